@@ -1,0 +1,21 @@
+# One static library per layer. Sources are picked up by folder, so a new class is just a new file pair.
+function(lorvane_module name)
+    cmake_parse_arguments(ARG "" "" "DEPS;DIRS" ${ARGN})
+    set(sources)
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB dir_sources CONFIGURE_DEPENDS
+            "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h"
+            "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
+        list(APPEND sources ${dir_sources})
+    endforeach()
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|qrc)$")
+    if(sources)
+        add_library(lorvane_${name} STATIC ${sources})
+        target_include_directories(lorvane_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(lorvane_${name} PUBLIC ${ARG_DEPS})
+    else()
+        add_library(lorvane_${name} INTERFACE)
+        target_include_directories(lorvane_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(lorvane_${name} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()

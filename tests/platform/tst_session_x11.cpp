@@ -1,0 +1,24 @@
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+// The private desktop session the X tests run in: a real X display with a window manager and a tray.
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runsOnARealXDisplay()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(QGuiApplication::primaryScreen() != nullptr);
+        QVERIFY(QGuiApplication::primaryScreen()->geometry().width() >= 1024);
+    }
+
+    void offersASystemTray() { QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000); }
+};
+
+QTEST_MAIN(TestSession)
+#include "tst_session_x11.moc"
