@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace lorvane {
+
+/// The interface text for an English key in the current interface language, or the key itself when the
+/// catalogue has no text for it in that language. There is no fallback through another language.
+QString tr(const QString& key);
+
+namespace L10n {
+
+/// Language code → English text → text in that language.
+using Catalogue = QHash<QString, QHash<QString, QString>>;
+
+/// The interface languages, English first.
+const QStringList& languages();
+
+/// The current interface language, one of `languages()`: the "uiLanguage" preference when it is stored (any
+/// text, the empty text included), else the system locale, reduced to its language part. Worked out afresh
+/// on every call so that a new choice applies at the next lookup.
+QString language();
+
+/// The language that a preference or locale identifier such as "uk_UA", "de-AT" or "UK" stands for; "en"
+/// for anything that is not an interface language.
+QString languageFor(const QString& identifier);
+
+/// Decodes a catalogue: a JSON object of JSON objects of strings. Anything else, including one value of
+/// the wrong type anywhere, gives the empty catalogue, so the interface shows English throughout.
+Catalogue decodeCatalogue(const QByteArray& json);
+
+/// The resource the catalogue is read from at the first lookup.
+inline constexpr const char* kCatalogueResource = ":/Localizations.json";
+
+/// Reads the catalogue from another file at the next lookup. For tests only: call it while no other thread
+/// looks texts up.
+void reloadCatalogueFrom(const QString& path);
+
+} // namespace L10n
+
+} // namespace lorvane

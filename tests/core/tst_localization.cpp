@@ -1,0 +1,295 @@
+#include "core/Localization.h"
+#include "core/Preferences.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lorvane;
+
+namespace {
+
+// The process runs under this locale (set in main before Qt reads it), so "no preference" has a visible
+// effect that differs from the English default.
+constexpr const char* kSystemLocale = "uk_UA.UTF-8";
+
+const QStringList kTranslatedLanguages{QStringLiteral("uk"), QStringLiteral("de"), QStringLiteral("pl"),
+                                       QStringLiteral("fr"), QStringLiteral("es")};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Placeholders the code substitutes after the lookup: "{count}", "%1", "%@", "%d", "%.1f"...
+QStringList placeholdersOf(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\{[A-Za-z_]+\}|%(?:\d+|@|[-+ 0#]*\d*(?:\.\d+)?[dfsu]))"));
+    QStringList found;
+    for (auto match = pattern.globalMatch(text); match.hasNext();)
+        found.append(match.next().captured());
+    found.sort();
+    return found;
+}
+
+QString unescapeCpp(const QString& literal)
+{
+    QString text;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        if (literal.at(i) != QLatin1Char('\\') || i + 1 == literal.size()) {
+            text.append(literal.at(i));
+            continue;
+        }
+        const QChar next = literal.at(++i);
+        if (next == QLatin1Char('n'))
+            text.append(QLatin1Char('\n'));
+        else if (next == QLatin1Char('t'))
+            text.append(QLatin1Char('\t'));
+        else
+            text.append(next);
+    }
+    return text;
+}
+
+// Every literal key the sources hand to tr, whether written plainly or as QStringLiteral.
+QSet<QString> literalKeysInSources()
+{
+    static const QRegularExpression call(
+        QStringLiteral("\\btr\\(\\s*(?:QStringLiteral\\(|u8?)?\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QSet<QString> keys;
+    QDirIterator files(QStringLiteral(LORVANE_FIXTURES "/../../src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = QString::fromUtf8(readFile(files.next()));
+        for (auto match = call.globalMatch(source); match.hasNext();)
+            keys.insert(unescapeCpp(match.next().captured(1)));
+    }
+    return keys;
+}
+
+} // namespace
+
+class LocalizationTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString catalogueFile(const QByteArray& json)
+    {
+        static int count = 0;
+        const QString path = m_dir.filePath(QStringLiteral("catalogue-%1.json").arg(++count));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(json);
+        return path;
+    }
+
+    void useCatalogue(const QByteArray& json) { L10n::reloadCatalogueFrom(catalogueFile(json)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Preferences::useFile(m_dir.filePath(QStringLiteral("preferences.ini")));
+    }
+
+    void init() { Preferences::remove(Preferences::kUiLanguage); }
+
+    void cleanup() { L10n::reloadCatalogueFrom(QString::fromLatin1(L10n::kCatalogueResource)); }
+
+    void cleanupTestCase() { Preferences::useFile(QString()); }
+
+    void languageOfIdentifier_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("unsupported locale") << "pt_BR" << "en";
+        QTest::newRow("Ukrainian locale") << "uk_UA" << "uk";
+        QTest::newRow("hyphenated region") << "de-AT" << "de";
+        QTest::newRow("script part") << "zh-Hans_CN" << "en";
+        QTest::newRow("capitals") << "UK" << "uk";
+        QTest::newRow("Canadian French") << "fr_CA" << "fr";
+        QTest::newRow("bare language") << "pl" << "pl";
+        QTest::newRow("Spanish of Mexico") << "es_MX" << "es";
+        QTest::newRow("empty") << "" << "en";
+        QTest::newRow("only separators") << "-_-" << "en";
+        QTest::newRow("leading separators") << "__fr" << "fr";
+        QTest::newRow("C locale") << "C" << "en";
+        QTest::newRow("English") << "en_GB" << "en";
+    }
+
+    void languageOfIdentifier()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, language);
+        QCOMPARE(L10n::languageFor(identifier), language);
+    }
+
+    // The preference wins over the locale as soon as it is stored, even when it is empty or unsupported,
+    // and every change applies at the next read.
+    void languageFromPreferenceThenLocale()
+    {
+        QCOMPARE(L10n::language(), QStringLiteral("uk"));
+        Preferences::setUiLanguage(QStringLiteral("fr_CA"));
+        QCOMPARE(L10n::language(), QStringLiteral("fr"));
+        Preferences::setUiLanguage(QStringLiteral("DE"));
+        QCOMPARE(L10n::language(), QStringLiteral("de"));
+        Preferences::setUiLanguage(QString());
+        QCOMPARE(L10n::language(), QStringLiteral("en"));
+        Preferences::setUiLanguage(QStringLiteral("pt_BR"));
+        QCOMPARE(L10n::language(), QStringLiteral("en"));
+        Preferences::remove(Preferences::kUiLanguage);
+        QCOMPARE(L10n::language(), QStringLiteral("uk"));
+    }
+
+    void lookup_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("uk") << "uk" << "Cancel" << "Скасувати";
+        QTest::newRow("de") << "de" << "Cancel" << "Abbrechen";
+        QTest::newRow("pl") << "pl" << "Cancel" << "Anuluj";
+        QTest::newRow("fr") << "fr" << "Cancel" << "Annuler";
+        QTest::newRow("es") << "es" << "Cancel" << "Cancelar";
+        QTest::newRow("English entry overrides") << "en" << "Cancel" << "Cancel now";
+        QTest::newRow("English without entry") << "en" << "Undo" << "Undo";
+        // A text only the Ukrainian entry has: German shows English, not Ukrainian.
+        QTest::newRow("no fallback to another language") << "de" << "Undo" << "Undo";
+        QTest::newRow("missing in current language") << "uk" << "Redo…  \u2014 {count} " << "Redo…  \u2014 {count} ";
+    }
+
+    void lookup()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        useCatalogue(R"({
+            "en": {"Cancel": "Cancel now"},
+            "uk": {"Cancel": "Скасувати", "Undo": "Скасувати дію", "Bold": "Жирний"},
+            "de": {"Cancel": "Abbrechen", "Bold": "Fett"},
+            "pl": {"Cancel": "Anuluj"},
+            "fr": {"Cancel": "Annuler"},
+            "es": {"Cancel": "Cancelar"}
+        })");
+        Preferences::setUiLanguage(language);
+        QCOMPARE(lorvane::tr(key), expected);
+    }
+
+    void languageWithoutEntryShowsEnglish()
+    {
+        useCatalogue(R"({"uk": {"Bold": "Жирний"}, "de": {"Bold": "Fett"}})");
+        Preferences::setUiLanguage(QStringLiteral("pl"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Bold")), QStringLiteral("Bold"));
+    }
+
+    void malformedCatalogueShowsEnglish_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("number instead of a text") << QByteArray(R"({"de": {"Cancel": "Abbrechen", "Undo": 5}})");
+        QTest::newRow("number in another language")
+            << QByteArray(R"({"de": {"Cancel": "Abbrechen"}, "fr": {"Cancel": 1}})");
+        QTest::newRow("language is not an object") << QByteArray(R"({"de": ["Abbrechen"]})");
+        QTest::newRow("top level is a list") << QByteArray(R"([{"de": {"Cancel": "Abbrechen"}}])");
+        QTest::newRow("null text") << QByteArray(R"({"de": {"Cancel": null}})");
+        QTest::newRow("not JSON") << QByteArray(R"({"de": {"Cancel": "Abbrechen")");
+        QTest::newRow("trailing garbage") << QByteArray(R"({"de": {"Cancel": "Abbrechen"}} x)");
+        QTest::newRow("empty file") << QByteArray();
+    }
+
+    void malformedCatalogueShowsEnglish()
+    {
+        QFETCH(QByteArray, json);
+        useCatalogue(json);
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+        QVERIFY(L10n::decodeCatalogue(json).isEmpty());
+    }
+
+    void missingCatalogueShowsEnglish()
+    {
+        L10n::reloadCatalogueFrom(m_dir.filePath(QStringLiteral("absent.json")));
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+    }
+
+    // The catalogue is read once: a file changed after the first lookup makes no difference.
+    void catalogueIsReadOnce()
+    {
+        const QString path = catalogueFile(R"({"de": {"Cancel": "Abbrechen"}})");
+        L10n::reloadCatalogueFrom(path);
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Abbrechen"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"de": {"Cancel": "Stopp"}})");
+        file.close();
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Abbrechen"));
+    }
+
+    // The catalogue that ships in the binary: well formed, complete in every language, and faithful to the
+    // placeholders and surrounding spaces of its keys, which the code pieces other texts into.
+    void shippedCatalogueIsComplete()
+    {
+        const QByteArray json = readFile(QString::fromLatin1(L10n::kCatalogueResource));
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        const L10n::Catalogue catalogue = L10n::decodeCatalogue(json);
+        QVERIFY(!catalogue.isEmpty());
+
+        const QSet<QString> keys = [&] {
+            QSet<QString> all;
+            for (const auto& texts : catalogue)
+                for (auto it = texts.begin(); it != texts.end(); ++it)
+                    all.insert(it.key());
+            return all;
+        }();
+        for (const QString& language : catalogue.keys())
+            QVERIFY2(L10n::languages().contains(language), qPrintable(language));
+
+        for (const QString& language : kTranslatedLanguages) {
+            QVERIFY2(catalogue.contains(language), qPrintable(language));
+            const auto& texts = catalogue[language];
+            for (const QString& key : keys) {
+                const QString where = language + QStringLiteral(": ") + key;
+                QVERIFY2(texts.contains(key), qPrintable(where + QStringLiteral(" has no translation")));
+                const QString text = texts.value(key);
+                QVERIFY2(!text.trimmed().isEmpty(), qPrintable(where));
+                QVERIFY2(placeholdersOf(text) == placeholdersOf(key), qPrintable(where + QStringLiteral(" → ") + text));
+                QVERIFY2(key.endsWith(QLatin1Char(' ')) == text.endsWith(QLatin1Char(' ')), qPrintable(where));
+                QVERIFY2(key.startsWith(QLatin1Char(' ')) == text.startsWith(QLatin1Char(' ')), qPrintable(where));
+            }
+        }
+    }
+
+    void everyKeyInTheCodeIsTranslated()
+    {
+        const L10n::Catalogue catalogue = L10n::decodeCatalogue(readFile(QString::fromLatin1(L10n::kCatalogueResource)));
+        const QSet<QString> keys = literalKeysInSources();
+        for (const QString& key : keys)
+            for (const QString& language : kTranslatedLanguages)
+                QVERIFY2(catalogue.value(language).contains(key), qPrintable(language + QStringLiteral(": ") + key));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    qputenv("LC_ALL", kSystemLocale);
+    qputenv("LANG", kSystemLocale);
+    QCoreApplication app(argc, argv);
+    LocalizationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_localization.moc"
