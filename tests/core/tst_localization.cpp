@@ -54,21 +54,27 @@ QString unescapeCpp(const QString& literal)
             text.append(QLatin1Char('\n'));
         else if (next == QLatin1Char('t'))
             text.append(QLatin1Char('\t'));
-        else
+        else if (next == QLatin1Char('u') && i + 4 < literal.size()) {
+            text.append(QChar(literal.mid(i + 1, 4).toUShort(nullptr, 16)));
+            i += 4;
+        } else
             text.append(next);
     }
     return text;
 }
 
-// Every literal key the sources hand to tr, whether written plainly or as QStringLiteral.
-QSet<QString> literalKeysInSources()
+// Every literal key the sources hand to tr, whether written plainly or as QStringLiteral; `scanned` counts the
+// files read, so that a wrong source path cannot pass as "no keys".
+QSet<QString> literalKeysInSources(int& scanned)
 {
     static const QRegularExpression call(
         QStringLiteral("\\btr\\(\\s*(?:QStringLiteral\\(|u8?)?\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
     QSet<QString> keys;
-    QDirIterator files(QStringLiteral(LORVANE_FIXTURES "/../../src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                       QDir::Files, QDirIterator::Subdirectories);
+    // Cleaned first: the fixtures folder need not exist for the path to lead to the sources.
+    QDirIterator files(QDir::cleanPath(QStringLiteral(LORVANE_FIXTURES "/../../src")),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
+        ++scanned;
         const QString source = QString::fromUtf8(readFile(files.next()));
         for (auto match = call.globalMatch(source); match.hasNext();)
             keys.insert(unescapeCpp(match.next().captured(1)));
@@ -113,19 +119,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("language");
-        QTest::newRow("unsupported locale") << "pt_BR" << "en";
-        QTest::newRow("Ukrainian locale") << "uk_UA" << "uk";
-        QTest::newRow("hyphenated region") << "de-AT" << "de";
-        QTest::newRow("script part") << "zh-Hans_CN" << "en";
-        QTest::newRow("capitals") << "UK" << "uk";
-        QTest::newRow("Canadian French") << "fr_CA" << "fr";
-        QTest::newRow("bare language") << "pl" << "pl";
-        QTest::newRow("Spanish of Mexico") << "es_MX" << "es";
-        QTest::newRow("empty") << "" << "en";
-        QTest::newRow("only separators") << "-_-" << "en";
-        QTest::newRow("leading separators") << "__fr" << "fr";
-        QTest::newRow("C locale") << "C" << "en";
-        QTest::newRow("English") << "en_GB" << "en";
+        QTest::newRow("unsupported locale") << "pt_BR"
+                                            << "en";
+        QTest::newRow("Ukrainian locale") << "uk_UA"
+                                          << "uk";
+        QTest::newRow("hyphenated region") << "de-AT"
+                                           << "de";
+        QTest::newRow("script part") << "zh-Hans_CN"
+                                     << "en";
+        QTest::newRow("capitals") << "UK"
+                                  << "uk";
+        QTest::newRow("Canadian French") << "fr_CA"
+                                         << "fr";
+        QTest::newRow("bare language") << "pl"
+                                       << "pl";
+        QTest::newRow("Spanish of Mexico") << "es_MX"
+                                           << "es";
+        QTest::newRow("empty") << ""
+                               << "en";
+        QTest::newRow("only separators") << "-_-"
+                                         << "en";
+        QTest::newRow("leading separators") << "__fr"
+                                            << "fr";
+        QTest::newRow("C locale") << "C"
+                                  << "en";
+        QTest::newRow("English") << "en_GB"
+                                 << "en";
     }
 
     void languageOfIdentifier()
@@ -157,16 +176,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("uk") << "uk" << "Cancel" << "Скасувати";
-        QTest::newRow("de") << "de" << "Cancel" << "Abbrechen";
-        QTest::newRow("pl") << "pl" << "Cancel" << "Anuluj";
-        QTest::newRow("fr") << "fr" << "Cancel" << "Annuler";
-        QTest::newRow("es") << "es" << "Cancel" << "Cancelar";
-        QTest::newRow("English entry overrides") << "en" << "Cancel" << "Cancel now";
-        QTest::newRow("English without entry") << "en" << "Undo" << "Undo";
+        QTest::newRow("uk") << "uk"
+                            << "Cancel"
+                            << "Скасувати";
+        QTest::newRow("de") << "de"
+                            << "Cancel"
+                            << "Abbrechen";
+        QTest::newRow("pl") << "pl"
+                            << "Cancel"
+                            << "Anuluj";
+        QTest::newRow("fr") << "fr"
+                            << "Cancel"
+                            << "Annuler";
+        QTest::newRow("es") << "es"
+                            << "Cancel"
+                            << "Cancelar";
+        QTest::newRow("English entry overrides") << "en"
+                                                 << "Cancel"
+                                                 << "Cancel now";
+        QTest::newRow("English without entry") << "en"
+                                               << "Undo"
+                                               << "Undo";
         // A text only the Ukrainian entry has: German shows English, not Ukrainian.
-        QTest::newRow("no fallback to another language") << "de" << "Undo" << "Undo";
-        QTest::newRow("missing in current language") << "uk" << "Redo…  \u2014 {count} " << "Redo…  \u2014 {count} ";
+        QTest::newRow("no fallback to another language") << "de"
+                                                         << "Undo"
+                                                         << "Undo";
+        QTest::newRow("missing in current language") << "uk"
+                                                     << "Redo…  \u2014 {count} "
+                                                     << "Redo…  \u2014 {count} ";
     }
 
     void lookup()
@@ -275,11 +312,18 @@ private Q_SLOTS:
 
     void everyKeyInTheCodeIsTranslated()
     {
-        const L10n::Catalogue catalogue = L10n::decodeCatalogue(readFile(QString::fromLatin1(L10n::kCatalogueResource)));
-        const QSet<QString> keys = literalKeysInSources();
+        const L10n::Catalogue catalogue =
+            L10n::decodeCatalogue(readFile(QString::fromLatin1(L10n::kCatalogueResource)));
+        int scanned = 0;
+        const QSet<QString> keys = literalKeysInSources(scanned);
+        QVERIFY(scanned > 0);
+        QStringList missing;
         for (const QString& key : keys)
             for (const QString& language : kTranslatedLanguages)
-                QVERIFY2(catalogue.value(language).contains(key), qPrintable(language + QStringLiteral(": ") + key));
+                if (!catalogue.value(language).contains(key))
+                    missing.append(language + QStringLiteral(": ") + key);
+        missing.sort();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 };
 
