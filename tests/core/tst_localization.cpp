@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+#include <vector>
+
 using namespace lorvane;
 
 namespace {
@@ -272,6 +275,21 @@ private Q_SLOTS:
         file.write(R"({"de": {"Cancel": "Stopp"}})");
         file.close();
         QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Abbrechen"));
+    }
+
+    // Threads that race for the first lookup all see the loaded catalogue.
+    void concurrentFirstLookups()
+    {
+        useCatalogue(R"({"de": {"Cancel": "Abbrechen"}})");
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        std::vector<QString> results(8);
+        std::vector<std::thread> threads;
+        for (QString& result : results)
+            threads.emplace_back([&result] { result = lorvane::tr(QStringLiteral("Cancel")); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const QString& result : results)
+            QCOMPARE(result, QStringLiteral("Abbrechen"));
     }
 
     // The catalogue that ships in the binary: well formed, complete in every language, and faithful to the
