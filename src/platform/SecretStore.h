@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace lorvane {
+
+/// The per-user store of small secrets: generic items identified by a service and an account, each
+/// holding raw bytes. Calls are synchronous and may wait on the store (an unlock prompt, the bus).
+class SecretStore
+{
+public:
+    /// The outcome of one call. The values are stable: they travel as the status of a keychain error.
+    enum class Status : qint32 {
+        Success = 0,
+        /// No item with this service and account exists.
+        NotFound = 1,
+        /// The store cannot be reached: no session bus, or no secret service on it.
+        Unavailable = 2,
+        /// The item or its collection is locked and was not unlocked (prompt dismissed or impossible).
+        Locked = 3,
+        /// The store answered with any other failure.
+        Failed = 4,
+    };
+
+    virtual ~SecretStore() = default;
+
+    /// Reads the item's value into `value`; NotFound, with `value` untouched, when no such item exists.
+    virtual Status read(const QString& service, const QString& account, QByteArray* value) = 0;
+    /// Replaces the value of an existing item, keeping everything else about it; NotFound when none exists.
+    virtual Status update(const QString& service, const QString& account, const QByteArray& value) = 0;
+    /// Creates the item with this value in the user's default collection.
+    virtual Status add(const QString& service, const QString& account, const QByteArray& value) = 0;
+    /// Deletes the item; NotFound when there was none.
+    virtual Status remove(const QString& service, const QString& account) = 0;
+};
+
+} // namespace lorvane

@@ -1,0 +1,199 @@
+#include "platform/linux/LibsecretStore.h"
+
+#include <QLoggingCategory>
+
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcSecretStore, "app.lorvane.desktop.secretstore")
+
+namespace lorvane {
+
+namespace {
+
+struct GErrorFree
+{
+    void operator()(GError* error) const { g_error_free(error); }
+};
+struct GObjectUnref
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct HashTableUnref
+{
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct SecretValueUnref
+{
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+struct ItemListFree
+{
+    void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+
+using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
+using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
+using ValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
+using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
+
+// Collects a GError written through an out-parameter and frees it whatever happens next.
+class ErrorSlot
+{
+public:
+    GError** out() { return &m_raw; }
+    ErrorPtr take() { return ErrorPtr(std::exchange(m_raw, nullptr)); }
+    ~ErrorSlot()
+    {
+        if (m_raw)
+            g_error_free(m_raw);
+    }
+
+private:
+    GError* m_raw = nullptr;
+};
+
+// Items are matched by their attributes alone: the schema name is not part of the match, so an item
+// created by another tool with the same service and account (secret-tool, a keyring manager) is ours too.
+const SecretSchema kItemSchema = {
+    "org.freedesktop.Secret.Generic",
+    SECRET_SCHEMA_DONT_MATCH_NAME,
+    {
+        {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+    },
+    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+constexpr char kContentType[] = "application/octet-stream";
+
+SecretStore::Status statusOf(const GError* error, const char* call)
+{
+    qCWarning(lcSecretStore) << call << "failed:" << error->message;
+    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+        return SecretStore::Status::Locked;
+    // No session bus, no secret service on it, or the bus went away: the store cannot be reached.
+    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
+        return SecretStore::Status::Unavailable;
+    return SecretStore::Status::Failed;
+}
+
+AttributesPtr attributesOf(const QString& service, const QString& account)
+{
+    AttributesPtr attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    g_hash_table_insert(attributes.get(), g_strdup("service"), g_strdup(service.toUtf8().constData()));
+    g_hash_table_insert(attributes.get(), g_strdup("account"), g_strdup(account.toUtf8().constData()));
+    return attributes;
+}
+
+ValuePtr secretOf(const QByteArray& bytes)
+{
+    return ValuePtr(secret_value_new(bytes.constData(), bytes.size(), kContentType));
+}
+
+// libsecret keeps one shared service proxy per process; the reference returned here is ours to drop.
+SecretStore::Status connect(ServicePtr* service)
+{
+    ErrorSlot error;
+    service->reset(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
+    if (auto failure = error.take())
+        return statusOf(failure.get(), "Connecting to the secret service");
+    return *service ? SecretStore::Status::Success : SecretStore::Status::Unavailable;
+}
+
+// Finds the item, asking the store to unlock it when needed. Locked items are reported as such
+// rather than as missing: a caller that took "locked" for "absent" would replace a secret it cannot see.
+SecretStore::Status findItem(SecretService* service, const QString& serviceName, const QString& account,
+                             SecretSearchFlags extraFlags, ItemListPtr* items)
+{
+    const AttributesPtr attributes = attributesOf(serviceName, account);
+    ErrorSlot error;
+    items->reset(secret_service_search_sync(service, &kItemSchema, attributes.get(),
+                                            SecretSearchFlags(SECRET_SEARCH_UNLOCK | extraFlags), nullptr,
+                                            error.out()));
+    if (auto failure = error.take())
+        return statusOf(failure.get(), "Searching the secret store");
+    if (!*items)
+        return SecretStore::Status::NotFound;
+    if (secret_item_get_locked(static_cast<SecretItem*>((*items)->data)))
+        return SecretStore::Status::Locked;
+    return SecretStore::Status::Success;
+}
+
+} // namespace
+
+SecretStore::Status LibsecretStore::read(const QString& service, const QString& account, QByteArray* value)
+{
+    ServicePtr connection;
+    if (const Status status = connect(&connection); status != Status::Success)
+        return status;
+    ItemListPtr items;
+    if (const Status status = findItem(connection.get(), service, account, SECRET_SEARCH_LOAD_SECRETS, &items);
+        status != Status::Success)
+        return status;
+    const ValuePtr secret(secret_item_get_secret(static_cast<SecretItem*>(items->data)));
+    if (!secret) {
+        // An unlocked item whose secret did not load: the store refused to hand it over.
+        qCWarning(lcSecretStore) << "The secret store returned an item without its secret";
+        return Status::Failed;
+    }
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(secret.get(), &length);
+    *value = QByteArray(bytes, qsizetype(length));
+    return Status::Success;
+}
+
+SecretStore::Status LibsecretStore::update(const QString& service, const QString& account, const QByteArray& value)
+{
+    ServicePtr connection;
+    if (const Status status = connect(&connection); status != Status::Success)
+        return status;
+    ItemListPtr items;
+    if (const Status status = findItem(connection.get(), service, account, SECRET_SEARCH_NONE, &items);
+        status != Status::Success)
+        return status;
+    const ValuePtr secret = secretOf(value);
+    ErrorSlot error;
+    if (!secret_item_set_secret_sync(static_cast<SecretItem*>(items->data), secret.get(), nullptr, error.out())) {
+        const ErrorPtr failure = error.take();
+        return failure ? statusOf(failure.get(), "Updating a secret") : Status::Failed;
+    }
+    return Status::Success;
+}
+
+SecretStore::Status LibsecretStore::add(const QString& service, const QString& account, const QByteArray& value)
+{
+    ServicePtr connection;
+    if (const Status status = connect(&connection); status != Status::Success)
+        return status;
+    const AttributesPtr attributes = attributesOf(service, account);
+    const QByteArray label = (service + QStringLiteral(" (") + account + QLatin1Char(')')).toUtf8();
+    const ValuePtr secret = secretOf(value);
+    ErrorSlot error;
+    if (!secret_service_store_sync(connection.get(), &kItemSchema, attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                   label.constData(), secret.get(), nullptr, error.out())) {
+        const ErrorPtr failure = error.take();
+        return failure ? statusOf(failure.get(), "Adding a secret") : Status::Failed;
+    }
+    return Status::Success;
+}
+
+SecretStore::Status LibsecretStore::remove(const QString& service, const QString& account)
+{
+    ServicePtr connection;
+    if (const Status status = connect(&connection); status != Status::Success)
+        return status;
+    const AttributesPtr attributes = attributesOf(service, account);
+    ErrorSlot error;
+    const bool removed = secret_service_clear_sync(connection.get(), &kItemSchema, attributes.get(), nullptr,
+                                                   error.out());
+    if (auto failure = error.take())
+        return statusOf(failure.get(), "Deleting a secret");
+    return removed ? Status::Success : Status::NotFound;
+}
+
+} // namespace lorvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/SecretStore.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lorvane {
+
+/// A secret store held in memory. It records every call, and can be made to fail like a locked or
+/// unreachable store.
+class MemorySecretStore final : public SecretStore
+{
+public:
+    using Key = QPair<QString, QString>;
+
+    Status read(const QString& service, const QString& account, QByteArray* value) override;
+    Status update(const QString& service, const QString& account, const QByteArray& value) override;
+    Status add(const QString& service, const QString& account, const QByteArray& value) override;
+    Status remove(const QString& service, const QString& account) override;
+
+    /// Every call from now on ends with this status, without touching the items; nothing ends that.
+    void failWith(std::optional<Status> status) { m_failure = status; }
+    /// Additions end with this status while updates and reads still work; nothing ends that.
+    void failAdditionsWith(std::optional<Status> status) { m_additionFailure = status; }
+
+    QHash<Key, QByteArray> items;
+    /// The calls made, as "read:account", "update:account", "add:account" and "remove:account".
+    QStringList calls;
+
+private:
+    std::optional<Status> m_failure;
+    std::optional<Status> m_additionFailure;
+};
+
+} // namespace lorvane
