@@ -33,7 +33,7 @@ public:
 
     const char* what() const noexcept override;
 
-    bool operator==(const KeyError& other) const = default;
+    bool operator==(const KeyError& other) const { return m_kind == other.m_kind && m_code == other.m_code; }
 
 private:
     KeyError(Kind kind, qint32 code) : m_kind(kind), m_code(code) {}
