@@ -79,12 +79,10 @@ QByteArray seal(const QByteArray& plaintext, const QByteArray& key)
         context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceLength), nullptr) == 1 &&
         EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytesOf(key), bytesOf(nonce)) == 1 &&
-        EVP_EncryptUpdate(context.get(), ciphertext, &written, bytesOf(plaintext), lengthOf(plaintext.size())) ==
-            1 &&
+        EVP_EncryptUpdate(context.get(), ciphertext, &written, bytesOf(plaintext), lengthOf(plaintext.size())) == 1 &&
         EVP_EncryptFinal_ex(context.get(), ciphertext + written, &finalWritten) == 1 &&
         written + finalWritten == plaintext.size() &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(kTagLength),
-                            ciphertext + plaintext.size()) == 1;
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(kTagLength), ciphertext + plaintext.size()) == 1;
     if (!sealedAll)
         throw Keychain::KeyError::write();
     return sealed;

@@ -14,8 +14,7 @@ SecretStore::Status MemorySecretStore::read(const QString& service, const QStrin
     return Status::Success;
 }
 
-SecretStore::Status MemorySecretStore::update(const QString& service, const QString& account,
-                                              const QByteArray& value)
+SecretStore::Status MemorySecretStore::update(const QString& service, const QString& account, const QByteArray& value)
 {
     calls.append(QStringLiteral("update:") + account);
     if (m_failure)

@@ -58,16 +58,17 @@ private:
 
 // Items are matched by their attributes alone: the schema name is not part of the match, so an item
 // created by another tool with the same service and account (secret-tool, a keyring manager) is ours too.
-const SecretSchema kItemSchema = {
-    "org.freedesktop.Secret.Generic",
-    SECRET_SCHEMA_DONT_MATCH_NAME,
-    {
-        {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-    },
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
+SecretSchema itemSchema()
+{
+    SecretSchema schema{};
+    schema.name = "org.freedesktop.Secret.Generic";
+    schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+    schema.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    schema.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return schema;
+}
+
+const SecretSchema kItemSchema = itemSchema();
 
 constexpr char kContentType[] = "application/octet-stream";
 
@@ -189,8 +190,8 @@ SecretStore::Status LibsecretStore::remove(const QString& service, const QString
         return status;
     const AttributesPtr attributes = attributesOf(service, account);
     ErrorSlot error;
-    const bool removed = secret_service_clear_sync(connection.get(), &kItemSchema, attributes.get(), nullptr,
-                                                   error.out());
+    const bool removed =
+        secret_service_clear_sync(connection.get(), &kItemSchema, attributes.get(), nullptr, error.out());
     if (auto failure = error.take())
         return statusOf(failure.get(), "Deleting a secret");
     return removed ? Status::Success : Status::NotFound;
