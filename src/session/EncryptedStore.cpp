@@ -37,13 +37,11 @@ struct CipherContextFree
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-int lengthOf(qsizetype size)
+// EVP takes int lengths; nothing this store keeps comes near the limit, but a silent truncation would
+// seal or open less than was asked for.
+bool fitsCipher(qsizetype size)
 {
-    // EVP takes int lengths; nothing this store keeps comes near the limit, but a silent truncation
-    // would seal less than was asked for.
-    if (size > std::numeric_limits<int>::max() - 64)
-        throw Keychain::KeyError::write();
-    return int(size);
+    return size <= std::numeric_limits<int>::max() - 64;
 }
 
 unsigned char* bytesOf(QByteArray& data)
@@ -67,6 +65,8 @@ QByteArray randomBytes(qsizetype count)
 // AES-256-GCM with a fresh 12-byte nonce and no associated data; the result is nonce, ciphertext, tag.
 QByteArray seal(const QByteArray& plaintext, const QByteArray& key)
 {
+    if (!fitsCipher(plaintext.size()))
+        throw Keychain::KeyError::write();
     const QByteArray nonce = randomBytes(kNonceLength);
     QByteArray sealed(kNonceLength + plaintext.size() + kTagLength, Qt::Uninitialized);
     std::copy(nonce.cbegin(), nonce.cend(), sealed.begin());
@@ -79,7 +79,7 @@ QByteArray seal(const QByteArray& plaintext, const QByteArray& key)
         context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceLength), nullptr) == 1 &&
         EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytesOf(key), bytesOf(nonce)) == 1 &&
-        EVP_EncryptUpdate(context.get(), ciphertext, &written, bytesOf(plaintext), lengthOf(plaintext.size())) == 1 &&
+        EVP_EncryptUpdate(context.get(), ciphertext, &written, bytesOf(plaintext), int(plaintext.size())) == 1 &&
         EVP_EncryptFinal_ex(context.get(), ciphertext + written, &finalWritten) == 1 &&
         written + finalWritten == plaintext.size() &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(kTagLength), ciphertext + plaintext.size()) == 1;
@@ -92,6 +92,8 @@ QByteArray seal(const QByteArray& plaintext, const QByteArray& key)
 QByteArray open(const QByteArray& sealed, const QByteArray& key)
 {
     const qsizetype length = sealed.size() - kNonceLength - kTagLength;
+    if (!fitsCipher(length))
+        throw Error(Error::Kind::malformedFile);
     const unsigned char* nonce = bytesOf(sealed);
     const unsigned char* ciphertext = nonce + kNonceLength;
     QByteArray tag = sealed.right(kTagLength);
@@ -100,14 +102,14 @@ QByteArray open(const QByteArray& sealed, const QByteArray& key)
     const CipherContext context(EVP_CIPHER_CTX_new());
     int written = 0;
     int finalWritten = 0;
-    const bool opened =
-        context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceLength), nullptr) == 1 &&
-        EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytesOf(key), nonce) == 1 &&
-        EVP_DecryptUpdate(context.get(), bytesOf(plaintext), &written, ciphertext, lengthOf(length)) == 1 &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(kTagLength), tag.data()) == 1 &&
-        EVP_DecryptFinal_ex(context.get(), bytesOf(plaintext) + written, &finalWritten) == 1 &&
-        written + finalWritten == length;
+    const bool opened = context &&
+                        EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceLength), nullptr) == 1 &&
+                        EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytesOf(key), nonce) == 1 &&
+                        EVP_DecryptUpdate(context.get(), bytesOf(plaintext), &written, ciphertext, int(length)) == 1 &&
+                        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(kTagLength), tag.data()) == 1 &&
+                        EVP_DecryptFinal_ex(context.get(), bytesOf(plaintext) + written, &finalWritten) == 1 &&
+                        written + finalWritten == length;
     if (!opened)
         throw Error(Error::Kind::authenticationFailure);
     return plaintext;

@@ -97,7 +97,7 @@ ValuePtr secretOf(const QByteArray& bytes)
 }
 
 // libsecret keeps one shared service proxy per process; the reference returned here is ours to drop.
-SecretStore::Status connect(ServicePtr* service)
+SecretStore::Status connectToService(ServicePtr* service)
 {
     ErrorSlot error;
     service->reset(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
@@ -130,7 +130,7 @@ SecretStore::Status findItem(SecretService* service, const QString& serviceName,
 SecretStore::Status LibsecretStore::read(const QString& service, const QString& account, QByteArray* value)
 {
     ServicePtr connection;
-    if (const Status status = connect(&connection); status != Status::Success)
+    if (const Status status = connectToService(&connection); status != Status::Success)
         return status;
     ItemListPtr items;
     if (const Status status = findItem(connection.get(), service, account, SECRET_SEARCH_LOAD_SECRETS, &items);
@@ -151,7 +151,7 @@ SecretStore::Status LibsecretStore::read(const QString& service, const QString& 
 SecretStore::Status LibsecretStore::update(const QString& service, const QString& account, const QByteArray& value)
 {
     ServicePtr connection;
-    if (const Status status = connect(&connection); status != Status::Success)
+    if (const Status status = connectToService(&connection); status != Status::Success)
         return status;
     ItemListPtr items;
     if (const Status status = findItem(connection.get(), service, account, SECRET_SEARCH_NONE, &items);
@@ -169,7 +169,7 @@ SecretStore::Status LibsecretStore::update(const QString& service, const QString
 SecretStore::Status LibsecretStore::add(const QString& service, const QString& account, const QByteArray& value)
 {
     ServicePtr connection;
-    if (const Status status = connect(&connection); status != Status::Success)
+    if (const Status status = connectToService(&connection); status != Status::Success)
         return status;
     const AttributesPtr attributes = attributesOf(service, account);
     const QByteArray label = (service + QStringLiteral(" (") + account + QLatin1Char(')')).toUtf8();
@@ -186,7 +186,7 @@ SecretStore::Status LibsecretStore::add(const QString& service, const QString& a
 SecretStore::Status LibsecretStore::remove(const QString& service, const QString& account)
 {
     ServicePtr connection;
-    if (const Status status = connect(&connection); status != Status::Success)
+    if (const Status status = connectToService(&connection); status != Status::Success)
         return status;
     const AttributesPtr attributes = attributesOf(service, account);
     ErrorSlot error;
