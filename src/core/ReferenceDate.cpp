@@ -8,9 +8,9 @@ namespace lorvane::ReferenceDate {
 namespace {
 // 2001-01-01 00:00:00 UTC in milliseconds since the Unix epoch.
 constexpr qint64 kReferenceMSecs = 978307200000LL;
-// Comfortably inside qint64 milliseconds (about 285 million years either way), so adding the reference
-// never overflows.
-constexpr double kLimitMSecs = 9.0e18;
+// About 31,700 years either way. Within it every millisecond is exact in a double, so a stored date reads
+// back as the same moment, and adding the reference can never overflow.
+constexpr double kLimitMSecs = 1.0e15;
 } // namespace
 
 QDateTime fromSeconds(double seconds)

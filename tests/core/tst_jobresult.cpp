@@ -76,8 +76,7 @@ private Q_SLOTS:
         row("stage as number", R"({"id":"j","status":"queued","stage":3})", false);
         row("not an object", R"([{"id":"j","status":"queued"}])", false);
         row("fractional word count", R"({"id":"j","status":"completed","analysis":{"word_count":1.5}})", false);
-        row("word count beyond 64 bits", R"({"id":"j","status":"completed","analysis":{"word_count":1e30}})",
-            false);
+        row("word count beyond 64 bits", R"({"id":"j","status":"completed","analysis":{"word_count":1e30}})", false);
         row("short_text as number", R"({"id":"j","status":"completed","analysis":{"short_text":1}})", false);
         row("one malformed draft", R"({"id":"j","status":"completed","metadata":{"alternatives":[
             {"id":"a","text":"fine"},{"id":"b"}]}})",

@@ -108,8 +108,8 @@ private Q_SLOTS:
 
     void storedTimeIsSecondsSinceTheReferenceDate()
     {
-        QCOMPARE(ReferenceDate::fromSeconds(0), QDateTime::fromString(QStringLiteral("2001-01-01T00:00:00Z"),
-                                                                      Qt::ISODate));
+        QCOMPARE(ReferenceDate::fromSeconds(0),
+                 QDateTime::fromString(QStringLiteral("2001-01-01T00:00:00Z"), Qt::ISODate));
         QCOMPARE(ReferenceDate::seconds(kNow), 736257600.0);
 
         TokenSet tokens = TokenSet::fromJson(Json::parse(R"({"access_token":"a","refresh_token":"r",
@@ -220,9 +220,9 @@ private Q_SLOTS:
     {
         QFETCH(ToolMode, mode);
         QFETCH(bool, keepsTarget);
-        const PendingJob job = PendingJob::fromMode(mode, sampleDocument(), QStringLiteral("auto"),
-                                                    QStringLiteral("rev-1"), QStringLiteral("acct"),
-                                                    TranslationLanguage::uk);
+        const PendingJob job =
+            PendingJob::fromMode(mode, sampleDocument(), QStringLiteral("auto"), QStringLiteral("rev-1"),
+                                 QStringLiteral("acct"), TranslationLanguage::uk);
         QCOMPARE(job.id, std::nullopt);
         QCOMPARE(job.mode, mode);
         QCOMPARE(job.document, sampleDocument());

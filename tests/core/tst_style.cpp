@@ -128,8 +128,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("sentenceWords");
         QTest::addColumn<QStringList>("levels");
         const double none = -1;
-        QTest::newRow("number and levels") << QByteArray(R"({"sentence_words":12,"tone":"dry","pace":"quick"})")
-                                           << true << 12.0 << QStringList{"pace=quick", "tone=dry"};
+        QTest::newRow("number and levels") << QByteArray(R"({"sentence_words":12,"tone":"dry","pace":"quick"})") << true
+                                           << 12.0 << QStringList{"pace=quick", "tone=dry"};
         QTest::newRow("text sentence words, mixed levels")
             << QByteArray(R"({"sentence_words":"twelve","tone":"dry","count":3})") << true << none
             << QStringList{"tone=dry"};
@@ -145,8 +145,8 @@ private Q_SLOTS:
         QFETCH(bool, hasFacts);
         QFETCH(double, sentenceWords);
         QFETCH(QStringList, levels);
-        const QByteArray json = facts.isNull() ? QByteArray(R"({"summary":"s"})")
-                                               : R"({"summary":"s","facts":)" + facts + "}";
+        const QByteArray json =
+            facts.isNull() ? QByteArray(R"({"summary":"s"})") : R"({"summary":"s","facts":)" + facts + "}";
         const StyleDescription description = StyleDescription::fromJson(Json::parse(json));
         QCOMPARE(description.summary, QStringLiteral("s"));
         QCOMPARE(description.facts.has_value(), hasFacts);
@@ -226,10 +226,9 @@ private Q_SLOTS:
         QTest::newRow("99 words") << wordsText(99) << QStringList{} << words;
         QTest::newRow("hyphens join 100 words into one")
             << QString(wordsText(100)).replace(QLatin1Char(' '), QLatin1Char('-')) << QStringList{} << words;
-        QTest::newRow("exactly 50000 characters") << sampleOf(100, 20000) << QStringList{sampleOf(100, 30000)}
-                                                  << QString();
-        QTest::newRow("50001 characters") << sampleOf(100, 20001) << QStringList{sampleOf(100, 30000)}
-                                          << characters;
+        QTest::newRow("exactly 50000 characters")
+            << sampleOf(100, 20000) << QStringList{sampleOf(100, 30000)} << QString();
+        QTest::newRow("50001 characters") << sampleOf(100, 20001) << QStringList{sampleOf(100, 30000)} << characters;
         // A flag is two code points and four UTF-16 units, but one character.
         QTest::newRow("characters are user-perceived")
             << wordsText(100) + QStringLiteral(" ") + QString(QStringLiteral("\U0001F1FA\U0001F1E6")).repeated(10000)

@@ -61,13 +61,13 @@ private Q_SLOTS:
         QTest::newRow("trailing hyphen") << QStringLiteral("well- ") << 1LL << 1LL << 1LL;
         QTest::newRow("leading apostrophe") << QStringLiteral("'tis") << 1LL << 1LL << 1LL;
         QTest::newRow("repeated white space") << QStringLiteral("  a   b  ") << 2LL << 2LL << 2LL;
-        QTest::newRow("Unicode white space") << QStringLiteral("a\u00A0b\u3000c\td\r\ne\u2028f\u2029g\u0085h")
-                                             << 8LL << 8LL << 8LL;
+        QTest::newRow("Unicode white space")
+            << QStringLiteral("a\u00A0b\u3000c\td\r\ne\u2028f\u2029g\u0085h") << 8LL << 8LL << 8LL;
         QTest::newRow("zero-width space is no white space") << QStringLiteral("a\u200Bb") << 2LL << 2LL << 1LL;
         QTest::newRow("mark on a space stays white space") << QStringLiteral("a \u0301 b") << 2LL << 2LL << 2LL;
         QTest::newRow("Cyrillic") << QStringLiteral("Привіт, пам\u2019ять") << 2LL << 2LL << 2LL;
-        QTest::newRow("letters outside the basic plane") << QStringLiteral("\U0001D49C\U0001D4B7 x") << 2LL << 2LL
-                                                         << 2LL;
+        QTest::newRow("letters outside the basic plane")
+            << QStringLiteral("\U0001D49C\U0001D4B7 x") << 2LL << 2LL << 2LL;
         QTest::newRow("emoji between words") << QStringLiteral("hi\U0001F642there") << 2LL << 2LL << 1LL;
         QTest::newRow("letters and digits") << QStringLiteral("abc123 r2-d2") << 3LL << 2LL << 2LL;
     }
@@ -166,11 +166,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("activity");
         QTest::newRow("idle") << false << QStringLiteral("ravizezu") << false << QStringLiteral("none");
         QTest::newRow("busy ravizezu") << true << QStringLiteral("ravizezu") << false << QStringLiteral("ravizezu");
-        QTest::newRow("busy zezurezez") << true << QStringLiteral("zezurezez") << false
-                                        << QStringLiteral("zezurezez");
+        QTest::newRow("busy zezurezez") << true << QStringLiteral("zezurezez") << false << QStringLiteral("zezurezez");
         QTest::newRow("busy without tool") << true << QString() << false << QStringLiteral("none");
-        QTest::newRow("recognition wins") << true << QStringLiteral("zezurezez") << true
-                                          << QStringLiteral("recognition");
+        QTest::newRow("recognition wins")
+            << true << QStringLiteral("zezurezez") << true << QStringLiteral("recognition");
         QTest::newRow("recognition alone") << false << QString() << true << QStringLiteral("recognition");
     }
 
