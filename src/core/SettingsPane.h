@@ -2,6 +2,7 @@
 
 #include "core/RawValue.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <array>
@@ -11,6 +12,11 @@ namespace lorvane {
 
 /// The panes of the settings window. The raw value is the pane's English title, the key of its sidebar text.
 enum class SettingsPane { general, account, style, mail, privacy, about };
+
+inline size_t qHash(SettingsPane pane, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(pane), seed);
+}
 
 /// Every pane, in sidebar order.
 inline constexpr std::array<SettingsPane, 6> allSettingsPanes{SettingsPane::general, SettingsPane::account,

@@ -2,6 +2,7 @@
 
 #include "core/RawValue.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <array>
@@ -11,6 +12,11 @@ namespace lorvane {
 
 /// The two tools of the service.
 enum class ToolMode { ravizezu, zezurezez };
+
+inline size_t qHash(ToolMode mode, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(mode), seed);
+}
 
 /// Every tool, in the order menus and pickers list them.
 inline constexpr std::array<ToolMode, 2> allToolModes{ToolMode::ravizezu, ToolMode::zezurezez};

@@ -2,6 +2,7 @@
 
 #include "core/RawValue.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <array>
@@ -11,6 +12,11 @@ namespace lorvane {
 
 /// The languages the Zezurezez can translate a rewrite into.
 enum class TranslationLanguage { en, uk };
+
+inline size_t qHash(TranslationLanguage language, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(language), seed);
+}
 
 /// Every target, in the order of every menu that offers a translation.
 inline constexpr std::array<TranslationLanguage, 2> allTranslationLanguages{TranslationLanguage::en,

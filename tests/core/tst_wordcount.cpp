@@ -4,6 +4,7 @@
 #include "core/TranslationLanguage.h"
 #include "core/WordCount.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <limits>
@@ -144,6 +145,8 @@ private Q_SLOTS:
         QCOMPARE(fromRaw<ToolMode>(QStringLiteral("Ravizezu")), std::nullopt);
         QCOMPARE(fromRaw<ToolMode>(QStringLiteral("analyze")), std::nullopt);
         QCOMPARE(fromRaw<ToolMode>(QString()), std::nullopt);
+        const QSet<ToolMode> modes{ToolMode::ravizezu, ToolMode::zezurezez, ToolMode::ravizezu};
+        QCOMPARE(modes.size(), 2);
     }
 
     void translationLanguagesHaveRawValuesAndTitles()
