@@ -1,0 +1,493 @@
+#include "text/RichBridge.h"
+#include "text/TextConventions.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+using namespace lorvane;
+
+namespace {
+
+RichRun run(const QString& text, const std::function<void(RichRun&)>& change = {})
+{
+    RichRun result(text);
+    if (change)
+        change(result);
+    return result;
+}
+
+RichBlock block(const QString& type, std::vector<RichRun> runs, const std::function<void(RichBlock&)>& change = {})
+{
+    RichBlock result(std::move(runs));
+    result.type = type;
+    if (change)
+        change(result);
+    return result;
+}
+
+RichBlock item(const QString& text, std::optional<QString> kind, std::optional<qint64> depth)
+{
+    return block(QStringLiteral("li"), {run(text)}, [&](RichBlock& b) {
+        b.list = kind;
+        b.depth = depth;
+    });
+}
+
+QString json(const RichDocument& document)
+{
+    return QString::fromUtf8(QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact));
+}
+
+RichDocument roundTrip(const RichDocument& document)
+{
+    return RichBridge::document(*RichBridge::attributed(document));
+}
+
+QStringList blockTexts(const QTextDocument& text)
+{
+    QStringList texts;
+    for (QTextBlock b = text.begin(); b.isValid(); b = b.next()) {
+        if (!b.text().isEmpty())
+            texts << b.text();
+    }
+    return texts;
+}
+
+// Test stand-in for the RTF codec: "RTF" is the document's JSON behind a marker.
+const QByteArray kFakeRtfMarker = "{\\rtf1 fake}";
+
+void installFakeRtf(int* writes = nullptr)
+{
+    RichBridge::RtfCodec codec;
+    codec.read = [](const QByteArray& data) -> std::unique_ptr<QTextDocument> {
+        if (!data.startsWith(kFakeRtfMarker))
+            return nullptr;
+        return RichBridge::attributed(RichDocument::fromText(QString::fromUtf8(data.mid(kFakeRtfMarker.size()))));
+    };
+    codec.write = [writes](const QTextDocument& text) -> std::optional<QByteArray> {
+        if (writes)
+            ++*writes;
+        return kFakeRtfMarker + text.toRawText().toUtf8();
+    };
+    RichBridge::installRtfCodec(std::move(codec));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(RichDocument)
+
+class TestRichBridge : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        RichBridge::installRtfCodec({});
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void documentOfPlainEditorText_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<RichDocument>("expected");
+        QTest::newRow("empty") << QString() << RichDocument::fromText(QString());
+        QTest::newRow("only line feeds") << QStringLiteral("\n\n\n") << RichDocument::fromText("\n\n\n");
+        QTest::newRow("only a line separator")
+            << QStringLiteral("\u2028") << RichDocument::fromText(QStringLiteral("\u2028"));
+        QTest::newRow("blank paragraphs vanish")
+            << QStringLiteral("a\n\n\n\nb") << RichDocument({RichBlock({run("a")}), RichBlock({run("b")})});
+        QTest::newRow("trailing line separators cut")
+            << QStringLiteral("a\u2028\u2028\nb") << RichDocument({RichBlock({run("a")}), RichBlock({run("b")})});
+        QTest::newRow("next line ends a paragraph")
+            << QStringLiteral("a\u0085b") << RichDocument({RichBlock({run("a")}), RichBlock({run("b")})});
+        QTest::newRow("inner line separator stays")
+            << QStringLiteral("a\u2028b") << RichDocument({RichBlock({run(QStringLiteral("a\u2028b"))})});
+    }
+    void documentOfPlainEditorText()
+    {
+        QFETCH(QString, plain);
+        QFETCH(RichDocument, expected);
+        QTextDocument text;
+        text.setPlainText(plain);
+        QCOMPARE(json(RichBridge::document(text)), json(expected));
+    }
+
+    void roundTripNormalises_data()
+    {
+        QTest::addColumn<RichDocument>("input");
+        QTest::addColumn<RichDocument>("expected");
+
+        const RichDocument rich(
+            {block("p", {run("plain "), run("bold", [](RichRun& r) { r.bold = true; }),
+                         run(" both",
+                             [](RichRun& r) {
+                                 r.bold = true;
+                                 r.italic = true;
+                                 r.underline = true;
+                                 r.strike = true;
+                             })}),
+             block("blockquote", {run("quoted")}, [](RichBlock& b) { b.indent = 36; }), block("h1", {run("Title")}),
+             block("h6", {run("Small")}), block("p", {run("centred")}, [](RichBlock& b) { b.align = "center"; }),
+             block("p", {run("right")}, [](RichBlock& b) { b.align = "right"; }),
+             block("p", {run("justified")}, [](RichBlock& b) { b.align = "justify"; }), item("one", "ol", 0),
+             item("two", "ul", 2), block("li", {run("indented")}, [](RichBlock& b) {
+                 b.list = "ul";
+                 b.depth = 1;
+                 b.indent = 200;
+             })});
+        QTest::newRow("types, lists, indents, alignment survive") << rich << rich;
+
+        QTest::newRow("false and left come back absent") << RichDocument({block("p",
+                                                                                {run("x",
+                                                                                     [](RichRun& r) {
+                                                                                         r.bold = false;
+                                                                                         r.italic = false;
+                                                                                         r.underline = false;
+                                                                                         r.strike = false;
+                                                                                     })},
+                                                                                [](RichBlock& b) {
+                                                                                    b.indent = 0;
+                                                                                    b.align = "left";
+                                                                                })})
+                                                         << RichDocument({RichBlock({run("x")})});
+        QTest::newRow("list item without kind reads back as bulleted")
+            << RichDocument({item("x", std::nullopt, std::nullopt)}) << RichDocument({item("x", "ul", 0)});
+        QTest::newRow("colours come back lower case") << RichDocument({RichBlock({run("x", [](RichRun& r) {
+            r.color = "#AbCdEf";
+            r.highlight = "#FF0080";
+        })})}) << RichDocument({RichBlock({run("x", [](RichRun& r) {
+            r.color = "#abcdef";
+            r.highlight = "#ff0080";
+        })})});
+        QTest::newRow("explicit black stays, no colour stays absent")
+            << RichDocument({RichBlock({run("a", [](RichRun& r) { r.color = "#000000"; }), run("b")})})
+            << RichDocument({RichBlock({run("a", [](RichRun& r) { r.color = "#000000"; }), run("b")})});
+        QTest::newRow("equal neighbours merge")
+            << RichDocument({RichBlock({run("a"), run("b", [](RichRun& r) { r.bold = false; }), run("c")})})
+            << RichDocument({RichBlock({run("abc")})});
+        QTest::newRow("links keep their schemes, capitals dropped")
+            << RichDocument({RichBlock({run("a", [](RichRun& r) { r.link = "https://x.example/a?b=1"; }),
+                                        run("b", [](RichRun& r) { r.link = "mailto:a@x.example"; }),
+                                        run("c", [](RichRun& r) { r.link = "HTTPS://x.example"; }),
+                                        run("d", [](RichRun& r) { r.link = "javascript:alert(1)"; })})})
+            << RichDocument({RichBlock({run("a", [](RichRun& r) { r.link = "https://x.example/a?b=1"; }),
+                                        run("b", [](RichRun& r) { r.link = "mailto:a@x.example"; }), run("cd")})});
+        QTest::newRow("empty block between others is lost")
+            << RichDocument({RichBlock({run("a")}), RichBlock({run("")}), RichBlock({run("b")})})
+            << RichDocument({RichBlock({run("a")}), RichBlock({run("b")})});
+        QTest::newRow("line feeds inside a run become paragraphs")
+            << RichDocument::fromText(QStringLiteral("a\n\n\nb"))
+            << RichDocument({RichBlock({run("a")}), RichBlock({run("b")})});
+    }
+    void roundTripNormalises()
+    {
+        QFETCH(RichDocument, input);
+        QFETCH(RichDocument, expected);
+        QCOMPARE(json(roundTrip(input)), json(expected));
+    }
+
+    void attributedFollowsTheConventions()
+    {
+        const auto text =
+            RichBridge::attributed(RichDocument({block("h2", {run("Head")}), item("x", "ol", 1),
+                                                 block("p", {run("y")}, [](RichBlock& b) { b.indent = 20; })}));
+        QStringList plain = text->toRawText().split(QChar::ParagraphSeparator);
+        QCOMPARE(plain, (QStringList{"Head", "", "\t1.\tx", "", "y"}));
+
+        QTextBlock heading = text->begin();
+        const QTextCharFormat headingFormat = heading.begin().fragment().charFormat();
+        QCOMPARE(headingFormat.property(TextConventions::BlockProperty).toString(), QStringLiteral("h2"));
+        QCOMPARE(headingFormat.font().pixelSize(), 20);
+        QCOMPARE(headingFormat.fontWeight(), int(QFont::DemiBold));
+        QVERIFY(!headingFormat.hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(heading.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+        QCOMPARE(heading.blockFormat().lineHeight(), 4.0);
+
+        const QTextBlock separator = heading.next();
+        QVERIFY(separator.text().isEmpty());
+        QVERIFY(!separator.blockFormat().hasProperty(TextConventions::ListLevelsProperty));
+
+        const QTextBlock listItem = separator.next();
+        QCOMPARE(listItem.blockFormat().intProperty(TextConventions::ListLevelsProperty), 2);
+        QVERIFY(listItem.blockFormat().boolProperty(TextConventions::ListDecimalProperty));
+        QVERIFY(listItem.textList() == nullptr);
+        QCOMPARE(listItem.blockFormat().leftMargin(), 48.0);
+        QCOMPARE(listItem.blockFormat().leftMargin() + listItem.blockFormat().textIndent(), 24.0);
+        QCOMPARE(listItem.begin().fragment().charFormat().property(TextConventions::IndentProperty).toLongLong(), 0);
+
+        const QTextBlock paragraph = listItem.next().next();
+        QCOMPARE(paragraph.blockFormat().leftMargin(), 20.0);
+        QCOMPARE(paragraph.blockFormat().textIndent(), 0.0);
+        QCOMPARE(paragraph.begin().fragment().charFormat().font().pixelSize(), 15);
+        QCOMPARE(RichBridge::baseFont().pixelSize(), 15);
+    }
+
+    void numbering_data()
+    {
+        QTest::addColumn<RichDocument>("input");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("depths 0 0 1 1 0") << RichDocument({item("a", "ol", 0), item("b", "ol", 0), item("c", "ol", 1),
+                                                           item("d", "ol", 1), item("e", "ol", 0)})
+                                          << QStringList{"\t1.\ta", "\t2.\tb", "\t1.\tc", "\t2.\td", "\t3.\te"};
+        QTest::newRow("paragraph restarts")
+            << RichDocument({item("a", "ol", 0), RichBlock({run("p")}), item("b", "ol", 0)})
+            << QStringList{"\t1.\ta", "p", "\t1.\tb"};
+        QTest::newRow("bullets count too")
+            << RichDocument({item("a", "ul", 0), item("b", "ol", 0)}) << QStringList{"\t•\ta", "\t2.\tb"};
+        QTest::newRow("deeper counters dropped")
+            << RichDocument({item("a", "ol", 1), item("b", "ol", 0), item("c", "ol", 1)})
+            << QStringList{"\t1.\ta", "\t1.\tb", "\t1.\tc"};
+    }
+    void numbering()
+    {
+        QFETCH(RichDocument, input);
+        QFETCH(QStringList, texts);
+        const auto text = RichBridge::attributed(input);
+        QCOMPARE(blockTexts(*text), texts);
+        QCOMPARE(json(RichBridge::document(*text)), json(input));
+    }
+
+    void outsideTextReadsByFormat_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<RichDocument>("expected");
+        QTest::newRow("qt lists") << QStringLiteral("<ul><li>a<ul><li>b</li></ul></li></ul><ol><li>c</li></ol>")
+                                  << RichDocument({block("li", {run("a")},
+                                                         [](RichBlock& b) {
+                                                             b.list = "ul";
+                                                             b.depth = 0;
+                                                             b.indent = 40;
+                                                         }),
+                                                   block("li", {run("b")},
+                                                         [](RichBlock& b) {
+                                                             b.list = "ul";
+                                                             b.depth = 1;
+                                                             b.indent = 80;
+                                                         }),
+                                                   block("li", {run("c")}, [](RichBlock& b) {
+                                                       b.list = "ol";
+                                                       b.depth = 0;
+                                                       b.indent = 40;
+                                                   })});
+        QTest::newRow("deep list capped")
+            << QStringLiteral("<ul><li><ul><li><ul><li><ul><li><ul><li><ul><li><ul><li>x</li></ul></li></ul></li></ul>"
+                              "</li></ul></li></ul></li></ul></li></ul>")
+            << RichDocument({block("li", {run("x")}, [](RichBlock& b) {
+                   b.list = "ul";
+                   b.depth = 5;
+                   b.indent = 240;
+               })});
+        QTest::newRow("semibold is not bold, bold is")
+            << QStringLiteral("<p><span style=\"font-weight:600\">s</span><span style=\"font-weight:700\">b</span>"
+                              "<span style=\"font-weight:700;font-size:30px\">b</span></p>")
+            << RichDocument({RichBlock({run("s"), run("bb", [](RichRun& r) { r.bold = true; })})});
+        QTest::newRow("font size alone does not split runs")
+            << QStringLiteral("<p>a<span style=\"font-size:30px\">b</span>c</p>")
+            << RichDocument({RichBlock({run("abc")})});
+    }
+    void outsideTextReadsByFormat()
+    {
+        QFETCH(QString, html);
+        QFETCH(RichDocument, expected);
+        QTextDocument text;
+        text.setHtml(html);
+        QCOMPARE(json(RichBridge::document(text)), json(expected));
+    }
+
+    void blockKeyWithoutListGivesBareItem()
+    {
+        QTextDocument text;
+        QTextCursor cursor(&text);
+        QTextCharFormat format;
+        format.setProperty(TextConventions::BlockProperty, QStringLiteral("li"));
+        cursor.insertText(QStringLiteral("\t1.\tkept"), format);
+        QCOMPARE(json(RichBridge::document(text)), json(RichDocument({block("li", {run("\t1.\tkept")})})));
+    }
+
+    void objectsAreNotText()
+    {
+        QTextDocument text;
+        QTextCursor cursor(&text);
+        cursor.insertText(QStringLiteral("a"));
+        QTextImageFormat image;
+        image.setName(QStringLiteral("picture"));
+        cursor.insertImage(image);
+        cursor.insertText(QStringLiteral("b"));
+        QCOMPARE(json(RichBridge::document(text)), json(RichDocument({RichBlock({run("ab")})})));
+    }
+
+    void unvalidatedDocumentsStayBounded_data()
+    {
+        QTest::addColumn<RichDocument>("input");
+        QTest::newRow("negative depth") << RichDocument({item("x", "ol", -3)});
+        QTest::newRow("huge depth") << RichDocument({item("x", "ol", std::numeric_limits<qint64>::max())});
+        QTest::newRow("negative indent") << RichDocument(
+            {block("p", {run("x")}, [](RichBlock& b) { b.indent = -50; })});
+        QTest::newRow("huge indent") << RichDocument(
+            {block("li", {run("x")}, [](RichBlock& b) { b.indent = std::numeric_limits<qint64>::max(); })});
+        QTest::newRow("odd headings") << RichDocument({block("h99", {run("x")}), block("h-7", {run("y")}),
+                                                       block("h", {run("z")}),
+                                                       block("h99999999999999999999", {run("w")})});
+        QTest::newRow("bad colours") << RichDocument({RichBlock({run("x", [](RichRun& r) {
+            r.color = "zz";
+            r.highlight = "";
+        })})});
+    }
+    void unvalidatedDocumentsStayBounded()
+    {
+        QFETCH(RichDocument, input);
+        const auto text = RichBridge::attributed(input);
+        for (QTextBlock b = text->begin(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat format = b.blockFormat();
+            QVERIFY(format.leftMargin() >= 0 && format.leftMargin() <= 2424);
+            QVERIFY(format.leftMargin() + format.textIndent() >= 0);
+            QVERIFY(format.intProperty(TextConventions::ListLevelsProperty) <= 6);
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const int size = it.fragment().charFormat().font().pixelSize();
+                QVERIFY2(size >= 12 && size <= 24, qPrintable(QString::number(size)));
+            }
+        }
+        const RichDocument back = RichBridge::document(*text);
+        for (const RichBlock& b : back.blocks) {
+            QVERIFY(b.depth.value_or(0) >= 0 && b.depth.value_or(0) <= 5);
+            QVERIFY(b.indent.value_or(1) >= 1 && b.indent.value_or(1) <= 240);
+        }
+    }
+
+    void headingSizes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("size");
+        QTest::newRow("h1") << "h1" << 22;
+        QTest::newRow("h3") << "h3" << 18;
+        QTest::newRow("h6") << "h6" << 12;
+        QTest::newRow("no number") << "h" << 20;
+        QTest::newRow("not a number") << "heading" << 20;
+    }
+    void headingSizes()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, size);
+        const QFont font = RichBridge::headingFont(type);
+        QCOMPARE(font.pixelSize(), size);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+    }
+
+    void hexTruncatesComponents()
+    {
+        QCOMPARE(RichBridge::hex(QColor::fromRgbF(0.5f, 0.f, 1.f)), std::optional<QString>("#7f00ff"));
+        QCOMPARE(RichBridge::hex(QColor()), std::optional<QString>());
+        QCOMPARE(RichBridge::hex(QColor::fromHsv(0, 255, 255)), std::optional<QString>("#ff0000"));
+        for (int c = 0; c < 256; ++c) {
+            const QString digits = QStringLiteral("#%1%1%1").arg(c, 2, 16, QLatin1Char('0'));
+            QCOMPARE(RichBridge::hex(RichBridge::color(digits)), std::optional<QString>(digits));
+        }
+        QCOMPARE(RichBridge::color(QStringLiteral("#nothex")), QColor(Qt::black));
+        QCOMPARE(RichBridge::color(QStringLiteral("#FF8000")), QColor(255, 128, 0));
+    }
+
+    void pasteReadsInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("expectedJson");
+        const QString fromHtml = json(RichDocument({RichBlock({run("h", [](RichRun& r) { r.bold = true; })})}));
+        const QByteArray rtfAtLimit =
+            kFakeRtfMarker + QByteArray(RichBridge::kMaxRtfBytes - kFakeRtfMarker.size(), 'r');
+        // One paragraph per piece between blank lines; a single line feed still ends a paragraph in the editor.
+        QTest::newRow("plain only") << QByteArray() << QString() << QStringLiteral("a\n\nb c")
+                                    << json(RichDocument({RichBlock({run("a")}), RichBlock({run("b c")})}));
+        QTest::newRow("html before plain")
+            << QByteArray() << QStringLiteral("<b>h</b><script>x</script>") << QStringLiteral("plain") << fromHtml;
+        QTest::newRow("rtf at the limit is read")
+            << rtfAtLimit << QStringLiteral("<b>h</b>") << QString()
+            << json(RichDocument({RichBlock({run(QString(RichBridge::kMaxRtfBytes - kFakeRtfMarker.size(), 'r'))})}));
+        QTest::newRow("rtf over the limit falls back")
+            << QByteArray(rtfAtLimit + "r") << QStringLiteral("<b>h</b>") << QString() << fromHtml;
+        QTest::newRow("unreadable rtf falls back")
+            << QByteArray("{\\rtf1 broken") << QString() << QStringLiteral("p") << json(RichDocument::fromText("p"));
+        QTest::newRow("html over the limit falls back")
+            << QByteArray() << QString(RichBridge::kMaxHtmlBytes / 2, QChar(0x00e9)) + "x" << QStringLiteral("p")
+            << json(RichDocument::fromText("p"));
+    }
+    void pasteReadsInOrder()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, html);
+        QFETCH(QString, plain);
+        QFETCH(QString, expectedJson);
+        installFakeRtf();
+        auto* data = new QMimeData;
+        if (!plain.isNull())
+            data->setText(plain);
+        if (!rtf.isNull())
+            data->setData(QLatin1String(RichBridge::kRtfMimeType), rtf);
+        if (!html.isNull())
+            data->setHtml(html);
+        QGuiApplication::clipboard()->setMimeData(data);
+        const auto pasted = RichBridge::paste();
+        QVERIFY(pasted);
+        QCOMPARE(json(RichBridge::document(*pasted)), expectedJson);
+    }
+
+    void pasteOfNothingGivesNothing()
+    {
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!RichBridge::paste());
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), QByteArray("png"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        QVERIFY(!RichBridge::paste());
+    }
+
+    void copyWritesThreeRepresentations()
+    {
+        int writes = 0;
+        installFakeRtf(&writes);
+        const RichDocument list({RichBlock({run(" Intro ")}), item("first", "ol", 0), item("second", "ol", 0)});
+        RichBridge::copy(list);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text(), list.text());
+        QVERIFY(!data->text().contains(QLatin1String("1.")));
+        QVERIFY(data->html().contains(QLatin1String("1.")) && data->html().contains(QLatin1String("2.")));
+        QCOMPARE(writes, 1);
+        QVERIFY(data->data(QLatin1String(RichBridge::kRtfMimeType)).contains("\t2.\tsecond"));
+        const QStringList formats = data->formats();
+        QVERIFY(formats.indexOf(QLatin1String("text/plain")) < formats.indexOf(QLatin1String("text/rtf")));
+        QVERIFY(formats.indexOf(QLatin1String("text/rtf")) < formats.indexOf(QLatin1String("text/html")));
+
+        // Without a codec nothing pretends to be RTF, and the rest still arrives.
+        RichBridge::installRtfCodec({});
+        RichBridge::copy(list);
+        data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(!data->hasFormat(QLatin1String(RichBridge::kRtfMimeType)));
+        QCOMPARE(data->text(), list.text());
+    }
+
+    void copyThenPasteKeepsFormatting()
+    {
+        const RichDocument document(
+            {RichBlock({run("a", [](RichRun& r) { r.bold = true; }), run("b", [](RichRun& r) { r.color = "#123456"; }),
+                        run("c", [](RichRun& r) { r.link = "https://x.example/"; })})});
+        RichBridge::copy(document);
+        const auto pasted = RichBridge::paste();
+        QVERIFY(pasted);
+        // Qt's HTML reader shows links blue and underlined, as browsers do; everything else comes back as it was.
+        RichDocument expected = document;
+        expected.blocks[0].runs[2].color = "#0000ff";
+        expected.blocks[0].runs[2].underline = true;
+        QCOMPARE(json(RichBridge::document(*pasted)), json(expected));
+    }
+};
+
+QTEST_MAIN(TestRichBridge)
+#include "tst_richbridge.moc"

@@ -1,0 +1,159 @@
+#include "text/RichBridge.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lorvane;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("<html><meta charset=\"utf-8\"><body>");
+const QString kSuffix = QStringLiteral("</body></html>");
+
+QString body(const QString& html)
+{
+    const QString wrapped = QString::fromUtf8(RichBridge::sanitizedHTML(html));
+    if (!wrapped.startsWith(kPrefix) || !wrapped.endsWith(kSuffix))
+        return QStringLiteral("<not wrapped>") + wrapped;
+    return wrapped.mid(kPrefix.size(), wrapped.size() - kPrefix.size() - kSuffix.size());
+}
+
+} // namespace
+
+class TestSanitizer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sanitises_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("script in any case with attributes") << "a<ScRiPt type=\"x\">alert('<p>')</sCrIpT >b"
+                                                            << "ab";
+        QTest::newRow("style across lines") << "a<style>\np{}\n</style\n>b"
+                                            << "ab";
+        QTest::newRow("iframe object svg math")
+            << "<iframe src=x>i</iframe><object>o</object><svg><g/></svg><math>m</math>t"
+            << "t";
+        QTest::newRow("unclosed script keeps following text") << "<script>tail"
+                                                              << "tail";
+        QTest::newRow("comments across lines") << "a<!-- one\n<p> -->b<!---->c"
+                                               << "abc";
+        QTest::newRow("paragraph rebuilt") << "<P class=\"c\" style=\"Color: Red; position: fixed\">x</P >"
+                                           << "<p style=\"color:red\">x</p>";
+        QTest::newRow("span with url background keeps an empty style")
+            << "<span style=\"background-color: url(x.png)\">y</span>"
+            << "<span style=\"\">y</span>";
+        QTest::newRow("bare span unchanged") << "<span>y</span>"
+                                             << "<span>y</span>";
+        QTest::newRow("expression refused") << "<div style='color:expression(alert(1))'>d</div>"
+                                            << "<div style=\"\">d</div>";
+        QTest::newRow("several properties kept in order")
+            << "<p style=\"text-align:center;;margin-left:20px;font-weight:bold;width:3px\">p</p>"
+            << "<p style=\"text-align:center;margin-left:20px;font-weight:bold\">p</p>";
+        QTest::newRow("value pattern refuses quotes and long values")
+            << "<p style=\"color:" + QString(51, 'a') + ";font-style:italic\">p</p>"
+            << "<p style=\"font-style:italic\">p</p>";
+        QTest::newRow("extra colon makes the value invalid") << "<p style=\"color:red:blue\">p</p>"
+                                                             << "<p style=\"\">p</p>";
+        QTest::newRow("javascript link loses href") << "<a href=\"javascript:alert(1)\">j</a>"
+                                                    << "<a>j</a>";
+        QTest::newRow("ftp link loses href") << "<a href='ftp://x.example/'>f</a>"
+                                             << "<a>f</a>";
+        QTest::newRow("relative link loses href") << "<a href=\"/path\">r</a>"
+                                                  << "<a>r</a>";
+        QTest::newRow("upper-case http kept as written") << "<a href=\"HTTP://X.example/A\">h</a>"
+                                                         << "<a href=\"HTTP://X.example/A\">h</a>";
+        QTest::newRow("style before href")
+            << "<a onclick=\"x()\" href=\"mailto:a@x.example\" style=\"color:#FF0000\">m</a>"
+            << "<a style=\"color:#ff0000\" href=\"mailto:a@x.example\">m</a>";
+        QTest::newRow("self-closing break") << "a<br/>b<BR />c"
+                                            << "a<br>b<br>c";
+        QTest::newRow("image disappears") << "a<img src=\"x.png\" onerror=\"alert(1)\">b"
+                                          << "ab";
+        QTest::newRow("greater-than inside quotes ends the tag") << "<p title=\"a>b\">t</p>"
+                                                                 << "<p>b\">t</p>";
+        QTest::newRow("entities and text unchanged") << "x &amp; &lt;p&gt; &#60; y"
+                                                     << "x &amp; &lt;p&gt; &#60; y";
+        QTest::newRow("lone less-than unchanged") << "1 < 2"
+                                                  << "1 < 2";
+        QTest::newRow("line break after name drops the tag") << "<p\nstyle=\"color:red\">x</p>"
+                                                             << "x</p>";
+        QTest::newRow("unicode space after less-than") << QStringLiteral("<\u00a0p>x") << "<p>x";
+        QTest::newRow("unknown tags dropped") << "<table><tr><td>c</td></tr></table><font color=red>f</font>"
+                                              << "cf";
+        QTest::newRow("closing tag drops attributes") << "<b>x</b class=\"y\">"
+                                                      << "<b>x</b>";
+    }
+    void sanitises()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(body(html), expected);
+    }
+
+    void readingLoadsNoResources_data()
+    {
+        QTest::addColumn<QString>("html");
+        // An unmatched "<" at the end meets the wrapper's closing tags and becomes a real tag for the reader.
+        QTest::newRow("trailing image tag") << "text <img src=\"%1\"";
+        QTest::newRow("trailing link tag") << "text <link rel=\"stylesheet\" href=\"%1\"";
+        QTest::newRow("object character entity") << "a&#xfffc;b<img src=\"%1\"";
+    }
+    void readingLoadsNoResources()
+    {
+        QFETCH(QString, html);
+        QTemporaryDir dir;
+        const QString imagePath = dir.filePath(QStringLiteral("picture.png"));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(imagePath));
+
+        int requests = 0;
+        QTextDocument::setDefaultResourceProvider([&requests](const QUrl&) {
+            ++requests;
+            return QVariant();
+        });
+        const QUrl imageUrl = QUrl::fromLocalFile(imagePath);
+        const auto text = RichBridge::readSanitizedHTML(RichBridge::sanitizedHTML(html.arg(imageUrl.toString())));
+        text->documentLayout()->documentSize();
+        const bool loaded = !text->resource(QTextDocument::ImageResource, imageUrl).isNull() ||
+                            !text->resource(QTextDocument::StyleSheetResource, imageUrl).isNull();
+        QTextDocument::setDefaultResourceProvider({});
+
+        QVERIFY(!loaded);
+        QCOMPARE(requests, 0);
+        QVERIFY(!text->toRawText().contains(QChar::ObjectReplacementCharacter));
+        const RichDocument document = RichBridge::document(*text);
+        QVERIFY(!document.text().contains(QChar::ObjectReplacementCharacter));
+        QVERIFY(document.text().startsWith(QLatin1Char('a')) || document.text().startsWith(QLatin1String("text")));
+    }
+
+    void readsWhitelistedFormatting()
+    {
+        const auto text = RichBridge::readSanitizedHTML(RichBridge::sanitizedHTML(
+            "<p style=\"margin-left:30px;text-align:right\"><b>b</b><i>i</i><u>u</u><s>s</s>"
+            "<span style=\"color:#00ff00;background-color:#0000ff\">c</span>"
+            "<a href=\"https://x.example/\" style=\"color:#111111;text-decoration:none\">l</a></p>"));
+        const RichDocument document = RichBridge::document(*text);
+        QCOMPARE(document.blocks.size(), size_t(1));
+        const RichBlock& block = document.blocks.front();
+        QCOMPARE(block.indent, std::optional<qint64>(30));
+        QCOMPARE(block.align, std::optional<QString>("right"));
+        QCOMPARE(block.runs.size(), size_t(6));
+        QCOMPARE(block.runs[0].bold, std::optional<bool>(true));
+        QCOMPARE(block.runs[1].italic, std::optional<bool>(true));
+        QCOMPARE(block.runs[2].underline, std::optional<bool>(true));
+        QCOMPARE(block.runs[3].strike, std::optional<bool>(true));
+        QCOMPARE(block.runs[4].color, std::optional<QString>("#00ff00"));
+        QCOMPARE(block.runs[4].highlight, std::optional<QString>("#0000ff"));
+        QCOMPARE(block.runs[5].link, std::optional<QString>("https://x.example/"));
+    }
+};
+
+QTEST_MAIN(TestSanitizer)
+#include "tst_sanitizer.moc"
