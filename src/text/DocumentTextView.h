@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QTextEdit>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QMimeData;
+
+namespace lorvane {
+
+/// The editor's text view. It keeps its own undo history (its document's), reads pastes and drops through
+/// the rich text bridge so it never holds formatting the document model cannot carry, hands dropped files
+/// to the application, and shows low-contrast colours readably without changing them.
+class DocumentTextView : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    /// A range of the text in UTF-16 units.
+    struct TextRange
+    {
+        int start = 0;
+        int length = 0;
+        bool operator==(const TextRange&) const = default;
+    };
+
+    /// Called with the file URLs dropped on any editor; answers whether the drop was taken. Installed once
+    /// by the application shell; without it, file drops are refused.
+    static inline std::function<bool(const QList<QUrl>&)> fileDrop;
+
+    explicit DocumentTextView(QWidget* parent = nullptr);
+
+    /// Whether an editor has given the view its font and text colour; a reused view keeps them.
+    bool isConfigured() const { return m_configured; }
+    void setConfigured(bool configured) { m_configured = configured; }
+
+    /// Replaces a range as one undoable step. Undo restores the replaced text and the selection as they
+    /// were; redo puts the replacement back with the selection it left. Selects `selection` (clamped to
+    /// the text), or the inserted text when none is given. A range beyond the text does nothing.
+    void replaceWithUndo(TextRange range, const QTextDocument& replacement, std::optional<TextRange> selection);
+
+    /// Recomputes the display-only colours that keep text readable (WCAG contrast at least 4.5).
+    void applyReadingColors();
+
+    /// Ends the current typing group, so what follows becomes its own undo step.
+    void breakUndoCoalescing();
+    bool canUndo() const;
+    bool canRedo() const;
+    /// Forgets the whole undo history.
+    void removeAllUndoActions();
+
+    TextRange selectedRange() const;
+
+    /// The view's host editor, so an editor that has given the view away ignores its changes.
+    QObject* host() const { return m_host; }
+    void setHost(QObject* host) { m_host = host; }
+
+public Q_SLOTS:
+    void lorvaneBold();
+    void lorvaneItalic();
+    void lorvaneUnderline();
+    /// Pastes the clipboard through the rich text bridge; does nothing when it holds nothing usable.
+    void paste();
+    void undo();
+    void redo();
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    class SelectionStep;
+
+    void toggleFontTrait(bool bold);
+    void insertNormalized(const QTextDocument& text);
+    void select(TextRange range);
+    void applyPendingSelection();
+
+    bool m_configured = false;
+    std::optional<TextRange> m_pendingSelection;
+    QPointer<QObject> m_host;
+    struct ReadingColor
+    {
+        int start;
+        int end;
+        bool white;
+        bool operator==(const ReadingColor&) const = default;
+    };
+    QList<ReadingColor> m_readingColors;
+};
+
+} // namespace lorvane
