@@ -464,7 +464,8 @@ QString cleanedText(const QString& text)
             continue;
         }
         if ((unit < 0x20 && unit != u'\t') || unit == 0x7f || unit == QChar::ParagraphSeparator || unit == 0xfdd0 ||
-            unit == 0xfdd1 || unit == QChar::ObjectReplacementCharacter || unit == 0xfeff)
+            unit == 0xfdd1 || unit == QChar::ObjectReplacementCharacter || unit == 0xfeff || unit == 0xfffe ||
+            unit == 0xffff)
             continue;
         clean.append(character);
     }
@@ -639,13 +640,13 @@ void Parser::closeGroup()
             m_fields.back().link = hyperlinkTarget(m_fieldInstruction);
         break;
     case Destination::listMarker:
-        m_paragraph.marker = m_markerText.trimmed();
+        m_paragraph.marker = cleanedText(m_markerText).trimmed();
         break;
     case Destination::numbering:
         parent.paragraph = closed.paragraph;
         break;
     case Destination::blockKey:
-        if (const QString block = m_keyText.trimmed(); !block.isEmpty())
+        if (const QString block = cleanedText(m_keyText).trimmed(); !block.isEmpty())
             parent.paragraph.block = block;
         break;
     case Destination::indentKey: {
@@ -1262,6 +1263,10 @@ QTextCharFormat Parser::charFormat(const CharacterState& characters, const std::
 
 void Parser::writeParagraph()
 {
+    if (m_paragraphCount >= RtfReader::maxParagraphs) {
+        m_status = RtfReader::Status::tooLarge;
+        return;
+    }
     PendingParagraph pending = std::exchange(m_paragraph, PendingParagraph());
     const ParagraphState& paragraph = top().paragraph;
 

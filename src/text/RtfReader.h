@@ -20,7 +20,8 @@ public:
         notRtf,
         /// Groups nest deeper than `maxGroupDepth`.
         tooDeep,
-        /// The text would exceed `maxTextLength` characters or `maxRuns` formatted runs.
+        /// The text would exceed `maxTextLength` characters, `maxRuns` formatted runs or `maxParagraphs`
+        /// paragraphs.
         tooLarge,
     };
 
@@ -31,6 +32,8 @@ public:
     static constexpr qsizetype maxTextLength = 2'000'000;
     /// Stretches of text with one formatting each; each becomes a text fragment of the document.
     static constexpr qsizetype maxRuns = 200'000;
+    /// Paragraphs, empty ones included; each costs the document far more than a character.
+    static constexpr qsizetype maxParagraphs = 100'000;
 
     /// Replaces the content of `document` with the RTF's text. Anything other than `Status::ok` leaves the
     /// document empty, so a failed read never yields part of a text. A missing final brace is accepted, as

@@ -94,23 +94,25 @@ struct ListInfo
     int run = -1; // which list definition: a new one wherever numbering restarts
 };
 
-std::optional<ListInfo> listInfo(const QTextBlock& block)
-{
-    const int levels = block.blockFormat().property(TextConventions::ListLevelsProperty).toInt();
-    if (levels <= 0)
-        return std::nullopt;
-    ListInfo info;
-    info.depth = std::min(levels - 1, kListLevels - 1);
-    info.numbered = block.blockFormat().property(TextConventions::ListDecimalProperty).toBool();
-    return info;
-}
-
 // The visible marker at the start of a list paragraph: a tab, the marker, a tab.
 qsizetype markerLength(const QString& text)
 {
     static const QRegularExpression marker(QStringLiteral("^\\t[^\\t]{1,16}\\t"));
     const auto match = marker.match(text);
     return match.hasMatch() ? match.capturedLength() : 0;
+}
+
+// A paragraph is written as a list item only when it shows a marker: word processors draw one for every
+// list item, and a paragraph the editor lays out as a list without one (an item just begun) has none.
+std::optional<ListInfo> listInfo(const QTextBlock& block)
+{
+    const int levels = block.blockFormat().property(TextConventions::ListLevelsProperty).toInt();
+    if (levels <= 0 || markerLength(block.text()) == 0)
+        return std::nullopt;
+    ListInfo info;
+    info.depth = std::min(levels - 1, kListLevels - 1);
+    info.numbered = block.blockFormat().property(TextConventions::ListDecimalProperty).toBool();
+    return info;
 }
 
 class Writer
@@ -344,7 +346,10 @@ void Writer::paragraph(const QTextBlock& block, const std::optional<ListInfo>& l
     }
     if (!openLink.isEmpty())
         m_out += "}}}";
-    m_out += last ? "\n" : "\\par\n";
+    // Every paragraph ends with \par except the last, so readers add no empty paragraph at the end; a last
+    // paragraph that is empty has nothing else to show it exists.
+    const bool only = block.position() == 0;
+    m_out += last && !(text.isEmpty() && !only) ? "\n" : "\\par\n";
 }
 
 } // namespace
