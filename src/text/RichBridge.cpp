@@ -1,5 +1,8 @@
 #include "text/RichBridge.h"
 
+#include "text/RtfReader.h"
+#include "text/RtfWriter.h"
+
 #include "core/Unicode.h"
 #include "text/TextConventions.h"
 
@@ -280,7 +283,15 @@ bool isShownLink(const QString& link)
 
 RtfCodec& rtfCodec()
 {
-    static RtfCodec codec;
+    static RtfCodec codec{
+        [](const QByteArray& rtf) -> std::unique_ptr<QTextDocument> {
+            auto text = std::make_unique<QTextDocument>();
+            if (RtfReader::read(rtf, *text) != RtfReader::Status::ok)
+                return nullptr;
+            return text;
+        },
+        [](const QTextDocument& text) -> std::optional<QByteArray> { return RtfWriter::write(text); },
+    };
     return codec;
 }
 

@@ -44,7 +44,7 @@ QByteArray sanitizedHTML(const QString& html);
 /// and no object replacement character is kept.
 std::unique_ptr<QTextDocument> readSanitizedHTML(const QByteArray& sanitized);
 
-/// The RTF codec the clipboard uses. Until one is installed, RTF is neither written nor read.
+/// The RTF codec the clipboard uses: our own RTF reader and writer unless a test installs another.
 struct RtfCodec
 {
     /// RTF bytes to editor text; nullptr when the data cannot be read.
