@@ -140,6 +140,8 @@ void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& rep
     text->appendUndoItem(new SelectionStep(this, before, true));
     cursor.setPosition(range.start);
     cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+    // Inserting an empty fragment leaves the selection in place, so an empty replacement would keep the text.
+    cursor.removeSelectedText();
     cursor.insertFragment(QTextDocumentFragment(&replacement));
     const int inserted = cursor.position() - range.start;
     if (wholeText) {

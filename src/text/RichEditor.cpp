@@ -55,6 +55,8 @@ void setContent(DocumentTextView& view, const QTextDocument& value)
     QTextDocument* text = view.document();
     QTextCursor cursor(text);
     cursor.select(QTextCursor::Document);
+    // Inserting an empty fragment leaves the selection in place, so an empty value would keep the text.
+    cursor.removeSelectedText();
     cursor.insertFragment(QTextDocumentFragment(&value));
     QTextCursor first(text);
     first.setBlockFormat(value.begin().blockFormat());

@@ -373,6 +373,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("caret");
         QTest::newRow("longer keeps the caret") << QStringLiteral("a much longer replacement") << 5;
         QTest::newRow("shorter puts it at the end") << QStringLiteral("abc") << 3;
+        QTest::newRow("empty clears the text") << QString() << 0;
     }
     void outsideChangeIsOneUndoStep()
     {
@@ -456,6 +457,12 @@ private Q_SLOTS:
         editor.updateView(bound.binding(), true, QString());
         QCOMPARE(history.textView()->toPlainText(), QStringLiteral("three"));
         QVERIFY(!history.textView()->canUndo());
+
+        // An empty first value empties the view too (sign-out and clearing put one in).
+        history.setInitialized(false);
+        bound.assign(RichDocument::fromText(QString()));
+        editor.updateView(bound.binding(), true, QString());
+        QCOMPARE(history.textView()->toPlainText(), QString());
     }
 
     void textViewOutlivesItsEditors()
