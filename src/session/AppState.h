@@ -1,0 +1,281 @@
+#pragma once
+
+#include "core/Account.h"
+#include "core/JobResult.h"
+#include "core/PendingJob.h"
+#include "core/ProcessingActivity.h"
+#include "core/RichDocument.h"
+#include "core/SettingsPane.h"
+#include "core/StyleProfile.h"
+#include "core/ToolMode.h"
+#include "core/TranslationLanguage.h"
+#include "session/FinishedWork.h"
+#include "session/History.h"
+#include "session/StoredWorkspace.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+class QTextDocument;
+class QTimer;
+
+namespace lorvane {
+
+class APIClient;
+class EditorHistory;
+
+/// The one observable state of the application. Every window observes its values through their change
+/// signals and calls its operations; the shell installs the hooks through which the state asks for
+/// windows to be shown or hidden. Lives on the GUI thread for the life of the process.
+///
+/// The operations of the job, the editor and the session live in further source files of this class
+/// (AppState+Jobs.cpp and the like); this file and AppState.cpp hold the values, their change rules, the
+/// computed values, the workspace and the error handler they all share.
+class AppState : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// The delay of the save that a change schedules.
+    static constexpr int kSaveDelayMs = 500;
+
+    /// `restoreSession` removes expired workspace files and restores the session; `persistence` lets the
+    /// workspace be written to and removed from disk. `client` is the service client, the shared one when
+    /// none is given.
+    explicit AppState(bool restoreSession, bool persistence, APIClient* client = nullptr, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Published values, in declaration order.
+    const std::optional<Account>& account() const { return m_account; }
+    void setAccount(std::optional<Account> account);
+    ToolMode mode() const { return m_mode; }
+    void setMode(ToolMode mode);
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    bool editorRevealed() const { return m_editorRevealed; }
+    void setEditorRevealed(bool revealed);
+    bool editorFrontmost() const { return m_editorFrontmost; }
+    void setEditorFrontmost(bool frontmost);
+    bool settingsPresented() const { return m_settingsPresented; }
+    void setSettingsPresented(bool presented);
+    bool historyPresented() const { return m_historyPresented; }
+    void setHistoryPresented(bool presented);
+    const std::vector<HistoryEntry>& history() const { return m_history; }
+    void setHistory(std::vector<HistoryEntry> history);
+    SettingsPane settingsPane() const { return m_settingsPane; }
+    void setSettingsPane(SettingsPane pane);
+    /// "editor" or "completed".
+    const QString& screen() const { return m_screen; }
+    void setScreen(QString screen);
+    /// The editor text of the current tool: the live document of that tool's text view. Editors bind to it
+    /// directly; every change of it, typed or assigned, runs the change rule.
+    const QTextDocument& input() const;
+    /// Replaces the current tool's editor text and runs the change rule (unless `restoring` is set).
+    void setInput(const QTextDocument& text);
+    void setInput(const RichDocument& document);
+    const std::optional<JobResult>& result() const { return m_result; }
+    void setResult(std::optional<JobResult> result);
+    int selectedDraft() const { return m_selectedDraft; }
+    void setSelectedDraft(int index);
+    bool showOriginal() const { return m_showOriginal; }
+    void setShowOriginal(bool showOriginal);
+    bool busy() const { return m_busy; }
+    void setBusy(bool busy);
+    /// The progress or end text of the current job, in English.
+    const QString& status() const { return m_status; }
+    void setStatus(QString status);
+    /// The message shown to the user, in English; translated when shown.
+    const std::optional<QString>& error() const { return m_error; }
+    void setError(std::optional<QString> error);
+    const std::optional<PendingJob>& pending() const { return m_pending; }
+    void setPending(std::optional<PendingJob> pending);
+    const std::vector<StyleProfile>& profiles() const { return m_profiles; }
+    void setProfiles(std::vector<StyleProfile> profiles);
+    const QString& styleRevision() const { return m_styleRevision; }
+    void setStyleRevision(QString revision);
+    const std::vector<StyleProfile>& stylePage() const { return m_stylePage; }
+    void setStylePage(std::vector<StyleProfile> profiles);
+    bool checkingUpdate() const { return m_checkingUpdate; }
+    void setCheckingUpdate(bool checking);
+    /// "auto" or a language code.
+    const QString& language() const { return m_language; }
+    void setLanguage(QString language);
+    bool translationEnabled() const { return m_translationEnabled; }
+    void setTranslationEnabled(bool enabled);
+    TranslationLanguage translationTarget() const { return m_translationTarget; }
+    void setTranslationTarget(TranslationLanguage target);
+    /// The image whose text was recognised last.
+    const std::optional<QImage>& capturePreview() const { return m_capturePreview; }
+    void setCapturePreview(std::optional<QImage> preview);
+    bool capturing() const { return m_capturing; }
+    void setCapturing(bool capturing);
+    bool recognizing() const { return m_recognizing; }
+    void setRecognizing(bool recognizing);
+    const std::optional<FinishedWork>& finished() const { return m_finished; }
+    void setFinished(std::optional<FinishedWork> finished);
+    bool replacing() const { return m_replacing; }
+    void setReplacing(bool replacing);
+
+    // Computed values, derived on every read.
+    /// The words of the editor text by the current tool's rule.
+    qint64 wordCount() const;
+    /// The best draft of the result, alone, or nothing.
+    std::vector<Draft> drafts() const;
+    /// A completed rewrite with text is shown and no job is pending.
+    bool hasRewrite() const;
+    /// The ready style profiles of the language the next rewrite is written in.
+    std::vector<StyleProfile> readyStyles() const;
+    bool usesOwnStyle() const;
+    /// What copying, exporting and transferring use: the submitted text or the shown draft.
+    RichDocument displayedDocument() const;
+    std::optional<ProcessingActivity> activity() const;
+    /// The undo state of the current tool's editor.
+    EditorHistory& editorHistory() const;
+    EditorHistory& ravizezuHistory() const { return *m_ravizezuHistory; }
+    EditorHistory& zezurezezHistory() const { return *m_zezurezezHistory; }
+
+    // Hooks the shell installs once at launch; whoever calls one does nothing while it is empty.
+    std::function<void()> resize;
+    std::function<void()> openSettings;
+    std::function<void()> settingsClick;
+    std::function<void()> historyClick;
+    std::function<void(ToolMode)> toolClick;
+    std::function<void()> hidePanel;
+    std::function<void(bool visible)> captureVisibility;
+    std::function<void()> requestStop;
+    std::function<void()> openFile;
+    std::function<void()> showTaskTip;
+    std::function<void()> willShowEditor;
+    std::function<void(const FinishedWork&)> didFinish;
+
+    /// Fetches the account again; a null reply signs out without an error text. Never fails.
+    QCoro::Task<void> refreshAccount();
+
+    /// Shows an error: its description when it has one, else "The request could not be completed."; a
+    /// service error with status 401 also signs out and expands the editor.
+    void handle(std::exception_ptr error);
+    void handle(const std::exception& error);
+
+    /// Saves the signed-in account's workspace at once. Throws what the store throws; does nothing while
+    /// signed out or without persistence.
+    void persist();
+    /// Schedules a save in 0.5 seconds, replacing a save already scheduled.
+    void saveSoon();
+    /// Applies a saved workspace of the signed-in account; one of another account is ignored.
+    void restoreWorkspace(const StoredWorkspace& workspace);
+
+    /// The clock every rule of the state reads; tests replace it.
+    void setClock(std::function<QDateTime()> clock);
+
+Q_SIGNALS:
+    void accountChanged();
+    void modeChanged();
+    void expandedChanged();
+    void editorRevealedChanged();
+    void editorFrontmostChanged();
+    void settingsPresentedChanged();
+    void historyPresentedChanged();
+    void historyChanged();
+    void settingsPaneChanged();
+    void screenChanged();
+    void inputChanged();
+    void resultChanged();
+    void selectedDraftChanged();
+    void showOriginalChanged();
+    void busyChanged();
+    void statusChanged();
+    void errorChanged();
+    void pendingChanged();
+    void profilesChanged();
+    void styleRevisionChanged();
+    void stylePageChanged();
+    void checkingUpdateChanged();
+    void languageChanged();
+    void translationEnabledChanged();
+    void translationTargetChanged();
+    void capturePreviewChanged();
+    void capturingChanged();
+    void recognizingChanged();
+    void finishedChanged();
+    void replacingChanged();
+
+private:
+    template <typename T> void assign(T& field, T value, void (AppState::*changed)());
+    QDateTime now() const;
+    QString documentKey() const;
+    /// Puts a text into the current tool's editor without running the change rule.
+    void writeInput(const QTextDocument& text);
+    void inputDidChange();
+    void showError(bool signOut, const QString& message);
+    /// Steps 3 to 6 of a save, for the given account.
+    void writeWorkspace(const Account& account);
+    /// Saves the workspace of an account the state is about to let go of.
+    void saveLeavingAccount(const Account& account);
+    /// Drops the editor texts, job, result and finished work of an account that is no longer signed in,
+    /// so that the next account starts from its own saved workspace or from nothing.
+    void releaseWorkspace();
+    static void clearUndo(EditorHistory& history);
+
+    std::optional<Account> m_account;
+    ToolMode m_mode = ToolMode::ravizezu;
+    bool m_expanded = true;
+    bool m_editorRevealed = false;
+    bool m_editorFrontmost = false;
+    bool m_settingsPresented = false;
+    bool m_historyPresented = false;
+    std::vector<HistoryEntry> m_history;
+    SettingsPane m_settingsPane = SettingsPane::general;
+    QString m_screen = QStringLiteral("editor");
+    std::optional<JobResult> m_result;
+    int m_selectedDraft = 0;
+    bool m_showOriginal = true;
+    bool m_busy = false;
+    QString m_status;
+    std::optional<QString> m_error;
+    std::optional<PendingJob> m_pending;
+    std::vector<StyleProfile> m_profiles;
+    QString m_styleRevision;
+    std::vector<StyleProfile> m_stylePage;
+    bool m_checkingUpdate = false;
+    QString m_language = QStringLiteral("auto");
+    bool m_translationEnabled = false;
+    TranslationLanguage m_translationTarget = TranslationLanguage::en;
+    std::optional<QImage> m_capturePreview;
+    bool m_capturing = false;
+    bool m_recognizing = false;
+    std::optional<FinishedWork> m_finished;
+    bool m_replacing = false;
+
+    EditorHistory* m_ravizezuHistory = nullptr;
+    EditorHistory* m_zezurezezHistory = nullptr;
+    /// The editor document of each tool, keyed by the tool's raw value.
+    QMap<QString, RichDocument> m_documents;
+    /// Stops the polling of the running job.
+    std::optional<std::stop_source> m_polling;
+    /// The debounced save: restarted by every change, so a burst of edits writes once.
+    QTimer* m_saving = nullptr;
+    /// A saved or reset text is being put into the editor; the change rule of the text does nothing.
+    bool m_restoring = false;
+    bool m_persistence = false;
+
+    APIClient* m_client = nullptr;
+    std::function<QDateTime()> m_clock;
+    /// The account the editor texts, job and finished work in memory belong to; kept through a sign-out so
+    /// that signing in to the same account again loses nothing.
+    std::optional<QString> m_workspaceOwner;
+    /// A text is being written into an editor by the state itself, not typed.
+    bool m_writingInput = false;
+};
+
+} // namespace lorvane
