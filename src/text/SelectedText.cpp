@@ -55,7 +55,8 @@ QCoro::Task<> wait(std::chrono::milliseconds duration, std::stop_token stop)
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     std::stop_callback wakeUp(stop, [&timer] {
-        QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
     });
     timer.start(duration);
     co_await timer;

@@ -15,7 +15,10 @@ class SelectionCommand
 public:
     enum class Kind { translate, detect, humanize };
 
-    static SelectionCommand translate(TranslationLanguage language) { return SelectionCommand(Kind::translate, language); }
+    static SelectionCommand translate(TranslationLanguage language)
+    {
+        return SelectionCommand(Kind::translate, language);
+    }
     static SelectionCommand detect() { return SelectionCommand(Kind::detect, {}); }
     static SelectionCommand humanize() { return SelectionCommand(Kind::humanize, {}); }
 

@@ -16,8 +16,7 @@ struct SelectionSource
     SelectionSource() = default;
     SelectionSource(qint32 pid, QString name, QString selected)
         : processIdentifier(pid), applicationName(std::move(name)), text(std::move(selected))
-    {
-    }
+    {}
 
     /// Whether `other` is still this selection: equal once runs of white space and line breaks are
     /// collapsed to single spaces and both ends are trimmed. Never true for an empty `text`.

@@ -68,8 +68,8 @@ constexpr xcb_keysym_t kKeysymControlL = 0xffe3;
 constexpr xcb_keysym_t kKeysymControlR = 0xffe4;
 
 // Shift, Control, Alt, Super and AltGr: the modifiers a shortcut may hold and a keystroke must not carry.
-constexpr uint16_t kShortcutModifierMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                                           XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+constexpr uint16_t kShortcutModifierMask =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 constexpr std::array<int, 5> kShortcutModifierIndexes{XCB_MAP_INDEX_SHIFT, XCB_MAP_INDEX_CONTROL, XCB_MAP_INDEX_1,
                                                       XCB_MAP_INDEX_4, XCB_MAP_INDEX_5};
 
@@ -255,12 +255,11 @@ public:
     QString applicationName(xcb_window_t window, qint32 processIdentifier)
     {
         XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+            m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+            nullptr));
         if (reply && reply->format == 8) {
             const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-            const QList<QByteArray> parts =
-                QByteArray(bytes, xcb_get_property_value_length(reply.get())).split('\0');
+            const QList<QByteArray> parts = QByteArray(bytes, xcb_get_property_value_length(reply.get())).split('\0');
             if (parts.size() > 1 && !parts.at(1).isEmpty())
                 return QString::fromLocal8Bit(parts.at(1));
         }

@@ -10,8 +10,6 @@ namespace lorvane {
 /// made and follows every new owner: this process's writes and other applications' alike.
 class X11Clipboard final : public QObject, public Pasteboard
 {
-    Q_OBJECT
-
 public:
     /// What `save` keeps at most, over all types: a bigger clipboard would stall the copy keystroke.
     static constexpr qsizetype kMaxSavedBytes = 16 * 1024 * 1024;
