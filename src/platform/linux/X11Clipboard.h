@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QObject>
+
+namespace lorvane {
+
+/// The desktop's CLIPBOARD selection through QClipboard. Its change count starts when the object is
+/// made and follows every new owner: this process's writes and other applications' alike.
+class X11Clipboard final : public QObject, public Pasteboard
+{
+public:
+    /// What `save` keeps at most, over all types: a bigger clipboard would stall the copy keystroke.
+    static constexpr qsizetype kMaxSavedBytes = 16 * 1024 * 1024;
+    /// How long `save` goes on asking a slow owner for further types, in milliseconds.
+    static constexpr qint64 kSaveBudgetMs = 1500;
+
+    explicit X11Clipboard(QObject* parent = nullptr);
+
+    qint64 changeCount() override;
+    /// Keeps the plain text, rich text, HTML, URI-list and one image type, in the owner's order and within
+    /// `kMaxSavedBytes`; any other type (private application formats) is left out.
+    SavedPasteboard save() override;
+    /// X has one item per selection: the types of every entry are written to it, first one winning.
+    void restore(const SavedPasteboard& saved) override;
+    std::optional<QString> plainText() override;
+    void write(std::unique_ptr<QMimeData> data) override;
+
+private:
+    qint64 m_changes = 0;
+};
+
+} // namespace lorvane
