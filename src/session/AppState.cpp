@@ -128,6 +128,7 @@ void AppState::setAccount(std::optional<Account> account)
     setStyleRevision(QString());
     setProfiles({});
     setStylePage({});
+    setSelectionSource(std::nullopt);
 }
 
 void AppState::setMode(ToolMode mode)
@@ -275,6 +276,21 @@ void AppState::setStylePage(std::vector<StyleProfile> profiles)
     assign(m_stylePage, std::move(profiles), &AppState::stylePageChanged);
 }
 
+void AppState::setUpdate(std::optional<ReleaseInfo> release)
+{
+    assign(m_update, std::move(release), &AppState::updateChanged);
+}
+
+void AppState::setUpdatePhase(UpdatePhase phase)
+{
+    assign(m_updatePhase, std::move(phase), &AppState::updatePhaseChanged);
+}
+
+void AppState::setUpdateLookup(std::optional<UpdateLookup> lookup)
+{
+    assign(m_updateLookup, std::move(lookup), &AppState::updateLookupChanged);
+}
+
 void AppState::setCheckingUpdate(bool checking)
 {
     assign(m_checkingUpdate, checking, &AppState::checkingUpdateChanged);
@@ -300,6 +316,16 @@ void AppState::setCapturePreview(std::optional<QImage> preview)
     assign(m_capturePreview, std::move(preview), &AppState::capturePreviewChanged);
 }
 
+void AppState::setCaptureReview(std::optional<CapturedImage> review)
+{
+    const bool same =
+        (!m_captureReview && !review) ||
+        (m_captureReview && review && m_captureReview->data == review->data && m_captureReview->image == review->image);
+    m_captureReview = std::move(review);
+    if (!same)
+        Q_EMIT captureReviewChanged();
+}
+
 void AppState::setCapturing(bool capturing)
 {
     assign(m_capturing, capturing, &AppState::capturingChanged);
@@ -313,6 +339,11 @@ void AppState::setRecognizing(bool recognizing)
 void AppState::setFinished(std::optional<FinishedWork> finished)
 {
     assign(m_finished, std::move(finished), &AppState::finishedChanged);
+}
+
+void AppState::setSelectionSource(std::optional<SelectionSource> source)
+{
+    assign(m_selectionSource, std::move(source), &AppState::selectionSourceChanged);
 }
 
 void AppState::setReplacing(bool replacing)
@@ -508,6 +539,7 @@ void AppState::releaseWorkspace()
     setStatus(QString());
     setScreen(QStringLiteral("editor"));
     setCapturePreview(std::nullopt);
+    setCaptureReview(std::nullopt);
     if (jobWasRunning)
         setBusy(false);
 

@@ -11,7 +11,13 @@
 #include "core/TranslationLanguage.h"
 #include "session/FinishedWork.h"
 #include "session/History.h"
+#include "session/ReleaseInfo.h"
 #include "session/StoredWorkspace.h"
+#include "session/UpdateLookup.h"
+#include "session/UpdatePhase.h"
+#include "text/CapturedImage.h"
+#include "text/DocumentFile.h"
+#include "text/SelectionSource.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -106,6 +112,14 @@ public:
     void setStyleRevision(QString revision);
     const std::vector<StyleProfile>& stylePage() const { return m_stylePage; }
     void setStylePage(std::vector<StyleProfile> profiles);
+    /// The newest release a lookup has found.
+    const std::optional<ReleaseInfo>& update() const { return m_update; }
+    void setUpdate(std::optional<ReleaseInfo> release);
+    const UpdatePhase& updatePhase() const { return m_updatePhase; }
+    void setUpdatePhase(UpdatePhase phase);
+    /// The outcome of the last lookup the user asked for.
+    const std::optional<UpdateLookup>& updateLookup() const { return m_updateLookup; }
+    void setUpdateLookup(std::optional<UpdateLookup> lookup);
     bool checkingUpdate() const { return m_checkingUpdate; }
     void setCheckingUpdate(bool checking);
     /// "auto" or a language code.
@@ -118,12 +132,18 @@ public:
     /// The image whose text was recognised last.
     const std::optional<QImage>& capturePreview() const { return m_capturePreview; }
     void setCapturePreview(std::optional<QImage> preview);
+    /// A captured or imported image waiting for the user to confirm recognition.
+    const std::optional<CapturedImage>& captureReview() const { return m_captureReview; }
+    void setCaptureReview(std::optional<CapturedImage> review);
     bool capturing() const { return m_capturing; }
     void setCapturing(bool capturing);
     bool recognizing() const { return m_recognizing; }
     void setRecognizing(bool recognizing);
     const std::optional<FinishedWork>& finished() const { return m_finished; }
     void setFinished(std::optional<FinishedWork> finished);
+    /// The other application whose selection is in the editor, so the result can be pasted back.
+    const std::optional<SelectionSource>& selectionSource() const { return m_selectionSource; }
+    void setSelectionSource(std::optional<SelectionSource> source);
     bool replacing() const { return m_replacing; }
     void setReplacing(bool replacing);
 
@@ -155,6 +175,9 @@ public:
     std::function<void(bool visible)> captureVisibility;
     std::function<void()> requestStop;
     std::function<void()> openFile;
+    std::function<void(ExportFormat)> exportFile;
+    /// Pastes the document over the remembered selection; throws what the paste throws.
+    std::function<QCoro::Task<void>(SelectionSource, RichDocument)> replaceSelection;
     std::function<void()> showTaskTip;
     std::function<void()> willShowEditor;
     std::function<void(const FinishedWork&)> didFinish;
@@ -200,14 +223,19 @@ Q_SIGNALS:
     void profilesChanged();
     void styleRevisionChanged();
     void stylePageChanged();
+    void updateChanged();
+    void updatePhaseChanged();
+    void updateLookupChanged();
     void checkingUpdateChanged();
     void languageChanged();
     void translationEnabledChanged();
     void translationTargetChanged();
     void capturePreviewChanged();
+    void captureReviewChanged();
     void capturingChanged();
     void recognizingChanged();
     void finishedChanged();
+    void selectionSourceChanged();
     void replacingChanged();
 
 private:
@@ -247,14 +275,19 @@ private:
     std::vector<StyleProfile> m_profiles;
     QString m_styleRevision;
     std::vector<StyleProfile> m_stylePage;
+    std::optional<ReleaseInfo> m_update;
+    UpdatePhase m_updatePhase;
+    std::optional<UpdateLookup> m_updateLookup;
     bool m_checkingUpdate = false;
     QString m_language = QStringLiteral("auto");
     bool m_translationEnabled = false;
     TranslationLanguage m_translationTarget = TranslationLanguage::en;
     std::optional<QImage> m_capturePreview;
+    std::optional<CapturedImage> m_captureReview;
     bool m_capturing = false;
     bool m_recognizing = false;
     std::optional<FinishedWork> m_finished;
+    std::optional<SelectionSource> m_selectionSource;
     bool m_replacing = false;
 
     EditorHistory* m_ravizezuHistory = nullptr;

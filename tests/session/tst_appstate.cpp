@@ -208,14 +208,19 @@ private Q_SLOTS:
         QCOMPARE(state().pending(), std::nullopt);
         QVERIFY(state().profiles().empty() && state().stylePage().empty());
         QCOMPARE(state().styleRevision(), QString());
+        QCOMPARE(state().update(), std::nullopt);
+        QCOMPARE(state().updatePhase(), UpdatePhase::idle());
+        QCOMPARE(state().updateLookup(), std::nullopt);
         QVERIFY(!state().checkingUpdate());
         QCOMPARE(state().language(), QStringLiteral("auto"));
         QVERIFY(!state().translationEnabled());
         QCOMPARE(state().translationTarget(), TranslationLanguage::en);
         QCOMPARE(state().capturePreview(), std::nullopt);
+        QVERIFY(!state().captureReview());
+        QCOMPARE(state().selectionSource(), std::nullopt);
         QVERIFY(!state().capturing() && !state().recognizing() && !state().replacing());
         QCOMPARE(state().finished(), std::nullopt);
-        QVERIFY(!state().resize && !state().didFinish);
+        QVERIFY(!state().resize && !state().exportFile && !state().replaceSelection && !state().didFinish);
         QCOMPARE(&state().editorHistory(), &state().ravizezuHistory());
         QVERIFY(!QDir(EncryptedStore::folder()).exists() || QDir(EncryptedStore::folder()).isEmpty());
         QVERIFY(m_secrets->calls.filter(QStringLiteral("draft-key")).isEmpty());
@@ -247,6 +252,7 @@ private Q_SLOTS:
         state().setProfiles({profileOf("r1", "uk")});
         state().setStylePage({profileOf("r1", "uk")});
         state().setResult(resultOf("completed"));
+        state().setSelectionSource(SelectionSource(42, "Notes", "picked text"));
         QSignalSpy accountChanges(&state(), &AppState::accountChanged);
 
         Account updated = accountOf(next);
@@ -260,6 +266,7 @@ private Q_SLOTS:
         QCOMPARE(state().styleRevision().isEmpty(), cleared);
         QCOMPARE(state().profiles().empty(), cleared);
         QCOMPARE(state().stylePage().empty(), cleared);
+        QCOMPARE(state().selectionSource().has_value(), !cleared);
         // The work itself is not this rule's business; only another account must not inherit it.
         QCOMPARE(state().result().has_value(), next != QLatin1String("B"));
     }
