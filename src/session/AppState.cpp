@@ -1,5 +1,6 @@
 #include "session/AppState.h"
 
+#include "core/Json.h"
 #include "core/WordCount.h"
 #include "session/APIClient.h"
 #include "session/APIError.h"
@@ -168,7 +169,9 @@ void AppState::setHistoryPresented(bool presented)
 
 void AppState::setHistory(std::vector<HistoryEntry> history)
 {
-    assign(m_history, std::move(history), &AppState::historyChanged);
+    // Comparing two histories costs more than telling the observers: every entry holds whole documents.
+    m_history = std::move(history);
+    Q_EMIT historyChanged();
 }
 
 void AppState::setSettingsPane(SettingsPane pane)
@@ -485,7 +488,8 @@ void AppState::writeWorkspace(const Account& account)
     // The text is converted only here, never per keystroke.
     m_documents.insert(documentKey(), RichBridge::document(input()));
     const QDateTime savedAt = now();
-    setHistory(HistoryArchive::retained(m_history, savedAt));
+    if (!HistoryArchive::isRetained(m_history, savedAt))
+        setHistory(HistoryArchive::retained(m_history, savedAt));
 
     StoredWorkspace record;
     record.accountID = account.id;
@@ -495,10 +499,38 @@ void AppState::writeWorkspace(const Account& account)
     record.mode = m_mode;
     record.language = m_language;
     record.finished = m_finished;
-    record.history = m_history;
     record.translationEnabled = m_translationEnabled;
     record.translationTarget = m_translationTarget;
-    EncryptedStore::save(record, StoredWorkspace::fileName(account.id));
+    EncryptedStore::saveData(workspaceJson(record), StoredWorkspace::fileName(account.id));
+}
+
+QByteArray AppState::workspaceJson(const StoredWorkspace& record)
+{
+    // The history is most of the file and rarely changes between two saves, so its entries are encoded once
+    // and spliced into the record's own JSON, which is encoded without them.
+    QHash<QString, QByteArray> used;
+    QByteArray history = "[";
+    for (const HistoryEntry& entry : m_history) {
+        const QString key = entry.id().normalized(QString::NormalizationForm_C) + QLatin1Char('@') +
+                            QString::number(entry.savedAt.toMSecsSinceEpoch());
+        QByteArray json = m_historyJson.value(key);
+        if (json.isEmpty())
+            json = Json::compact(entry.toJson());
+        if (history.size() > 1)
+            history += ',';
+        history += json;
+        used.insert(key, std::move(json));
+    }
+    history += ']';
+    m_historyJson = std::move(used);
+
+    QByteArray json = Json::compact(record.toJson());
+    Q_ASSERT(json.endsWith('}') && !record.history);
+    json.chop(1);
+    if (json.size() > 1)
+        json += ',';
+    json += "\"history\":" + history + '}';
+    return json;
 }
 
 void AppState::saveSoon()
@@ -524,6 +556,7 @@ void AppState::saveLeavingAccount(const Account& account)
 
 void AppState::releaseWorkspace()
 {
+    m_historyJson.clear();
     m_saving->stop();
     if (m_polling) {
         m_polling->request_stop();

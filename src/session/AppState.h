@@ -19,7 +19,9 @@
 #include "text/DocumentFile.h"
 #include "text/SelectionSource.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QObject>
@@ -248,6 +250,8 @@ private:
     void showError(bool signOut, const QString& message);
     /// Steps 3 to 6 of a save, for the given account.
     void writeWorkspace(const Account& account);
+    /// The record as JSON, with the history's entries taken from the cache where they were encoded before.
+    QByteArray workspaceJson(const StoredWorkspace& record);
     /// Saves the workspace of an account the state is about to let go of.
     void saveLeavingAccount(const Account& account);
     /// Drops the editor texts, job, result and finished work of an account that is no longer signed in,
@@ -307,6 +311,10 @@ private:
     /// The account the editor texts, job and finished work in memory belong to; kept through a sign-out so
     /// that signing in to the same account again loses nothing.
     std::optional<QString> m_workspaceOwner;
+    /// The JSON of each history entry, by identity and time of recording. An entry is recorded once per job
+    /// and never rewritten (recording keeps an entry already there, retention only drops and orders), so
+    /// these two name its content; the cache belongs to one account and is emptied when it changes.
+    QHash<QString, QByteArray> m_historyJson;
     /// A text is being written into an editor by the state itself, not typed.
     bool m_writingInput = false;
 };

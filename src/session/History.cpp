@@ -194,6 +194,31 @@ std::vector<HistoryEntry> retained(const std::vector<HistoryEntry>& entries, con
     return result;
 }
 
+bool isRetained(const std::vector<HistoryEntry>& entries, const QDateTime& now)
+{
+    if (static_cast<qsizetype>(entries.size()) > kLimit)
+        return false;
+    const QDateTime oldest = now.addSecs(-kRetentionSeconds);
+    QSet<QString> seen;
+    QString previousId;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const HistoryEntry& entry = entries[i];
+        if (!entry.work.result.terminal() || entry.savedAt < oldest)
+            return false;
+        const QString id = canonicalId(entry);
+        if (seen.contains(id))
+            return false;
+        seen.insert(id);
+        if (i > 0) {
+            const QDateTime& previous = entries[i - 1].savedAt;
+            if (previous < entry.savedAt || (previous == entry.savedAt && !codePointLess(previousId, id)))
+                return false;
+        }
+        previousId = id;
+    }
+    return true;
+}
+
 std::vector<HistoryEntry> recording(const FinishedWork& work, const std::vector<HistoryEntry>& entries,
                                     const QDateTime& now)
 {

@@ -61,6 +61,10 @@ inline constexpr qint64 kRetentionSeconds = 2'592'000;
 /// The entries to keep and show, in display order. Accepts any order and duplicates.
 std::vector<HistoryEntry> retained(const std::vector<HistoryEntry>& entries, const QDateTime& now);
 
+/// Whether `retained` would give the list back unchanged: it is already in display order, with nothing to
+/// drop. Cheaper than `retained`, which copies every entry.
+bool isRetained(const std::vector<HistoryEntry>& entries, const QDateTime& now);
+
 /// The history after a job has ended: the job in front, unless it is not terminal or already recorded.
 std::vector<HistoryEntry> recording(const FinishedWork& work, const std::vector<HistoryEntry>& entries,
                                     const QDateTime& now);

@@ -608,6 +608,24 @@ private Q_SLOTS:
         QCOMPARE(state().history(), std::vector<HistoryEntry>{recent});
     }
 
+    void everySaveWritesTheCurrentHistory()
+    {
+        auto entry = [](const QString& job, int minutesAgo) {
+            FinishedWork work = finishedOf(ToolMode::zezurezez, job + " text");
+            work.result.id = job;
+            return HistoryEntry::fromWork(work, kNow.addSecs(-60 * minutesAgo));
+        };
+        state().setAccount(accountOf("A"));
+        state().setHistory({entry("two", 2), entry("three", 3)});
+        state().persist();
+        state().setHistory({entry("one", 1), entry("two", 2)});
+        state().persist();
+        QCOMPARE(saved("A")->history, std::optional(state().history()));
+        state().setHistory({});
+        state().persist();
+        QCOMPARE(saved("A")->history, std::optional(std::vector<HistoryEntry>{}));
+    }
+
     void persistFailureIsPassedOnAndTheDebouncedSaveShowsIt()
     {
         state().setAccount(accountOf("A"));
@@ -808,6 +826,7 @@ private Q_SLOTS:
         for (const RichDocument& document : savedB->documents)
             QVERIFY(!document.text().contains("A's"));
         QCOMPARE(savedB->pending, std::nullopt);
+        QCOMPARE(savedB->history, std::optional(std::vector<HistoryEntry>{}));
         QCOMPARE(savedB->finished, std::nullopt);
         QCOMPARE(saved("A")->documents.value("ravizezu").text(), QStringLiteral("A's secret draft"));
     }

@@ -369,6 +369,44 @@ private Q_SLOTS:
         QCOMPARE(kept.front(), newer);
     }
 
+    void isRetainedTellsWhetherRetainedChangesAnything_data()
+    {
+        QTest::addColumn<QList<qint64>>("secondsAgo");
+        QTest::addColumn<QStringList>("jobs");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("display order") << QList<qint64>{1, 2, 3} << QStringList{"a", "b", "c"} << true;
+        QTest::newRow("empty") << QList<qint64>{} << QStringList{} << true;
+        QTest::newRow("older first") << QList<qint64>{2, 1} << QStringList{"a", "b"} << false;
+        QTest::newRow("tie in order") << QList<qint64>{5, 5} << QStringList{"a", "b"} << true;
+        QTest::newRow("tie out of order") << QList<qint64>{5, 5} << QStringList{"b", "a"} << false;
+        QTest::newRow("same job twice") << QList<qint64>{1, 2} << QStringList{"a", "a"} << false;
+        QTest::newRow("expired") << QList<qint64>{1, 2'592'001} << QStringList{"a", "b"} << false;
+        QTest::newRow("unfinished") << QList<qint64>{1, 2} << QStringList{"a", "queued"} << false;
+        QList<qint64> many;
+        QStringList manyJobs;
+        for (int i = 0; i < 101; ++i) {
+            many << i;
+            manyJobs << QStringLiteral("j%1").arg(i);
+        }
+        QTest::newRow("101 entries") << many << manyJobs << false;
+        QTest::newRow("100 entries") << many.mid(0, 100) << manyJobs.mid(0, 100) << true;
+    }
+
+    void isRetainedTellsWhetherRetainedChangesAnything()
+    {
+        QFETCH(QList<qint64>, secondsAgo);
+        QFETCH(QStringList, jobs);
+        QFETCH(bool, expected);
+        std::vector<HistoryEntry> entries;
+        for (qsizetype i = 0; i < jobs.size(); ++i) {
+            const bool unfinished = jobs[i] == QLatin1String("queued");
+            entries.push_back(entryOf(ToolMode::ravizezu, jobs[i], secondsAgo[i],
+                                      unfinished ? QStringLiteral("queued") : QStringLiteral("completed")));
+        }
+        QCOMPARE(HistoryArchive::isRetained(entries, kNow), expected);
+        QCOMPARE(HistoryArchive::retained(entries, kNow) == entries, expected);
+    }
+
     void recording_data()
     {
         QTest::addColumn<QString>("jobId");

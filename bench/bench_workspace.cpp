@@ -1,0 +1,162 @@
+// Saving and restoring a full workspace: 100 history entries of 2,000-word documents, each with a rewrite
+// of two drafts, plus editor texts of the same size. A save converts the editor text, prunes the history,
+// encodes, seals and writes the file; a restore reads, opens and decodes the file and applies it to the
+// state. Reports the median of each, and the first save, which encodes every history entry; later saves
+// reuse the entries' encoding. Target: a save under 40 ms median.
+#include "core/Account.h"
+#include "platform/SecretStore.h"
+#include "session/AppState.h"
+#include "session/EncryptedStore.h"
+#include "session/Keychain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace lorvane;
+
+namespace {
+
+// The key stays in memory, so the file side is what is measured.
+class MemoryStore final : public SecretStore
+{
+public:
+    Status read(const QString&, const QString& account, QByteArray* value) override
+    {
+        if (!m_items.contains(account))
+            return Status::NotFound;
+        *value = m_items.value(account);
+        return Status::Success;
+    }
+    Status update(const QString&, const QString& account, const QByteArray& value) override
+    {
+        if (!m_items.contains(account))
+            return Status::NotFound;
+        m_items.insert(account, value);
+        return Status::Success;
+    }
+    Status add(const QString&, const QString& account, const QByteArray& value) override
+    {
+        m_items.insert(account, value);
+        return Status::Success;
+    }
+    Status remove(const QString&, const QString& account) override
+    {
+        return m_items.remove(account) ? Status::Success : Status::NotFound;
+    }
+
+private:
+    QHash<QString, QByteArray> m_items;
+};
+
+// 2,000 words in 20 paragraphs of 100, each with a bold phrase and an italic one.
+RichDocument words(int seed)
+{
+    std::vector<RichBlock> blocks;
+    for (int paragraph = 0; paragraph < 20; ++paragraph) {
+        // Common words of ordinary prose, about five letters on average.
+        static const QStringList vocabulary =
+            QStringLiteral("the of and to in is that for it as was with be by on not he this are "
+                           "or his from at which but have an they you were her she there been one "
+                           "all we their has would when if so what no more out up into do about "
+                           "writing assistant review clearly because although evidence several "
+                           "meanwhile together question answer people between through")
+                .split(QLatin1Char(' '));
+        QStringList plain;
+        for (int word = 0; word < 90; ++word)
+            plain << vocabulary[(seed * 31 + paragraph * 17 + word * 7) % vocabulary.size()];
+        RichRun opening(plain.mid(0, 45).join(QLatin1Char(' ')) + QLatin1Char(' '));
+        RichRun bold(QStringLiteral("five words set in bold "));
+        bold.bold = true;
+        RichRun middle(plain.mid(45).join(QLatin1Char(' ')) + QLatin1Char(' '));
+        RichRun italic(QStringLiteral("five words set in italics."));
+        italic.italic = true;
+        blocks.emplace_back(std::vector<RichRun>{opening, bold, middle, italic});
+    }
+    return RichDocument(std::move(blocks));
+}
+
+FinishedWork finishedWork(int index)
+{
+    FinishedWork work;
+    work.mode = ToolMode::zezurezez;
+    work.document = words(index);
+    work.language = QStringLiteral("en");
+    work.result.id = QStringLiteral("job-%1").arg(index);
+    work.result.status = QStringLiteral("completed");
+    work.result.output = words(index + 1000).text();
+    JobMetadata metadata;
+    metadata.alternatives.emplace();
+    for (int draft = 0; draft < 2; ++draft) {
+        Draft alternative;
+        alternative.id = QStringLiteral("draft-%1-%2").arg(index).arg(draft);
+        alternative.document = words(index * 10 + draft);
+        alternative.text = alternative.document->text();
+        alternative.analysis = Assessment();
+        alternative.analysis->score = 0.1 * draft;
+        metadata.alternatives->push_back(std::move(alternative));
+    }
+    work.result.metadata = std::move(metadata);
+    return work;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QTemporaryDir home;
+    EncryptedStore::setFolder(home.filePath(QStringLiteral("data")));
+    Keychain::setStore(std::make_shared<MemoryStore>());
+
+    AppState state(false, true);
+    Account account;
+    account.id = QStringLiteral("bench");
+    state.setAccount(account);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<HistoryEntry> history;
+    for (int i = 0; i < 100; ++i)
+        history.push_back(HistoryEntry::fromWork(finishedWork(i), now.addSecs(-i)));
+    state.setHistory(history);
+    state.setFinished(history.front().work);
+    state.setInput(words(5000));
+
+    constexpr int kRounds = 15;
+    std::vector<double> saves;
+    std::vector<double> restores;
+    QElapsedTimer timer;
+    const QString name = StoredWorkspace::fileName(account.id);
+    for (int round = 0; round < kRounds; ++round) {
+        timer.start();
+        state.persist();
+        saves.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+
+        timer.start();
+        const std::optional<StoredWorkspace> workspace = EncryptedStore::read<StoredWorkspace>(name);
+        state.restoreWorkspace(*workspace);
+        restores.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (state.history().size() != 100)
+            return 1;
+    }
+    const qint64 bytes =
+        QFileInfo(EncryptedStore::folder() + QLatin1Char('/') + name + QStringLiteral(".encrypted")).size();
+    std::printf("workspace file: %.1f MB\n", static_cast<double>(bytes) / 1e6);
+    std::printf("first save (every entry encoded): %.1f ms\n", saves.front());
+    std::printf("save:    median %.1f ms (target < 40 ms)\n", median(saves));
+    std::printf("restore: median %.1f ms\n", median(restores));
+    return median(saves) < 40.0 ? 0 : 2;
+}
