@@ -86,8 +86,9 @@ public:
     /// "editor" or "completed".
     const QString& screen() const { return m_screen; }
     void setScreen(QString screen);
-    /// The editor text of the current tool: the live document of that tool's text view. Editors bind to it
-    /// directly; every change of it, typed or assigned, runs the change rule.
+    /// The editor text of the current tool: the live document of that tool's text view. An editor built on
+    /// that view binds to this document and need not write edits back: the state sees every change of the
+    /// view itself, and each one, typed or assigned, runs the change rule once.
     const QTextDocument& input() const;
     /// Replaces the current tool's editor text and runs the change rule (unless `restoring` is set).
     void setInput(const QTextDocument& text);

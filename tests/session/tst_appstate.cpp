@@ -226,6 +226,28 @@ private Q_SLOTS:
         QVERIFY(m_secrets->calls.filter(QStringLiteral("draft-key")).isEmpty());
     }
 
+    void creationRemovesExpiredWorkspacesOnlyWhenRestoring_data()
+    {
+        QTest::addColumn<bool>("restoreSession");
+        QTest::newRow("restoring") << true;
+        QTest::newRow("not restoring") << false;
+    }
+
+    void creationRemovesExpiredWorkspacesOnlyWhenRestoring()
+    {
+        QFETCH(bool, restoreSession);
+        EncryptedStore::saveData("{}", "workspace-old");
+        EncryptedStore::saveData("{}", "workspace-new");
+        QFile old(workspacePath("old"));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-2'592'100), QFile::FileModificationTime));
+        old.close();
+
+        AppState created(restoreSession, true, m_client.get());
+        QCOMPARE(QFileInfo::exists(workspacePath("old")), !restoreSession);
+        QVERIFY(QFileInfo::exists(workspacePath("new")));
+    }
+
     void accountChangeRule_data()
     {
         QTest::addColumn<bool>("signedIn");
