@@ -159,10 +159,7 @@ QUrl APIClient::base()
 
 QString APIClient::pathSegment(const QString& text)
 {
-    QByteArray encoded = QUrl::toPercentEncoding(text);
-    // Dots are unreserved, but a segment made only of them would climb the path.
-    encoded.replace('.', "%2E");
-    return QString::fromLatin1(encoded);
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 void APIClient::store(TokenSet tokens, QDateTime now)
@@ -251,8 +248,9 @@ QCoro::Task<QString> APIClient::access(std::stop_token stop)
 {
     if (!m_tokens)
         throw APIError(401, kSignInAgain);
+    // Copies: this QCoro's `co_return` of a non-const lvalue moves from it.
     if (!m_tokens->expired(QDateTime::currentDateTimeUtc()))
-        co_return m_tokens->access_token;
+        co_return QString(m_tokens->access_token);
 
     const QUuid generation = m_sessionGeneration;
     std::shared_ptr<Refresh> refresh = m_refresh;
@@ -281,7 +279,7 @@ QCoro::Task<QString> APIClient::access(std::stop_token stop)
         std::rethrow_exception(refresh->error);
     if (generation != m_sessionGeneration || !m_tokens || !refresh->accessToken)
         throw CancellationError();
-    co_return *refresh->accessToken;
+    co_return QString(*refresh->accessToken);
 }
 
 QCoro::Task<void> APIClient::runRefresh(std::shared_ptr<Refresh> refresh, QString refreshToken)
@@ -330,7 +328,11 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
     url.setPath(QLatin1String(kPrefix) + (pieces.isEmpty() ? QString() : pieces.first()), QUrl::TolerantMode);
     if (pieces.size() == 2)
         url.setQuery(pieces.at(1), QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
+    // A "." or ".." segment (an identifier from data that is only dots) cannot be sent as written: URLs
+    // decode "%2E" back to a dot and the path would climb to another endpoint. No URL is formed for it.
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    const bool climbs = segments.contains(QLatin1String(".")) || segments.contains(QLatin1String(".."));
+    if (!url.isValid() || url.host().isEmpty() || climbs)
         throw APIError(0, kServerUnavailable);
 
     QNetworkRequest request(url);

@@ -89,8 +89,8 @@ public:
     static QUrl base();
 
     /// `text` made safe as one segment of a request path: every character outside the unreserved set of
-    /// URLs is percent-encoded, so an identifier or code taken from data can neither add segments, start a
-    /// query nor climb out of its place in the path ("." and ".." are encoded too).
+    /// URLs is percent-encoded, so an identifier or code taken from data can neither add segments nor start
+    /// a query. A segment that is only "." or ".." cannot be sent at all: the request fails with status 0.
     static QString pathSegment(const QString& text);
 
     /// The origin this client talks to.
