@@ -1,5 +1,5 @@
 // "The other application" of the selected-text X tests: a window with one line edit whose text starts
-// selected, driven through stdin ("state", "select") and reporting on stdout, one line each. With
+// selected, driven through stdin ("state", "select", "hang") and reporting on stdout, one line each. With
 // --hold-clipboard it only owns the clipboard (plain text and HTML) until stdin closes.
 #include <QApplication>
 #include <QClipboard>
@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +93,10 @@ int main(int argc, char** argv)
             if (command == "select") {
                 field->selectAll();
                 say("selected");
+            } else if (command == "hang") {
+                // Stops answering anything, the accessibility bus and keystrokes included, for a while.
+                say("hanging");
+                std::this_thread::sleep_for(std::chrono::seconds(6));
             } else if (command == "state") {
                 const QJsonObject state{{QStringLiteral("text"), field->text()},
                                         {QStringLiteral("selected"), field->selectedText()},

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -110,6 +112,11 @@ public:
     }
 
     bool ready() { return line() == "ready"; }
+    bool hang()
+    {
+        m_process.write("hang\n");
+        return line() == "hanging";
+    }
     qint32 pid() const { return qint32(m_process.processId()); }
 
     QJsonObject state()
@@ -232,6 +239,29 @@ private Q_SLOTS:
         const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
         QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
         QCOMPARE(other.state().value("copies").toInt(), 0);
+        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+    }
+
+    // A hung application answers neither accessibility calls nor the copy keystroke: the shortcut ends
+    // with its message while our own event loop keeps running.
+    void hungApplicationDoesNotFreezeUs()
+    {
+        Helper other({QStringLiteral("Frozen words")}, true);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        QVERIFY(other.hang());
+
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start(10);
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        ticker.stop();
+        QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
+        QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
         QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
     }
 
