@@ -7,7 +7,6 @@
 #include "text/SelectionCommand.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -592,21 +591,23 @@ private Q_SLOTS:
         desktop().focused = FocusedElement{false, QStringLiteral("Old words")};
         std::stop_source stop;
         SavedPasteboard pasted;
+        SavedPasteboard midway;
         desktop().script = [&](const QString& call) {
             if (call != QLatin1String("keystroke:paste"))
                 return;
             pasted = desktop().items;
+            QTimer::singleShot(400, [&] { midway = desktop().items; });
             if (foreignWriteAfterPaste)
                 QTimer::singleShot(100, [this] { desktop().foreignWrite({textItem("copied meanwhile")}); });
             if (cancelAfterPaste)
                 QTimer::singleShot(50, [&stop] { stop.request_stop(); });
         };
-        QElapsedTimer clock;
-        clock.start();
         const Outcome outcome = finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"),
                                                              resultDocument(), stop.get_token()));
         QVERIFY(!outcome.error);
-        QVERIFY(clock.elapsed() >= (SelectedText::kSettleTime + SelectedText::kPasteTime).count());
+        // The other application still finds the result when it gets round to reading the clipboard.
+        if (!foreignWriteAfterPaste)
+            QCOMPARE(midway, pasted);
 
         QCOMPARE(pasted.size(), size_t(1));
         QStringList types;

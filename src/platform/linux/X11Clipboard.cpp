@@ -34,8 +34,9 @@ QString keptImageType(const QStringList& types)
 
 X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent)
 {
-    // Our own writes are counted where they are made. A change signal while we own the clipboard is the
-    // echo of one of them, and arrives late: counting it would look like another application's write.
+    // Qt reports a write of ours while we already own the clipboard; those are counted where they are
+    // made. Every change that leaves the clipboard to someone else (another application's copy, or our
+    // own clear, which Qt reports once more when the server confirms it) is counted here.
     QClipboard* clipboard = QGuiApplication::clipboard();
     connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
@@ -78,10 +79,11 @@ SavedPasteboard X11Clipboard::save()
 void X11Clipboard::restore(const SavedPasteboard& saved)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear(QClipboard::Clipboard);
-    ++m_changes;
-    if (saved.empty())
+    if (saved.empty()) {
+        clipboard->clear(QClipboard::Clipboard);
         return;
+    }
+    // Taking the selection over replaces whatever was there, so clearing first would only add a change.
     auto data = std::make_unique<QMimeData>();
     for (const auto& item : saved) {
         for (const auto& [type, bytes] : item) {

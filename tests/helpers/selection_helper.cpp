@@ -1,0 +1,119 @@
+// "The other application" of the selected-text X tests: a window with one line edit whose text starts
+// selected, driven through stdin ("state", "select", "hang") and reporting on stdout, one line each. With
+// --hold-clipboard it only owns the clipboard (plain text and HTML) until stdin closes.
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Counts the copy shortcuts it receives, so a test can tell a read through accessibility from one
+// through the copy keystroke.
+class Field : public QLineEdit
+{
+public:
+    int copies = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy))
+            ++copies;
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+void say(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+
+    if (arguments.value(1) == QLatin1String("--hold-clipboard")) {
+        auto* data = new QMimeData;
+        data->setText(arguments.value(2));
+        data->setHtml(arguments.value(3));
+        QGuiApplication::clipboard()->setMimeData(data);
+        QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
+            char buffer[256];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                QCoreApplication::quit();
+        });
+        say("ready");
+        return application.exec();
+    }
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Selection helper"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new Field;
+    layout->addWidget(field);
+    field->setText(arguments.value(1));
+    if (arguments.contains(QLatin1String("--password")))
+        field->setEchoMode(QLineEdit::Password);
+    window.resize(400, 80);
+    window.show();
+    field->setFocus();
+    field->selectAll();
+
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
+        char buffer[256];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, count);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray command = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (command == "select") {
+                field->selectAll();
+                say("selected");
+            } else if (command == "hang") {
+                // Stops answering anything, the accessibility bus and keystrokes included, for a while.
+                say("hanging");
+                std::this_thread::sleep_for(std::chrono::seconds(6));
+            } else if (command == "state") {
+                const QJsonObject state{{QStringLiteral("text"), field->text()},
+                                        {QStringLiteral("selected"), field->selectedText()},
+                                        {QStringLiteral("copies"), field->copies}};
+                say(QJsonDocument(state).toJson(QJsonDocument::Compact));
+            }
+        }
+    });
+
+    // Ready once the window manager has given the window the focus.
+    QTimer ready;
+    QObject::connect(&ready, &QTimer::timeout, &application, [&] {
+        if (window.isActiveWindow() && field->hasFocus()) {
+            ready.stop();
+            say("ready");
+        }
+    });
+    ready.start(50);
+    return application.exec();
+}

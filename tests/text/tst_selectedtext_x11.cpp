@@ -1,0 +1,326 @@
+// The selected-text flow against a real application on a real X server: read through AT-SPI, read
+// through the copy keystroke (with the shortcut's modifiers still held), a password field refused, and
+// the result pasted back while the user's clipboard, owned by yet another process, comes back after.
+#include "text/SelectedText.h"
+
+#include "core/CancellationError.h"
+#include "platform/linux/X11Applications.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+using namespace lorvane;
+
+namespace {
+
+const QString kPrevious = QStringLiteral("previous clipboard");
+const QString kPreviousHtml = QStringLiteral("<b>previous</b> clipboard");
+
+struct Outcome
+{
+    bool done = false;
+    QString text;
+    std::exception_ptr error;
+
+    std::optional<SelectionError::Kind> kind() const
+    {
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const SelectionError& e) {
+            return e.kind();
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+};
+
+QCoro::Task<> collect(QCoro::Task<QString> task, Outcome* outcome)
+{
+    try {
+        outcome->text = co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+QCoro::Task<> collect(QCoro::Task<> task, Outcome* outcome)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+template <typename Task> Outcome finish(Task task)
+{
+    Outcome outcome;
+    auto runner = collect(std::move(task), &outcome);
+    if (!QTest::qWaitFor([&] { return outcome.done; }, 30000))
+        qFatal("the selected-text operation never ended");
+    return outcome;
+}
+
+// Runs a command to its end with this process's event loop running, so it can serve our clipboard.
+QByteArray run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000))
+        return "(did not finish)";
+    return process.readAllStandardOutput();
+}
+
+QString clipboardFromOutside(const QString& type)
+{
+    return QString::fromUtf8(run(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", type}));
+}
+
+// A helper process: the other application, or the owner of the user's clipboard.
+class Helper
+{
+public:
+    explicit Helper(const QStringList& arguments, bool accessible)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        if (accessible)
+            environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral(LORVANE_SELECTION_HELPER), arguments);
+    }
+
+    ~Helper()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool ready() { return line() == "ready"; }
+    bool hang()
+    {
+        m_process.write("hang\n");
+        return line() == "hanging";
+    }
+    qint32 pid() const { return qint32(m_process.processId()); }
+
+    QJsonObject state()
+    {
+        m_process.write("state\n");
+        return QJsonDocument::fromJson(line()).object();
+    }
+
+    QByteArray line()
+    {
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, 20000))
+            return QByteArray();
+        return m_process.readLine().trimmed();
+    }
+
+    bool quit()
+    {
+        m_process.closeWriteChannel();
+        return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, 10000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestSelectedTextX11 : public QObject
+{
+    Q_OBJECT
+
+    X11Applications m_applications;
+    std::unique_ptr<Helper> m_holder;
+
+    bool inFront(qint32 pid)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const auto front = m_applications.frontmostApplication();
+                return front && front->processIdentifier == pid;
+            },
+            10000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        // The user's clipboard belongs to another process, with plain text and HTML.
+        m_holder = std::make_unique<Helper>(QStringList{"--hold-clipboard", kPrevious, kPreviousHtml}, false);
+        QVERIFY(m_holder->ready());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), kPrevious, 10000);
+    }
+
+    void cleanup()
+    {
+        m_holder.reset();
+        run(QStringLiteral("xdotool"), {"keyup", "Control_L", "Alt_L"});
+    }
+
+    void desktopIsUsable()
+    {
+        QVERIFY(m_applications.trusted());
+        Helper other({QStringLiteral("Some words")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto front = SelectedText::frontmostApplication();
+        QVERIFY(front);
+        QVERIFY(!front->localizedName.isEmpty());
+        QCOMPARE(m_applications.runningApplication(other.pid()), front);
+        QVERIFY(other.quit());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(other.pid()), 10000);
+    }
+
+    void capture_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<bool>("holdModifiers");
+        QTest::addColumn<int>("copies");
+
+        QTest::newRow("through accessibility") << true << false << 0;
+        QTest::newRow("through the copy keystroke") << false << false << 1;
+        QTest::newRow("copy keystroke with the shortcut's Control and Alt held") << false << true << 1;
+    }
+
+    void capture()
+    {
+        QFETCH(bool, accessible);
+        QFETCH(bool, holdModifiers);
+        QFETCH(int, copies);
+        Helper other({QStringLiteral("  The selected words\u00A0 ")}, accessible);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        if (accessible) {
+            // The helper registers on the accessibility bus shortly after its window shows.
+            QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        } else {
+            QVERIFY(!m_applications.focusedElement(other.pid()).has_value());
+        }
+        if (holdModifiers) {
+            run(QStringLiteral("xdotool"), {"keydown", "Control_L", "Alt_L"});
+            QVERIFY(m_applications.modifiersHeld());
+        }
+
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.text, QStringLiteral("The selected words"));
+        QCOMPARE(other.state().value("copies").toInt(), copies);
+        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardFromOutside("text/html"), kPreviousHtml);
+    }
+
+    void passwordFieldIsRefused()
+    {
+        Helper other({QStringLiteral("hunter2"), QStringLiteral("--password")}, true);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        QVERIFY(m_applications.focusedElement(other.pid())->secure);
+
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
+        QCOMPARE(other.state().value("copies").toInt(), 0);
+        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+    }
+
+    // A hung application answers neither accessibility calls nor the copy keystroke: the shortcut ends
+    // with its message while our own event loop keeps running.
+    void hungApplicationDoesNotFreezeUs()
+    {
+        Helper other({QStringLiteral("Frozen words")}, true);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        QVERIFY(other.hang());
+
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start(10);
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        ticker.stop();
+        QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
+        QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+    }
+
+    void pasteBack_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::newRow("selection checked through accessibility") << true;
+        QTest::newRow("selection checked through the copy keystroke") << false;
+    }
+
+    void pasteBack()
+    {
+        QFETCH(bool, accessible);
+        Helper other({QStringLiteral("Old words here")}, accessible);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+        if (accessible)
+            QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+
+        // The user has come back to our window; replacing brings the other application forward again.
+        QWidget ours;
+        ours.setWindowTitle(QStringLiteral("Lorvane"));
+        ours.resize(200, 100);
+        ours.show();
+        ours.activateWindow();
+        QVERIFY(inFront(qint32(QCoreApplication::applicationPid())));
+
+        const SelectionSource source(application->processIdentifier, application->localizedName,
+                                     QStringLiteral("Old words\n here"));
+        const Outcome outcome = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
+        QVERIFY(!outcome.error);
+        QCOMPARE(other.state().value("text").toString(), QStringLiteral("New words"));
+        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardFromOutside("text/html"), kPreviousHtml);
+    }
+
+    void pasteBackRefusesAChangedSelection()
+    {
+        Helper other({QStringLiteral("Other words")}, true);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto application = m_applications.frontmostApplication();
+        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+
+        const SelectionSource source(application->processIdentifier, application->localizedName,
+                                     QStringLiteral("Old words"));
+        const Outcome outcome = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
+        QCOMPARE(outcome.kind(), SelectionError::Kind::selectionChanged);
+        QCOMPARE(other.state().value("text").toString(), QStringLiteral("Other words"));
+
+        QVERIFY(other.quit());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(source.processIdentifier), 10000);
+        const Outcome closed = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
+        QCOMPARE(closed.kind(), SelectionError::Kind::applicationClosed);
+        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+    }
+};
+
+QTEST_MAIN(TestSelectedTextX11)
+#include "tst_selectedtext_x11.moc"
