@@ -96,6 +96,13 @@ QStringList languageTags(const std::vector<std::string>& names)
     return tags;
 }
 
+// Used on the GUI thread only.
+std::function<bool()>& screenCaptureProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+
 // What the worker hands back: the result, or the error it threw, rethrown on the caller's thread.
 struct Recognition
 {
@@ -108,8 +115,15 @@ struct Recognition
 
 bool screenCaptureAllowed()
 {
+    if (screenCaptureProbe())
+        return screenCaptureProbe()();
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen && !screen->grabWindow(0, 0, 0, 1, 1).isNull();
+}
+
+void setScreenCaptureProbe(std::function<bool()> probe)
+{
+    screenCaptureProbe() = std::move(probe);
 }
 
 QImage fitted(const QImage& image, QSize target)
