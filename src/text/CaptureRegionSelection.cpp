@@ -116,7 +116,6 @@ CaptureRegionSelection::CaptureRegionSelection(QWidget* parent) : QWidget(parent
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void CaptureRegionSelection::setBackground(const QPixmap& background)
@@ -194,7 +193,7 @@ void CaptureRegionSelection::paintEvent(QPaintEvent*)
     const QRectF bounds(rect());
     if (!m_background.isNull()) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(bounds, m_background, QRectF(m_background.rect()));
+        painter.drawPixmap(rect(), m_background);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else if (window()->testAttribute(Qt::WA_TranslucentBackground)) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);

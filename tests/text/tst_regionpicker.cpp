@@ -268,6 +268,28 @@ private Q_SLOTS:
         QCOMPARE(view.selection(), QRectF(10, 10, 50, 50));
     }
 
+    // Over the screen as it was: dimmed everywhere but inside the selection, with the hint pill on top.
+    void drawing()
+    {
+        CaptureRegionSelection view;
+        view.resize(400, 300);
+        QPixmap screen(400, 300);
+        screen.fill(Qt::white);
+        view.setBackground(screen);
+        press(&view, QPointF(100, 120));
+        dragTo(&view, QPointF(300, 220));
+        const QImage image = view.grab().toImage();
+        const int dimmed = qRound(255 * (1 - 0.22));
+        const auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+        QVERIFY(std::abs(grey(20, 280) - dimmed) <= 1);
+        QVERIFY(std::abs(grey(200, 20) - dimmed) <= 1);
+        QCOMPARE(grey(200, 170), 255);
+        QCOMPARE(grey(100, 170), 255);
+        QVERIFY(std::abs(grey(98, 170) - dimmed) <= 1);
+        // The pill, between its top edge and the text, is nearly black.
+        QVERIFY2(grey(200, 40) < 80, qPrintable(QString::number(grey(200, 40))));
+    }
+
     void overlayCoversEveryScreen_data()
     {
         QTest::addColumn<QRect>("pointerScreen");
