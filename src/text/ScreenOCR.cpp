@@ -31,8 +31,8 @@ namespace {
 // The recogniser's names of the recognition languages, in the same order.
 constexpr const char* kRecognizerLanguages = "eng+ukr";
 
-// Screens are read at about 96 pixels per inch; telling the recogniser so keeps it from guessing a lower
-// resolution and skews its size estimates less.
+// Screen text comes at about 96 pixels per inch. Told nothing, the recogniser assumes 70 and warns; the true
+// figure keeps its estimates of text size right.
 constexpr int kScreenResolution = 96;
 
 struct TessApiDeleter
