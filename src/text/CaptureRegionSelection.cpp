@@ -76,6 +76,8 @@ public:
         setWindowTitle(lorvane::tr(kPanelTitle));
         setAttribute(Qt::WA_DeleteOnClose, false);
         setAttribute(Qt::WA_QuitOnClose, false);
+        // Only the overlay under the pointer takes the keyboard, and only when the pick asks it to.
+        setAttribute(Qt::WA_ShowWithoutActivating);
         if (translucent) {
             setAttribute(Qt::WA_TranslucentBackground);
             setAutoFillBackground(false);
@@ -114,7 +116,6 @@ CaptureRegionSelection::CaptureRegionSelection(QWidget* parent) : QWidget(parent
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void CaptureRegionSelection::setBackground(const QPixmap& background)
@@ -192,7 +193,7 @@ void CaptureRegionSelection::paintEvent(QPaintEvent*)
     const QRectF bounds(rect());
     if (!m_background.isNull()) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(bounds, m_background, QRectF(m_background.rect()));
+        painter.drawPixmap(rect(), m_background);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else if (window()->testAttribute(Qt::WA_TranslucentBackground)) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -303,6 +304,7 @@ QCoro::Task<std::optional<CapturedRegion>> CaptureRegionSelection::select()
         backgrounds.push_back(translucent ? QPixmap() : screen->grabWindow(0));
 
     const QPoint pointer = QCursor::pos();
+    SelectionPanel* keyPanel = nullptr;
     for (qsizetype i = 0; i < screens.size(); ++i) {
         QScreen* screen = screens.at(i);
         const quint32 displayID = displayNumber(screen);
@@ -312,10 +314,14 @@ QCoro::Task<std::optional<CapturedRegion>> CaptureRegionSelection::select()
                                          std::optional<QRectF> rect) { finish(pick, screen, displayID, rect); });
         panel->show();
         panel->raise();
-        if (screen->geometry().contains(pointer)) {
-            panel->activateWindow();
-            panel->view()->setFocus(Qt::OtherFocusReason);
-        }
+        if (screen->geometry().contains(pointer))
+            keyPanel = panel;
+    }
+    // Activated once every overlay is up, so a platform that activates what it shows cannot leave the
+    // keyboard with the last one.
+    if (keyPanel) {
+        keyPanel->activateWindow();
+        keyPanel->view()->setFocus(Qt::ActiveWindowFocusReason);
     }
     if (pick->panels.empty())
         finish(pick, nullptr, 0, std::nullopt);

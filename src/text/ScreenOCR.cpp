@@ -31,8 +31,8 @@ namespace {
 // The recogniser's names of the recognition languages, in the same order.
 constexpr const char* kRecognizerLanguages = "eng+ukr";
 
-// Screens are read at about 96 pixels per inch; telling the recogniser so keeps it from guessing a lower
-// resolution and skews its size estimates less.
+// Screen text comes at about 96 pixels per inch. Told nothing, the recogniser assumes 70 and warns; the true
+// figure keeps its estimates of text size right.
 constexpr int kScreenResolution = 96;
 
 struct TessApiDeleter
@@ -96,6 +96,13 @@ QStringList languageTags(const std::vector<std::string>& names)
     return tags;
 }
 
+// Used on the GUI thread only.
+std::function<bool()>& screenCaptureProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+
 // What the worker hands back: the result, or the error it threw, rethrown on the caller's thread.
 struct Recognition
 {
@@ -108,8 +115,15 @@ struct Recognition
 
 bool screenCaptureAllowed()
 {
+    if (screenCaptureProbe())
+        return screenCaptureProbe()();
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen && !screen->grabWindow(0, 0, 0, 1, 1).isNull();
+}
+
+void setScreenCaptureProbe(std::function<bool()> probe)
+{
+    screenCaptureProbe() = std::move(probe);
 }
 
 QImage fitted(const QImage& image, QSize target)

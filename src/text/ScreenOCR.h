@@ -14,6 +14,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -56,6 +57,9 @@ QCoro::Task<OCRResult> recognize(QByteArray data);
 
 /// True when the screen can be read. X11 asks for no permission, so this is a probe: grabbing one pixel.
 bool screenCaptureAllowed();
+
+/// Replaces the probe `screenCaptureAllowed` runs; an empty function restores grabbing. For tests.
+void setScreenCaptureProbe(std::function<bool()> probe);
 
 /// Captures a picked region of its screen at `CaptureRegionSelection::pixelSize`. Throws like `capture`.
 CapturedImage captureRegion(const CapturedRegion& region);
