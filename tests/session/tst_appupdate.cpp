@@ -38,9 +38,9 @@ const QString kManifestPath = QString::fromLatin1(AppUpdate::kManifestPath);
 const QString kImagePath = QStringLiteral("/desktop/Lorvane-2.0.dmg");
 constexpr qint64 kRunningBuild = 100;
 
-// Plays the disk-image tool: "attach" unpacks the image (a tar archive here) into the mount point, "detach"
-// empties it again. Every call is logged with its arguments in brackets; at detach it also notes which of
-// the installer's temporary items still exist, which shows the order of the clean-up.
+// Plays the disk-image tool: "attach" unpacks the image (a tar archive here) into the mount point and makes
+// it read-only as a mounted image is, "detach" empties it again. Every call is logged with its arguments in brackets;
+// at detach it also notes which of the installer's temporary items still exist, which shows the order of the clean-up.
 constexpr char kToolScript[] = R"SH(#!/bin/sh
 log="$LORVANE_TEST_TOOL_LOG"
 line=""
@@ -51,6 +51,7 @@ attach)
     [ -z "$LORVANE_TEST_ATTACH_FAILS" ] || exit 3
     printf '%s' "$7" > "$log.image"
     tar -xf "$7" -C "$6" || exit 1
+    chmod -R a-w "$6"/*
     ;;
 detach)
     staging=no
@@ -58,6 +59,7 @@ detach)
     mount=no; [ -d "$2" ] && mount=yes
     image=no; [ -e "$(cat "$log.image")" ] && image=yes
     printf 'at detach: staging=%s mount=%s image=%s\n' "$staging" "$mount" "$image" >> "$log"
+    chmod -R u+w "$2" 2>/dev/null
     rm -rf "$2"/* 2>/dev/null
     ;;
 esac
@@ -767,6 +769,8 @@ void TestAppUpdate::installReplacesApplication()
              QStringLiteral("Versions/Current/Kit"));
     QCOMPARE(linkTarget(bundle + QStringLiteral("/Contents/Resources/launcher")), QStringLiteral("../MacOS/Lorvane"));
     QCOMPARE(contentsOf(bundle + QStringLiteral("/Contents/Resources/launcher")), QByteArray("new program"));
+    // Folders copied from the read-only image stay writable by their owner, so a later update can remove them.
+    QVERIFY(QFileInfo(bundle + QStringLiteral("/Contents/MacOS")).permissions().testFlag(QFile::WriteOwner));
 
     // The staged copy was checked, for our identifier, before it replaced anything.
     QCOMPARE(m_verifier->asked.size(), 1);
