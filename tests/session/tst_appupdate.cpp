@@ -1,4 +1,5 @@
 #include "core/Bundle.h"
+#include "core/Json.h"
 #include "platform/SignatureVerifier.h"
 #include "session/AppUpdate.h"
 #include "session/BundleFiles.h"
@@ -247,6 +248,8 @@ private Q_SLOTS:
     void lookup();
     void lookupSendsPlainRequest();
     void lookupWithRefusedOrigin();
+    void redirects_data();
+    void redirects();
 
     void digestOfFiles();
     void digestLimit();
@@ -643,6 +646,45 @@ void TestAppUpdate::lookupWithRefusedOrigin()
     qputenv(AppUpdate::kOriginVariable, "http://example.com");
     QCOMPARE(runLookup().kind(), UpdateLookup::Kind::unreachable);
     QVERIFY(m_host->requests().isEmpty());
+}
+
+void TestAppUpdate::redirects_data()
+{
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::newRow("same origin") << true;
+    // Another port is another origin, even on the same address.
+    QTest::newRow("other origin") << false;
+}
+
+void TestAppUpdate::redirects()
+{
+    QFETCH(bool, sameOrigin);
+    UpdateHost other;
+    QVERIFY(other.listen());
+    UpdateHost& target = sameOrigin ? *m_host : other;
+    const QByteArray image = QByteArray("disk image ").repeated(100);
+    const ReleaseInfo release = releaseFor(image);
+    UpdateHost::Reply manifest;
+    manifest.body = Json::compact(release.toJson());
+    UpdateHost::Reply served;
+    served.body = image;
+    for (UpdateHost* host : {m_host.get(), &other}) {
+        host->route(QStringLiteral("/moved/latest.json"), manifest);
+        host->route(QStringLiteral("/moved/Lorvane-2.0.dmg"), served);
+    }
+    UpdateHost::Reply moved;
+    moved.status = 302;
+    moved.headers = {"Location: " + target.url(QStringLiteral("/moved/latest.json")).toUtf8()};
+    m_host->route(kManifestPath, moved);
+    moved.headers = {"Location: " + target.url(QStringLiteral("/moved/Lorvane-2.0.dmg")).toUtf8()};
+    m_host->route(kImagePath, moved);
+
+    QCOMPARE(runLookup(), sameOrigin ? UpdateLookup::available(release) : UpdateLookup::unreachable());
+    const Outcome<QString> outcome = runDownload(release);
+    QCOMPARE(outcome.value.has_value(), sameOrigin);
+    if (!sameOrigin)
+        QCOMPARE(outcome.error, std::optional<Kind>(Kind::download));
+    QCOMPARE(other.requests(), QStringList());
 }
 
 void TestAppUpdate::digestOfFiles()

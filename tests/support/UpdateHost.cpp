@@ -15,6 +15,8 @@ QByteArray reasonOf(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     case 500:
@@ -105,9 +107,12 @@ void UpdateHost::answer(QTcpSocket* socket, const QString& path)
         return;
     }
     const qint64 length = reply.streamedLength >= 0 ? reply.streamedLength : reply.body.size();
-    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) +
-                  "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length) +
-                  "\r\nConnection: close\r\n\r\n");
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) +
+                      "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length) +
+                      "\r\nConnection: close\r\n";
+    for (const QByteArray& header : reply.headers)
+        head += header + "\r\n";
+    socket->write(head + "\r\n");
     if (reply.streamedLength < 0) {
         socket->write(reply.body);
         socket->disconnectFromHost();

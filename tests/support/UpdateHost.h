@@ -30,6 +30,8 @@ public:
         std::optional<QByteArray> raw;
         /// Close the connection without answering.
         bool hangUp = false;
+        /// Extra header lines, such as "Location: ..." for a redirect.
+        QList<QByteArray> headers;
     };
 
     explicit UpdateHost(QObject* parent = nullptr);
