@@ -1042,14 +1042,14 @@ void TestAppUpdate::relaunchArguments()
 void TestAppUpdate::waiterStartsProgramAfterExit()
 {
     qint64 pid = 0;
-    QVERIFY(QProcess::startDetached(QStringLiteral("/bin/sleep"), {QStringLiteral("0.6")}, QString(), &pid));
+    QVERIFY(QProcess::startDetached(QStringLiteral("/bin/sleep"), {QStringLiteral("1.5")}, QString(), &pid));
     const QStringList launch{path(QStringLiteral("tools/logger")), QStringLiteral("a folder/Lorvane.app"),
                              QStringLiteral("$(touch injected)"), QStringLiteral("'; touch injected; '\"")};
     QProcess waiter;
     waiter.setWorkingDirectory(m_root->path());
     waiter.start(QString::fromLatin1(AppUpdate::kShell), AppUpdate::relaunchArguments(pid, launch));
     QVERIFY(waiter.waitForStarted());
-    QTest::qWait(200);
+    QTest::qWait(300);
     QVERIFY2(!QFileInfo::exists(path(QStringLiteral("launch.log"))), "launched before the old process ended");
     QVERIFY(waiter.waitForFinished(10000));
     QCOMPARE(waiter.exitCode(), 0);
