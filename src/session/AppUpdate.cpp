@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,12 +57,26 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-void prepare(QNetworkAccessManager& manager)
+// The network manager of one call. QCoro resumes the awaiting coroutine from inside the reply's finished
+// signal, so the manager and its replies must outlive that emission: the event loop deletes them later.
+class Session
 {
-    manager.setCookieJar(new NoCookies);
-    manager.setCache(nullptr);
-    manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-}
+public:
+    Session() : m_manager(new QNetworkAccessManager)
+    {
+        m_manager->setCookieJar(new NoCookies);
+        m_manager->setCache(nullptr);
+        m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    ~Session() { m_manager->deleteLater(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QNetworkReply* get(const QNetworkRequest& request) { return m_manager->get(request); }
+
+private:
+    QNetworkAccessManager* m_manager;
+};
 
 QNetworkRequest requestFor(const QUrl& url)
 {
@@ -265,6 +278,8 @@ struct Transfer
 // a status other than 200, more bytes than the release may have, or a file that cannot take them.
 void drain(QNetworkReply* reply, Transfer& transfer)
 {
+    if (!reply->isOpen())
+        return;
     const QByteArray bytes = reply->readAll();
     if (transfer.refused || transfer.tooLarge || transfer.writeFailed)
         return;
@@ -369,13 +384,14 @@ QCoro::Task<UpdateLookup> lookup()
 
     QByteArray body;
     bool tooLong = false;
-    QNetworkAccessManager manager;
-    prepare(manager);
+    Session session;
     QNetworkRequest request = requestFor(manifest);
     request.setTransferTimeout(int(std::chrono::milliseconds(kManifestTimeout).count()));
-    QNetworkReply* reply = manager.get(request);
+    QNetworkReply* reply = session.get(request);
     // Reading as the body arrives, at most one byte past the limit, keeps an oversized reply out of memory.
     const auto take = [reply, &body, &tooLong] {
+        if (!reply->isOpen())
+            return;
         const QByteArray bytes = reply->readAll();
         if (tooLong || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
@@ -385,8 +401,9 @@ QCoro::Task<UpdateLookup> lookup()
             reply->abort();
         }
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    const QMetaObject::Connection reading = QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     co_await reply;
+    QObject::disconnect(reading);
     take();
 
     if (tooLong)
@@ -429,13 +446,14 @@ QCoro::Task<QString> download(ReleaseInfo release)
     transfer.limit = std::min(release.size.value_or(ReleaseRules::kLargestImage), ReleaseRules::kLargestImage);
     std::optional<int> status;
     {
-        QNetworkAccessManager manager;
-        prepare(manager);
-        QNetworkReply* reply = manager.get(requestFor(url));
+        Session session;
+        QNetworkReply* reply = session.get(requestFor(url));
         reply->setReadBufferSize(kDigestChunk);
         QTimer::singleShot(kDownloadTimeout, reply, [reply] { reply->abort(); });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &transfer] { drain(reply, transfer); });
+        const QMetaObject::Connection reading =
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &transfer] { drain(reply, transfer); });
         co_await reply;
+        QObject::disconnect(reading);
         drain(reply, transfer);
         status = httpStatus(reply);
     }
@@ -450,7 +468,9 @@ QCoro::Task<QString> download(ReleaseInfo release)
         throw UpdateError(UpdateError::Kind::download);
     }
 
-    const std::optional<QString> computed = co_await QtConcurrent::run([image] { return digest(image); });
+    // Named, not a temporary of the co_await expression: g++ 12 may destroy such temporaries twice.
+    QFuture<std::optional<QString>> hashing = QtConcurrent::run([image] { return digest(image); });
+    const std::optional<QString> computed = co_await hashing;
     if (computed != release.sha256) {
         QFile::remove(image);
         throw UpdateError(UpdateError::Kind::checksum);
@@ -495,7 +515,8 @@ QCoro::Task<void> install(QString image, ReleaseInfo release)
                    current.diskImageTool,
                    toolsOf(current),
                    verifierOf(current)};
-    const std::exception_ptr failure = co_await QtConcurrent::run([job] { return runInstall(job); });
+    QFuture<std::exception_ptr> installing = QtConcurrent::run([job] { return runInstall(job); });
+    const std::exception_ptr failure = co_await installing;
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -528,8 +549,8 @@ bool relaunch()
     }
     if (current.quit)
         current.quit();
-    else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    else if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
     return true;
 }
 
