@@ -110,7 +110,11 @@ std::optional<QString> decodedText(const QByteArray& bytes)
         return utf16(QStringConverter::Utf16BE, view.sliced(2));
     if (const auto encoding = utf16ByZeros(view))
         return utf16(*encoding, view);
-    return strictly(QStringConverter::Utf8, view);
+    // Zero bytes are valid UTF-8 but never part of a text file: such a file is binary data with a text name.
+    auto text = strictly(QStringConverter::Utf8, view);
+    if (text && text->contains(QChar(0)))
+        return std::nullopt;
+    return text;
 }
 
 ImportedFile plainText(const QByteArray& bytes)
@@ -550,7 +554,9 @@ QByteArray pdf(const RichDocument& document)
             const QRectF slice(0, page * kTextHeight, kTextWidth, kTextHeight);
             painter.translate(0, -slice.top());
             painter.setClipRect(slice);
-            context.clip = slice;
+            // Lines on a page's edges touch the next slice too; the layout draws every line its clip touches,
+            // and a PDF keeps clipped text, so the clip stays clear of the edges.
+            context.clip = slice.adjusted(0, 0.5, 0, -0.5);
             text->documentLayout()->draw(&painter, context);
             painter.restore();
         }
