@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -588,6 +590,9 @@ void TestDocumentFile::printable()
     QCOMPARE(formats[0].fontPointSize(), 22.0 * 12 / 15);
     QCOMPARE(formats[0].fontWeight(), int(QFont::Bold));
     QCOMPARE(formats[1].fontPointSize(), 12.0);
+    // Without the face itself, print uses the face fontconfig gives Helvetica's metrics, not the default face.
+    if (!QFontDatabase::hasFamily(QStringLiteral("Helvetica Neue")))
+        QCOMPARE(QFontInfo(formats[1].font()).family(), QFontInfo(QFont(QStringLiteral("Helvetica"))).family());
     QVERIFY(formats[1].fontWeight() < QFont::Bold);
     QCOMPARE(formats[1].foreground().color(), QColor(Qt::black));
     QCOMPARE(formats[2].foreground().color(), QColor(Qt::red));
