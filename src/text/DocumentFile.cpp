@@ -12,6 +12,8 @@
 #include <QColor>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -110,7 +112,11 @@ std::optional<QString> decodedText(const QByteArray& bytes)
         return utf16(QStringConverter::Utf16BE, view.sliced(2));
     if (const auto encoding = utf16ByZeros(view))
         return utf16(*encoding, view);
-    return strictly(QStringConverter::Utf8, view);
+    // Zero bytes are valid UTF-8 but never part of a text file: such a file is binary data with a text name.
+    auto text = strictly(QStringConverter::Utf8, view);
+    if (text && text->contains(QChar(0)))
+        return std::nullopt;
+    return text;
 }
 
 ImportedFile plainText(const QByteArray& bytes)
@@ -183,13 +189,28 @@ std::optional<qreal> sizeOf(const QTextCharFormat& format)
     return std::nullopt;
 }
 
-// The print face. Where it is not installed, fontconfig's aliases pick a face with Helvetica's metrics.
-QStringList printFamilies()
+// The print face. Where it is not installed, fontconfig's metric aliases pick a face with Helvetica's
+// metrics (Nimbus Sans, TeX Gyre Heros, Liberation Sans); a list of names alone would fall back to the
+// default sans-serif face, because only the first name's fallbacks are ever asked for.
+const QStringList& printFamilies()
 {
-    return {QStringLiteral("Helvetica Neue"), QStringLiteral("Helvetica"), QStringLiteral("Arial")};
+    static const QStringList families = [] {
+        QStringList list{QStringLiteral("Helvetica Neue")};
+        if (!QFontDatabase::hasFamily(list.first())) {
+            // Qt names the face with its foundry ("Nimbus Sans [urw]"), a form a family list does not match.
+            static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+            const QString metricAlias = QFontInfo(QFont(QStringLiteral("Helvetica"))).family().remove(foundry);
+            if (!metricAlias.isEmpty())
+                list << metricAlias;
+        }
+        return list;
+    }();
+    return families;
 }
 
 constexpr qreal kBaseSize = 15;
+constexpr qreal kMarkerInset = 6;
+constexpr qreal kReferenceDpi = 96;
 constexpr qreal kPrintBaseSize = 12;
 
 // The page and its text area, in points (A4 less 64-point margins).
@@ -471,6 +492,12 @@ std::unique_ptr<QTextDocument> printable(const RichDocument& document)
             blockFormat.setHeadingLevel(match.captured(1).toInt());
         else if (kind == QLatin1String("blockquote"))
             blockFormat.setProperty(QTextFormat::BlockQuoteLevel, 1);
+        if (blockFormat.intProperty(TextConventions::ListLevelsProperty) > 0) {
+            // The visible marker sits just inside the first line's indent and the text starts at the head
+            // indent, where its wrapped lines continue. Tab positions count from the first line's start.
+            blockFormat.setTabPositions({QTextOption::Tab(kMarkerInset, QTextOption::LeftTab),
+                                         QTextOption::Tab(-blockFormat.textIndent(), QTextOption::LeftTab)});
+        }
         blockFormats.emplace_back(block.position(), blockFormat);
 
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -533,6 +560,19 @@ QByteArray pdf(const RichDocument& document)
             QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin), QPageLayout::Point));
         // Lay the text out against the PDF's own metrics, in pages of the text area, with no padding.
         text->documentLayout()->setPaintDevice(&writer);
+        // On a paint device the layout reads tab positions as pixels at the toolkit's reference 96 dpi;
+        // ours are points.
+        const qreal tabScale = kReferenceDpi / writer.logicalDpiY();
+        for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+            QList<QTextOption::Tab> tabs = block.blockFormat().tabPositions();
+            if (tabs.isEmpty())
+                continue;
+            for (QTextOption::Tab& tab : tabs)
+                tab.position *= tabScale;
+            QTextBlockFormat format = block.blockFormat();
+            format.setTabPositions(tabs);
+            QTextCursor(block).setBlockFormat(format);
+        }
         text->setDocumentMargin(0);
         text->setPageSize(QSizeF(kTextWidth, kTextHeight));
 
@@ -550,7 +590,9 @@ QByteArray pdf(const RichDocument& document)
             const QRectF slice(0, page * kTextHeight, kTextWidth, kTextHeight);
             painter.translate(0, -slice.top());
             painter.setClipRect(slice);
-            context.clip = slice;
+            // Lines on a page's edges touch the next slice too; the layout draws every line its clip touches,
+            // and a PDF keeps clipped text, so the clip stays clear of the edges.
+            context.clip = slice.adjusted(0, 0.5, 0, -0.5);
             text->documentLayout()->draw(&painter, context);
             painter.restore();
         }
