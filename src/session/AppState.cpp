@@ -1,13 +1,17 @@
 #include "session/AppState.h"
 
 #include "core/Json.h"
+#include "core/Unicode.h"
 #include "core/WordCount.h"
 #include "session/APIClient.h"
 #include "session/APIError.h"
 #include "session/EncryptedStore.h"
+#include "session/UpdateError.h"
 #include "text/DocumentTextView.h"
 #include "text/EditorHistory.h"
+#include "text/OCRError.h"
 #include "text/RichBridge.h"
+#include "text/SelectionError.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -450,17 +454,25 @@ void AppState::handle(std::exception_ptr error)
 
 void AppState::handle(const std::exception& error)
 {
+    // Errors with a description show it (in English; the views translate); the others, cancellations,
+    // keychain and file-store failures and internal errors, show the general sentence.
+    std::optional<QString> description;
+    bool signOut = false;
     if (const auto* service = dynamic_cast<const APIError*>(&error)) {
-        const QString description = service->errorDescription();
-        showError(service->status == 401, description.isEmpty() ? kFallbackError : description);
-        return;
+        description = service->errorDescription();
+        signOut = service->status == 401;
+    } else if (const auto* transport = dynamic_cast<const TransportError*>(&error)) {
+        description = transport->errorDescription();
+    } else if (const auto* selection = dynamic_cast<const SelectionError*>(&error)) {
+        description = selection->errorDescription();
+    } else if (const auto* file = dynamic_cast<const DocumentFileError*>(&error)) {
+        description = file->message();
+    } else if (const auto* recognition = dynamic_cast<const OCRError*>(&error)) {
+        description = QString::fromUtf8(recognition->what());
+    } else if (const auto* update = dynamic_cast<const UpdateError*>(&error)) {
+        description = update->description();
     }
-    if (const auto* transport = dynamic_cast<const TransportError*>(&error)) {
-        const QString description = transport->errorDescription();
-        showError(false, description.isEmpty() ? kFallbackError : description);
-        return;
-    }
-    showError(false, kFallbackError);
+    showError(signOut, description && !description->isEmpty() ? *description : kFallbackError);
 }
 
 void AppState::showError(bool signOut, const QString& message)
@@ -633,7 +645,7 @@ void AppState::restoreWorkspace(const StoredWorkspace& workspace)
 
     if (m_pending || !m_finished || m_finished->mode != m_mode)
         return;
-    if (m_finished->document.text() != RichBridge::document(input()).text())
+    if (!Unicode::canonicallyEqual(m_finished->document.text(), RichBridge::document(input()).text()))
         return;
     const JobResult& result = m_finished->result;
     setResult(result);

@@ -8,7 +8,11 @@
 #include "session/EncryptedStore.h"
 #include "session/Keychain.h"
 #include "support/MemorySecretStore.h"
+#include "session/UpdateError.h"
+#include "text/DocumentFile.h"
 #include "text/DocumentTextView.h"
+#include "text/OCRError.h"
+#include "text/SelectionError.h"
 #include "text/EditorHistory.h"
 #include "text/RichBridge.h"
 
@@ -131,7 +135,7 @@ struct FakeService
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class TestAppState : public QObject
 {
@@ -469,22 +473,37 @@ private Q_SLOTS:
 
     void handleShowsErrors_data()
     {
-        QTest::addColumn<int>("kind"); // 0 service error, 1 transport, 2 cancellation, 3 other
-        QTest::addColumn<int>("status");
+        QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("signsOut");
-        QTest::newRow("422") << 0 << 422 << "Too many words." << false;
-        QTest::newRow("401") << 0 << 401 << "Please sign in again." << true;
-        QTest::newRow("service error without text") << 0 << 500 << "The request could not be completed." << false;
-        QTest::newRow("transport") << 1 << 0 << "Server unavailable." << false;
-        QTest::newRow("cancellation") << 2 << 0 << "The request could not be completed." << false;
-        QTest::newRow("no description") << 3 << 0 << "The request could not be completed." << false;
+        const QString fallback = QStringLiteral("The request could not be completed.");
+        QTest::newRow("422") << std::make_exception_ptr(APIError(422, "Too many words.")) << "Too many words." << false;
+        QTest::newRow("401") << std::make_exception_ptr(APIError(401, "Please sign in again."))
+                             << "Please sign in again." << true;
+        QTest::newRow("service error without text")
+            << std::make_exception_ptr(APIError(500, QString())) << fallback << false;
+        QTest::newRow("transport") << std::make_exception_ptr(TransportError(QNetworkReply::ConnectionRefusedError))
+                                   << "Server unavailable." << false;
+        QTest::newRow("selection") << std::make_exception_ptr(SelectionError(SelectionError::Kind::selectionChanged))
+                                   << SelectionError(SelectionError::Kind::selectionChanged).errorDescription()
+                                   << false;
+        QTest::newRow("document file") << std::make_exception_ptr(
+                                              DocumentFileError(DocumentFileError::Kind::unreadable))
+                                       << "This file could not be read." << false;
+        QTest::newRow("recognition") << std::make_exception_ptr(OCRError::empty())
+                                     << QString::fromUtf8(OCRError::empty().what()) << false;
+        QTest::newRow("update") << std::make_exception_ptr(UpdateError(UpdateError::Kind::replace))
+                                << UpdateError(UpdateError::Kind::replace).description() << false;
+        QTest::newRow("cancellation") << std::make_exception_ptr(CancellationError()) << fallback << false;
+        QTest::newRow("keychain") << std::make_exception_ptr(Keychain::KeyError::write()) << fallback << false;
+        QTest::newRow("no description") << std::make_exception_ptr(std::runtime_error("internal detail")) << fallback
+                                        << false;
+        QTest::newRow("not an exception") << std::make_exception_ptr(42) << fallback << false;
     }
 
     void handleShowsErrors()
     {
-        QFETCH(int, kind);
-        QFETCH(int, status);
+        QFETCH(std::exception_ptr, error);
         QFETCH(QString, message);
         QFETCH(bool, signsOut);
         state().setAccount(accountOf("A"));
@@ -493,20 +512,6 @@ private Q_SLOTS:
         state().resize = [&] { ++resizes; };
         state().setBusy(true);
 
-        std::exception_ptr error;
-        switch (kind) {
-        case 0:
-            error = std::make_exception_ptr(APIError(status, status == 500 ? QString() : message));
-            break;
-        case 1:
-            error = std::make_exception_ptr(TransportError(QNetworkReply::ConnectionRefusedError));
-            break;
-        case 2:
-            error = std::make_exception_ptr(CancellationError());
-            break;
-        default:
-            error = std::make_exception_ptr(std::runtime_error("internal detail"));
-        }
         state().handle(error);
 
         QCOMPARE(state().error(), std::optional(message));
