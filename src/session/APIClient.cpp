@@ -162,6 +162,13 @@ QString APIClient::pathSegment(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+void APIClient::setTimeouts(int requestMs, int resourceMs)
+{
+    m_requestTimeoutMs = requestMs;
+    m_resourceTimeoutMs = resourceMs;
+    m_network->setTransferTimeout(requestMs);
+}
+
 void APIClient::store(TokenSet tokens, QDateTime now)
 {
     endRefresh();
@@ -341,7 +348,7 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setTransferTimeout(m_requestTimeoutMs);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Accept-Language", L10n::language().toUtf8());
     if (body)
@@ -361,7 +368,7 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
         reply->setProperty(kTimedOutProperty, true);
         reply->abort();
     });
-    deadline->start(kResourceTimeoutMs);
+    deadline->start(m_resourceTimeoutMs);
     {
         QPointer<QNetworkReply> target(reply);
         // Aborting from inside the stop request would resume this coroutine in the middle of it; a queued

@@ -100,6 +100,9 @@ public:
     /// Changes at every sign-in (`store`) and sign-out (`clear`), and at nothing else.
     QUuid sessionGeneration() const { return m_sessionGeneration; }
 
+    /// Shortens the two time-outs, so tests can see a request time out.
+    void setTimeouts(int requestMs, int resourceMs);
+
     /// Keeps a token set received at sign-in: ends a refresh in flight, starts a new session generation,
     /// then stamps the set with `now`, writes it to the keychain and makes it current. A keychain failure
     /// throws `Keychain::KeyError` and the previous set stays.
@@ -149,6 +152,8 @@ private:
     std::optional<TokenSet> m_tokens;
     std::shared_ptr<Refresh> m_refresh;
     QUuid m_sessionGeneration;
+    int m_requestTimeoutMs = kRequestTimeoutMs;
+    int m_resourceTimeoutMs = kResourceTimeoutMs;
 };
 
 } // namespace lorvane

@@ -315,6 +315,30 @@ private Q_SLOTS:
         QCOMPARE(elsewhere.tokens(), tokens);
     }
 
+    void slowRepliesTimeOut_data()
+    {
+        QTest::addColumn<int>("requestMs");
+        QTest::addColumn<int>("resourceMs");
+        QTest::newRow("no progress") << 150 << 5000;
+        QTest::newRow("whole request too long") << 5000 << 150;
+    }
+
+    void slowRepliesTimeOut()
+    {
+        QFETCH(int, requestMs);
+        QFETCH(int, resourceMs);
+        signIn();
+        m_client->setTimeouts(requestMs, resourceMs);
+        m_service->script("GET", QStringLiteral("/account"), {FakeReply::json(QJsonObject{}).after(1000)});
+        const auto call = await(
+            m_client->requestData(QStringLiteral("/account"), QStringLiteral("GET"), std::nullopt, std::nullopt, true));
+        const auto failure = call.errorAs<TransportError>();
+        QVERIFY(failure);
+        QCOMPARE(failure->code(), QNetworkReply::TimeoutError);
+        QCOMPARE(failure->errorDescription(), QStringLiteral("Server unavailable."));
+        QVERIFY(!call.errorAs<CancellationError>());
+    }
+
     void transportErrorTexts_data()
     {
         QTest::addColumn<QNetworkReply::NetworkError>("code");
