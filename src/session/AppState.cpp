@@ -5,6 +5,7 @@
 #include "core/WordCount.h"
 #include "session/APIClient.h"
 #include "session/APIError.h"
+#include "session/BrowserAuthentication.h"
 #include "session/EncryptedStore.h"
 #include "session/UpdateError.h"
 #include "text/DocumentTextView.h"
@@ -54,8 +55,9 @@ void replaceContent(DocumentTextView& view, const QTextDocument& value)
 } // namespace
 
 AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QObject* parent)
-    : QObject(parent), m_ravizezuHistory(new EditorHistory(this)), m_zezurezezHistory(new EditorHistory(this)),
-      m_saving(new QTimer(this)), m_persistence(persistence), m_client(client ? client : &APIClient::shared()),
+    : QObject(parent), m_client(client ? client : &APIClient::shared()),
+      m_auth(new BrowserAuthentication(m_client, this)), m_ravizezuHistory(new EditorHistory(this)),
+      m_zezurezezHistory(new EditorHistory(this)), m_saving(new QTimer(this)), m_persistence(persistence),
       m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     m_saving->setSingleShot(true);

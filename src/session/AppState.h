@@ -41,6 +41,7 @@ class QTimer;
 namespace lorvane {
 
 class APIClient;
+class BrowserAuthentication;
 class EditorHistory;
 
 /// The one observable state of the application. Every window observes its values through their change
@@ -295,6 +296,9 @@ private:
     std::optional<SelectionSource> m_selectionSource;
     bool m_replacing = false;
 
+    APIClient* m_client = nullptr;
+    /// The browser sign-in driver of `login()`.
+    BrowserAuthentication* m_auth = nullptr;
     EditorHistory* m_ravizezuHistory = nullptr;
     EditorHistory* m_zezurezezHistory = nullptr;
     /// The editor document of each tool, keyed by the tool's raw value.
@@ -307,7 +311,6 @@ private:
     bool m_restoring = false;
     bool m_persistence = false;
 
-    APIClient* m_client = nullptr;
     std::function<QDateTime()> m_clock;
     /// The account the editor texts, job and finished work in memory belong to; kept through a sign-out so
     /// that signing in to the same account again loses nothing.

@@ -7,6 +7,7 @@
 #include "session/AppState.h"
 #include "session/EncryptedStore.h"
 #include "session/Keychain.h"
+#include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
 #include "session/UpdateError.h"
 #include "text/DocumentFile.h"
@@ -19,8 +20,6 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHttpServer>
-#include <QHttpServerResponse>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +30,8 @@
 #include <memory>
 
 using namespace lorvane;
+using lorvane::test::FakeReply;
+using lorvane::test::FakeService;
 
 namespace {
 
@@ -112,26 +113,6 @@ StoredWorkspace workspaceOf(const QString& accountID)
     workspace.savedAt = kNow.addSecs(-60);
     return workspace;
 }
-
-// The service's replies to GET /account, scripted per test.
-struct FakeService
-{
-    QHttpServer server;
-    QByteArray body = "null";
-    QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok;
-    int requests = 0;
-    quint16 port = 0;
-
-    FakeService()
-    {
-        server.route(QStringLiteral("/api/desktop/v1/account"), [this](const QHttpServerRequest&) {
-            ++requests;
-            return QHttpServerResponse(QByteArrayLiteral("application/json"), body, status);
-        });
-        port = server.listen(QHostAddress::LocalHost);
-    }
-    QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)); }
-};
 
 } // namespace
 
@@ -524,51 +505,51 @@ private Q_SLOTS:
     void refreshAccount_data()
     {
         QTest::addColumn<bool>("tokens");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("account"); // empty: signed out
         QTest::addColumn<QString>("error");   // empty: none
-        const QByteArray accountB =
-            R"({"id":"B","email":"b@example.com","plan":"pro","limits":{"period":"month"},"usage":{"scan_words":1,"rewrites":0}})";
-        QTest::newRow("account") << true << 200 << accountB << "B"
+        const QJsonObject accountB{{"id", "B"},
+                                   {"email", "b@example.com"},
+                                   {"plan", "pro"},
+                                   {"limits", QJsonObject{{"period", "month"}}},
+                                   {"usage", QJsonObject{{"scan_words", 1}, {"rewrites", 0}}}};
+        QTest::newRow("account") << true << FakeReply::json(accountB) << "B"
                                  << "";
-        QTest::newRow("null signs out quietly") << true << 200 << QByteArray("null") << ""
+        QTest::newRow("null signs out quietly") << true << FakeReply::raw(200, "null") << ""
                                                 << "";
         QTest::newRow("service error keeps the account")
-            << true << 503 << QByteArray(R"({"detail":"Down for maintenance."})") << "A"
+            << true << FakeReply::detail(503, "Down for maintenance.") << "A"
             << "Down for maintenance.";
-        QTest::newRow("signed out client") << false << 200 << accountB << ""
+        QTest::newRow("undecodable reply keeps the account") << true << FakeReply::raw(200, R"({"id":"B"})") << "A"
+                                                             << "The request could not be completed.";
+        QTest::newRow("signed out client") << false << FakeReply::json(accountB) << ""
                                            << "";
-        QTest::newRow("undecodable reply") << true << 200 << QByteArray(R"({"id":"B"})") << "A"
-                                           << "The request could not be completed.";
     }
 
     void refreshAccount()
     {
         QFETCH(bool, tokens);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
+        QFETCH(FakeReply, reply);
         QFETCH(QString, account);
         QFETCH(QString, error);
 
         FakeService service;
-        QVERIFY(service.port != 0);
-        service.body = body;
-        service.status = static_cast<QHttpServerResponder::StatusCode>(status);
+        QVERIFY(service.isListening());
+        service.script("GET", "/account", {reply});
         m_client = std::make_unique<APIClient>(service.origin());
         if (tokens)
-            m_client->store(TokenSet{"access", "refresh", 3600, "device", std::nullopt});
+            m_client->store(TokenSet::fromJson(service.issueTokens()));
         m_state = makeState(false);
         state().setAccount(accountOf("A"));
 
         QCoro::waitFor(state().refreshAccount());
 
         QCOMPARE(state().account() ? state().account()->id : QString(), account);
-        QCOMPARE(service.requests, tokens ? 1 : 0);
+        QCOMPARE(service.requestsTo("GET", "/account").size(), tokens ? 1 : 0);
         if (tokens) {
             QCOMPARE(state().error().value_or(QString()), error);
         } else {
-            // Nobody signed in: the client's own 401, treated like any 401.
+            // Nobody signed in: the client's own 401, handled like any 401.
             QVERIFY(state().error());
             QVERIFY(state().expanded());
         }
