@@ -69,6 +69,8 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
         } catch (const std::exception& error) {
             qCWarning(lcState) << "scheduled save failed:" << error.what();
             setError(kSaveFailed);
+        } catch (...) {
+            setError(kSaveFailed);
         }
     });
 
@@ -81,6 +83,7 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
         });
     }
 
+    // Expired workspaces go before anything can read one.
     if (restoreSession)
         EncryptedStore::removeExpired(now());
 }
@@ -110,7 +113,7 @@ QString AppState::documentKey() const
     return toRaw(m_mode == ToolMode::zezurezez ? ToolMode::zezurezez : ToolMode::ravizezu);
 }
 
-// MARK: published values
+// Published values
 
 void AppState::setAccount(std::optional<Account> account)
 {
@@ -360,7 +363,7 @@ void AppState::setReplacing(bool replacing)
     assign(m_replacing, replacing, &AppState::replacingChanged);
 }
 
-// MARK: computed values
+// Computed values
 
 qint64 AppState::wordCount() const
 {
@@ -426,7 +429,7 @@ EditorHistory& AppState::editorHistory() const
     return m_mode == ToolMode::zezurezez ? *m_zezurezezHistory : *m_ravizezuHistory;
 }
 
-// MARK: account refresh and errors
+// Account refresh and errors
 
 QCoro::Task<void> AppState::refreshAccount()
 {
@@ -445,6 +448,10 @@ QCoro::Task<void> AppState::refreshAccount()
 
 void AppState::handle(std::exception_ptr error)
 {
+    if (!error) {
+        showError(false, kFallbackError);
+        return;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& known) {
@@ -488,7 +495,7 @@ void AppState::showError(bool signOut, const QString& message)
     setError(message);
 }
 
-// MARK: workspace
+// Workspace
 
 void AppState::persist()
 {
@@ -564,6 +571,8 @@ void AppState::saveLeavingAccount(const Account& account)
         writeWorkspace(account);
     } catch (const std::exception& error) {
         qCWarning(lcState) << "saving the workspace of the leaving account failed:" << error.what();
+        setError(kSaveFailed);
+    } catch (...) {
         setError(kSaveFailed);
     }
 }

@@ -651,12 +651,16 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         qint64 lastEdit = 0;
+        qint64 longestPause = 0;
         for (int i = 0; i < 5; ++i) {
             if (i > 0)
                 QTest::qWait(60);
             type(state(), QStringLiteral("word "));
+            longestPause = std::max(longestPause, clock.elapsed() - lastEdit);
             lastEdit = clock.elapsed();
         }
+        if (longestPause > AppState::kSaveDelayMs - 100)
+            QSKIP("the event loop stalled between the edits");
         QCOMPARE(saves(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(saves(), 1, 2000);
         const qint64 delay = clock.elapsed() - lastEdit;
@@ -669,12 +673,22 @@ private Q_SLOTS:
     void twoSchedulesApartSaveOnceAfterTheSecond()
     {
         state().setAccount(accountOf("A"));
+        QElapsedTimer clock;
+        clock.start();
         state().saveSoon();
         QTest::qWait(300);
+        const qint64 second = clock.elapsed();
         state().saveSoon();
-        QTest::qWait(350); // 650 ms after the first: a save of the first would have run
-        QCOMPARE(saves(), 0);
+        if (second > AppState::kSaveDelayMs - 100)
+            QSKIP("the event loop stalled between the two calls");
+        // Past the time a save of the first call would have run, before the one of the second.
+        QTest::qWait(AppState::kSaveDelayMs + 100 - int(second));
+        if (clock.elapsed() - second < AppState::kSaveDelayMs)
+            QCOMPARE(saves(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(saves(), 1, 1000);
+        QVERIFY(clock.elapsed() - second >= AppState::kSaveDelayMs - 10);
+        QTest::qWait(200);
+        QCOMPARE(saves(), 1);
     }
 
     void restoreWorkspace_data()
