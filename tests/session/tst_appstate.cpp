@@ -715,7 +715,14 @@ private Q_SLOTS:
         state().setExpanded(false);
         state().setResult(resultOf("completed"));
         int resizes = 0;
-        state().resize = [&] { ++resizes; };
+        QString textAtResize;
+        state().resize = [&] {
+            ++resizes;
+            // The editor is shown for the job's tool before the job's text is put in.
+            QCOMPARE(state().mode(), ToolMode::zezurezez);
+            QVERIFY(state().expanded());
+            textAtResize = inputText(state());
+        };
         StoredWorkspace workspace = workspaceOf("A");
         workspace.mode = ToolMode::zezurezez;
         workspace.documents.insert("ravizezu", RichDocument::fromText("Detector text"));
@@ -733,6 +740,7 @@ private Q_SLOTS:
         QCOMPARE(state().translationTarget(), target);
         QCOMPARE(state().expanded(), pendingJob);
         QCOMPARE(resizes, pendingJob ? 1 : 0);
+        QCOMPARE(textAtResize, QString());
         QCOMPARE(state().pending().has_value(), pendingJob);
         QVERIFY(state().result()); // putting the text in is not an edit
         QTest::qWait(AppState::kSaveDelayMs + 200);
