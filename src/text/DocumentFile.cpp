@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -149,18 +148,8 @@ ImportedFile pdfText(const QByteArray& bytes)
         fail(Kind::unreadable);
     QPdfDocument pdf;
     pdf.load(&buffer);
-    if (pdf.status() == QPdfDocument::Status::Loading) {
-        // A device that is already complete loads at once; wait for the document's word if it does not.
-        QEventLoop loop;
-        QObject::connect(&pdf, &QPdfDocument::statusChanged, &loop, [&](QPdfDocument::Status status) {
-            if (status != QPdfDocument::Status::Loading)
-                loop.quit();
-        });
-        if (pdf.status() == QPdfDocument::Status::Loading)
-            loop.exec();
-    }
-    // A password-protected document does not load: there is no way to tell it from a damaged one here,
-    // and either way the file cannot be read.
+    // A complete in-memory device loads before load() returns, so no event loop runs here to wait for it.
+    // A password-protected document does not load, like a damaged one: either way it cannot be read.
     if (pdf.status() != QPdfDocument::Status::Ready || pdf.error() != QPdfDocument::Error::None)
         fail(Kind::unreadable);
 
