@@ -207,6 +207,24 @@ constexpr qreal kPageMargin = 64;
 constexpr qreal kTextWidth = 467;
 constexpr qreal kTextHeight = 714;
 
+// A character format without the private keys, in the print face at print size: larger than body text is
+// also bold.
+QTextCharFormat printFormat(QTextCharFormat format)
+{
+    format.clearProperty(TextConventions::BlockProperty);
+    format.clearProperty(TextConventions::IndentProperty);
+    if (const auto size = sizeOf(format)) {
+        const bool bold = format.fontWeight() >= QFont::Bold || *size > kBaseSize;
+        format.clearProperty(QTextFormat::FontPixelSize);
+        format.clearProperty(QTextFormat::FontFamilies);
+        format.setFontFamilies(printFamilies());
+        format.setFontPointSize(*size * kPrintBaseSize / kBaseSize);
+        if (bold)
+            format.setFontWeight(QFont::Bold);
+    }
+    return format;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -491,18 +509,7 @@ std::unique_ptr<QTextDocument> printable(const RichDocument& document)
 
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            QTextCharFormat format = fragment.charFormat();
-            format.clearProperty(TextConventions::BlockProperty);
-            format.clearProperty(TextConventions::IndentProperty);
-            if (const auto size = sizeOf(format)) {
-                const bool bold = format.fontWeight() >= QFont::Bold || *size > kBaseSize;
-                format.clearProperty(QTextFormat::FontPixelSize);
-                format.clearProperty(QTextFormat::FontFamilies);
-                format.setFontFamilies(printFamilies());
-                format.setFontPointSize(*size * kPrintBaseSize / kBaseSize);
-                if (bold)
-                    format.setFontWeight(QFont::Bold);
-            }
+            QTextCharFormat format = printFormat(fragment.charFormat());
             // Text shown in the editor's own text colour prints black, whatever the screen's theme.
             if (!format.hasProperty(QTextFormat::ForegroundBrush))
                 format.setForeground(QColor(Qt::black));
@@ -513,10 +520,8 @@ std::unique_ptr<QTextDocument> printable(const RichDocument& document)
     for (const auto& [position, format] : blockFormats) {
         cursor.setPosition(position);
         cursor.setBlockFormat(format);
-        QTextCharFormat blockChars = cursor.blockCharFormat();
-        blockChars.clearProperty(TextConventions::BlockProperty);
-        blockChars.clearProperty(TextConventions::IndentProperty);
-        cursor.setBlockCharFormat(blockChars);
+        // The empty paragraphs between blocks take their height from this format.
+        cursor.setBlockCharFormat(printFormat(cursor.blockCharFormat()));
     }
     for (const Change& change : changes) {
         cursor.setPosition(change.position);
