@@ -113,8 +113,8 @@ struct APIClient::Refresh
 };
 
 APIClient::APIClient(QUrl origin, QObject* parent)
-    : QObject(parent), m_origin(std::move(origin)), m_network(new QNetworkAccessManager(this)),
-      m_sessionGeneration(QUuid::createUuid())
+    : QObject(parent), m_origin(std::move(origin)), m_sessionGeneration(QUuid::createUuid()),
+      m_network(std::make_unique<QNetworkAccessManager>())
 {
     // Nothing of the service's replies is kept: no cookies (the requests opt out of the jar), no cache,
     // and a redirect is followed only within the origin, so the bearer token never travels elsewhere.

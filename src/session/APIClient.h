@@ -148,12 +148,14 @@ private:
                                               std::optional<QString> key, std::stop_token stop);
 
     QUrl m_origin;
-    QNetworkAccessManager* m_network = nullptr;
     std::optional<TokenSet> m_tokens;
     std::shared_ptr<Refresh> m_refresh;
     QUuid m_sessionGeneration;
     int m_requestTimeoutMs = kRequestTimeoutMs;
     int m_resourceTimeoutMs = kResourceTimeoutMs;
+    // Last, so it goes first: a reply that ends while the manager is torn down still finds the client's
+    // state in place.
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };
 
 } // namespace lorvane

@@ -198,6 +198,19 @@ private Q_SLOTS:
         QVERIFY(!sent.hasHeader("Cookie"));
     }
 
+    void cookiesAreNeitherKeptNorSent()
+    {
+        signIn();
+        m_service->script("GET", QStringLiteral("/account"),
+                          {FakeReply::json(QJsonValue::Null).withHeader("Set-Cookie", "session=abc; Path=/")});
+        QVERIFY(
+            !await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"))).error);
+        QVERIFY(
+            !await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"))).error);
+        QCOMPARE(m_service->requests().size(), 2);
+        QVERIFY(!m_service->requests().last().hasHeader("Cookie"));
+    }
+
     void repliesDecodeAsTheirRecords()
     {
         signIn();
