@@ -536,6 +536,7 @@ private Q_SLOTS:
         FakeService service;
         QVERIFY(service.isListening());
         service.script("GET", "/account", {reply});
+        m_state.reset(); // it refers to the client being replaced
         m_client = std::make_unique<APIClient>(service.origin());
         if (tokens)
             m_client->store(TokenSet::fromJson(service.issueTokens()));
