@@ -30,6 +30,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -321,6 +322,63 @@ private:
     QHash<QString, QByteArray> m_historyJson;
     /// A text is being written into an editor by the state itself, not typed.
     bool m_writingInput = false;
+
+    // ---- Job lifecycle and session operations (AppState+Jobs.cpp, AppState+Session.cpp) ----
+public:
+    /// Waits `seconds` unless `stop` is requested first; true when the whole time passed.
+    using Wait = std::function<QCoro::Task<bool>(double seconds, std::stop_token stop)>;
+
+    /// The wait after a reply of a job that has not ended, in seconds.
+    static constexpr double kPollInterval = 2.2;
+    /// The wait taken as the one before the first poll, from which the back-off grows.
+    static constexpr double kFirstBackoff = 2.0;
+    static constexpr double kBackoffFactor = 1.6;
+    static constexpr double kBackoffCeiling = 30;
+
+    /// Starts a job of the editor text, or resumes the pending one. Never fails: errors become `error`.
+    QCoro::Task<void> run();
+    /// Stops the pending job on the service and follows it to its end. Never fails.
+    QCoro::Task<void> cancel();
+
+    /// Restores the signed-in account, its saved workspace and style profiles, then resumes a pending job.
+    QCoro::Task<void> restoreSession();
+    /// Fetches the style profiles that the rewrite options offer.
+    QCoro::Task<void> refreshProfiles();
+    /// Signs in through the browser and restores the account's session.
+    QCoro::Task<void> login();
+    /// Signs out on the service, saves the workspace, forgets the tokens and empties the state.
+    QCoro::Task<void> logout();
+    /// Fetches the style guides of the style page, then the style profiles.
+    QCoro::Task<void> refreshStylePage();
+    /// Looks the newest release up; `manual` when the user asked, which shows the outcome.
+    QCoro::Task<void> checkForUpdate(bool manual);
+    /// Downloads and installs the found release, then relaunches.
+    QCoro::Task<void> installUpdate();
+
+    /// The browser sign-in driver; the shell keeps its anchor current.
+    BrowserAuthentication& authentication() const { return *m_auth; }
+    /// Replaces how the job's polling waits; tests shorten the waits and record them.
+    void setWait(Wait wait);
+    /// A monotonic wait of `duration` that ends early, with false, when `stop` is requested.
+    static QCoro::Task<bool> sleep(std::chrono::milliseconds duration, std::stop_token stop);
+
+private:
+    /// Follows job `id` until it ends, is replaced or its polling is stopped.
+    QCoro::Task<void> poll(QString id, ToolMode kind, std::stop_token stop);
+    /// Applies a terminal result; does nothing for one that is not terminal.
+    void finish(const JobResult& result, ToolMode kind);
+    /// Stops the running polling task, if any, and starts one for job `id`.
+    void startPolling(const QString& id, ToolMode kind);
+    /// Whether `stop` belongs to the polling task the state runs now.
+    bool isCurrentPolling(const std::stop_token& stop) const;
+    /// Reads the signed-in account's saved workspace and applies it.
+    void restoreDrafts();
+    QCoro::Task<bool> waitFor(double seconds, std::stop_token stop);
+
+    Wait m_wait;
+    /// Counts `login()` calls, so that only the newest one changes the state when its sign-in ends.
+    quint64 m_signInAttempt = 0;
+    // ---- end of job lifecycle and session operations ----
 };
 
 } // namespace lorvane
