@@ -21,6 +21,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace lorvane {
 
 Q_LOGGING_CATEGORY(lcState, "app.lorvane.desktop.state")
@@ -217,7 +219,8 @@ void AppState::writeInput(const QTextDocument& text)
     m_writingInput = true;
     if (history.initialized()) {
         // An editor shows this text: the replacement is one step the user can undo.
-        view.replaceWithUndo({0, view.document()->characterCount() - 1}, text, DocumentTextView::TextRange{0, 0});
+        const int caret = std::min(text.characterCount() - 1, view.selectedRange().start);
+        view.replaceWithUndo({0, view.document()->characterCount() - 1}, text, DocumentTextView::TextRange{caret, 0});
     } else {
         replaceContent(view, text);
         view.removeAllUndoActions();
