@@ -113,8 +113,8 @@ struct APIClient::Refresh
 };
 
 APIClient::APIClient(QUrl origin, QObject* parent)
-    : QObject(parent), m_origin(std::move(origin)), m_network(new QNetworkAccessManager(this)),
-      m_sessionGeneration(QUuid::createUuid())
+    : QObject(parent), m_origin(std::move(origin)), m_sessionGeneration(QUuid::createUuid()),
+      m_network(std::make_unique<QNetworkAccessManager>())
 {
     // Nothing of the service's replies is kept: no cookies (the requests opt out of the jar), no cache,
     // and a redirect is followed only within the origin, so the bearer token never travels elsewhere.
@@ -146,6 +146,14 @@ QUrl APIClient::base()
 {
     const QByteArray configured = qgetenv("LORVANE_SERVICE_ORIGIN");
     const QString text = configured.isEmpty() ? QString::fromLatin1(kDefaultOrigin) : QString::fromUtf8(configured);
+    const std::optional<QUrl> origin = originFrom(text);
+    if (!origin)
+        qFatal("The service origin \"%s\" is not an https origin (or http on a loopback host).", qPrintable(text));
+    return *origin;
+}
+
+std::optional<QUrl> APIClient::originFrom(const QString& text)
+{
     QUrl url(text, QUrl::StrictMode);
     if (url.path() == QLatin1String("/"))
         url.setPath(QString());
@@ -153,7 +161,7 @@ QUrl APIClient::base()
     const bool loopback = url.scheme() == QLatin1String("http") && isLoopback(url.host());
     if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment() ||
         !url.userInfo().isEmpty() || !(secure || loopback))
-        qFatal("The service origin \"%s\" is not an https origin (or http on a loopback host).", qPrintable(text));
+        return std::nullopt;
     return url;
 }
 

@@ -87,6 +87,9 @@ public:
     /// The service origin: "https://lorvane.example", or the environment variable LORVANE_SERVICE_ORIGIN,
     /// which must be an https origin, or plain http on a loopback host. Any other value stops the program.
     static QUrl base();
+    /// The origin a configured text names: an https URL with a host and nothing after it (a lone "/" is
+    /// dropped), or plain http on a loopback host; none for anything else.
+    static std::optional<QUrl> originFrom(const QString& text);
 
     /// `text` made safe as one segment of a request path: every character outside the unreserved set of
     /// URLs is percent-encoded, so an identifier or code taken from data can neither add segments nor start
@@ -148,12 +151,14 @@ private:
                                               std::optional<QString> key, std::stop_token stop);
 
     QUrl m_origin;
-    QNetworkAccessManager* m_network = nullptr;
     std::optional<TokenSet> m_tokens;
     std::shared_ptr<Refresh> m_refresh;
     QUuid m_sessionGeneration;
     int m_requestTimeoutMs = kRequestTimeoutMs;
     int m_resourceTimeoutMs = kResourceTimeoutMs;
+    // Last, so it goes first: a reply that ends while the manager is torn down still finds the client's
+    // state in place.
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };
 
 } // namespace lorvane

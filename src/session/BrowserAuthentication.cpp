@@ -92,6 +92,8 @@ Q_SIGNALS:
 
 struct BrowserAuthentication::Attempt
 {
+    /// The browser has been asked to show the sign-in page; only from then on can a callback be ours.
+    bool opened = false;
     bool done = false;
     std::optional<QUrl> url;
     std::optional<APIError> error;
@@ -125,7 +127,7 @@ QString BrowserAuthentication::challenge(const QString& verifier)
 
 bool BrowserAuthentication::isWaiting() const
 {
-    return m_current && !m_current->done;
+    return m_current && m_current->opened && !m_current->done;
 }
 
 void BrowserAuthentication::cancel()
@@ -195,6 +197,7 @@ QCoro::Task<void> BrowserAuthentication::signIn()
                 finish(expired, std::nullopt, APIError(0, kCancelled));
         });
         attempt->deadline.start(m_timeLimitMs);
+        attempt->opened = true;
         if (!m_opener(page))
             finish(attempt, std::nullopt, APIError(0, kNoBrowser));
         if (!attempt->done)

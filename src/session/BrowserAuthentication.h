@@ -52,10 +52,10 @@ public:
     void cancel();
 
     /// Hands the browser's callback URL to the newest sign-in. False, and the URL is dropped, when no
-    /// sign-in waits for one.
+    /// sign-in waits for one (none runs, or its browser page has not been opened yet).
     bool receiveCallback(const QUrl& url);
 
-    /// Whether a sign-in waits for the browser.
+    /// Whether a sign-in has opened the browser and waits for its callback.
     bool isWaiting() const;
 
     /// Replaces the browser launcher (the desktop's URL handler by default).

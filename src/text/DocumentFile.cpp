@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -149,18 +148,8 @@ ImportedFile pdfText(const QByteArray& bytes)
         fail(Kind::unreadable);
     QPdfDocument pdf;
     pdf.load(&buffer);
-    if (pdf.status() == QPdfDocument::Status::Loading) {
-        // A device that is already complete loads at once; wait for the document's word if it does not.
-        QEventLoop loop;
-        QObject::connect(&pdf, &QPdfDocument::statusChanged, &loop, [&](QPdfDocument::Status status) {
-            if (status != QPdfDocument::Status::Loading)
-                loop.quit();
-        });
-        if (pdf.status() == QPdfDocument::Status::Loading)
-            loop.exec();
-    }
-    // A password-protected document does not load: there is no way to tell it from a damaged one here,
-    // and either way the file cannot be read.
+    // A complete in-memory device loads before load() returns, so no event loop runs here to wait for it.
+    // A password-protected document does not load, like a damaged one: either way it cannot be read.
     if (pdf.status() != QPdfDocument::Status::Ready || pdf.error() != QPdfDocument::Error::None)
         fail(Kind::unreadable);
 
@@ -217,6 +206,24 @@ constexpr qreal kPrintBaseSize = 12;
 constexpr qreal kPageMargin = 64;
 constexpr qreal kTextWidth = 467;
 constexpr qreal kTextHeight = 714;
+
+// A character format without the private keys, in the print face at print size: larger than body text is
+// also bold.
+QTextCharFormat printFormat(QTextCharFormat format)
+{
+    format.clearProperty(TextConventions::BlockProperty);
+    format.clearProperty(TextConventions::IndentProperty);
+    if (const auto size = sizeOf(format)) {
+        const bool bold = format.fontWeight() >= QFont::Bold || *size > kBaseSize;
+        format.clearProperty(QTextFormat::FontPixelSize);
+        format.clearProperty(QTextFormat::FontFamilies);
+        format.setFontFamilies(printFamilies());
+        format.setFontPointSize(*size * kPrintBaseSize / kBaseSize);
+        if (bold)
+            format.setFontWeight(QFont::Bold);
+    }
+    return format;
+}
 
 } // namespace
 
@@ -502,18 +509,7 @@ std::unique_ptr<QTextDocument> printable(const RichDocument& document)
 
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            QTextCharFormat format = fragment.charFormat();
-            format.clearProperty(TextConventions::BlockProperty);
-            format.clearProperty(TextConventions::IndentProperty);
-            if (const auto size = sizeOf(format)) {
-                const bool bold = format.fontWeight() >= QFont::Bold || *size > kBaseSize;
-                format.clearProperty(QTextFormat::FontPixelSize);
-                format.clearProperty(QTextFormat::FontFamilies);
-                format.setFontFamilies(printFamilies());
-                format.setFontPointSize(*size * kPrintBaseSize / kBaseSize);
-                if (bold)
-                    format.setFontWeight(QFont::Bold);
-            }
+            QTextCharFormat format = printFormat(fragment.charFormat());
             // Text shown in the editor's own text colour prints black, whatever the screen's theme.
             if (!format.hasProperty(QTextFormat::ForegroundBrush))
                 format.setForeground(QColor(Qt::black));
@@ -524,10 +520,8 @@ std::unique_ptr<QTextDocument> printable(const RichDocument& document)
     for (const auto& [position, format] : blockFormats) {
         cursor.setPosition(position);
         cursor.setBlockFormat(format);
-        QTextCharFormat blockChars = cursor.blockCharFormat();
-        blockChars.clearProperty(TextConventions::BlockProperty);
-        blockChars.clearProperty(TextConventions::IndentProperty);
-        cursor.setBlockCharFormat(blockChars);
+        // The empty paragraphs between blocks take their height from this format.
+        cursor.setBlockCharFormat(printFormat(cursor.blockCharFormat()));
     }
     for (const Change& change : changes) {
         cursor.setPosition(change.position);

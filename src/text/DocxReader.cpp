@@ -884,10 +884,37 @@ void Reader::startParagraph(int depth)
     m_pieces.clear();
 }
 
-void Reader::addText(const QString& text)
+// Line ends written into text (through character references) are spaces to word processors; to the editor's
+// text they would be paragraph breaks, as would its own block and frame separators.
+QString runText(const QString& text)
 {
-    if (m_paragraphDepth < 0 || text.isEmpty())
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\r':
+        case u'\n':
+            result += u' ';
+            break;
+        case QChar::ParagraphSeparator:
+            result += QChar(QChar::LineSeparator);
+            break;
+        case 0xFDD0:
+        case 0xFDD1:
+        case QChar::ObjectReplacementCharacter:
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+void Reader::addText(const QString& rawText)
+{
+    if (m_paragraphDepth < 0 || rawText.isEmpty())
         return;
+    const QString text = runText(rawText);
     for (const Field& field : m_fields) {
         if (!field.separated)
             return; // field instructions, not shown
@@ -1127,7 +1154,7 @@ Status Reader::readBody(const QByteArray& data)
             // Symbol-font characters live in the private use area and mean nothing without that font.
             bool ok = false;
             const uint code = wordAttribute(xml, "char").value_or(QString()).toUInt(&ok, 16);
-            if (ok && code >= 0x20 && code < 0xD800 && !(code >= 0xE000 && code <= 0xF8FF))
+            if (ok && ((code >= 0x20 && code < 0xD800) || (code >= 0xF900 && code <= 0xFFFD)))
                 addText(QString(QChar(char16_t(code))));
             xml.skipCurrentElement();
             consumed();

@@ -198,6 +198,19 @@ private Q_SLOTS:
         QVERIFY(!sent.hasHeader("Cookie"));
     }
 
+    void cookiesAreNeitherKeptNorSent()
+    {
+        signIn();
+        m_service->script("GET", QStringLiteral("/account"),
+                          {FakeReply::json(QJsonValue::Null).withHeader("Set-Cookie", "session=abc; Path=/")});
+        QVERIFY(
+            !await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"))).error);
+        QVERIFY(
+            !await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"))).error);
+        QCOMPARE(m_service->requests().size(), 2);
+        QVERIFY(!m_service->requests().last().hasHeader("Cookie"));
+    }
+
     void repliesDecodeAsTheirRecords()
     {
         signIn();
@@ -609,17 +622,30 @@ private Q_SLOTS:
         QCOMPARE(storedTokens(), next);
     }
 
-    void replyAfterSignOutIsACancellation()
+    void replyOfAnEndedSignInIsACancellation_data()
     {
+        QTest::addColumn<bool>("newSignIn");
+        QTest::newRow("after sign-out") << false;
+        QTest::newRow("after a new sign-in") << true;
+    }
+
+    void replyOfAnEndedSignInIsACancellation()
+    {
+        QFETCH(bool, newSignIn);
         signIn();
         // Not JSON at all: a decoding error here would show the reply was looked at.
         m_service->script("GET", QStringLiteral("/analyze/*"), {FakeReply::raw(200, "not json").held()});
         auto poll = m_client->request<JobResult>(QStringLiteral("/analyze/job-1"), QStringLiteral("GET"));
         QVERIFY(QTest::qWaitFor([&] { return m_service->heldCount() == 1; }));
-        m_client->clear();
-        QVERIFY(!m_store->items.contains(kSessionItem));
+        std::optional<TokenSet> next;
+        if (newSignIn)
+            next = signIn();
+        else
+            m_client->clear();
         m_service->releaseHeld();
         QVERIFY(await(std::move(poll)).errorAs<CancellationError>());
+        QCOMPARE(m_client->tokens(), next);
+        QCOMPARE(storedTokens(), next);
     }
 
     void refusalOfAnEndedSignInLeavesTheNewOneAlone_data()
@@ -660,6 +686,39 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(elsewhere.requests().isEmpty());
         QVERIFY(m_client->tokens());
+    }
+
+    void originMustBeSecureOrLoopback_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("https") << QStringLiteral("https://lorvane.example")
+                               << QStringLiteral("https://lorvane.example");
+        QTest::newRow("https with port and slash")
+            << QStringLiteral("https://lorvane.example:8443/") << QStringLiteral("https://lorvane.example:8443");
+        QTest::newRow("http on 127.0.0.1")
+            << QStringLiteral("http://127.0.0.1:8000") << QStringLiteral("http://127.0.0.1:8000");
+        QTest::newRow("http on localhost")
+            << QStringLiteral("http://localhost:8000") << QStringLiteral("http://localhost:8000");
+        QTest::newRow("http on ::1") << QStringLiteral("http://[::1]:9") << QStringLiteral("http://[::1]:9");
+        QTest::newRow("http elsewhere") << QStringLiteral("http://lorvane.example") << QString();
+        QTest::newRow("http on a name ending in localhost")
+            << QStringLiteral("http://evil.localhost.example") << QString();
+        QTest::newRow("with a path") << QStringLiteral("https://lorvane.example/api") << QString();
+        QTest::newRow("with credentials") << QStringLiteral("https://user:pw@lorvane.example") << QString();
+        QTest::newRow("other scheme") << QStringLiteral("ftp://lorvane.example") << QString();
+        QTest::newRow("not a URL") << QStringLiteral("lorvane.example") << QString();
+    }
+
+    void originMustBeSecureOrLoopback()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, origin);
+        const std::optional<QUrl> parsed = APIClient::originFrom(text);
+        if (origin.isNull())
+            QVERIFY(!parsed);
+        else
+            QCOMPARE(parsed, std::optional<QUrl>(QUrl(origin)));
     }
 
     void originComesFromTheEnvironment()

@@ -282,6 +282,7 @@ private Q_SLOTS:
         const auto outcome = await(m_auth->signIn());
         QCOMPARE(outcome.errorAs<APIError>(), APIError(503, QStringLiteral("Down for maintenance."), 30));
         QCOMPARE(m_browser->opened.size(), opened);
+        QTRY_COMPARE(m_browser->launchExitCodes.size(), opened);
         QCOMPARE(m_client->tokens(), kept);
         QCOMPARE(storedTokens(), kept);
     }
@@ -316,6 +317,23 @@ private Q_SLOTS:
         QCOMPARE(outcome.errorAs<APIError>(), APIError(0, QStringLiteral("Sign-in cancelled."), 5));
         // A callback that comes late finds nobody waiting.
         QVERIFY(!m_auth->receiveCallback(QUrl(QStringLiteral("lorvane://auth/callback?state=a&code=b"))));
+        QVERIFY(m_service->requestsTo("POST", QStringLiteral("/auth/token")).isEmpty());
+    }
+
+    void callbackBeforeTheBrowserOpensIsDropped()
+    {
+        m_service->script("POST", QStringLiteral("/auth/requests"),
+                          {FakeReply::json(QJsonObject{{"authorization_url",
+                                                        m_service->origin().toString() + "/desktop/authorize/unknown"}})
+                               .held()});
+        m_browser->follow = false;
+        auto signIn = m_auth->signIn();
+        QTRY_COMPARE(m_service->heldCount(), 1);
+        QVERIFY(!m_auth->receiveCallback(QUrl(QStringLiteral("lorvane://auth/callback?state=a&code=b"))));
+        m_service->releaseHeld();
+        QTRY_VERIFY(m_auth->isWaiting());
+        m_auth->cancel();
+        QCOMPARE(await(std::move(signIn)).errorAs<APIError>(), APIError(0, QStringLiteral("Sign-in cancelled."), 5));
         QVERIFY(m_service->requestsTo("POST", QStringLiteral("/auth/token")).isEmpty());
     }
 

@@ -57,7 +57,8 @@ struct FakeReply
     static FakeReply detail(int status, const QString& detail, const QByteArray& retryAfter = {});
     /// A reply with this exact body (HTML, malformed JSON, nothing).
     static FakeReply raw(int status, const QByteArray& body, const QByteArray& contentType = "application/json");
-    /// The connection is closed without an answer.
+    /// The connection is closed without an answer. The network layer sends a request once more when a
+    /// kept-alive connection closes under it, so script the drop more than once to make a call fail.
     static FakeReply dropped();
 
     FakeReply& withHeader(const QByteArray& name, const QByteArray& value);

@@ -585,6 +585,8 @@ void TestDocumentFile::printable()
         }
         if (!b.text().isEmpty())
             blocks.push_back(b.blockFormat());
+        else // the empty paragraphs between blocks keep body height in print
+            QCOMPARE(b.charFormat().fontPointSize(), 12.0);
     }
     QCOMPARE(formats.size(), std::size_t(4));
     QCOMPARE(formats[0].fontPointSize(), 22.0 * 12 / 15);
