@@ -201,6 +201,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(other.pid()), 10000);
     }
 
+    // Neither keystrokes nor the clipboard reach other applications this way under Wayland.
+    void waylandIsRefused()
+    {
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        const bool trusted = X11Applications().trusted();
+        const Outcome outcome = finish(SelectedText::capture(RunningApplication{1, QStringLiteral("init")}));
+        qunsetenv("WAYLAND_DISPLAY");
+        QVERIFY(!trusted);
+        QCOMPARE(outcome.kind(), SelectionError::Kind::permission);
+    }
+
     void capture_data()
     {
         QTest::addColumn<bool>("accessible");
