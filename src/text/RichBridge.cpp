@@ -283,15 +283,7 @@ bool isShownLink(const QString& link)
 
 RtfCodec& rtfCodec()
 {
-    static RtfCodec codec{
-        [](const QByteArray& rtf) -> std::unique_ptr<QTextDocument> {
-            auto text = std::make_unique<QTextDocument>();
-            if (RtfReader::read(rtf, *text) != RtfReader::Status::ok)
-                return nullptr;
-            return text;
-        },
-        [](const QTextDocument& text) -> std::optional<QByteArray> { return RtfWriter::write(text); },
-    };
+    static RtfCodec codec = ourRtfCodec();
     return codec;
 }
 
@@ -594,6 +586,19 @@ std::unique_ptr<QTextDocument> readSanitizedHTML(const QByteArray& sanitized)
     for (QTextCursor found = text->find(objectCharacter); !found.isNull(); found = text->find(objectCharacter, found))
         found.removeSelectedText();
     return text;
+}
+
+RtfCodec ourRtfCodec()
+{
+    return {
+        [](const QByteArray& rtf) -> std::unique_ptr<QTextDocument> {
+            auto text = std::make_unique<QTextDocument>();
+            if (RtfReader::read(rtf, *text) != RtfReader::Status::ok)
+                return nullptr;
+            return text;
+        },
+        [](const QTextDocument& text) -> std::optional<QByteArray> { return RtfWriter::write(text); },
+    };
 }
 
 void installRtfCodec(RtfCodec codec)

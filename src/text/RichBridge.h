@@ -52,6 +52,8 @@ struct RtfCodec
     /// Editor text to RTF bytes; absent when it cannot be written.
     std::function<std::optional<QByteArray>(const QTextDocument& text)> write;
 };
+/// Our own RTF reader and writer, the codec in use until another is installed.
+RtfCodec ourRtfCodec();
 void installRtfCodec(RtfCodec codec);
 
 /// Clipboard formats and the limits of what is read.

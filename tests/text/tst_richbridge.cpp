@@ -487,6 +487,55 @@ private Q_SLOTS:
         expected.blocks[0].runs[2].underline = true;
         QCOMPARE(json(RichBridge::document(*pasted)), json(expected));
     }
+
+    // Our own RTF reader and writer on the clipboard: RTF is preferred, and its size limit is exact.
+    void ourRtfOnTheClipboard_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("expectedJson");
+        const QString fromRtf = json(RichDocument({RichBlock({run("rtf", [](RichRun& r) { r.bold = true; })})}));
+        const QString fromHtml = json(RichDocument({RichBlock({run("html", [](RichRun& r) { r.italic = true; })})}));
+        QTest::newRow("small") << 0 << fromRtf;
+        QTest::newRow("exactly at the limit") << int(RichBridge::kMaxRtfBytes) << fromRtf;
+        QTest::newRow("one byte over") << int(RichBridge::kMaxRtfBytes + 1) << fromHtml;
+    }
+    void ourRtfOnTheClipboard()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, expectedJson);
+        RichBridge::installRtfCodec(RichBridge::ourRtfCodec());
+        // An ignorable destination pads the RTF to the wanted size without adding text.
+        const QByteArray head = "{\\rtf1\\ansi{\\b rtf}{\\*\\lorvanepadding ";
+        const QByteArray tail = "}}";
+        QByteArray rtf = head + tail;
+        if (size > 0)
+            rtf = head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+        QVERIFY(size == 0 || rtf.size() == size);
+        auto* data = new QMimeData;
+        data->setData(QLatin1String(RichBridge::kRtfMimeType), rtf);
+        data->setHtml(QStringLiteral("<i>html</i>"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const auto pasted = RichBridge::paste();
+        QVERIFY(pasted);
+        QCOMPARE(json(RichBridge::document(*pasted)), expectedJson);
+    }
+
+    void copyThenPasteThroughOurRtf()
+    {
+        RichBridge::installRtfCodec(RichBridge::ourRtfCodec());
+        const RichDocument document({RichBlock({run("a", [](RichRun& r) { r.bold = true; }),
+                                                run("b", [](RichRun& r) { r.color = "#123456"; })}),
+                                     item("first", "ol", 0), item("second", "ul", 1)});
+        const auto written = RichBridge::mimeData(document);
+        QVERIFY(written->hasFormat(QLatin1String(RichBridge::kRtfMimeType)));
+        // Only the RTF travels, so what comes back can only have come through our reader.
+        auto* data = new QMimeData;
+        data->setData(QLatin1String(RichBridge::kRtfMimeType), written->data(QLatin1String(RichBridge::kRtfMimeType)));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const auto pasted = RichBridge::paste();
+        QVERIFY(pasted);
+        QCOMPARE(json(RichBridge::document(*pasted)), json(document));
+    }
 };
 
 QTEST_MAIN(TestRichBridge)

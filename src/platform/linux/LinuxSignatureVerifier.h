@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/SignatureVerifier.h"
+
+namespace lorvane {
+
+/// Linux has no platform code signature or notarization to check an update against, so this verifier
+/// refuses every application: the updater finds, downloads and checks updates here but never installs one.
+class LinuxSignatureVerifier final : public SignatureVerifier
+{
+public:
+    bool accepts(const QString& application, const QString& identifier) override;
+};
+
+} // namespace lorvane
