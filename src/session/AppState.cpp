@@ -21,6 +21,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace lorvane {
 
 Q_LOGGING_CATEGORY(lcState, "app.lorvane.desktop.state")
@@ -220,7 +222,8 @@ void AppState::writeInput(const QTextDocument& text)
     m_writingInput = true;
     if (history.initialized()) {
         // An editor shows this text: the replacement is one step the user can undo.
-        view.replaceWithUndo({0, view.document()->characterCount() - 1}, text, DocumentTextView::TextRange{0, 0});
+        const int caret = std::min(text.characterCount() - 1, view.selectedRange().start);
+        view.replaceWithUndo({0, view.document()->characterCount() - 1}, text, DocumentTextView::TextRange{caret, 0});
     } else {
         replaceContent(view, text);
         view.removeAllUndoActions();
@@ -531,29 +534,38 @@ void AppState::writeWorkspace(const Account& account)
 QByteArray AppState::workspaceJson(const StoredWorkspace& record)
 {
     // The history is most of the file and rarely changes between two saves, so its entries are encoded once
-    // and spliced into the record's own JSON, which is encoded without them.
+    // and spliced into the record's own JSON, which is encoded without them. The file is assembled in one
+    // buffer: megabytes of history are copied once, not once per step.
     QHash<QString, QByteArray> used;
-    QByteArray history = "[";
+    std::vector<QByteArray> entries;
+    entries.reserve(m_history.size());
+    qsizetype historySize = 0;
     for (const HistoryEntry& entry : m_history) {
         const QString key = entry.id().normalized(QString::NormalizationForm_C) + QLatin1Char('@') +
                             QString::number(entry.savedAt.toMSecsSinceEpoch());
         QByteArray json = m_historyJson.value(key);
         if (json.isEmpty())
             json = Json::compact(entry.toJson());
-        if (history.size() > 1)
-            history += ',';
-        history += json;
-        used.insert(key, std::move(json));
+        historySize += json.size() + 1;
+        used.insert(key, json);
+        entries.push_back(std::move(json));
     }
-    history += ']';
     m_historyJson = std::move(used);
 
-    QByteArray json = Json::compact(record.toJson());
-    Q_ASSERT(json.endsWith('}') && !record.history);
-    json.chop(1);
-    if (json.size() > 1)
+    const QByteArray own = Json::compact(record.toJson());
+    Q_ASSERT(own.endsWith('}') && !record.history);
+    QByteArray json;
+    json.reserve(own.size() + historySize + 16);
+    json.append(own.constData(), own.size() - 1);
+    if (own.size() > 2)
         json += ',';
-    json += "\"history\":" + history + '}';
+    json += "\"history\":[";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        json += entries[i];
+    }
+    json += "]}";
     return json;
 }
 

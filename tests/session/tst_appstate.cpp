@@ -315,6 +315,29 @@ private Q_SLOTS:
                  QStringLiteral("Humanizer text"));
     }
 
+    void assignedInputIsUndoableOnceAnEditorShowsIt_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown in an editor") << true;
+        QTest::newRow("never shown") << false;
+    }
+
+    void assignedInputIsUndoableOnceAnEditorShowsIt()
+    {
+        QFETCH(bool, shown);
+        state().setInput(RichDocument::fromText("first"));
+        state().ravizezuHistory().setInitialized(shown);
+        state().setInput(RichDocument::fromText("second"));
+        QCOMPARE(inputText(state()), QStringLiteral("second"));
+        QCOMPARE(state().ravizezuHistory().canUndo(), shown);
+        if (shown) {
+            QSignalSpy inputChanges(&state(), &AppState::inputChanged);
+            state().ravizezuHistory().textView()->undo();
+            QCOMPARE(inputText(state()), QStringLiteral("first"));
+            QVERIFY(!inputChanges.isEmpty()); // undo is an edit like any other
+        }
+    }
+
     void wordCountFollowsTheTool()
     {
         // The two rules differ on words without letters.

@@ -31,6 +31,17 @@ struct Outcome
     QString text;
     std::exception_ptr error;
 
+    QByteArray describe() const
+    {
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
     std::optional<SelectionError::Kind> kind() const
     {
         try {
@@ -190,6 +201,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(other.pid()), 10000);
     }
 
+    // Neither keystrokes nor the clipboard reach other applications this way under Wayland.
+    void waylandIsRefused()
+    {
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        const bool trusted = X11Applications().trusted();
+        const Outcome outcome = finish(SelectedText::capture(RunningApplication{1, QStringLiteral("init")}));
+        qunsetenv("WAYLAND_DISPLAY");
+        QVERIFY(!trusted);
+        QCOMPARE(outcome.kind(), SelectionError::Kind::permission);
+    }
+
     void capture_data()
     {
         QTest::addColumn<bool>("accessible");
@@ -221,7 +243,7 @@ private Q_SLOTS:
         }
 
         const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
-        QVERIFY(!outcome.error);
+        QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("The selected words"));
         QCOMPARE(other.state().value("copies").toInt(), copies);
         QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
@@ -287,14 +309,16 @@ private Q_SLOTS:
         QWidget ours;
         ours.setWindowTitle(QStringLiteral("Lorvane"));
         ours.resize(200, 100);
+        // The window manager focuses a new window by itself. Asking Qt as well would send a request that
+        // Qt holds back until the window is mapped, and that could arrive after the replace's own.
         ours.show();
-        ours.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(ours.isActiveWindow(), 10000);
         QVERIFY(inFront(qint32(QCoreApplication::applicationPid())));
 
         const SelectionSource source(application->processIdentifier, application->localizedName,
                                      QStringLiteral("Old words\n here"));
         const Outcome outcome = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
-        QVERIFY(!outcome.error);
+        QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(other.state().value("text").toString(), QStringLiteral("New words"));
         QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
         QCOMPARE(clipboardFromOutside("text/html"), kPreviousHtml);
