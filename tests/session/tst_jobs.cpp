@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -577,8 +578,26 @@ private Q_SLOTS:
         const QString poll = QStringLiteral("GET /analyze/") + m_jobId;
         QCOMPARE(m_events, (QStringList{QStringLiteral("POST /analyze"), poll, waitEvent(2.2), poll, waitEvent(2.2),
                                         poll, QStringLiteral("GET /account")}));
+        // The last poll is the new task's, a whole wait after its first; the old task's wait ended unused.
+        QVERIFY(m_pollTimes.at(2) - m_pollTimes.at(1) >= qRound(2.2 * m_scale));
         QCOMPARE(m_announced.size(), 1);
         QCOMPARE(state().history().size(), size_t(1));
+    }
+
+    void waitEndsAtOnceWhenStopped()
+    {
+        std::stop_source stop;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer::singleShot(20, [&stop] { stop.request_stop(); });
+        const auto stopped = test::await(AppState::sleep(std::chrono::seconds(30), stop.get_token()));
+        QCOMPARE(stopped.value, std::optional(false));
+        QVERIFY(elapsed.elapsed() < 5000);
+
+        elapsed.restart();
+        const auto whole = test::await(AppState::sleep(std::chrono::milliseconds(50), std::stop_source().get_token()));
+        QCOMPARE(whole.value, std::optional(true));
+        QVERIFY(elapsed.elapsed() >= 50);
     }
 };
 
