@@ -4,8 +4,10 @@
 
 namespace lorvane {
 
-/// The end of an operation whose caller asked it to stop (through its `std::stop_token`) while it waited.
-/// It carries no message: the error handler shows its general text for it.
+/// The end of an operation without a usable result: its caller asked it to stop (through its
+/// `std::stop_token`) while it waited, or a service reply belongs to a sign-in that has ended since (a
+/// sign-out or a new sign-in). It carries no message: the error handler shows "The request could not be
+/// completed." for it.
 class CancellationError : public std::exception
 {
 public:
