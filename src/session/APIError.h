@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CancellationError.h"
+
 #include <QNetworkReply>
 #include <QString>
 
@@ -59,15 +61,6 @@ private:
     QNetworkReply::NetworkError m_code;
     QString m_detail;
     std::string m_what;
-};
-
-/// A call that ended without a usable result because its caller was cancelled, or because the reply
-/// belongs to a sign-in that has ended since (a sign-out or a new sign-in). Shown, if at all, as "The
-/// request could not be completed.".
-class CancellationError : public std::exception
-{
-public:
-    const char* what() const noexcept override { return "lorvane::CancellationError"; }
 };
 
 } // namespace lorvane

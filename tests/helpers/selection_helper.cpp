@@ -1,6 +1,6 @@
 // "The other application" of the selected-text X tests: a window with one line edit whose text starts
 // selected, driven through stdin ("state", "select", "hang") and reporting on stdout, one line each. With
-// --hold-clipboard it only owns the clipboard (plain text and HTML) until stdin closes.
+// --hold-clipboard it only owns the clipboard (plain text and HTML) until stdin closes, and can hang too.
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonDocument>
@@ -58,8 +58,13 @@ int main(int argc, char** argv)
         QGuiApplication::clipboard()->setMimeData(data);
         QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
             char buffer[256];
-            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count <= 0) {
                 QCoreApplication::quit();
+            } else if (QByteArray(buffer, count).trimmed() == "hang") {
+                say("hanging");
+                std::this_thread::sleep_for(std::chrono::seconds(6));
+            }
         });
         say("ready");
         return application.exec();

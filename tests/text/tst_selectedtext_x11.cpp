@@ -5,6 +5,7 @@
 
 #include "core/CancellationError.h"
 #include "platform/linux/X11Applications.h"
+#include "platform/linux/X11Clipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -285,6 +286,66 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
         QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
         QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+    }
+
+    // The user's clipboard is saved without waiting long for a hung owner; what the other application
+    // copies is read all the same.
+    void hungClipboardOwnerDoesNotFreezeUs()
+    {
+        QVERIFY(m_holder->hang());
+        Helper other({QStringLiteral("The selected words")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start(10);
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        ticker.stop();
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("The selected words"));
+        QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+    }
+
+    // A large clipboard comes back whole through the owner's piecewise transfer; one over the size cap
+    // is not transferred at all. xclip sends anything over about a megabyte in pieces.
+    void largeClipboard_data()
+    {
+        QTest::addColumn<qsizetype>("htmlBytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("three megabytes, in pieces") << qsizetype(3 * 1024 * 1024) << true;
+        QTest::newRow("over the cap") << X11Clipboard::kMaxSavedBytes + 1 << false;
+    }
+
+    void largeClipboard()
+    {
+        QFETCH(qsizetype, htmlBytes);
+        QFETCH(bool, kept);
+        const QByteArray html(htmlBytes, 'h');
+        m_holder.reset();
+        QProcess owner;
+        owner.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-t", "text/html", "-i"});
+        QVERIFY(owner.waitForStarted());
+        owner.write(html);
+        owner.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(clipboardFromOutside("TARGETS").contains(QLatin1String("text/html")), 10000);
+        Helper other({QStringLiteral("The selected words")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("The selected words"));
+        QCOMPARE(clipboardFromOutside("TARGETS").contains(QLatin1String("text/html")), kept);
+        if (kept)
+            QCOMPARE(clipboardFromOutside("text/html").toUtf8().size(), html.size());
+        if (owner.state() != QProcess::NotRunning) {
+            owner.kill();
+            owner.waitForFinished(5000);
+        }
     }
 
     void pasteBack_data()

@@ -1,5 +1,7 @@
 #include "platform/linux/X11Clipboard.h"
 
+#include "platform/linux/X11SelectionReader.h"
+
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -44,6 +46,8 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent)
     });
 }
 
+X11Clipboard::~X11Clipboard() = default;
+
 qint64 X11Clipboard::changeCount()
 {
     return m_changes;
@@ -51,7 +55,16 @@ qint64 X11Clipboard::changeCount()
 
 SavedPasteboard X11Clipboard::save()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Another application's clipboard is read with our own deadline and size cap; our own is right here,
+    // as is any clipboard on a platform other than X (the offscreen one of the unit tests).
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsClipboard()) {
+        if (!m_reader)
+            m_reader = X11SelectionReader::open();
+        if (m_reader)
+            return m_reader->read(kMaxSavedBytes, std::chrono::milliseconds(kSaveBudgetMs));
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     if (!data)
         return {};
     const QStringList types = data->formats();

@@ -4,19 +4,25 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace lorvane {
 
-/// The desktop's CLIPBOARD selection through QClipboard. Its change count starts when the object is
-/// made and follows every new owner: this process's writes and other applications' alike.
+class X11SelectionReader;
+
+/// The desktop's CLIPBOARD selection: written through QClipboard, another owner's content saved through
+/// an `X11SelectionReader`. Its change count starts when the object is made and follows every new owner:
+/// this process's writes and other applications' alike.
 class X11Clipboard final : public QObject, public Pasteboard
 {
 public:
     /// What `save` keeps at most, over all types: a bigger clipboard would stall the copy keystroke.
     static constexpr qsizetype kMaxSavedBytes = 16 * 1024 * 1024;
-    /// How long `save` goes on asking a slow owner for further types, in milliseconds.
-    static constexpr qint64 kSaveBudgetMs = 1500;
+    /// How long `save` waits for a slow owner, over all types, in milliseconds.
+    static constexpr qint64 kSaveBudgetMs = 1000;
 
     explicit X11Clipboard(QObject* parent = nullptr);
+    ~X11Clipboard() override;
 
     qint64 changeCount() override;
     /// Keeps the plain text, rich text, HTML, URI-list and one image type, in the owner's order and within
@@ -29,6 +35,7 @@ public:
 
 private:
     qint64 m_changes = 0;
+    std::unique_ptr<X11SelectionReader> m_reader;
 };
 
 } // namespace lorvane

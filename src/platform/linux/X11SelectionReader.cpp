@@ -1,0 +1,254 @@
+#include "platform/linux/X11SelectionReader.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace lorvane {
+
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T> using XReply = std::unique_ptr<T, FreeDeleter>;
+
+// Plain text in the encodings owners offer it, best first. STRING is Latin-1.
+const QStringList kPlainTargets{QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
+                                QStringLiteral("text/plain"), QStringLiteral("STRING")};
+const QStringList kDocumentTargets{QStringLiteral("text/html"), QStringLiteral("text/rtf"),
+                                   QStringLiteral("application/rtf"), QStringLiteral("text/richtext"),
+                                   QStringLiteral("text/uri-list")};
+
+} // namespace
+
+class X11SelectionReader::Connection
+{
+public:
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+
+    ~Connection()
+    {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        XReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // The next event on this connection, or none once the deadline has passed.
+    XReply<xcb_generic_event_t> nextEvent(const QDeadlineTimer& deadline)
+    {
+        for (;;) {
+            if (xcb_generic_event_t* event = xcb_poll_for_event(c))
+                return XReply<xcb_generic_event_t>(event);
+            if (xcb_connection_has_error(c))
+                return nullptr;
+            const qint64 left = deadline.remainingTime();
+            if (left == 0)
+                return nullptr;
+            pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&descriptor, 1, int(left));
+        }
+    }
+
+    // Reads and deletes the property once its size is known to fit; none when it does not.
+    std::optional<QByteArray> take(xcb_window_t window, xcb_atom_t property, qsizetype maxBytes)
+    {
+        XReply<xcb_get_property_reply_t> size(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        if (!size || size->type == XCB_ATOM_NONE)
+            return std::nullopt;
+        if (qsizetype(size->bytes_after) > maxBytes) {
+            xcb_delete_property(c, window, property);
+            return std::nullopt;
+        }
+        XReply<xcb_get_property_reply_t> value(xcb_get_property_reply(
+            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, (size->bytes_after + 3) / 4),
+            nullptr));
+        if (!value)
+            return std::nullopt;
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(value.get())),
+                          xcb_get_property_value_length(value.get()));
+    }
+
+    // One conversion of the selection to `target`, through the owner's INCR transfer when it sends one.
+    std::optional<QByteArray> convert(xcb_window_t window, xcb_atom_t selection, xcb_atom_t target, xcb_atom_t property,
+                                      xcb_atom_t incr, qsizetype maxBytes, const QDeadlineTimer& deadline)
+    {
+        xcb_delete_property(c, window, property);
+        xcb_convert_selection(c, window, selection, target, property, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        for (;;) {
+            const auto event = nextEvent(deadline);
+            if (!event)
+                return std::nullopt;
+            if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                continue;
+            const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+            if (notify->requestor != window || notify->target != target ||
+                (notify->property != property && notify->property != XCB_ATOM_NONE))
+                continue;
+            if (notify->property == XCB_ATOM_NONE)
+                return std::nullopt;
+            break;
+        }
+        XReply<xcb_get_property_reply_t> announcement(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+        if (!announcement || announcement->type != incr)
+            return take(window, property, maxBytes);
+        // An incremental transfer announces its size, at least. One that is too big is never started:
+        // the owner begins only once the announcement is deleted.
+        if (xcb_get_property_value_length(announcement.get()) >= 4) {
+            quint32 announced = 0;
+            std::memcpy(&announced, xcb_get_property_value(announcement.get()), 4);
+            if (qsizetype(announced) > maxBytes)
+                return std::nullopt;
+        }
+        xcb_delete_property(c, window, property);
+        xcb_flush(c);
+        QByteArray data;
+        for (;;) {
+            const auto event = nextEvent(deadline);
+            if (!event)
+                return std::nullopt;
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if (notify->window != window || notify->atom != property || notify->state != XCB_PROPERTY_NEW_VALUE)
+                continue;
+            const auto piece = take(window, property, maxBytes - data.size());
+            xcb_flush(c);
+            if (!piece)
+                return std::nullopt;
+            if (piece->isEmpty())
+                return data;
+            data.append(*piece);
+        }
+    }
+};
+
+X11SelectionReader::X11SelectionReader(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+
+X11SelectionReader::~X11SelectionReader() = default;
+
+std::unique_ptr<X11SelectionReader> X11SelectionReader::open()
+{
+    auto connection = std::make_unique<Connection>();
+    int screenNumber = 0;
+    connection->c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection->c))
+        return nullptr;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection->c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return nullptr;
+    connection->root = screens.data->root;
+    return std::unique_ptr<X11SelectionReader>(new X11SelectionReader(std::move(connection)));
+}
+
+SavedPasteboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::milliseconds budget)
+{
+    Connection& x = *m_connection;
+    const QDeadlineTimer deadline(budget);
+    const xcb_atom_t clipboard = x.atom("CLIPBOARD");
+    XReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return {};
+
+    const xcb_atom_t incr = x.atom("INCR");
+    // A property of its own for each conversion, so that the pieces of a transfer given up on cannot
+    // mix with the next one.
+    int conversions = 0;
+    const auto nextProperty = [&x, &conversions] {
+        return x.atom(QByteArray("LORVANE_CLIPBOARD_" + QByteArray::number(conversions++)).constData());
+    };
+    // A window of its own for each reading: an owner still sending a transfer we gave up on ends up
+    // writing to a window that is gone.
+    const xcb_window_t window = xcb_generate_id(x.c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, window, x.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    struct Destroy
+    {
+        Connection& x;
+        xcb_window_t window;
+        ~Destroy()
+        {
+            xcb_destroy_window(x.c, window);
+            xcb_flush(x.c);
+        }
+    } destroy{x, window};
+
+    std::vector<std::pair<QString, QByteArray>> item;
+    const auto targetList = x.convert(window, clipboard, x.atom("TARGETS"), nextProperty(), incr, 64 * 1024, deadline);
+    if (!targetList)
+        return {item};
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(targetList->constData());
+    const qsizetype atomCount = targetList->size() / qsizetype(sizeof(xcb_atom_t));
+    std::vector<xcb_get_atom_name_cookie_t> cookies;
+    for (qsizetype i = 0; i < atomCount; ++i)
+        cookies.push_back(xcb_get_atom_name(x.c, atoms[i]));
+    QStringList targets;
+    for (const auto& cookie : cookies) {
+        XReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(x.c, cookie, nullptr));
+        targets << (name ? QString::fromLatin1(xcb_get_atom_name_name(name.get()),
+                                               xcb_get_atom_name_name_length(name.get()))
+                         : QString());
+    }
+
+    QString plain;
+    for (const QString& candidate : kPlainTargets) {
+        if (targets.contains(candidate)) {
+            plain = candidate;
+            break;
+        }
+    }
+    // Owners holding an image offer it in every format they can convert to; one copy is enough.
+    QString image = targets.contains(QLatin1String("image/png")) ? QStringLiteral("image/png") : QString();
+    for (qsizetype i = 0; image.isEmpty() && i < targets.size(); ++i) {
+        if (targets.at(i).startsWith(QLatin1String("image/")))
+            image = targets.at(i);
+    }
+
+    qsizetype total = 0;
+    QStringList saved;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const QString& target = targets.at(i);
+        const bool isPlain = target == plain;
+        if (!isPlain && target != image && !kDocumentTargets.contains(target))
+            continue;
+        const QString type = isPlain ? QStringLiteral("text/plain") : target;
+        if (saved.contains(type))
+            continue;
+        auto bytes = x.convert(window, clipboard, atoms[i], nextProperty(), incr, maxBytes - total, deadline);
+        if (deadline.hasExpired())
+            break;
+        if (!bytes)
+            continue;
+        if (isPlain && target == QLatin1String("STRING"))
+            bytes = QString::fromLatin1(*bytes).toUtf8();
+        total += bytes->size();
+        saved << type;
+        item.emplace_back(type, *bytes);
+    }
+    return {item};
+}
+
+} // namespace lorvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <chrono>
+#include <memory>
+
+namespace lorvane {
+
+/// Reads the CLIPBOARD selection that another X client owns, over an X connection of its own: every wait
+/// for the owner ends at one deadline, and no conversion bigger than the byte cap is transferred. Qt's own
+/// clipboard waits seconds for each answer of a hung owner and reads any size, on the GUI thread.
+class X11SelectionReader
+{
+public:
+    /// None when no X display can be opened.
+    static std::unique_ptr<X11SelectionReader> open();
+    ~X11SelectionReader();
+
+    /// The clipboard as one item of document types (plain text as UTF-8 "text/plain", HTML, RTF, URI list,
+    /// one image) in the owner's order, each within what is left of `maxBytes`; no items when nobody owns
+    /// the clipboard. An owner that does not answer in time gives an item without data.
+    SavedPasteboard read(qsizetype maxBytes, std::chrono::milliseconds budget);
+
+private:
+    class Connection;
+    explicit X11SelectionReader(std::unique_ptr<Connection> connection);
+
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace lorvane
