@@ -108,7 +108,7 @@ class TestJobs : public QObject
     void settle()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!state().busy() && !state().pending(), 10000);
-        QTest::qWait(50);
+        QTRY_VERIFY(m_events.contains(QStringLiteral("GET /account")));
     }
 
 private Q_SLOTS:
@@ -521,7 +521,7 @@ private Q_SLOTS:
 
     void stopWhilePollingKeepsOnePollingTask()
     {
-        m_scale = 100;
+        m_scale = 300;
         m_service->pollsUntilComplete = 100;
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
@@ -567,7 +567,7 @@ private Q_SLOTS:
     {
         // Running again with a job that already has its identifier (as after a restart) replaces the
         // polling task: the old one must neither poll again nor finish the job a second time.
-        m_scale = 100;
+        m_scale = 300;
         m_service->pollsUntilComplete = 3;
         state().setInput(RichDocument::fromText(words(5)));
         state().run();

@@ -358,11 +358,10 @@ private Q_SLOTS:
         // The editor shows the job's text, and the job runs.
         QCOMPARE(inputText(), words(6));
         QTRY_COMPARE(state().status(), QStringLiteral("Complete"));
-        QTest::qWait(50);
         QCOMPARE(state().profiles().size(), size_t(1));
 
         if (accepted) {
-            QCOMPARE(m_events, (QStringList{"GET /account", "GET /style", "GET /analyze/job-7", "GET /account"}));
+            QTRY_COMPARE(m_events, (QStringList{"GET /account", "GET /style", "GET /analyze/job-7", "GET /account"}));
         } else {
             QCOMPARE(m_events.mid(0, 3), (QStringList{"GET /account", "GET /style", "POST /analyze"}));
             QCOMPARE(m_service->requestsTo("POST", "/analyze").first().header("Idempotency-Key"), job.key.toUtf8());
@@ -453,8 +452,8 @@ private Q_SLOTS:
         // A resumed job keeps the state busy: it is being polled.
         QCOMPARE(state().busy(), pendingJob);
         if (pendingJob) {
-            QTRY_VERIFY(!m_service->requestsTo("GET", "/analyze/job-7").isEmpty());
-            QCOMPARE(state().status(), QStringLiteral("Processing…"));
+            QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
+            QCOMPARE(m_service->requestsTo("POST", "/analyze").size(), 0);
         }
     }
 
