@@ -495,6 +495,27 @@ private Q_SLOTS:
         QVERIFY(m_announced.isEmpty());
     }
 
+    void finishedJobThatCannotBeSavedSaysSo()
+    {
+        m_scale = 300;
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
+        m_secrets->failWith(SecretStore::Status::Locked);
+        QTRY_VERIFY(!state().busy());
+        QTest::qWait(100);
+
+        // The result is applied and kept; nothing is retried, and the user is told the save failed.
+        QCOMPARE(state().status(), QStringLiteral("Complete"));
+        QCOMPARE(state().error(), std::optional(QStringLiteral("Your draft could not be saved securely.")));
+        QCOMPARE(state().pending(), std::nullopt);
+        QVERIFY(state().finished());
+        QVERIFY(!m_statuses.contains(QStringLiteral("Connection interrupted. Retrying safely…")));
+        QVERIFY(m_announced.isEmpty());
+        QCOMPARE(m_events.count(QStringLiteral("GET /analyze/") + m_jobId), 2);
+        QVERIFY(!m_events.contains(QStringLiteral("GET /account")));
+    }
+
     void stopBeforeTheServiceGaveAnIdentifier()
     {
         m_service->script("POST", "/analyze", {FakeReply::detail(503, QStringLiteral("Busy."))});

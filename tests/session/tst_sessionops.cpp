@@ -396,6 +396,23 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(workspacePath()), restored);
     }
 
+    void startWithUnreadableWorkspaceKeepsIt()
+    {
+        signIn();
+        saveWorkspace(workspaceOf(QStringLiteral("Saved text")));
+        QFile file(workspacePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(20));
+        QVERIFY(file.write("damage") == 6);
+        file.close();
+        makeState(true);
+        QTRY_COMPARE(m_events.size(), 2);
+        QVERIFY(state().account());
+        QCOMPARE(inputText(), QString());
+        QCOMPARE(state().error(), std::nullopt);
+        QVERIFY(QFileInfo::exists(workspacePath()));
+    }
+
     void startWithNullAccountStaysSignedOut()
     {
         signIn();
