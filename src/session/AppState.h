@@ -17,6 +17,8 @@
 #include "session/UpdatePhase.h"
 #include "text/CapturedImage.h"
 #include "text/DocumentFile.h"
+#include "text/OCRResult.h"
+#include "text/SelectionCommand.h"
 #include "text/SelectionSource.h"
 
 #include <QByteArray>
@@ -26,6 +28,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -379,6 +382,66 @@ private:
     /// Counts `login()` calls, so that only the newest one changes the state when its sign-in ends.
     quint64 m_signInAttempt = 0;
     // ---- end of job lifecycle and session operations ----
+
+    // ---- Editor, capture and selection operations (AppState+Editing.cpp) ----
+public:
+    /// Recognises the text in PNG or JPEG data.
+    using Recognizer = std::function<QCoro::Task<OCRResult>(QByteArray data)>;
+    /// Lets the user pick a screen region and captures it; nothing when the pick was cancelled.
+    using ScreenCapture = std::function<QCoro::Task<std::optional<CapturedImage>>()>;
+
+    /// The pause between hiding the windows and showing the region picker.
+    static constexpr std::chrono::milliseconds kCaptureHideDelay{180};
+
+    /// The source application the result can be pasted back into: set while a rewrite is shown and the
+    /// source's selection is still the editor text.
+    std::optional<SelectionSource> replaceableSelection() const;
+
+    /// Shows the editor with `mode`'s text; a pending job keeps its own tool on screen.
+    void choose(ToolMode mode);
+    /// Sets the rewrite's translation; `target` none keeps the current target.
+    void setTranslation(bool enabled, std::optional<TranslationLanguage> target);
+    /// Turns the own style on (the current or first ready style) or off; with no ready style it opens the
+    /// style settings instead.
+    void setOwnStyle(bool on);
+    /// Hands the shown text to the other tool; true when it was taken and the job may run.
+    bool prepareTransfer(ToolMode target);
+    void collapse();
+    /// Empties the editor and clears the result; does nothing while a job is pending.
+    void clearText();
+    /// Removes the saved workspace, the finished work, the history and both editors' undo histories.
+    void clearSavedWork();
+    /// Copies the best draft of the rewrite with its formatting.
+    void copyResult();
+    /// Takes another application's selection into the editor; true when it was taken and the job may run.
+    bool importSelection(const QString& text, const SelectionCommand& command, std::optional<SelectionSource> source);
+    /// Pastes the result over the source application's selection.
+    QCoro::Task<void> replaceInSource();
+    /// Takes a document into the editor, or an image into review; true when the file was taken.
+    bool importFile(const QUrl& url);
+    /// Writes the shown document to a local file in `format`. (`export` itself is a keyword.)
+    void exportDocument(ExportFormat format, const QUrl& url);
+    /// Shows the running job's tool, or the last finished work with its result.
+    void openFinishedWork();
+    /// Hides the windows, lets the user pick a screen region and puts its image into review.
+    QCoro::Task<void> capture();
+    /// Recognises the image in review and puts its text into the editor; `recognizer` defaults to the
+    /// on-device recogniser.
+    QCoro::Task<void> recognizeCapture(Recognizer recognizer = {});
+
+    /// Replaces the region picker and capture of `capture()`; an empty function restores the real one.
+    void setScreenCapture(ScreenCapture capture);
+
+private:
+    /// Whether an account is signed in and no job, polling or capture runs.
+    bool isFree() const;
+    /// The document of the result's best draft, else of its output text.
+    RichDocument resultDocument() const;
+    /// Shows the finished work's result again when its tool and text are on screen.
+    void showFinishedResultIfShown();
+
+    ScreenCapture m_screenCapture;
+    // ---- end of editor, capture and selection operations ----
 };
 
 } // namespace lorvane
