@@ -4,6 +4,7 @@
 // recognising a screen region.
 
 #include "session/AppState.h"
+#include "session/StateTexts.h"
 
 #include "core/WordCount.h"
 #include "session/EncryptedStore.h"
@@ -22,13 +23,12 @@
 
 namespace lorvane {
 
+using namespace StateTexts;
+
 Q_DECLARE_LOGGING_CATEGORY(lcState)
 
 namespace {
 
-const QString kTooFewWords = QStringLiteral("Add at least 5 words containing letters.");
-const QString kZezurezezLimits =
-    QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to 1,000 in other languages.");
 const QString kCopied = QStringLiteral("Copied with formatting.");
 const QString kReplaced = QStringLiteral("Replaced in the other app.");
 const QString kExported = QStringLiteral("Exported.");
@@ -36,7 +36,6 @@ const QString kNotSaved = QStringLiteral("The file could not be saved.");
 const QString kRecognized = QStringLiteral("Recognized locally. Review and correct the text before running a tool.");
 const QString kEditorScreen = QStringLiteral("editor");
 
-constexpr qint64 kRavizezuMinimum = 5;
 
 RichDocument emptyDocument()
 {
@@ -47,12 +46,6 @@ RichDocument emptyDocument()
 RichDocument editorForm(const RichDocument& document)
 {
     return RichBridge::document(*RichBridge::attributed(document));
-}
-
-/// Whether the Ravizezu shows a result at once, and the Zezurezez only when it did not complete.
-bool showsOriginal(ToolMode mode, const JobResult& result)
-{
-    return mode == ToolMode::ravizezu || result.status != QLatin1String("completed");
 }
 
 } // namespace
@@ -428,12 +421,7 @@ void AppState::openFinishedWork()
         setTranslationTarget(language.value_or(TranslationLanguage::en));
     }
     setSelectedDraft(0);
-    if (result.status == QLatin1String("completed"))
-        setStatus(QStringLiteral("Complete"));
-    else if (result.status == QLatin1String("cancelled"))
-        setStatus(QStringLiteral("Cancelled"));
-    else
-        setStatus(QString());
+    setStatus(finishedStatus(result));
     setError(result.error);
     setExpanded(true);
     if (resize)

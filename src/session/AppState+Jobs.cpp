@@ -2,6 +2,7 @@
 // applying its end, and stopping it.
 
 #include "session/AppState.h"
+#include "session/StateTexts.h"
 
 #include "core/WordCount.h"
 #include "session/APIClient.h"
@@ -20,20 +21,16 @@
 
 namespace lorvane {
 
+using namespace StateTexts;
+
 Q_DECLARE_LOGGING_CATEGORY(lcState)
 
 namespace {
 
-const QString kFallbackError = QStringLiteral("The request could not be completed.");
-const QString kSaveFailed = QStringLiteral("Your draft could not be saved securely.");
-const QString kTooFewWords = QStringLiteral("Add at least 5 words containing letters.");
-const QString kZezurezezLimits =
-    QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to 1,000 in other languages.");
 const QString kConnecting = QStringLiteral("Connecting…");
 const QString kCancelling = QStringLiteral("Cancelling…");
 const QString kRetrying = QStringLiteral("Connection interrupted. Retrying safely…");
 
-constexpr qint64 kRavizezuMinimum = 5;
 constexpr int kRefusedText = 422;
 
 /// The progress text of a reply of a job that has not ended.

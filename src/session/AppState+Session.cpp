@@ -2,6 +2,7 @@
 // the style profiles and the style page, and looking up and installing updates.
 
 #include "session/AppState.h"
+#include "session/StateTexts.h"
 
 #include "core/StyleProfile.h"
 #include "session/APIClient.h"
@@ -17,11 +18,12 @@
 
 namespace lorvane {
 
+using namespace StateTexts;
+
 Q_DECLARE_LOGGING_CATEGORY(lcState)
 
 namespace {
 
-const QString kSaveFailed = QStringLiteral("Your draft could not be saved securely.");
 const QString kUpdateRefused = QStringLiteral("Finish or stop the current process before updating.");
 const QString kUpdateFailed = QStringLiteral("The update could not be installed.");
 

@@ -1,4 +1,5 @@
 #include "session/AppState.h"
+#include "session/StateTexts.h"
 
 #include "core/Json.h"
 #include "core/Unicode.h"
@@ -25,12 +26,12 @@
 
 namespace lorvane {
 
+using namespace StateTexts;
+
 Q_LOGGING_CATEGORY(lcState, "app.lorvane.desktop.state")
 
 namespace {
 
-const QString kFallbackError = QStringLiteral("The request could not be completed.");
-const QString kSaveFailed = QStringLiteral("Your draft could not be saved securely.");
 
 bool sameIdentity(const std::optional<Account>& a, const std::optional<Account>& b)
 {
@@ -675,13 +676,8 @@ void AppState::restoreWorkspace(const StoredWorkspace& workspace)
         return;
     const JobResult& result = m_finished->result;
     setResult(result);
-    setShowOriginal(m_mode == ToolMode::ravizezu || result.status != QLatin1String("completed"));
-    if (result.status == QLatin1String("completed"))
-        setStatus(QStringLiteral("Complete"));
-    else if (result.status == QLatin1String("cancelled"))
-        setStatus(QStringLiteral("Cancelled"));
-    else
-        setStatus(QString());
+    setShowOriginal(showsOriginal(m_mode, result));
+    setStatus(finishedStatus(result));
     setError(result.error);
 }
 

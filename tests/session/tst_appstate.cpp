@@ -9,6 +9,7 @@
 #include "session/Keychain.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/StateRecords.h"
 #include "session/UpdateError.h"
 #include "text/DocumentFile.h"
 #include "text/DocumentTextView.h"
@@ -30,32 +31,13 @@
 #include <memory>
 
 using namespace lorvane;
+using namespace lorvane::test;
 using lorvane::test::FakeReply;
 using lorvane::test::FakeService;
 
 namespace {
 
 const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000);
-
-Account accountOf(const QString& id)
-{
-    Account account;
-    account.id = id;
-    account.email = id + QStringLiteral("@example.com");
-    account.plan = QStringLiteral("free");
-    account.limits.period = QStringLiteral("month");
-    return account;
-}
-
-JobResult resultOf(const QString& status, const QString& output = {})
-{
-    JobResult result;
-    result.id = QStringLiteral("job-1");
-    result.status = status;
-    if (!output.isNull())
-        result.output = output;
-    return result;
-}
 
 Draft draftOf(const QString& text)
 {
@@ -73,29 +55,9 @@ JobResult rewriteOf(const QString& draftText, const QString& output)
     return result;
 }
 
-StyleProfile profileOf(const QString& revision, const QString& language, const QString& state = "ready")
-{
-    StyleProfile profile;
-    profile.revision = revision;
-    profile.language = language;
-    profile.state = state;
-    return profile;
-}
-
-PendingJob jobOf(ToolMode mode, const QString& text, std::optional<TranslationLanguage> target = std::nullopt)
-{
-    return PendingJob::fromMode(mode, RichDocument::fromText(text), QStringLiteral("auto"), std::nullopt,
-                                QStringLiteral("A"), target);
-}
-
 FinishedWork finishedOf(ToolMode mode, const QString& text, const QString& status = "completed")
 {
     return FinishedWork{mode, RichDocument::fromText(text), QStringLiteral("auto"), resultOf(status)};
-}
-
-QString inputText(const AppState& state)
-{
-    return RichBridge::document(state.input()).text();
 }
 
 // Types into the current editor the way a user does: through the text view's own cursor.

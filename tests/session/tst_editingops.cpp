@@ -7,6 +7,7 @@
 #include "session/Keychain.h"
 #include "support/Await.h"
 #include "support/MemorySecretStore.h"
+#include "support/StateRecords.h"
 #include "text/DocumentFile.h"
 #include "text/DocumentTextView.h"
 #include "text/EditorHistory.h"
@@ -29,21 +30,12 @@
 #include <memory>
 
 using namespace lorvane;
+using namespace lorvane::test;
 using lorvane::test::await;
 
 namespace {
 
 const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000);
-
-Account accountOf(const QString& id)
-{
-    Account account;
-    account.id = id;
-    account.email = id + QStringLiteral("@example.com");
-    account.plan = QStringLiteral("free");
-    account.limits.period = QStringLiteral("month");
-    return account;
-}
 
 QString words(int count, const QString& word = QStringLiteral("word"))
 {
@@ -51,16 +43,6 @@ QString words(int count, const QString& word = QStringLiteral("word"))
     for (int i = 0; i < count; ++i)
         list << word;
     return list.join(QLatin1Char(' '));
-}
-
-JobResult resultOf(const QString& status, const QString& output = {})
-{
-    JobResult result;
-    result.id = QStringLiteral("job-1");
-    result.status = status;
-    if (!output.isNull())
-        result.output = output;
-    return result;
 }
 
 /// A completed rewrite whose best draft is `draft`, in `language`, perhaps translated.
@@ -76,26 +58,6 @@ JobResult rewriteOf(const QString& draft, std::optional<QString> language = std:
     result.metadata->language = language;
     result.metadata->translation_target = target;
     return result;
-}
-
-PendingJob jobOf(ToolMode mode, const QString& text)
-{
-    return PendingJob::fromMode(mode, RichDocument::fromText(text), QStringLiteral("auto"), std::nullopt,
-                                QStringLiteral("A"), std::nullopt);
-}
-
-StyleProfile profileOf(const QString& revision, const QString& language)
-{
-    StyleProfile profile;
-    profile.revision = revision;
-    profile.language = language;
-    profile.state = QStringLiteral("ready");
-    return profile;
-}
-
-QString inputText(const AppState& state)
-{
-    return RichBridge::document(state.input()).text();
 }
 
 QByteArray pngOf(const QString& text)
