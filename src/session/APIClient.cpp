@@ -59,8 +59,11 @@ double retryDelay(const QNetworkReply* reply)
     if (!reply->hasRawHeader("Retry-After"))
         return APIError::kDefaultRetryAfter;
     const QString text = QString::fromLatin1(reply->rawHeader("Retry-After"));
+    // Plain digits only: the C locale would otherwise read "1,000" as a thousand.
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double seconds = QLocale::c().toDouble(text, &ok);
+    const double seconds = plain.toDouble(text, &ok);
     if (!ok || !std::isfinite(seconds) || seconds < 0 || text.trimmed() != text)
         return APIError::kDefaultRetryAfter;
     return seconds;

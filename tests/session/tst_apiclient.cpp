@@ -270,6 +270,8 @@ private Q_SLOTS:
                                         << QStringLiteral("Later.") << 5.0;
         QTest::newRow("zero delay") << FakeReply::detail(429, QStringLiteral("Now."), "0") << 429
                                     << QStringLiteral("Now.") << 0.0;
+        QTest::newRow("digits in groups")
+            << FakeReply::detail(429, QStringLiteral("Later."), "1,000") << 429 << QStringLiteral("Later.") << 5.0;
         QTest::newRow("number with text")
             << FakeReply::detail(429, QStringLiteral("Later."), "12s") << 429 << QStringLiteral("Later.") << 5.0;
         QTest::newRow("redirect status") << FakeReply::raw(304, {}) << 304 << fallback << 5.0;
