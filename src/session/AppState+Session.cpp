@@ -266,8 +266,7 @@ QCoro::Task<void> AppState::installUpdate()
         qCWarning(lcState) << "saving the workspace before the relaunch failed:" << error.what();
         setError(kSaveFailed);
     }
-    if (!AppUpdate::relaunch())
-        qCWarning(lcState) << "the relaunch could not be started; the new version starts at the next launch";
+    AppUpdate::relaunch();
 }
 
 } // namespace lorvane

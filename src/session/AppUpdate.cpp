@@ -543,15 +543,14 @@ bool relaunch()
     waiter.setStandardInputFile(QProcess::nullDevice());
     waiter.setStandardOutputFile(QProcess::nullDevice());
     waiter.setStandardErrorFile(QProcess::nullDevice());
-    if (!waiter.startDetached()) {
-        qCWarning(lcUpdate) << "Could not start the relaunch waiter; the new version starts next time";
-        return false;
-    }
+    const bool started = waiter.startDetached();
+    if (!started)
+        qCWarning(lcUpdate) << "Could not start the relaunch waiter; the new version starts at the next launch";
     if (current.quit)
         current.quit();
     else if (QCoreApplication* application = QCoreApplication::instance())
         QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
-    return true;
+    return started;
 }
 
 } // namespace lorvane::AppUpdate

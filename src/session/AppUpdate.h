@@ -116,8 +116,9 @@ bool verified(const QString& application, qint64 build);
 QStringList relaunchArguments(qint64 pid, const QStringList& launch, int polls = kRelaunchPolls);
 
 /// Starts the waiter that reopens the installed bundle once this process has exited, then asks the
-/// application to quit. When the waiter cannot be started, the application keeps running (nothing would
-/// bring it back) and the result is false; the new version then starts at the next launch.
+/// application to quit, whether or not the waiter started: the installed files are already the new
+/// version's, so this process must not run on against them. False when the waiter could not be started;
+/// the new version then starts when the user opens the application again.
 bool relaunch();
 
 } // namespace AppUpdate

@@ -273,7 +273,7 @@ private Q_SLOTS:
     void waiterStartsProgramAfterExit();
     void waiterGivesUp();
     void relaunchStartsWaiterAndQuits();
-    void relaunchWithoutShellKeepsRunning();
+    void relaunchWithoutShellStillQuits();
 
 private:
     QString path(const QString& relative) const { return m_root->filePath(relative); }
@@ -1088,13 +1088,14 @@ void TestAppUpdate::relaunchStartsWaiterAndQuits()
         expected);
 }
 
-void TestAppUpdate::relaunchWithoutShellKeepsRunning()
+void TestAppUpdate::relaunchWithoutShellStillQuits()
 {
+    // The installed files are already the new version's; the old process must not run on against them.
     AppUpdate::Setup setup = AppUpdate::setup();
     setup.shell = path(QStringLiteral("tools/missing-shell"));
     AppUpdate::configure(setup);
     QVERIFY(!AppUpdate::relaunch());
-    QCOMPARE(m_quits, 0);
+    QCOMPARE(m_quits, 1);
 }
 
 QTEST_GUILESS_MAIN(TestAppUpdate)

@@ -729,6 +729,23 @@ private Q_SLOTS:
         QTRY_VERIFY(QFileInfo::exists(m_updateRoot + QStringLiteral("/launch.log")));
     }
 
+    void installEndsTheProcessWhenTheWaiterCannotStart()
+    {
+        // Without a relaunch waiter the application still quits after a complete install, rather than
+        // running on with the card stuck at "installing"; the new version starts at the next launch.
+        setUpUpdater();
+        AppUpdate::Setup setup = AppUpdate::setup();
+        setup.shell = m_updateRoot + QStringLiteral("/tools/missing-shell");
+        AppUpdate::configure(setup);
+        state().setUpdate(publish(kRunningBuild + 1));
+
+        test::await(state().installUpdate());
+
+        QCOMPARE(m_phases, (QList<UpdatePhase>{UpdatePhase::downloading(), UpdatePhase::installing()}));
+        QCOMPARE(contentsOf(installedBundle() + QStringLiteral("/Contents/MacOS/Lorvane")), QByteArray("new program"));
+        QCOMPARE(m_quits, 1);
+    }
+
     void installRefusedByTheVerifierShowsItsMessage()
     {
         // The Linux verifier: no platform signature to check, so every image is refused.
