@@ -307,6 +307,72 @@ std::unique_ptr<QTextDocument> normalised(const QTextDocument& text)
     return attributed(document(text));
 }
 
+// The text with every unpaired surrogate replaced by U+FFFD. The regular expressions refuse to look at
+// malformed UTF-16 at all, so a single stray surrogate would otherwise let the whole HTML through unsanitised.
+QString wellFormed(const QString& text)
+{
+    QString result = text;
+    for (qsizetype index = 0; index < result.size(); ++index) {
+        const QChar character = result.at(index);
+        if (character.isHighSurrogate() && index + 1 < result.size() && result.at(index + 1).isLowSurrogate())
+            ++index;
+        else if (character.isSurrogate())
+            result[index] = QChar::ReplacementCharacter;
+    }
+    return result;
+}
+
+// Removes what (?is)<(script|style|iframe|object|svg|math)[^>]*>.*?</\1\s*> matches, left to right, in one
+// pass. The pattern itself scans the rest of the text again for every opening tag that is never closed, so
+// a megabyte of them would stall the paste for minutes. An opening tag's ">" is the first one after its
+// name; once the closing tag of a name is missing after one point, it is missing after every later one.
+// The text must be well-formed UTF-16: it is not checked again on every match.
+QString withoutScriptElements(const QString& html)
+{
+    constexpr auto checked = QRegularExpression::DontCheckSubjectStringMatchOption;
+    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression opening(QStringLiteral("<(script|style|iframe|object|svg|math)"), options);
+    Q_ASSERT(opening.isValid());
+    // The closing tag matches the opening name's own spelling without regard to case, as the back reference does.
+    std::map<QString, QRegularExpression> closings;
+    QSet<QString> unclosed;
+
+    QString result;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    qsizetype tagEnd = -1;
+    for (qsizetype at = html.indexOf(QLatin1Char('<'), from); at >= 0; at = html.indexOf(QLatin1Char('<'), from)) {
+        from = at + 1;
+        const auto name = opening.match(html, at, QRegularExpression::NormalMatch,
+                                        QRegularExpression::AnchorAtOffsetMatchOption | checked);
+        if (!name.hasMatch())
+            continue;
+        if (tagEnd < name.capturedEnd())
+            tagEnd = html.indexOf(QLatin1Char('>'), name.capturedEnd());
+        if (tagEnd < 0)
+            break;
+        const QString spelling = name.captured(1);
+        const QString folded = spelling.toCaseFolded();
+        if (unclosed.contains(folded))
+            continue;
+        auto closing = closings.find(spelling);
+        if (closing == closings.end()) {
+            const QString pattern =
+                QStringLiteral("</") + QRegularExpression::escape(spelling) + QStringLiteral("\\s*>");
+            closing = closings.emplace(spelling, QRegularExpression(pattern, options)).first;
+        }
+        const auto close = closing->second.match(html, tagEnd + 1, QRegularExpression::NormalMatch, checked);
+        if (!close.hasMatch()) {
+            unclosed.insert(folded);
+            continue;
+        }
+        result += QStringView(html).mid(copied, at - copied);
+        copied = from = close.capturedEnd();
+    }
+    result += QStringView(html).mid(copied);
+    return result;
+}
+
 } // namespace
 
 const QFont& baseFont()
@@ -480,8 +546,6 @@ QColor color(const QString& hexString)
 QByteArray sanitizedHTML(const QString& html)
 {
     constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression removedElement(
-        QStringLiteral("(?is)<(script|style|iframe|object|svg|math)[^>]*>.*?</\\1\\s*>"), unicode);
     static const QRegularExpression comment(QStringLiteral("(?s)<!--.*?-->"), unicode);
     static const QRegularExpression tag(QStringLiteral("(?is)<[^>]*>"), unicode);
     static const QRegularExpression name(QRegularExpression::anchoredPattern(QStringLiteral("</?\\s*([A-Za-z0-9]+).*")),
@@ -501,11 +565,10 @@ QByteArray sanitizedHTML(const QString& html)
                                              QStringLiteral("text-decoration"),  QStringLiteral("color"),
                                              QStringLiteral("background-color"), QStringLiteral("text-align"),
                                              QStringLiteral("margin-left")};
-    Q_ASSERT(removedElement.isValid() && comment.isValid() && tag.isValid() && name.isValid() &&
-             styleAttribute.isValid() && href.isValid() && styleValue.isValid());
+    Q_ASSERT(comment.isValid() && tag.isValid() && name.isValid() && styleAttribute.isValid() && href.isValid() &&
+             styleValue.isValid());
 
-    QString text = html;
-    text.remove(removedElement);
+    QString text = withoutScriptElements(wellFormed(html));
     text.remove(comment);
 
     const auto styleOf = [&](const QString& tagText) -> QString {
