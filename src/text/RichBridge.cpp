@@ -198,22 +198,45 @@ std::optional<QString> alignmentOf(const QTextBlockFormat& format)
     return std::nullopt;
 }
 
-RichBlock blockOf(const QTextBlock& block, qsizetype from, qsizetype to)
+// A Qt block's text and formatted stretches, read once: a block may hold many paragraphs (next-line
+// characters end them too), and reading the block again for each would take quadratic time.
+struct BlockContent
 {
-    const QString text = block.text();
-    const int blockStart = block.position();
+    struct Fragment
+    {
+        qsizetype start;
+        qsizetype end;
+        QTextCharFormat format;
+    };
+    QString text;
+    std::vector<Fragment> fragments;
+
+    explicit BlockContent(const QTextBlock& block) : text(block.text())
+    {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const qsizetype start = fragment.position() - block.position();
+            fragments.push_back({start, start + fragment.length(), fragment.charFormat()});
+        }
+    }
+
+    /// The first fragment that ends after `position`.
+    std::vector<Fragment>::const_iterator from(qsizetype position) const
+    {
+        return std::upper_bound(fragments.begin(), fragments.end(), position,
+                                [](qsizetype at, const Fragment& fragment) { return at < fragment.end; });
+    }
+};
+
+RichBlock blockOf(const QTextBlock& block, const BlockContent& content, qsizetype from, qsizetype to)
+{
+    const QString& text = content.text;
     RichBlock result;
     result.runs.clear();
 
     QTextCharFormat first;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const int start = fragment.position() - blockStart;
-        if (start <= from && from < start + fragment.length()) {
-            first = fragment.charFormat();
-            break;
-        }
-    }
+    if (const auto found = content.from(from); found != content.fragments.end() && found->start <= from)
+        first = found->format;
 
     const QVariant type = first.property(TextConventions::BlockProperty);
     result.type = type.typeId() == QMetaType::QString ? type.toString() : QStringLiteral("p");
@@ -234,14 +257,12 @@ RichBlock blockOf(const QTextBlock& block, qsizetype from, qsizetype to)
         result.indent = indentFrom(truncatedIndent(headIndentOf(block)));
     result.align = alignmentOf(block.blockFormat());
 
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
+    for (auto fragment = content.from(from); fragment != content.fragments.end() && fragment->start < to; ++fragment) {
+        const QTextCharFormat& format = fragment->format;
         if (isObject(format))
             continue;
-        const int start = fragment.position() - blockStart;
-        const qsizetype sliceStart = std::max<qsizetype>(start, from);
-        const qsizetype sliceEnd = std::min<qsizetype>(start + fragment.length(), to);
+        const qsizetype sliceStart = std::max(fragment->start, from);
+        const qsizetype sliceEnd = std::min(fragment->end, to);
         if (sliceStart >= sliceEnd)
             continue;
         RichRun run = runOf(text.mid(sliceStart, sliceEnd - sliceStart), format);
@@ -401,7 +422,8 @@ RichDocument document(const QTextDocument& text)
     std::vector<RichBlock> blocks;
     QString plain;
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        const QString blockText = block.text();
+        const BlockContent content(block);
+        const QString& blockText = content.text;
         if (block != text.begin())
             plain += QLatin1Char('\n');
         plain += blockText;
@@ -414,7 +436,7 @@ RichDocument document(const QTextDocument& text)
             while (cut > start && isNewline(blockText.at(cut - 1)))
                 --cut;
             if (cut > start)
-                blocks.push_back(blockOf(block, start, cut));
+                blocks.push_back(blockOf(block, content, start, cut));
             if (end >= blockText.size())
                 break;
             start = end;

@@ -119,6 +119,31 @@ private Q_SLOTS:
         QCOMPARE(json(RichBridge::document(text)), json(expected));
     }
 
+    // Next-line characters end paragraphs inside one Qt block; pasted text may hold tens of thousands of them.
+    void manyParagraphsInOneBlock()
+    {
+        const int paragraphs = 30000;
+        QTextDocument text;
+        QTextCursor cursor(&text);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.beginEditBlock();
+        for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+            cursor.insertText(QStringLiteral("p%1 ").arg(paragraph), QTextCharFormat());
+            cursor.insertText(QStringLiteral("b\u0085"), bold);
+        }
+        cursor.endEditBlock();
+        QCOMPARE(text.blockCount(), 1);
+        const RichDocument document = RichBridge::document(text);
+        QCOMPARE(document.blocks.size(), std::size_t(paragraphs));
+        const auto expected = [](int paragraph) {
+            return json(RichDocument({RichBlock(
+                {run(QStringLiteral("p%1 ").arg(paragraph)), run("b", [](RichRun& r) { r.bold = true; })})}));
+        };
+        QCOMPARE(json(RichDocument({document.blocks.front()})), expected(0));
+        QCOMPARE(json(RichDocument({document.blocks.back()})), expected(paragraphs - 1));
+    }
+
     void roundTripNormalises_data()
     {
         QTest::addColumn<RichDocument>("input");
