@@ -453,6 +453,8 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
     result->setUndoRedoEnabled(false);
     result->setDefaultFont(baseFont());
     QTextCursor cursor(result.get());
+    // One edit: Qt otherwise redoes its bookkeeping of the whole block after every run inserted into it.
+    cursor.beginEditBlock();
 
     QTextCharFormat separatorFormat;
     separatorFormat.setFont(baseFont(), QTextCharFormat::FontPropertiesAll);
@@ -529,6 +531,7 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
             cursor.insertText(run.text, format);
         }
     }
+    cursor.endEditBlock();
     result->setUndoRedoEnabled(true);
     result->setModified(false);
     return result;

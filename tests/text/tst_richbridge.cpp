@@ -144,6 +144,19 @@ private Q_SLOTS:
         QCOMPARE(json(RichDocument({document.blocks.back()})), expected(paragraphs - 1));
     }
 
+    // A pasted paragraph may hold tens of thousands of differently formatted runs.
+    void manyRunsInOneBlock()
+    {
+        std::vector<RichRun> runs;
+        for (int index = 0; index < 60000; ++index)
+            runs.push_back(run(QStringLiteral("r%1").arg(index), [index](RichRun& r) {
+                if (index % 2)
+                    r.bold = true;
+            }));
+        const RichDocument document({RichBlock(std::move(runs))});
+        QCOMPARE(json(roundTrip(document)), json(document));
+    }
+
     void roundTripNormalises_data()
     {
         QTest::addColumn<RichDocument>("input");
