@@ -302,8 +302,11 @@ void DocumentTextView::paste()
         insertNormalized(*text);
 }
 
+// A read-only view keeps its text: its history may still hold the edits made before it became read-only.
 void DocumentTextView::undo()
 {
+    if (isReadOnly())
+        return;
     m_pendingSelection.reset();
     QTextEdit::undo();
     applyPendingSelection();
@@ -311,6 +314,8 @@ void DocumentTextView::undo()
 
 void DocumentTextView::redo()
 {
+    if (isReadOnly())
+        return;
     m_pendingSelection.reset();
     QTextEdit::redo();
     applyPendingSelection();

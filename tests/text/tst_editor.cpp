@@ -217,6 +217,32 @@ private Q_SLOTS:
         QVERIFY(!view.canUndo());
     }
 
+    // While a job runs the editor is read-only, yet its history still holds the user's earlier edits.
+    void readOnlyKeepsItsTextOnUndoAndRedo()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("ab")})}));
+        selectRange(view, 2, 0);
+        QTest::keyClicks(&view, QStringLiteral("cd"));
+        view.breakUndoCoalescing();
+        QTest::keyClicks(&view, QStringLiteral("ef"));
+        view.undo();
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcd"));
+        QVERIFY(view.canUndo() && view.canRedo());
+
+        view.setReadOnly(true);
+        QTest::keySequence(&view, QKeySequence::Undo);
+        view.undo();
+        QTest::keySequence(&view, QKeySequence::Redo);
+        view.redo();
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcd"));
+        QVERIFY(view.canUndo() && view.canRedo());
+
+        view.setReadOnly(false);
+        QTest::keySequence(&view, QKeySequence::Redo);
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcdef"));
+    }
+
     void pasteNormalisesAndUndoes()
     {
         DocumentTextView view;
