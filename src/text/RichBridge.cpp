@@ -573,8 +573,11 @@ QByteArray sanitizedHTML(const QString& html)
     constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
     static const QRegularExpression comment(QStringLiteral("(?s)<!--.*?-->"), unicode);
     static const QRegularExpression tag(QStringLiteral("(?is)<[^>]*>"), unicode);
-    static const QRegularExpression name(QRegularExpression::anchoredPattern(QStringLiteral("</?\\s*([A-Za-z0-9]+).*")),
-                                         unicode);
+    // "." stops at every line terminator (CR, vertical tab, form feed, next line, line and paragraph separator
+    // as well as LF), so a tag whose name is followed by any of them is dropped whole.
+    static const QRegularExpression name(
+        QStringLiteral("(*ANY)") + QRegularExpression::anchoredPattern(QStringLiteral("</?\\s*([A-Za-z0-9]+).*")),
+        unicode);
     static const QRegularExpression styleAttribute(QStringLiteral("(?is)style\\s*=\\s*[\"']([^\"']*)[\"']"), unicode);
     static const QRegularExpression href(QStringLiteral("(?is)href\\s*=\\s*[\"']([^\"'<>]+)[\"']"), unicode);
     static const QRegularExpression styleValue(

@@ -97,6 +97,9 @@ private Q_SLOTS:
                                                   << "1 < 2";
         QTest::newRow("line break after name drops the tag") << "<p\nstyle=\"color:red\">x</p>"
                                                              << "x</p>";
+        QTest::newRow("other line breaks after name drop the tag")
+            << QStringLiteral("<p\rstyle=\"color:red\">a<b\u2028>b<i\u0085>c<u\u000b>d<s\u000c>e<em\u2029>f<br\r\n>g")
+            << "abcdefg";
         QTest::newRow("unicode space after less-than") << QStringLiteral("<\u00a0p>x") << "<p>x";
         QTest::newRow("unknown tags dropped") << "<table><tr><td>c</td></tr></table><font color=red>f</font>"
                                               << "cf";
