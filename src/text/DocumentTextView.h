@@ -97,7 +97,6 @@ private:
         bool white;
         bool operator==(const ReadingColor&) const = default;
     };
-    QList<ReadingColor> m_readingColors;
 };
 
 } // namespace lorvane

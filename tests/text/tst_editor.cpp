@@ -379,6 +379,25 @@ private Q_SLOTS:
         QCOMPARE(json(*view.document()), json(document));
     }
 
+    // A replacement takes the coloured text out and puts an equal stretch back in its place: the readable
+    // colour must cover it again, although the coloured ranges are the same as before.
+    void readingColorsCoverReplacedText()
+    {
+        DocumentTextView view;
+        RichRun grey("grey");
+        grey.color = "#999999";
+        load(view, RichDocument({RichBlock({run("plain "), grey, run(" end")})}));
+        view.applyReadingColors();
+        selectRange(view, 0, 14);
+        view.lorvaneBold();
+        view.applyReadingColors();
+        const auto selections = view.extraSelections();
+        QCOMPARE(selections.size(), 1);
+        QCOMPARE(selections[0].cursor.selectionStart(), 6);
+        QCOMPARE(selections[0].cursor.selectionEnd(), 10);
+        QCOMPARE(selections[0].format.foreground().color(), QColor(Qt::black));
+    }
+
     void firstValueArrivesWithoutUndo()
     {
         EditorHistory history;
