@@ -183,9 +183,14 @@ void DocumentTextView::applyReadingColors()
                 colors << color;
         }
     }
-    if (colors == m_readingColors)
+    // The shown colours sit on cursors that move with edits: text replaced around them leaves them empty
+    // even where the computed ranges are the same as before, so compare with where they are now.
+    QList<ReadingColor> shown;
+    for (const QTextEdit::ExtraSelection& selection : extraSelections())
+        shown << ReadingColor{selection.cursor.selectionStart(), selection.cursor.selectionEnd(),
+                              selection.format.foreground().color() == QColor(Qt::white)};
+    if (colors == shown)
         return;
-    m_readingColors = colors;
     QList<QTextEdit::ExtraSelection> selections;
     for (const ReadingColor& color : colors) {
         QTextEdit::ExtraSelection selection;
@@ -302,8 +307,11 @@ void DocumentTextView::paste()
         insertNormalized(*text);
 }
 
+// A read-only view keeps its text: its history may still hold the edits made before it became read-only.
 void DocumentTextView::undo()
 {
+    if (isReadOnly())
+        return;
     m_pendingSelection.reset();
     QTextEdit::undo();
     applyPendingSelection();
@@ -311,6 +319,8 @@ void DocumentTextView::undo()
 
 void DocumentTextView::redo()
 {
+    if (isReadOnly())
+        return;
     m_pendingSelection.reset();
     QTextEdit::redo();
     applyPendingSelection();

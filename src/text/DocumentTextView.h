@@ -65,6 +65,7 @@ public Q_SLOTS:
     void lorvaneUnderline();
     /// Pastes the clipboard through the rich text bridge; does nothing when it holds nothing usable.
     void paste();
+    /// Undo and redo change nothing while the view is read-only.
     void undo();
     void redo();
 
@@ -96,7 +97,6 @@ private:
         bool white;
         bool operator==(const ReadingColor&) const = default;
     };
-    QList<ReadingColor> m_readingColors;
 };
 
 } // namespace lorvane

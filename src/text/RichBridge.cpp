@@ -198,22 +198,45 @@ std::optional<QString> alignmentOf(const QTextBlockFormat& format)
     return std::nullopt;
 }
 
-RichBlock blockOf(const QTextBlock& block, qsizetype from, qsizetype to)
+// A Qt block's text and formatted stretches, read once: a block may hold many paragraphs (next-line
+// characters end them too), and reading the block again for each would take quadratic time.
+struct BlockContent
 {
-    const QString text = block.text();
-    const int blockStart = block.position();
+    struct Fragment
+    {
+        qsizetype start;
+        qsizetype end;
+        QTextCharFormat format;
+    };
+    QString text;
+    std::vector<Fragment> fragments;
+
+    explicit BlockContent(const QTextBlock& block) : text(block.text())
+    {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const qsizetype start = fragment.position() - block.position();
+            fragments.push_back({start, start + fragment.length(), fragment.charFormat()});
+        }
+    }
+
+    /// The first fragment that ends after `position`.
+    std::vector<Fragment>::const_iterator from(qsizetype position) const
+    {
+        return std::upper_bound(fragments.begin(), fragments.end(), position,
+                                [](qsizetype at, const Fragment& fragment) { return at < fragment.end; });
+    }
+};
+
+RichBlock blockOf(const QTextBlock& block, const BlockContent& content, qsizetype from, qsizetype to)
+{
+    const QString& text = content.text;
     RichBlock result;
     result.runs.clear();
 
     QTextCharFormat first;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const int start = fragment.position() - blockStart;
-        if (start <= from && from < start + fragment.length()) {
-            first = fragment.charFormat();
-            break;
-        }
-    }
+    if (const auto found = content.from(from); found != content.fragments.end() && found->start <= from)
+        first = found->format;
 
     const QVariant type = first.property(TextConventions::BlockProperty);
     result.type = type.typeId() == QMetaType::QString ? type.toString() : QStringLiteral("p");
@@ -234,14 +257,12 @@ RichBlock blockOf(const QTextBlock& block, qsizetype from, qsizetype to)
         result.indent = indentFrom(truncatedIndent(headIndentOf(block)));
     result.align = alignmentOf(block.blockFormat());
 
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
+    for (auto fragment = content.from(from); fragment != content.fragments.end() && fragment->start < to; ++fragment) {
+        const QTextCharFormat& format = fragment->format;
         if (isObject(format))
             continue;
-        const int start = fragment.position() - blockStart;
-        const qsizetype sliceStart = std::max<qsizetype>(start, from);
-        const qsizetype sliceEnd = std::min<qsizetype>(start + fragment.length(), to);
+        const qsizetype sliceStart = std::max(fragment->start, from);
+        const qsizetype sliceEnd = std::min(fragment->end, to);
         if (sliceStart >= sliceEnd)
             continue;
         RichRun run = runOf(text.mid(sliceStart, sliceEnd - sliceStart), format);
@@ -307,6 +328,72 @@ std::unique_ptr<QTextDocument> normalised(const QTextDocument& text)
     return attributed(document(text));
 }
 
+// The text with every unpaired surrogate replaced by U+FFFD. The regular expressions refuse to look at
+// malformed UTF-16 at all, so a single stray surrogate would otherwise let the whole HTML through unsanitised.
+QString wellFormed(const QString& text)
+{
+    QString result = text;
+    for (qsizetype index = 0; index < result.size(); ++index) {
+        const QChar character = result.at(index);
+        if (character.isHighSurrogate() && index + 1 < result.size() && result.at(index + 1).isLowSurrogate())
+            ++index;
+        else if (character.isSurrogate())
+            result[index] = QChar::ReplacementCharacter;
+    }
+    return result;
+}
+
+// Removes what (?is)<(script|style|iframe|object|svg|math)[^>]*>.*?</\1\s*> matches, left to right, in one
+// pass. The pattern itself scans the rest of the text again for every opening tag that is never closed, so
+// a megabyte of them would stall the paste for minutes. An opening tag's ">" is the first one after its
+// name; once the closing tag of a name is missing after one point, it is missing after every later one.
+// The text must be well-formed UTF-16: it is not checked again on every match.
+QString withoutScriptElements(const QString& html)
+{
+    constexpr auto checked = QRegularExpression::DontCheckSubjectStringMatchOption;
+    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression opening(QStringLiteral("<(script|style|iframe|object|svg|math)"), options);
+    Q_ASSERT(opening.isValid());
+    // The closing tag matches the opening name's own spelling without regard to case, as the back reference does.
+    std::map<QString, QRegularExpression> closings;
+    QSet<QString> unclosed;
+
+    QString result;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    qsizetype tagEnd = -1;
+    for (qsizetype at = html.indexOf(QLatin1Char('<'), from); at >= 0; at = html.indexOf(QLatin1Char('<'), from)) {
+        from = at + 1;
+        const auto name = opening.match(html, at, QRegularExpression::NormalMatch,
+                                        QRegularExpression::AnchorAtOffsetMatchOption | checked);
+        if (!name.hasMatch())
+            continue;
+        if (tagEnd < name.capturedEnd())
+            tagEnd = html.indexOf(QLatin1Char('>'), name.capturedEnd());
+        if (tagEnd < 0)
+            break;
+        const QString spelling = name.captured(1);
+        const QString folded = spelling.toCaseFolded();
+        if (unclosed.contains(folded))
+            continue;
+        auto closing = closings.find(spelling);
+        if (closing == closings.end()) {
+            const QString pattern =
+                QStringLiteral("</") + QRegularExpression::escape(spelling) + QStringLiteral("\\s*>");
+            closing = closings.emplace(spelling, QRegularExpression(pattern, options)).first;
+        }
+        const auto close = closing->second.match(html, tagEnd + 1, QRegularExpression::NormalMatch, checked);
+        if (!close.hasMatch()) {
+            unclosed.insert(folded);
+            continue;
+        }
+        result += QStringView(html).mid(copied, at - copied);
+        copied = from = close.capturedEnd();
+    }
+    result += QStringView(html).mid(copied);
+    return result;
+}
+
 } // namespace
 
 const QFont& baseFont()
@@ -335,7 +422,8 @@ RichDocument document(const QTextDocument& text)
     std::vector<RichBlock> blocks;
     QString plain;
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        const QString blockText = block.text();
+        const BlockContent content(block);
+        const QString& blockText = content.text;
         if (block != text.begin())
             plain += QLatin1Char('\n');
         plain += blockText;
@@ -348,7 +436,7 @@ RichDocument document(const QTextDocument& text)
             while (cut > start && isNewline(blockText.at(cut - 1)))
                 --cut;
             if (cut > start)
-                blocks.push_back(blockOf(block, start, cut));
+                blocks.push_back(blockOf(block, content, start, cut));
             if (end >= blockText.size())
                 break;
             start = end;
@@ -365,6 +453,8 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
     result->setUndoRedoEnabled(false);
     result->setDefaultFont(baseFont());
     QTextCursor cursor(result.get());
+    // One edit: Qt otherwise redoes its bookkeeping of the whole block after every run inserted into it.
+    cursor.beginEditBlock();
 
     QTextCharFormat separatorFormat;
     separatorFormat.setFont(baseFont(), QTextCharFormat::FontPropertiesAll);
@@ -441,6 +531,7 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
             cursor.insertText(run.text, format);
         }
     }
+    cursor.endEditBlock();
     result->setUndoRedoEnabled(true);
     result->setModified(false);
     return result;
@@ -480,12 +571,13 @@ QColor color(const QString& hexString)
 QByteArray sanitizedHTML(const QString& html)
 {
     constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression removedElement(
-        QStringLiteral("(?is)<(script|style|iframe|object|svg|math)[^>]*>.*?</\\1\\s*>"), unicode);
     static const QRegularExpression comment(QStringLiteral("(?s)<!--.*?-->"), unicode);
     static const QRegularExpression tag(QStringLiteral("(?is)<[^>]*>"), unicode);
-    static const QRegularExpression name(QRegularExpression::anchoredPattern(QStringLiteral("</?\\s*([A-Za-z0-9]+).*")),
-                                         unicode);
+    // "." stops at every line terminator (CR, vertical tab, form feed, next line, line and paragraph separator
+    // as well as LF), so a tag whose name is followed by any of them is dropped whole.
+    static const QRegularExpression name(
+        QStringLiteral("(*ANY)") + QRegularExpression::anchoredPattern(QStringLiteral("</?\\s*([A-Za-z0-9]+).*")),
+        unicode);
     static const QRegularExpression styleAttribute(QStringLiteral("(?is)style\\s*=\\s*[\"']([^\"']*)[\"']"), unicode);
     static const QRegularExpression href(QStringLiteral("(?is)href\\s*=\\s*[\"']([^\"'<>]+)[\"']"), unicode);
     static const QRegularExpression styleValue(
@@ -501,11 +593,10 @@ QByteArray sanitizedHTML(const QString& html)
                                              QStringLiteral("text-decoration"),  QStringLiteral("color"),
                                              QStringLiteral("background-color"), QStringLiteral("text-align"),
                                              QStringLiteral("margin-left")};
-    Q_ASSERT(removedElement.isValid() && comment.isValid() && tag.isValid() && name.isValid() &&
-             styleAttribute.isValid() && href.isValid() && styleValue.isValid());
+    Q_ASSERT(comment.isValid() && tag.isValid() && name.isValid() && styleAttribute.isValid() && href.isValid() &&
+             styleValue.isValid());
 
-    QString text = html;
-    text.remove(removedElement);
+    QString text = withoutScriptElements(wellFormed(html));
     text.remove(comment);
 
     const auto styleOf = [&](const QString& tagText) -> QString {

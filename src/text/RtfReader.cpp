@@ -489,6 +489,7 @@ private:
     void keyword(std::string_view word, bool hasParameter, int parameter);
     void symbol(char character);
     void enterDestination(Destination destination);
+    void setLastListId(qint64 id);
     void textByte(char byte);
     void unicodeCharacter(int value);
     void flushBytes();
@@ -527,6 +528,9 @@ private:
     int m_blue = 0;
     bool m_colorSet = false;
     std::vector<ListDefinition> m_lists;
+    // The first list definition of each list identifier, so a list paragraph finds its definition at once
+    // however many definitions the table holds. Only the last definition ever changes its identifier.
+    std::unordered_map<qint64, std::size_t> m_firstListWithId;
     std::vector<ListOverride> m_overrides;
     std::vector<Field> m_fields;
 
@@ -898,8 +902,10 @@ void Parser::keyword(std::string_view word, bool hasParameter, int parameter)
         }
         break;
     case Keyword::list:
-        if (destination == Destination::listTable && m_lists.size() < kMaxTableEntries)
+        if (destination == Destination::listTable && m_lists.size() < kMaxTableEntries) {
             m_lists.emplace_back();
+            m_firstListWithId.try_emplace(m_lists.back().id, m_lists.size() - 1);
+        }
         break;
     case Keyword::listlevel:
         if (destination == Destination::listTable && !m_lists.empty() &&
@@ -912,7 +918,7 @@ void Parser::keyword(std::string_view word, bool hasParameter, int parameter)
         break;
     case Keyword::listid:
         if (destination == Destination::listTable && !m_lists.empty())
-            m_lists.back().id = parameter;
+            setLastListId(parameter);
         else if (destination == Destination::listOverrideTable && !m_overrides.empty())
             m_overrides.back().listId = parameter;
         break;
@@ -1057,6 +1063,21 @@ void Parser::keyword(std::string_view word, bool hasParameter, int parameter)
         paragraph.numberingNumbered = true;
         break;
     }
+}
+
+void Parser::setLastListId(qint64 id)
+{
+    const std::size_t last = m_lists.size() - 1;
+    ListDefinition& definition = m_lists.back();
+    if (definition.id == id)
+        return;
+    // An earlier definition with the old identifier would be the one indexed; the last is indexed only
+    // when it was the first with it.
+    if (const auto found = m_firstListWithId.find(definition.id);
+        found != m_firstListWithId.end() && found->second == last)
+        m_firstListWithId.erase(found);
+    definition.id = id;
+    m_firstListWithId.try_emplace(id, last);
 }
 
 void Parser::enterDestination(Destination destination)
@@ -1213,16 +1234,16 @@ std::optional<bool> Parser::listLevelNumbered(const ParagraphState& paragraph) c
     for (const ListOverride& entry : m_overrides) {
         if (entry.number != paragraph.listOverride)
             continue;
-        for (const ListDefinition& definition : m_lists) {
-            if (definition.id != entry.listId)
-                continue;
-            if (std::size_t(paragraph.listLevel) >= definition.levelFormats.size())
-                return std::nullopt;
-            const int format = definition.levelFormats[std::size_t(paragraph.listLevel)];
-            if (format == kNoMarkerFormat)
-                return std::nullopt;
-            return format != kBulletFormat;
-        }
+        const auto found = m_firstListWithId.find(entry.listId);
+        if (found == m_firstListWithId.end())
+            continue;
+        const ListDefinition& definition = m_lists[found->second];
+        if (std::size_t(paragraph.listLevel) >= definition.levelFormats.size())
+            return std::nullopt;
+        const int format = definition.levelFormats[std::size_t(paragraph.listLevel)];
+        if (format == kNoMarkerFormat)
+            return std::nullopt;
+        return format != kBulletFormat;
     }
     return std::nullopt;
 }

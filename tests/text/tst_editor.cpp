@@ -217,6 +217,32 @@ private Q_SLOTS:
         QVERIFY(!view.canUndo());
     }
 
+    // While a job runs the editor is read-only, yet its history still holds the user's earlier edits.
+    void readOnlyKeepsItsTextOnUndoAndRedo()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("ab")})}));
+        selectRange(view, 2, 0);
+        QTest::keyClicks(&view, QStringLiteral("cd"));
+        view.breakUndoCoalescing();
+        QTest::keyClicks(&view, QStringLiteral("ef"));
+        view.undo();
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcd"));
+        QVERIFY(view.canUndo() && view.canRedo());
+
+        view.setReadOnly(true);
+        QTest::keySequence(&view, QKeySequence::Undo);
+        view.undo();
+        QTest::keySequence(&view, QKeySequence::Redo);
+        view.redo();
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcd"));
+        QVERIFY(view.canUndo() && view.canRedo());
+
+        view.setReadOnly(false);
+        QTest::keySequence(&view, QKeySequence::Redo);
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcdef"));
+    }
+
     void pasteNormalisesAndUndoes()
     {
         DocumentTextView view;
@@ -351,6 +377,25 @@ private Q_SLOTS:
             QCOMPARE(selections[0].format.foreground().color(), *shown);
         }
         QCOMPARE(json(*view.document()), json(document));
+    }
+
+    // A replacement takes the coloured text out and puts an equal stretch back in its place: the readable
+    // colour must cover it again, although the coloured ranges are the same as before.
+    void readingColorsCoverReplacedText()
+    {
+        DocumentTextView view;
+        RichRun grey("grey");
+        grey.color = "#999999";
+        load(view, RichDocument({RichBlock({run("plain "), grey, run(" end")})}));
+        view.applyReadingColors();
+        selectRange(view, 0, 14);
+        view.lorvaneBold();
+        view.applyReadingColors();
+        const auto selections = view.extraSelections();
+        QCOMPARE(selections.size(), 1);
+        QCOMPARE(selections[0].cursor.selectionStart(), 6);
+        QCOMPARE(selections[0].cursor.selectionEnd(), 10);
+        QCOMPARE(selections[0].format.foreground().color(), QColor(Qt::black));
     }
 
     void firstValueArrivesWithoutUndo()

@@ -119,6 +119,44 @@ private Q_SLOTS:
         QCOMPARE(json(RichBridge::document(text)), json(expected));
     }
 
+    // Next-line characters end paragraphs inside one Qt block; pasted text may hold tens of thousands of them.
+    void manyParagraphsInOneBlock()
+    {
+        const int paragraphs = 30000;
+        QTextDocument text;
+        QTextCursor cursor(&text);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.beginEditBlock();
+        for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+            cursor.insertText(QStringLiteral("p%1 ").arg(paragraph), QTextCharFormat());
+            cursor.insertText(QStringLiteral("b\u0085"), bold);
+        }
+        cursor.endEditBlock();
+        QCOMPARE(text.blockCount(), 1);
+        const RichDocument document = RichBridge::document(text);
+        QCOMPARE(document.blocks.size(), std::size_t(paragraphs));
+        const auto expected = [](int paragraph) {
+            return json(RichDocument({RichBlock(
+                {run(QStringLiteral("p%1 ").arg(paragraph)), run("b", [](RichRun& r) { r.bold = true; })})}));
+        };
+        QCOMPARE(json(RichDocument({document.blocks.front()})), expected(0));
+        QCOMPARE(json(RichDocument({document.blocks.back()})), expected(paragraphs - 1));
+    }
+
+    // A pasted paragraph may hold tens of thousands of differently formatted runs.
+    void manyRunsInOneBlock()
+    {
+        std::vector<RichRun> runs;
+        for (int index = 0; index < 60000; ++index)
+            runs.push_back(run(QStringLiteral("r%1").arg(index), [index](RichRun& r) {
+                if (index % 2)
+                    r.bold = true;
+            }));
+        const RichDocument document({RichBlock(std::move(runs))});
+        QCOMPARE(json(roundTrip(document)), json(document));
+    }
+
     void roundTripNormalises_data()
     {
         QTest::addColumn<RichDocument>("input");

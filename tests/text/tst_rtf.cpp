@@ -191,6 +191,7 @@ private Q_SLOTS:
     void malformedInput_data();
     void malformedInput();
     void limits();
+    void fullListTables();
     void roundTrip();
     void roundTripText_data();
     void roundTripText();
@@ -412,6 +413,14 @@ void TestRtf::lists_data()
     QTest::newRow("marker text alone") << rtf(R"({\listtext 3)\tab}x\par{\listtext \bullet\tab}y)")
                                        << QStringList{R"(levels=1 decimal "\t3)\tx"{block=li})",
                                                       R"(levels=1 bullet "\t•\ty"{block=li})"};
+    QTest::newRow("first definition of an identifier wins")
+        << rtf(R"({\*\listtable{\list{\listlevel\levelnfc0}\listid4}{\list{\listlevel\levelnfc23}\listid4\listid6})"
+               R"({\list{\listlevel\levelnfc23}\listid5\listid8}})"
+               R"({\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid4\ls1})"
+               R"({\listoverride\listid6\ls2}{\listoverride\listid5\ls3}{\listoverride\listid8\ls4}})"
+               R"(\pard\ls1 a\par\pard\ls2 b\par\pard\ls3 c\par\pard\ls4 d)")
+        << QStringList{R"(levels=1 decimal "\t1.\ta"{block=li})", R"(levels=1 bullet "\t•\tb"{block=li})", R"("c")",
+                       R"(levels=1 bullet "\t•\td"{block=li})"};
     QTest::newRow("our keys over list defaults")
         << rtf(R"({\*\lorvaneblock li}{\*\lorvaneindent 30}{\listtext\tab 2.\tab}x)")
         << QStringList{R"(levels=1 decimal "\t2.\tx"{block=li,indent=30})"};
@@ -514,6 +523,29 @@ void TestRtf::limits()
     QCOMPARE(document.blockCount(), RtfReader::maxParagraphs);
     QCOMPARE(RtfReader::read(manyParagraphs + "\\par x}", document), RtfReader::Status::tooLarge);
     QVERIFY(document.isEmpty());
+}
+
+// Full list tables whose references mostly lead nowhere: every list paragraph still finds its definition
+// without searching the tables again.
+void TestRtf::fullListTables()
+{
+    const int entries = 4096;
+    QByteArray rtf = "{\\rtf1{\\*\\listtable";
+    for (int list = 1; list < entries; ++list)
+        rtf += "{\\list{\\listlevel\\levelnfc23}\\listid2}";
+    rtf += "{\\list{\\listlevel\\levelnfc0}\\listid3}}{\\*\\listoverridetable";
+    for (int entry = 1; entry < entries; ++entry)
+        rtf += "{\\listoverride\\listid1\\ls1}";
+    rtf += "{\\listoverride\\listid3\\ls1}}\\pard\\ls1 ";
+    const int items = 20000;
+    for (int item = 0; item < items; ++item)
+        rtf += "a\\par ";
+    rtf += "}";
+    const auto document = readOk(rtf);
+    const QStringList blocks = describe(*document);
+    QCOMPARE(blocks.size(), items);
+    QCOMPARE(blocks.front(), QStringLiteral(R"(levels=1 decimal "\t1.\ta"{block=li})"));
+    QCOMPARE(blocks.back(), QStringLiteral(R"(levels=1 decimal "\t%1.\ta"{block=li})").arg(items));
 }
 
 void TestRtf::roundTrip()

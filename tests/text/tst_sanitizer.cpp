@@ -41,6 +41,20 @@ private Q_SLOTS:
             << "t";
         QTest::newRow("unclosed script keeps following text") << "<script>tail"
                                                               << "tail";
+        QTest::newRow("element inside an unclosed one still goes") << "<script <style>x</style>y"
+                                                                   << "<script y";
+        QTest::newRow("closing tag in another case") << "<SCRIPT>a</script>b<Svg x>c</sVG\t>d"
+                                                     << "bd";
+        QTest::newRow("first closing tag ends the element") << "<style>a</style>b</style>c"
+                                                            << "bc";
+        QTest::newRow("closed after an unclosed one") << "<script>a<iframe>b</iframe>c"
+                                                      << "ac";
+        QTest::newRow("later openings of an unclosed name stay text") << "<math>a<object>b</object><math>c"
+                                                                      << "ac";
+        QTest::newRow("stray surrogates do not stop sanitising")
+            << QStringLiteral("<img src=x><b>b</b>") + QChar(0xd800) + "<script>x</script>" + QChar(0xdc00) +
+                   "\U0001F600"
+            << QStringLiteral("<b>b</b>\ufffd\ufffd\U0001F600");
         QTest::newRow("comments across lines") << "a<!-- one\n<p> -->b<!---->c"
                                                << "abc";
         QTest::newRow("paragraph rebuilt") << "<P class=\"c\" style=\"Color: Red; position: fixed\">x</P >"
@@ -83,6 +97,9 @@ private Q_SLOTS:
                                                   << "1 < 2";
         QTest::newRow("line break after name drops the tag") << "<p\nstyle=\"color:red\">x</p>"
                                                              << "x</p>";
+        QTest::newRow("other line breaks after name drop the tag")
+            << QStringLiteral("<p\rstyle=\"color:red\">a<b\u2028>b<i\u0085>c<u\u000b>d<s\u000c>e<em\u2029>f<br\r\n>g")
+            << "abcdefg";
         QTest::newRow("unicode space after less-than") << QStringLiteral("<\u00a0p>x") << "<p>x";
         QTest::newRow("unknown tags dropped") << "<table><tr><td>c</td></tr></table><font color=red>f</font>"
                                               << "cf";
@@ -94,6 +111,32 @@ private Q_SLOTS:
         QFETCH(QString, html);
         QFETCH(QString, expected);
         QCOMPARE(body(html), expected);
+    }
+
+    // A megabyte (the paste limit) of opening tags that are never closed, with an element to remove after them.
+    void unclosedTagsAreReadInOnePass_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("script tags") << "<script>"
+                                     << ""
+                                     << ">xz";
+        QTest::newRow("script names make one long tag") << "<script"
+                                                        << ""
+                                                        << "xz";
+        QTest::newRow("style tags with text") << "<style>a"
+                                              << "a"
+                                              << ">xz";
+    }
+    void unclosedTagsAreReadInOnePass()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, kept);
+        QFETCH(QString, end);
+        const QString tail = QStringLiteral(">x<iframe>y</iframe>z");
+        const qsizetype count = (1000000 - tail.size()) / opening.size();
+        QCOMPARE(body(opening.repeated(count) + tail), kept.repeated(count) + end);
     }
 
     void readingLoadsNoResources_data()
