@@ -7,6 +7,8 @@
 #include "session/Keychain.h"
 #include "support/Await.h"
 #include "support/MemorySecretStore.h"
+#include "support/StateRecords.h"
+#include "support/X11Fixtures.h"
 #include "text/CaptureRegionSelection.h"
 #include "text/DocumentFile.h"
 #include "text/DocumentTextView.h"
@@ -41,18 +43,9 @@
 #include <memory>
 
 using namespace lorvane;
+using namespace lorvane::test;
 
 namespace {
-
-Account accountOf(const QString& id)
-{
-    Account account;
-    account.id = id;
-    account.email = id + QStringLiteral("@example.com");
-    account.plan = QStringLiteral("free");
-    account.limits.period = QStringLiteral("month");
-    return account;
-}
 
 /// A completed rewrite whose one draft is `document`.
 JobResult rewriteOf(const RichDocument& document)
@@ -99,29 +92,9 @@ RichDocument editorForm(const RichDocument& document)
     return RichBridge::document(*RichBridge::attributed(document));
 }
 
-QString inputText(const AppState& state)
-{
-    return RichBridge::document(state.input()).text();
-}
-
 QString fixture(const QString& name)
 {
     return QStringLiteral(LORVANE_FIXTURES "/documents/") + name;
-}
-
-// Runs a command to its end with this process's event loop running, so it can serve our clipboard.
-QByteArray run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000))
-        return "(did not finish)";
-    return process.readAllStandardOutput();
-}
-
-QByteArray clipboardFromOutside(const QString& target)
-{
-    return run(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", target});
 }
 
 /// A coroutine of the state running in the background, so the test can act while it is suspended.
@@ -154,117 +127,8 @@ private:
     QCoro::Task<void> m_runner;
 };
 
-// The other application: a window with one line edit whose text starts selected (tests/helpers).
-class Helper
-{
-public:
-    explicit Helper(const QString& text)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Read through the copy keystroke, as from an application without accessibility.
-        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(LORVANE_SELECTION_HELPER), {text});
-    }
-
-    ~Helper()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool ready() { return line() == "ready"; }
-    qint32 pid() const { return qint32(m_process.processId()); }
-
-    QJsonObject state()
-    {
-        m_process.write("state\n");
-        return QJsonDocument::fromJson(line()).object();
-    }
-
-    bool quit()
-    {
-        m_process.closeWriteChannel();
-        return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, 10000);
-    }
-
-private:
-    QByteArray line()
-    {
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, 20000))
-            return QByteArray();
-        return m_process.readLine().trimmed();
-    }
-
-    QProcess m_process;
-};
-
 const QStringList kScreenLines{QStringLiteral("Quarterly results arrive on Monday"),
                                QStringLiteral("Please review the summary")};
-
-// Black text on white at a size a reader would use on screen.
-class TextWindow : public QWidget
-{
-public:
-    TextWindow()
-    {
-        m_font = QFont(QStringLiteral("DejaVu Sans"));
-        m_font.setPixelSize(24);
-        const QFontMetrics metrics(m_font);
-        int width = 0;
-        for (const QString& line : kScreenLines)
-            width = std::max(width, metrics.horizontalAdvance(line));
-        m_text = QRect(40, 40, width + 40, int(kScreenLines.size()) * metrics.lineSpacing() + 40);
-        setFixedSize(m_text.width() + 80, m_text.height() + 80);
-        setWindowTitle(QStringLiteral("Text to capture"));
-    }
-
-    /// Where the text and a margin around it lie, in global coordinates.
-    QRect textOnScreen() const { return QRect(mapToGlobal(m_text.topLeft()), m_text.size()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.setFont(m_font);
-        painter.setPen(Qt::black);
-        const QFontMetrics metrics(m_font);
-        for (qsizetype i = 0; i < kScreenLines.size(); ++i)
-            painter.drawText(m_text.left() + 20, m_text.top() + 20 + int(i) * metrics.lineSpacing() + metrics.ascent(),
-                             kScreenLines.at(i));
-    }
-
-private:
-    QFont m_font;
-    QRect m_text;
-};
-
-QList<CaptureRegionSelection*> overlays()
-{
-    QList<CaptureRegionSelection*> views;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            views += window->findChildren<CaptureRegionSelection*>();
-    }
-    return views;
-}
-
-void sendMouse(QWidget* view, QEvent::Type type, QPointF point, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, point, view->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-}
-
-QColor screenPixel(QPoint global)
-{
-    QScreen* screen = QGuiApplication::screenAt(global);
-    const QPoint local = global - screen->geometry().topLeft();
-    return QColor(screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage().pixel(0, 0));
-}
 
 } // namespace
 
@@ -428,7 +292,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(QString, error);
         const QString original = QStringLiteral("The selected words of another application");
-        auto other = std::make_unique<Helper>(original);
+        auto other = std::make_unique<SelectionHelper>(QStringList{original});
         QVERIFY(other->ready());
         QVERIFY(inFront(other->pid()));
         const std::optional<RunningApplication> application = SelectedText::frontmostApplication();
@@ -454,7 +318,7 @@ private Q_SLOTS:
         };
 
         if (change == QLatin1String("deselect")) {
-            run(QStringLiteral("xdotool"), {"key", "End"});
+            runToEnd(QStringLiteral("xdotool"), {"key", "End"});
             QTRY_COMPARE_WITH_TIMEOUT(other->state().value("selected").toString(), QString(), 10000);
         } else if (change == QLatin1String("quit")) {
             QVERIFY(other->quit());
@@ -496,7 +360,7 @@ private Q_SLOTS:
     // review, and recognised into the editor, replacing what was there for good.
     void capturedRegionIsRecognised()
     {
-        TextWindow window;
+        TextWindow window(kScreenLines);
         window.move(300, 250);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -569,7 +433,7 @@ private Q_SLOTS:
         Running capture(state().capture());
         QTRY_COMPARE_WITH_TIMEOUT(overlays().size(), QGuiApplication::screens().size(), 10000);
         QTRY_VERIFY(QApplication::focusWidget() && overlays().contains(QApplication::focusWidget()));
-        run(QStringLiteral("xdotool"), {"key", "Escape"});
+        runToEnd(QStringLiteral("xdotool"), {"key", "Escape"});
         QTRY_VERIFY_WITH_TIMEOUT(capture.done(), 10000);
         QVERIFY(!capture.error());
         QVERIFY(overlays().isEmpty());

@@ -5,6 +5,7 @@
 #include "text/ScreenOCR.h"
 
 #include "support/TaskOutcome.h"
+#include "support/X11Fixtures.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -21,72 +22,12 @@
 #include <memory>
 
 using namespace lorvane;
+using namespace lorvane::test;
 
 namespace {
 
 const QStringList kLines{QStringLiteral("Quarterly results arrive on Monday"),
                          QStringLiteral("Звіт надійде у понеділок")};
-
-// Black text on white at a size a reader would use on screen.
-class TextWindow : public QWidget
-{
-public:
-    TextWindow()
-    {
-        m_font = QFont(QStringLiteral("DejaVu Sans"));
-        m_font.setPixelSize(24);
-        const QFontMetrics metrics(m_font);
-        int width = 0;
-        for (const QString& line : kLines)
-            width = std::max(width, metrics.horizontalAdvance(line));
-        m_text = QRect(40, 40, width + 40, int(kLines.size()) * metrics.lineSpacing() + 40);
-        setFixedSize(m_text.width() + 80, m_text.height() + 80);
-        setWindowTitle(QStringLiteral("Text to capture"));
-    }
-
-    /// Where the text and a margin around it lie, in global coordinates.
-    QRect textOnScreen() const { return QRect(mapToGlobal(m_text.topLeft()), m_text.size()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.setFont(m_font);
-        painter.setPen(Qt::black);
-        const QFontMetrics metrics(m_font);
-        for (qsizetype i = 0; i < kLines.size(); ++i)
-            painter.drawText(m_text.left() + 20, m_text.top() + 20 + int(i) * metrics.lineSpacing() + metrics.ascent(),
-                             kLines.at(i));
-    }
-
-private:
-    QFont m_font;
-    QRect m_text;
-};
-
-QList<CaptureRegionSelection*> overlays()
-{
-    QList<CaptureRegionSelection*> views;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            views += window->findChildren<CaptureRegionSelection*>();
-    }
-    return views;
-}
-
-void sendMouse(QWidget* view, QEvent::Type type, QPointF point, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, point, view->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-}
-
-QColor screenPixel(QPoint global)
-{
-    QScreen* screen = QGuiApplication::screenAt(global);
-    const QPoint local = global - screen->geometry().topLeft();
-    return QColor(screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage().pixel(0, 0));
-}
 
 struct RunningCapture
 {
@@ -129,7 +70,7 @@ private Q_SLOTS:
 
     void capturesAndRecognisesPickedText()
     {
-        TextWindow window;
+        TextWindow window(kLines);
         window.move(300, 250);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -6,6 +6,7 @@
 #include "core/CancellationError.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11Clipboard.h"
+#include "support/X11Fixtures.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace lorvane;
+using namespace lorvane::test;
 
 namespace {
 
@@ -85,75 +87,6 @@ template <typename Task> Outcome finish(Task task)
     return outcome;
 }
 
-// Runs a command to its end with this process's event loop running, so it can serve our clipboard.
-QByteArray run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000))
-        return "(did not finish)";
-    return process.readAllStandardOutput();
-}
-
-QString clipboardFromOutside(const QString& type)
-{
-    return QString::fromUtf8(run(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", type}));
-}
-
-// A helper process: the other application, or the owner of the user's clipboard.
-class Helper
-{
-public:
-    explicit Helper(const QStringList& arguments, bool accessible)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-        if (accessible)
-            environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(LORVANE_SELECTION_HELPER), arguments);
-    }
-
-    ~Helper()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool ready() { return line() == "ready"; }
-    bool hang()
-    {
-        m_process.write("hang\n");
-        return line() == "hanging";
-    }
-    qint32 pid() const { return qint32(m_process.processId()); }
-
-    QJsonObject state()
-    {
-        m_process.write("state\n");
-        return QJsonDocument::fromJson(line()).object();
-    }
-
-    QByteArray line()
-    {
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, 20000))
-            return QByteArray();
-        return m_process.readLine().trimmed();
-    }
-
-    bool quit()
-    {
-        m_process.closeWriteChannel();
-        return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, 10000);
-    }
-
-private:
-    QProcess m_process;
-};
-
 } // namespace
 
 class TestSelectedTextX11 : public QObject
@@ -161,7 +94,7 @@ class TestSelectedTextX11 : public QObject
     Q_OBJECT
 
     X11Applications m_applications;
-    std::unique_ptr<Helper> m_holder;
+    std::unique_ptr<SelectionHelper> m_holder;
 
     bool inFront(qint32 pid)
     {
@@ -177,7 +110,7 @@ private Q_SLOTS:
     void init()
     {
         // The user's clipboard belongs to another process, with plain text and HTML.
-        m_holder = std::make_unique<Helper>(QStringList{"--hold-clipboard", kPrevious, kPreviousHtml}, false);
+        m_holder = std::make_unique<SelectionHelper>(QStringList{"--hold-clipboard", kPrevious, kPreviousHtml}, false);
         QVERIFY(m_holder->ready());
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), kPrevious, 10000);
     }
@@ -185,13 +118,13 @@ private Q_SLOTS:
     void cleanup()
     {
         m_holder.reset();
-        run(QStringLiteral("xdotool"), {"keyup", "Control_L", "Alt_L"});
+        runToEnd(QStringLiteral("xdotool"), {"keyup", "Control_L", "Alt_L"});
     }
 
     void desktopIsUsable()
     {
         QVERIFY(m_applications.trusted());
-        Helper other({QStringLiteral("Some words")}, false);
+        SelectionHelper other({QStringLiteral("Some words")}, false);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
         const auto front = SelectedText::frontmostApplication();
@@ -229,7 +162,7 @@ private Q_SLOTS:
         QFETCH(bool, accessible);
         QFETCH(bool, holdModifiers);
         QFETCH(int, copies);
-        Helper other({QStringLiteral("  The selected words\u00A0 ")}, accessible);
+        SelectionHelper other({QStringLiteral("  The selected words\u00A0 ")}, accessible);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
         if (accessible) {
@@ -239,7 +172,7 @@ private Q_SLOTS:
             QVERIFY(!m_applications.focusedElement(other.pid()).has_value());
         }
         if (holdModifiers) {
-            run(QStringLiteral("xdotool"), {"keydown", "Control_L", "Alt_L"});
+            runToEnd(QStringLiteral("xdotool"), {"keydown", "Control_L", "Alt_L"});
             QVERIFY(m_applications.modifiersHeld());
         }
 
@@ -247,13 +180,13 @@ private Q_SLOTS:
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("The selected words"));
         QCOMPARE(other.state().value("copies").toInt(), copies);
-        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
-        QCOMPARE(clipboardFromOutside("text/html"), kPreviousHtml);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
     }
 
     void passwordFieldIsRefused()
     {
-        Helper other({QStringLiteral("hunter2"), QStringLiteral("--password")}, true);
+        SelectionHelper other({QStringLiteral("hunter2"), QStringLiteral("--password")}, true);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
         QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
@@ -262,14 +195,14 @@ private Q_SLOTS:
         const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
         QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
         QCOMPARE(other.state().value("copies").toInt(), 0);
-        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
     }
 
     // A hung application answers neither accessibility calls nor the copy keystroke: the shortcut ends
     // with its message while our own event loop keeps running.
     void hungApplicationDoesNotFreezeUs()
     {
-        Helper other({QStringLiteral("Frozen words")}, true);
+        SelectionHelper other({QStringLiteral("Frozen words")}, true);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
         QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
@@ -285,7 +218,7 @@ private Q_SLOTS:
         ticker.stop();
         QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
         QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
-        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
     }
 
     // The user's clipboard is saved without waiting long for a hung owner; what the other application
@@ -293,7 +226,7 @@ private Q_SLOTS:
     void hungClipboardOwnerDoesNotFreezeUs()
     {
         QVERIFY(m_holder->hang());
-        Helper other({QStringLiteral("The selected words")}, false);
+        SelectionHelper other({QStringLiteral("The selected words")}, false);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
 
@@ -331,17 +264,17 @@ private Q_SLOTS:
         QVERIFY(owner.waitForStarted());
         owner.write(html);
         owner.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(clipboardFromOutside("TARGETS").contains(QLatin1String("text/html")), 10000);
-        Helper other({QStringLiteral("The selected words")}, false);
+        QTRY_VERIFY_WITH_TIMEOUT(clipboardTextFromOutside("TARGETS").contains(QLatin1String("text/html")), 10000);
+        SelectionHelper other({QStringLiteral("The selected words")}, false);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
 
         const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("The selected words"));
-        QCOMPARE(clipboardFromOutside("TARGETS").contains(QLatin1String("text/html")), kept);
+        QCOMPARE(clipboardTextFromOutside("TARGETS").contains(QLatin1String("text/html")), kept);
         if (kept)
-            QCOMPARE(clipboardFromOutside("text/html").toUtf8().size(), html.size());
+            QCOMPARE(clipboardTextFromOutside("text/html").toUtf8().size(), html.size());
         if (owner.state() != QProcess::NotRunning) {
             owner.kill();
             owner.waitForFinished(5000);
@@ -358,7 +291,7 @@ private Q_SLOTS:
     void pasteBack()
     {
         QFETCH(bool, accessible);
-        Helper other({QStringLiteral("Old words here")}, accessible);
+        SelectionHelper other({QStringLiteral("Old words here")}, accessible);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
         const auto application = m_applications.frontmostApplication();
@@ -381,13 +314,13 @@ private Q_SLOTS:
         const Outcome outcome = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(other.state().value("text").toString(), QStringLiteral("New words"));
-        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
-        QCOMPARE(clipboardFromOutside("text/html"), kPreviousHtml);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
     }
 
     void pasteBackRefusesAChangedSelection()
     {
-        Helper other({QStringLiteral("Other words")}, true);
+        SelectionHelper other({QStringLiteral("Other words")}, true);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
         const auto application = m_applications.frontmostApplication();
@@ -403,7 +336,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(source.processIdentifier), 10000);
         const Outcome closed = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
         QCOMPARE(closed.kind(), SelectionError::Kind::applicationClosed);
-        QCOMPARE(clipboardFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
     }
 };
 
