@@ -564,9 +564,15 @@ private Q_SLOTS:
         QCOMPARE(workspace->pending, std::optional(job));
         QCOMPARE(workspace->documents.value(QStringLiteral("ravizezu")).text(),
                  QStringLiteral("ravizezu text of five words"));
-        // The job is not stopped on the service and no longer polled.
+        // The job is not stopped on the service and no longer polled. A poll already on its way when the
+        // sign-out began may still arrive; nothing is sent after the sign-out.
+        QCOMPARE(m_events.count(QStringLiteral("POST /auth/logout")), 1);
+        for (const QString& event : std::as_const(m_events))
+            QVERIFY2(event == QLatin1String("POST /auth/logout") || event.startsWith(QLatin1String("GET /analyze/")),
+                     qPrintable(event));
+        const QStringList atSignOut = m_events;
         QTest::qWait(200);
-        QCOMPARE(m_events, QStringList{"POST /auth/logout"});
+        QCOMPARE(m_events, atSignOut);
     }
 
     void logoutOfflineKeepsTheUserSignedIn()
