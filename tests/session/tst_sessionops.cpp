@@ -38,6 +38,17 @@
 #include <unistd.h>
 
 using namespace lorvane;
+
+namespace lorvane {
+// Says which phase a failed comparison saw, with the message of a failure.
+char* toString(const UpdatePhase& phase)
+{
+    static const char* const names[] = {"failed", "idle", "downloading", "installing"};
+    const QByteArray text = QByteArray(names[int(phase.kind())]) +
+                            (phase.message().isEmpty() ? QByteArray() : ": " + phase.message().toUtf8());
+    return qstrdup(text.constData());
+}
+} // namespace lorvane
 using lorvane::test::FakeReply;
 using lorvane::test::FakeService;
 using lorvane::test::RecordedRequest;
