@@ -70,6 +70,24 @@ template <typename T> QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<T>&
 
 } // namespace detail
 
+/// A task that ends with how `task` ended, never with an exception: for callers that follow a task while
+/// the test goes on.
+template <typename T> QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
+{
+    Outcome<T> outcome;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            outcome.finished = true;
+        } else {
+            outcome.value = co_await std::move(task);
+        }
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
 /// Runs the event loop until the task ends and reports how it ended. Unlike `QCoro::waitFor`, whose
 /// nested loop never ends when the task throws, this also returns for a task that fails.
 template <typename T> Outcome<T> await(QCoro::Task<T> task)

@@ -2,7 +2,7 @@
 // handling, and a whole pick over two screens of different scale (the offscreen platform's screens).
 #include "text/CaptureRegionSelection.h"
 
-#include "support/TaskOutcome.h"
+#include "support/Await.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -90,7 +90,7 @@ struct RunningPick
 {
     struct State
     {
-        std::optional<test::Settled<std::optional<CapturedRegion>>> outcome;
+        std::optional<test::Outcome<std::optional<CapturedRegion>>> outcome;
         int results = 0;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
@@ -98,13 +98,13 @@ struct RunningPick
     RunningPick()
     {
         QCoro::connect(test::settle(CaptureRegionSelection::select()), qApp,
-                       [state = state](test::Settled<std::optional<CapturedRegion>> settled) {
+                       [state = state](test::Outcome<std::optional<CapturedRegion>> settled) {
                            state->outcome = std::move(settled);
                            ++state->results;
                        });
     }
     int results() const { return state->results; }
-    const test::Settled<std::optional<CapturedRegion>>& outcome() const { return *state->outcome; }
+    const test::Outcome<std::optional<CapturedRegion>>& outcome() const { return *state->outcome; }
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "text/CaptureRegionSelection.h"
 #include "text/ScreenOCR.h"
 
-#include "support/TaskOutcome.h"
+#include "support/Await.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -33,19 +33,19 @@ struct RunningCapture
 {
     struct State
     {
-        std::optional<test::Settled<std::optional<CapturedImage>>> outcome;
+        std::optional<test::Outcome<std::optional<CapturedImage>>> outcome;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 
     RunningCapture()
     {
         QCoro::connect(test::settle(ScreenOCR::capture()), qApp,
-                       [state = state](test::Settled<std::optional<CapturedImage>> settled) {
+                       [state = state](test::Outcome<std::optional<CapturedImage>> settled) {
                            state->outcome = std::move(settled);
                        });
     }
     bool done() const { return state->outcome.has_value(); }
-    const test::Settled<std::optional<CapturedImage>>& outcome() const { return *state->outcome; }
+    const test::Outcome<std::optional<CapturedImage>>& outcome() const { return *state->outcome; }
 };
 
 } // namespace

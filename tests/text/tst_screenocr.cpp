@@ -3,7 +3,7 @@
 #include "text/CaptureRegionSelection.h"
 #include "text/ScreenOCR.h"
 
-#include "support/TaskOutcome.h"
+#include "support/Await.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -96,7 +96,7 @@ QString normalized(const QString& text)
     return text.simplified();
 }
 
-std::optional<OCRError::Kind> ocrError(const test::Settled<OCRResult>& settled)
+std::optional<OCRError::Kind> ocrError(const test::Outcome<OCRResult>& settled)
 {
     const auto error = settled.errorAs<OCRError>();
     return error ? std::optional(error->kind()) : std::nullopt;
@@ -326,7 +326,7 @@ private:
         return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/%1.traineddata").arg(language);
     }
 
-    static test::Settled<OCRResult> withLanguageData(const QString& directory, const QByteArray& data)
+    static test::Outcome<OCRResult> withLanguageData(const QString& directory, const QByteArray& data)
     {
         const QByteArray previous = qgetenv("TESSDATA_PREFIX");
         const bool hadPrevious = qEnvironmentVariableIsSet("TESSDATA_PREFIX");
