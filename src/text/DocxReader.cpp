@@ -569,6 +569,8 @@ private:
     Status checkLimits();
 
     // The formatting layers beneath direct formatting, resolved through the style chain.
+    /// The style and the styles it is based on, nearest first, at most kMaxStyleChain of them.
+    std::vector<const Style*> styleChain(const QString& styleId) const;
     RunProperties styleRun(const QString& styleId) const;
     ParagraphProperties styleParagraph(const QString& styleId) const;
     QStringList styleNames(const QString& styleId) const;
@@ -772,7 +774,7 @@ Status Reader::readNumbering(const QByteArray& data)
     return finish(xml);
 }
 
-RunProperties Reader::styleRun(const QString& styleId) const
+std::vector<const Style*> Reader::styleChain(const QString& styleId) const
 {
     std::vector<const Style*> chain;
     QString id = styleId;
@@ -783,6 +785,12 @@ RunProperties Reader::styleRun(const QString& styleId) const
         chain.push_back(&*found);
         id = found->basedOn;
     }
+    return chain;
+}
+
+RunProperties Reader::styleRun(const QString& styleId) const
+{
+    const std::vector<const Style*> chain = styleChain(styleId);
     RunProperties run;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         run.apply((*it)->run);
@@ -791,15 +799,7 @@ RunProperties Reader::styleRun(const QString& styleId) const
 
 ParagraphProperties Reader::styleParagraph(const QString& styleId) const
 {
-    std::vector<const Style*> chain;
-    QString id = styleId;
-    while (!id.isEmpty() && chain.size() < std::size_t(kMaxStyleChain)) {
-        const auto found = m_styles.constFind(id);
-        if (found == m_styles.constEnd())
-            break;
-        chain.push_back(&*found);
-        id = found->basedOn;
-    }
+    const std::vector<const Style*> chain = styleChain(styleId);
     ParagraphProperties paragraph;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         paragraph.apply((*it)->paragraph);
@@ -809,14 +809,8 @@ ParagraphProperties Reader::styleParagraph(const QString& styleId) const
 QStringList Reader::styleNames(const QString& styleId) const
 {
     QStringList names;
-    QString id = styleId;
-    while (!id.isEmpty() && names.size() < kMaxStyleChain) {
-        const auto found = m_styles.constFind(id);
-        if (found == m_styles.constEnd())
-            break;
-        names << found->name.toLower();
-        id = found->basedOn;
-    }
+    for (const Style* style : styleChain(styleId))
+        names << style->name.toLower();
     return names;
 }
 
