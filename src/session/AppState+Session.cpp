@@ -86,20 +86,26 @@ void AppState::restoreDrafts()
     restoreWorkspace(*workspace);
 }
 
-QCoro::Task<void> AppState::refreshProfiles()
+QCoro::Task<std::optional<StyleList>> AppState::fetchStyles(QString path)
 {
     QPointer<AppState> self(this);
     APIClient* client = m_client;
-    std::optional<StyleList> list;
     try {
-        QCoro::Task<StyleList> fetch = client->request<StyleList>(QStringLiteral("/style"), QStringLiteral("GET"));
-        list = co_await fetch;
+        QCoro::Task<StyleList> fetch = client->request<StyleList>(path, QStringLiteral("GET"));
+        co_return co_await fetch;
     } catch (...) {
         if (self)
             self->handle(std::current_exception());
-        co_return;
     }
-    if (!self)
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> AppState::refreshProfiles()
+{
+    QPointer<AppState> self(this);
+    QCoro::Task<std::optional<StyleList>> fetch = fetchStyles(QStringLiteral("/style"));
+    std::optional<StyleList> list = co_await fetch;
+    if (!self || !list)
         co_return;
     setProfiles(std::move(list->profiles));
     // A chosen guide that is no longer ready in the wanted language is not sent with the next rewrite.
@@ -185,18 +191,9 @@ QCoro::Task<void> AppState::logout()
 QCoro::Task<void> AppState::refreshStylePage()
 {
     QPointer<AppState> self(this);
-    APIClient* client = m_client;
-    std::optional<StyleList> list;
-    try {
-        QCoro::Task<StyleList> fetch =
-            client->request<StyleList>(QStringLiteral("/style?view=page"), QStringLiteral("GET"));
-        list = co_await fetch;
-    } catch (...) {
-        if (self)
-            self->handle(std::current_exception());
-        co_return;
-    }
-    if (!self)
+    QCoro::Task<std::optional<StyleList>> fetch = fetchStyles(QStringLiteral("/style?view=page"));
+    std::optional<StyleList> list = co_await fetch;
+    if (!self || !list)
         co_return;
     setStylePage(std::move(list->profiles));
     QCoro::Task<void> profiles = refreshProfiles();

@@ -374,6 +374,8 @@ private:
     void startPolling(const QString& id, ToolMode kind);
     /// Whether `stop` belongs to the polling task the state runs now.
     bool isCurrentPolling(const std::stop_token& stop) const;
+    /// Fetches a style list; a failure is handled here and gives nothing.
+    QCoro::Task<std::optional<StyleList>> fetchStyles(QString path);
     /// Reads the signed-in account's saved workspace and applies it.
     void restoreDrafts();
     QCoro::Task<bool> waitFor(double seconds, std::stop_token stop);
