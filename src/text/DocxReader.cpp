@@ -1,5 +1,6 @@
 #include "text/DocxReader.h"
 
+#include "text/FreshDocument.h"
 #include "text/TextConventions.h"
 
 #include <QColor>
@@ -1179,21 +1180,10 @@ Status Reader::readBody(const QByteArray& data)
 
 DocxReader::Status DocxReader::read(const QByteArray& docx, QTextDocument& document)
 {
-    const bool undo = document.isUndoRedoEnabled();
-    document.setUndoRedoEnabled(false);
-    document.clear();
-    Status status = Status::ok;
-    {
-        QTextCursor editBlock(&document);
-        editBlock.beginEditBlock();
+    return fillFresh<Status>(document, [&] {
         Reader reader(docx, document);
-        status = reader.run();
-        editBlock.endEditBlock();
-    }
-    if (status != Status::ok)
-        document.clear();
-    document.setUndoRedoEnabled(undo);
-    return status;
+        return reader.run();
+    });
 }
 
 } // namespace lorvane

@@ -1,5 +1,6 @@
 #include "text/RtfReader.h"
 
+#include "text/FreshDocument.h"
 #include "text/RtfCodePage.h"
 #include "text/TextConventions.h"
 
@@ -1352,21 +1353,10 @@ void Parser::writeParagraph()
 
 RtfReader::Status RtfReader::read(const QByteArray& rtf, QTextDocument& document)
 {
-    const bool undo = document.isUndoRedoEnabled();
-    document.setUndoRedoEnabled(false);
-    document.clear();
-    Status status = Status::ok;
-    {
-        QTextCursor editBlock(&document);
-        editBlock.beginEditBlock();
+    return fillFresh<Status>(document, [&] {
         Parser parser(rtf, document);
-        status = parser.run();
-        editBlock.endEditBlock();
-    }
-    if (status != Status::ok)
-        document.clear();
-    document.setUndoRedoEnabled(undo);
-    return status;
+        return parser.run();
+    });
 }
 
 } // namespace lorvane
