@@ -4,6 +4,7 @@
 
 #include "core/CancellationError.h"
 #include "support/FakeDesktop.h"
+#include "support/SelectionOutcome.h"
 #include "text/SelectionCommand.h"
 
 #include <QCoreApplication>
@@ -34,64 +35,11 @@ SavedPasteboard usersClipboard()
     return {{{QStringLiteral("text/plain"), "mine"}, {QStringLiteral("text/html"), "<b>mine</b>"}}, {}};
 }
 
-struct Outcome
-{
-    bool done = false;
-    QString text;
-    std::exception_ptr error;
-
-    std::optional<Kind> kind() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const SelectionError& e) {
-            return e.kind();
-        } catch (...) {
-        }
-        return std::nullopt;
-    }
-
-    bool cancelled() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const CancellationError&) {
-            return true;
-        } catch (...) {
-        }
-        return false;
-    }
-};
-
-QCoro::Task<> collect(QCoro::Task<QString> task, Outcome* outcome)
-{
-    try {
-        outcome->text = co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-QCoro::Task<> collect(QCoro::Task<> task, Outcome* outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
+using Outcome = test::SelectionOutcome;
 
 template <typename Task> Outcome finish(Task task)
 {
-    Outcome outcome;
-    auto runner = collect(std::move(task), &outcome);
-    if (!QTest::qWaitFor([&] { return outcome.done; }, 20000))
-        qFatal("the selected-text operation never ended");
-    return outcome;
+    return test::finishWithin(std::move(task), 20000);
 }
 
 // Counts the calls of one name from the moment another call was made, and acts on the n-th.

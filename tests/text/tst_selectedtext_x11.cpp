@@ -6,6 +6,7 @@
 #include "core/CancellationError.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11Clipboard.h"
+#include "support/SelectionOutcome.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -28,63 +29,11 @@ namespace {
 const QString kPrevious = QStringLiteral("previous clipboard");
 const QString kPreviousHtml = QStringLiteral("<b>previous</b> clipboard");
 
-struct Outcome
-{
-    bool done = false;
-    QString text;
-    std::exception_ptr error;
-
-    QByteArray describe() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
-    }
-
-    std::optional<SelectionError::Kind> kind() const
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const SelectionError& e) {
-            return e.kind();
-        } catch (...) {
-        }
-        return std::nullopt;
-    }
-};
-
-QCoro::Task<> collect(QCoro::Task<QString> task, Outcome* outcome)
-{
-    try {
-        outcome->text = co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-QCoro::Task<> collect(QCoro::Task<> task, Outcome* outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
+using Outcome = test::SelectionOutcome;
 
 template <typename Task> Outcome finish(Task task)
 {
-    Outcome outcome;
-    auto runner = collect(std::move(task), &outcome);
-    if (!QTest::qWaitFor([&] { return outcome.done; }, 30000))
-        qFatal("the selected-text operation never ended");
-    return outcome;
+    return test::finishWithin(std::move(task), 30000);
 }
 
 } // namespace
