@@ -18,8 +18,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,21 +36,6 @@ bool sameIdentity(const std::optional<Account>& a, const std::optional<Account>&
     if (!a || !b)
         return !a && !b;
     return a->id == b->id;
-}
-
-// Replaces the whole text of a view. The first block takes the value's block format too, which inserting
-// a fragment alone would leave behind.
-void replaceContent(DocumentTextView& view, const QTextDocument& value)
-{
-    QTextDocument* text = view.document();
-    QTextCursor cursor(text);
-    cursor.select(QTextCursor::Document);
-    // Inserting an empty fragment leaves the selection in place: remove it first.
-    cursor.removeSelectedText();
-    cursor.insertFragment(QTextDocumentFragment(&value));
-    QTextCursor first(text);
-    first.setBlockFormat(value.begin().blockFormat());
-    first.setBlockCharFormat(value.begin().charFormat());
 }
 
 } // namespace
@@ -226,7 +209,7 @@ void AppState::writeInput(const QTextDocument& text)
         const int caret = std::min(text.characterCount() - 1, view.selectedRange().start);
         view.replaceWithUndo({0, view.document()->characterCount() - 1}, text, DocumentTextView::TextRange{caret, 0});
     } else {
-        replaceContent(view, text);
+        view.replaceContent(text);
         view.removeAllUndoActions();
     }
     m_writingInput = writing;
@@ -619,7 +602,7 @@ void AppState::releaseWorkspace()
     const bool writing = m_writingInput;
     m_writingInput = true;
     for (EditorHistory* history : {m_ravizezuHistory, m_zezurezezHistory}) {
-        replaceContent(*history->textView(), *empty);
+        history->textView()->replaceContent(*empty);
         clearUndo(*history);
     }
     m_writingInput = writing;

@@ -224,6 +224,18 @@ void DocumentTextView::removeAllUndoActions()
     document()->clearUndoRedoStacks();
 }
 
+void DocumentTextView::replaceContent(const QTextDocument& value)
+{
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    // Inserting an empty fragment leaves the selection in place, so an empty value would keep the text.
+    cursor.removeSelectedText();
+    cursor.insertFragment(QTextDocumentFragment(&value));
+    QTextCursor first(document());
+    first.setBlockFormat(value.begin().blockFormat());
+    first.setBlockCharFormat(value.begin().charFormat());
+}
+
 DocumentTextView::TextRange DocumentTextView::selectedRange() const
 {
     const QTextCursor cursor = textCursor();

@@ -52,6 +52,9 @@ public:
     bool canRedo() const;
     /// Forgets the whole undo history.
     void removeAllUndoActions();
+    /// Replaces the whole text with `value`, the first block's format included, which inserting the text
+    /// alone would leave behind.
+    void replaceContent(const QTextDocument& value);
 
     TextRange selectedRange() const;
 

@@ -6,7 +6,6 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 namespace lorvane {
@@ -48,19 +47,6 @@ bool sameText(const QTextDocument& a, const QTextDocument& b)
         }
     }
     return true;
-}
-
-void setContent(DocumentTextView& view, const QTextDocument& value)
-{
-    QTextDocument* text = view.document();
-    QTextCursor cursor(text);
-    cursor.select(QTextCursor::Document);
-    // Inserting an empty fragment leaves the selection in place, so an empty value would keep the text.
-    cursor.removeSelectedText();
-    cursor.insertFragment(QTextDocumentFragment(&value));
-    QTextCursor first(text);
-    first.setBlockFormat(value.begin().blockFormat());
-    first.setBlockCharFormat(value.begin().charFormat());
 }
 
 } // namespace
@@ -144,7 +130,7 @@ void RichEditor::updateView(Binding value, bool editable, const QString& label)
         } else {
             // Qt reports programmatic changes too; the caller already has this text, so nothing echoes.
             m_coordinator->setSynchronizing(true);
-            setContent(*view, *bound);
+            view->replaceContent(*bound);
             m_coordinator->setSynchronizing(false);
             view->removeAllUndoActions();
         }
