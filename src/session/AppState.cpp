@@ -17,7 +17,6 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
