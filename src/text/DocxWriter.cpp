@@ -1,9 +1,9 @@
 #include "text/DocxWriter.h"
 
+#include "text/ListParagraphs.h"
 #include "text/TextConventions.h"
 
 #include <QColor>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QXmlStreamWriter>
@@ -27,7 +27,7 @@ const QString kContentTypes = QStringLiteral("http://schemas.openxmlformats.org/
 const QString kRelationshipType =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 
-constexpr int kListLevels = 9;
+constexpr int kListLevels = ListParagraphs::kLevels;
 constexpr double kTwipsPerPoint = 20.0;
 // The editor indents each list level by 24 points; the list definitions say the same to word processors.
 constexpr int kListIndentTwips = 480;
@@ -56,32 +56,6 @@ QString fontFamily(const QTextDocument& document)
     const QStringList families = document.defaultFont().families();
     QString family = families.isEmpty() ? document.defaultFont().family() : families.first();
     return family.isEmpty() ? QStringLiteral("Helvetica Neue") : family;
-}
-
-qsizetype markerLength(const QString& text)
-{
-    static const QRegularExpression marker(QStringLiteral("^\\t[^\\t]{1,16}\\t"));
-    const auto match = marker.match(text);
-    return match.hasMatch() ? match.capturedLength() : 0;
-}
-
-struct ListInfo
-{
-    int depth = 0;
-    bool numbered = false;
-    int list = -1; // which list definition: a new one wherever numbering restarts
-};
-
-// A paragraph is a list item only when it shows a marker, as in the editor.
-std::optional<ListInfo> listInfo(const QTextBlock& block)
-{
-    const int levels = block.blockFormat().property(TextConventions::ListLevelsProperty).toInt();
-    if (levels <= 0 || markerLength(block.text()) == 0)
-        return std::nullopt;
-    ListInfo info;
-    info.depth = std::min(levels - 1, kListLevels - 1);
-    info.numbered = block.blockFormat().boolProperty(TextConventions::ListDecimalProperty);
-    return info;
 }
 
 // Characters XML 1.0 can carry; word processors refuse a part with any other.
@@ -116,15 +90,15 @@ private:
     QByteArray styles() const;
     QByteArray numbering() const;
     QByteArray body();
-    void paragraph(QXmlStreamWriter& xml, const QTextBlock& block, const std::optional<ListInfo>& list);
+    void paragraph(QXmlStreamWriter& xml, const QTextBlock& block, const std::optional<ListParagraphs::Item>& list);
     void runProperties(QXmlStreamWriter& xml, const QTextCharFormat& format) const;
     void text(QXmlStreamWriter& xml, const QString& text) const;
     QString linkRelationship(const QString& href);
 
     const QTextDocument& m_document;
     QString m_family;
-    std::vector<std::optional<ListInfo>> m_blockLists;
-    std::vector<std::array<std::optional<bool>, kListLevels>> m_lists;
+    std::vector<std::optional<ListParagraphs::Item>> m_blockLists;
+    std::vector<ListParagraphs::Definition> m_lists;
     std::vector<QString> m_links; // relationship rId(3 + index)
 };
 
@@ -313,28 +287,9 @@ QByteArray Writer::numbering() const
 
 void Writer::collectLists()
 {
-    int current = -1;
-    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
-        // Consecutive items share one list, so word processors number them on; the empty paragraphs between
-        // the editor's blocks do not interrupt a list, any other paragraph does.
-        std::optional<ListInfo> list = listInfo(block);
-        if (list) {
-            bool restart = current < 0;
-            if (!restart) {
-                const std::optional<bool>& level = m_lists[std::size_t(current)][std::size_t(list->depth)];
-                restart = level && *level != list->numbered;
-            }
-            if (restart) {
-                m_lists.emplace_back();
-                current = static_cast<int>(m_lists.size()) - 1;
-            }
-            m_lists[std::size_t(current)][std::size_t(list->depth)] = list->numbered;
-            list->list = current;
-        } else if (!block.text().isEmpty()) {
-            current = -1;
-        }
-        m_blockLists.push_back(list);
-    }
+    ListParagraphs::Layout lists = ListParagraphs::layout(m_document);
+    m_blockLists = std::move(lists.blocks);
+    m_lists = std::move(lists.lists);
 }
 
 QString Writer::linkRelationship(const QString& href)
@@ -417,7 +372,7 @@ void Writer::text(QXmlStreamWriter& xml, const QString& text) const
     flush();
 }
 
-void Writer::paragraph(QXmlStreamWriter& xml, const QTextBlock& block, const std::optional<ListInfo>& list)
+void Writer::paragraph(QXmlStreamWriter& xml, const QTextBlock& block, const std::optional<ListParagraphs::Item>& list)
 {
     const QTextBlockFormat format = block.blockFormat();
     xml.writeStartElement(kWord, QStringLiteral("p"));
@@ -454,7 +409,7 @@ void Writer::paragraph(QXmlStreamWriter& xml, const QTextBlock& block, const std
         wordValue(xml, "jc", QStringLiteral("right"));
     xml.writeEndElement();
 
-    const qsizetype marker = list ? markerLength(block.text()) : 0;
+    const qsizetype marker = list ? ListParagraphs::markerLength(block.text()) : 0;
     QString openLink;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();

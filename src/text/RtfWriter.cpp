@@ -1,11 +1,11 @@
 #include "text/RtfWriter.h"
 
+#include "text/ListParagraphs.h"
 #include "text/RtfCodePage.h"
 #include "text/TextConventions.h"
 
 #include <QColor>
 #include <QHash>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -19,7 +19,7 @@ namespace lorvane {
 namespace {
 
 constexpr double kTwipsPerPoint = 20.0;
-constexpr int kListLevels = 9;
+constexpr int kListLevels = ListParagraphs::kLevels;
 // The editor indents each list level by 24 points; the list definitions say the same to word processors.
 constexpr int kListIndentTwips = 480;
 // Used when neither the text nor the document names a size.
@@ -87,34 +87,6 @@ QByteArray escaped(const QString& text)
     return out;
 }
 
-struct ListInfo
-{
-    int depth = 0;
-    bool numbered = false;
-    int run = -1; // which list definition: a new one wherever numbering restarts
-};
-
-// The visible marker at the start of a list paragraph: a tab, the marker, a tab.
-qsizetype markerLength(const QString& text)
-{
-    static const QRegularExpression marker(QStringLiteral("^\\t[^\\t]{1,16}\\t"));
-    const auto match = marker.match(text);
-    return match.hasMatch() ? match.capturedLength() : 0;
-}
-
-// A paragraph is written as a list item only when it shows a marker: word processors draw one for every
-// list item, and a paragraph the editor lays out as a list without one (an item just begun) has none.
-std::optional<ListInfo> listInfo(const QTextBlock& block)
-{
-    const int levels = block.blockFormat().property(TextConventions::ListLevelsProperty).toInt();
-    if (levels <= 0 || markerLength(block.text()) == 0)
-        return std::nullopt;
-    ListInfo info;
-    info.depth = std::min(levels - 1, kListLevels - 1);
-    info.numbered = block.blockFormat().property(TextConventions::ListDecimalProperty).toBool();
-    return info;
-}
-
 class Writer
 {
 public:
@@ -125,7 +97,7 @@ public:
 private:
     void collect();
     void header();
-    void paragraph(const QTextBlock& block, const std::optional<ListInfo>& list, bool last);
+    void paragraph(const QTextBlock& block, const std::optional<ListParagraphs::Item>& list, bool last);
     QByteArray characterControls(const QTextCharFormat& format) const;
     int colorIndex(const QBrush& brush) const;
     double fontSize(const QTextCharFormat& format) const;
@@ -134,8 +106,8 @@ private:
     QByteArray m_out;
     QHash<QRgb, int> m_colors;
     std::vector<QRgb> m_colorOrder;
-    std::vector<std::optional<ListInfo>> m_lists; // per block
-    std::vector<std::array<std::optional<bool>, kListLevels>> m_runs;
+    std::vector<std::optional<ListParagraphs::Item>> m_lists; // per block
+    std::vector<ListParagraphs::Definition> m_runs;
     double m_defaultSize = kFallbackFontSize;
 };
 
@@ -166,7 +138,6 @@ void Writer::collect()
             m_colors.insert(rgb, static_cast<int>(m_colorOrder.size()));
         }
     };
-    int current = -1;
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextCharFormat format = fragment.fragment().charFormat();
@@ -175,26 +146,10 @@ void Writer::collect()
             if (format.hasProperty(QTextFormat::BackgroundBrush))
                 addColor(format.background());
         }
-        // Consecutive list items share one list definition, so word processors number them on; the empty
-        // paragraphs between the editor's blocks do not interrupt a list, any other paragraph does.
-        std::optional<ListInfo> list = listInfo(block);
-        if (list) {
-            bool restart = current < 0;
-            if (!restart) {
-                const std::optional<bool>& level = m_runs[std::size_t(current)][std::size_t(list->depth)];
-                restart = level && *level != list->numbered;
-            }
-            if (restart) {
-                m_runs.emplace_back();
-                current = static_cast<int>(m_runs.size()) - 1;
-            }
-            m_runs[std::size_t(current)][std::size_t(list->depth)] = list->numbered;
-            list->run = current;
-        } else if (!block.text().isEmpty()) {
-            current = -1;
-        }
-        m_lists.push_back(list);
     }
+    ListParagraphs::Layout lists = ListParagraphs::layout(m_document);
+    m_lists = std::move(lists.blocks);
+    m_runs = std::move(lists.lists);
 }
 
 void Writer::header()
@@ -275,7 +230,7 @@ QByteArray Writer::characterControls(const QTextCharFormat& format) const
     return controls;
 }
 
-void Writer::paragraph(const QTextBlock& block, const std::optional<ListInfo>& list, bool last)
+void Writer::paragraph(const QTextBlock& block, const std::optional<ListParagraphs::Item>& list, bool last)
 {
     const QTextBlockFormat format = block.blockFormat();
     m_out += "\\pard\\plain";
@@ -291,11 +246,11 @@ void Writer::paragraph(const QTextBlock& block, const std::optional<ListInfo>& l
     if (const int first = twips(format.textIndent()))
         m_out += "\\fi" + number(first);
     if (list)
-        m_out += "\\ls" + number(list->run + 1) + "\\ilvl" + number(list->depth);
+        m_out += "\\ls" + number(list->list + 1) + "\\ilvl" + number(list->depth);
     m_out += '\n';
 
     const QString text = block.text();
-    const qsizetype marker = list ? markerLength(text) : 0;
+    const qsizetype marker = list ? ListParagraphs::markerLength(text) : 0;
 
     QTextCharFormat first;
     struct Piece
