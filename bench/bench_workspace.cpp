@@ -58,7 +58,7 @@ private:
 };
 
 // 2,000 words in 20 paragraphs of 100, each with a bold phrase and an italic one.
-RichDocument words(int seed)
+RichDocument words(int variant)
 {
     std::vector<RichBlock> blocks;
     for (int paragraph = 0; paragraph < 20; ++paragraph) {
@@ -72,7 +72,7 @@ RichDocument words(int seed)
                 .split(QLatin1Char(' '));
         QStringList plain;
         for (int word = 0; word < 90; ++word)
-            plain << vocabulary[(seed * 31 + paragraph * 17 + word * 7) % vocabulary.size()];
+            plain << vocabulary[(variant * 31 + paragraph * 17 + word * 7) % vocabulary.size()];
         RichRun opening(plain.mid(0, 45).join(QLatin1Char(' ')) + QLatin1Char(' '));
         RichRun bold(QStringLiteral("five words set in bold "));
         bold.bold = true;

@@ -11,9 +11,9 @@ namespace lorvane {
 /// What is running now, for the indicators of the panel and the menu-bar item.
 enum class ProcessingActivity { ravizezu, zezurezez, recognition };
 
-inline size_t qHash(ProcessingActivity activity, size_t seed = 0) noexcept
+inline size_t qHash(ProcessingActivity activity, size_t salt = 0) noexcept
 {
-    return ::qHash(static_cast<int>(activity), seed);
+    return ::qHash(static_cast<int>(activity), salt);
 }
 
 /// Recognition wins over a job; a busy state without a tool shows nothing.

@@ -13,9 +13,9 @@ namespace lorvane {
 /// The panes of the settings window. The raw value is the pane's English title, the key of its sidebar text.
 enum class SettingsPane { general, account, style, mail, privacy, about };
 
-inline size_t qHash(SettingsPane pane, size_t seed = 0) noexcept
+inline size_t qHash(SettingsPane pane, size_t salt = 0) noexcept
 {
-    return ::qHash(static_cast<int>(pane), seed);
+    return ::qHash(static_cast<int>(pane), salt);
 }
 
 /// Every pane, in sidebar order.

@@ -13,9 +13,9 @@ namespace lorvane {
 /// The two tools of the service.
 enum class ToolMode { ravizezu, zezurezez };
 
-inline size_t qHash(ToolMode mode, size_t seed = 0) noexcept
+inline size_t qHash(ToolMode mode, size_t salt = 0) noexcept
 {
-    return ::qHash(static_cast<int>(mode), seed);
+    return ::qHash(static_cast<int>(mode), salt);
 }
 
 /// Every tool, in the order menus and pickers list them.

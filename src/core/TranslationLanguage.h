@@ -13,9 +13,9 @@ namespace lorvane {
 /// The languages the Zezurezez can translate a rewrite into.
 enum class TranslationLanguage { en, uk };
 
-inline size_t qHash(TranslationLanguage language, size_t seed = 0) noexcept
+inline size_t qHash(TranslationLanguage language, size_t salt = 0) noexcept
 {
-    return ::qHash(static_cast<int>(language), seed);
+    return ::qHash(static_cast<int>(language), salt);
 }
 
 /// Every target, in the order of every menu that offers a translation.

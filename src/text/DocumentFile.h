@@ -39,9 +39,9 @@ private:
     Kind m_kind;
 };
 
-inline size_t qHash(const DocumentFileError& error, size_t seed = 0) noexcept
+inline size_t qHash(const DocumentFileError& error, size_t salt = 0) noexcept
 {
-    return ::qHash(static_cast<int>(error.kind()), seed);
+    return ::qHash(static_cast<int>(error.kind()), salt);
 }
 
 /// Every case, in order.
@@ -75,9 +75,9 @@ private:
 /// The formats a document can be exported in.
 enum class ExportFormat { docx, pdf };
 
-inline size_t qHash(ExportFormat format, size_t seed = 0) noexcept
+inline size_t qHash(ExportFormat format, size_t salt = 0) noexcept
 {
-    return ::qHash(static_cast<int>(format), seed);
+    return ::qHash(static_cast<int>(format), salt);
 }
 
 /// Every export format, in order.

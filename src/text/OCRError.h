@@ -43,9 +43,9 @@ private:
     Kind m_kind;
 };
 
-inline size_t qHash(const OCRError& error, size_t seed = 0) noexcept
+inline size_t qHash(const OCRError& error, size_t salt = 0) noexcept
 {
-    return ::qHash(static_cast<int>(error.kind()), seed);
+    return ::qHash(static_cast<int>(error.kind()), salt);
 }
 
 } // namespace lorvane
