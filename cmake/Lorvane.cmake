@@ -1,9 +1,10 @@
-# One static library per layer. Sources are picked up by folder, so a new class is just a new file pair.
+# One static library per layer. Sources are picked up by folder and its subfolders, so a new class is just a
+# new file pair.
 function(lorvane_module name)
     cmake_parse_arguments(ARG "" "" "DEPS;DIRS" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
-        file(GLOB dir_sources CONFIGURE_DEPENDS
+        file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS
             "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h"
             "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
         list(APPEND sources ${dir_sources})
