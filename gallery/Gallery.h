@@ -1,0 +1,35 @@
+#pragma once
+
+#include "views/brand/Brand.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace lorvane::gallery {
+
+/// What a state is rendered in: the scheme and the interface language, both already applied to the
+/// application when the state's factory runs.
+struct Context
+{
+    ColorScheme scheme;
+    QString language;
+};
+
+/// Builds the widget of one state. The gallery owns and deletes it. A widget that the factory did not
+/// resize is rendered at its size hint.
+using Factory = std::function<QWidget*(const Context&)>;
+
+/// Registers a state under a name such as "brand/button-primary-pressed"; the name becomes the file name.
+int add(const QString& name, Factory factory);
+
+} // namespace lorvane::gallery
+
+#define LORVANE_GALLERY_CONCAT_(a, b) a##b
+#define LORVANE_GALLERY_CONCAT(a, b) LORVANE_GALLERY_CONCAT_(a, b)
+/// Registers a gallery state from a file of gallery states: LORVANE_GALLERY_STATE("area/state", factory).
+#define LORVANE_GALLERY_STATE(name, ...)                                                                               \
+    static const int LORVANE_GALLERY_CONCAT(galleryState_, __LINE__) = ::lorvane::gallery::add(name, __VA_ARGS__)

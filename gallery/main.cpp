@@ -1,0 +1,119 @@
+// Renders every registered window and view state into PNG files, in the light and dark schemes and in the
+// chosen interface languages, so a person can look at them. Arguments: [--out DIR] [--languages en,de,...]
+// [filter ...]; a state is rendered when its name contains one of the filters (all states without any).
+#include "Gallery.h"
+
+#include "core/Localization.h"
+#include "core/Preferences.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+namespace lorvane::gallery {
+
+namespace {
+
+std::map<QString, Factory>& registry()
+{
+    static std::map<QString, Factory> states;
+    return states;
+}
+
+QColor backdrop(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? Brand::grey(0.16) : Brand::grey(0.93);
+}
+
+} // namespace
+
+int add(const QString& name, Factory factory)
+{
+    registry()[name] = std::move(factory);
+    return int(registry().size());
+}
+
+} // namespace lorvane::gallery
+
+int main(int argc, char** argv)
+{
+    using namespace lorvane;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lorvane-gallery"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder of the pictures."),
+                                 QStringLiteral("dir"), QStringLiteral("gallery"));
+    QCommandLineOption languagesOption(QStringLiteral("languages"), QStringLiteral("Interface languages."),
+                                       QStringLiteral("codes"), QStringLiteral("en,de"));
+    QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("Only list the states."));
+    parser.addOptions({outOption, languagesOption, listOption});
+    parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Parts of state names to render."));
+    parser.process(app);
+
+    QTextStream out(stdout);
+    const QStringList filters = parser.positionalArguments();
+    const auto wanted = [&](const QString& name) {
+        if (filters.isEmpty())
+            return true;
+        for (const QString& filter : filters)
+            if (name.contains(filter))
+                return true;
+        return false;
+    };
+
+    // The gallery never touches the user's preferences.
+    QTemporaryDir home;
+    Preferences::useFile(home.filePath(QStringLiteral("preferences.ini")));
+
+    const QDir folder(parser.value(outOption));
+    QDir().mkpath(folder.absolutePath());
+    int rendered = 0;
+    for (const auto& [name, factory] : gallery::registry()) {
+        if (!wanted(name))
+            continue;
+        if (parser.isSet(listOption)) {
+            out << name << '\n';
+            continue;
+        }
+        for (const QString& language : parser.value(languagesOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+                Preferences::setUiLanguage(language);
+                Brand::setApplicationScheme(scheme);
+                std::unique_ptr<QWidget> widget(factory({scheme, language}));
+                if (!widget)
+                    continue;
+                Brand::pinScheme(widget.get(), scheme);
+                if (!widget->testAttribute(Qt::WA_Resized))
+                    widget->adjustSize();
+                widget->show();
+                QApplication::processEvents();
+                QPixmap picture(widget->size());
+                picture.fill(gallery::backdrop(scheme));
+                widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+                QString file = name;
+                file.replace(QLatin1Char('/'), QLatin1Char('-'));
+                file += QLatin1Char('-') + QString(scheme == ColorScheme::dark ? "dark" : "light") + QLatin1Char('-') +
+                        language + QStringLiteral(".png");
+                const QString path = folder.filePath(file);
+                if (!picture.save(path)) {
+                    out << "could not write " << path << '\n';
+                    return 1;
+                }
+                ++rendered;
+            }
+        }
+    }
+    if (!parser.isSet(listOption))
+        out << rendered << " pictures in " << folder.absolutePath() << '\n';
+    return 0;
+}
