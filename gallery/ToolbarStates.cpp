@@ -66,7 +66,7 @@ PendingJob jobOf(ToolMode mode)
 class ArtworkSheet : public QWidget
 {
 public:
-    ArtworkSheet() { resize(420, 150); }
+    ArtworkSheet() { resize(480, 150); }
 
 protected:
     void paintEvent(QPaintEvent*) override
