@@ -33,6 +33,25 @@ qreal opacity(bool enabled, bool pressed)
     return pressed ? 0.82 : 1.0;
 }
 
+QColor paintBackground(QPainter& painter, const QRectF& rect, bool primary, ColorScheme scheme, bool enabled,
+                       bool pressed)
+{
+    const Colours shown = colours(primary, scheme, pressed);
+    painter.setOpacity(opacity(enabled, pressed));
+    // The border lies along the inside of the edge: inset the outline by half its width.
+    const qreal inset = kBorderWidth / 2;
+    const QRectF outline = rect.adjusted(inset, inset, -inset, -inset);
+    QPainterPath shape;
+    shape.addRoundedRect(outline, kCornerRadius - inset, kCornerRadius - inset);
+    painter.fillPath(shape, shown.fill);
+    if (shown.border.alpha() > 0) {
+        QPen pen(shown.border, kBorderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.strokePath(shape, pen);
+    }
+    return shown.foreground;
+}
+
 } // namespace BrandActionStyle
 
 BrandActionButton::BrandActionButton(const QString& text, bool primary, QWidget* parent)
@@ -74,22 +93,10 @@ QSize BrandActionButton::minimumSizeHint() const
 void BrandActionButton::paintEvent(QPaintEvent*)
 {
     const bool pressed = isDown();
-    const auto colours = BrandActionStyle::colours(m_primary, Brand::schemeOf(this), pressed);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(BrandActionStyle::opacity(isEnabled(), pressed));
-
-    // The border lies along the inside of the edge: inset the outline by half its width.
-    const qreal inset = BrandActionStyle::kBorderWidth / 2;
-    const QRectF outline = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    QPainterPath shape;
-    shape.addRoundedRect(outline, BrandActionStyle::kCornerRadius - inset, BrandActionStyle::kCornerRadius - inset);
-    painter.fillPath(shape, colours.fill);
-    if (colours.border.alpha() > 0) {
-        QPen pen(colours.border, BrandActionStyle::kBorderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter.strokePath(shape, pen);
-    }
+    const QColor foreground =
+        BrandActionStyle::paintBackground(painter, rect(), m_primary, Brand::schemeOf(this), isEnabled(), pressed);
 
     const QRectF content =
         QRectF(rect()).adjusted(BrandActionStyle::kHorizontalPadding, BrandActionStyle::kVerticalPadding,
@@ -106,7 +113,7 @@ void BrandActionButton::paintEvent(QPaintEvent*)
         x += iconWidth + gap;
     }
     if (textWidth > 0) {
-        painter.setPen(colours.foreground);
+        painter.setPen(foreground);
         painter.setFont(font());
         painter.drawText(QRectF(x, content.top(), textWidth + 1, content.height()), Qt::AlignVCenter | Qt::AlignLeft,
                          text());

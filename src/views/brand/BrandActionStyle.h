@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPushButton>
 
+class QPainter;
+
 namespace lorvane {
 
 /// The house style of every push button: a filled primary form for the main action of a screen and a
@@ -30,6 +32,11 @@ Colours colours(bool primary, ColorScheme scheme, bool pressed);
 
 /// The opacity of the whole button: 0.4 disabled, 0.82 pressed, else 1.
 qreal opacity(bool enabled, bool pressed);
+
+/// Paints the button's body (fill and border) into `rect`, leaves the painter at the button's opacity for
+/// the label, and returns the label's colour. For buttons whose label is more than a text and an icon.
+QColor paintBackground(QPainter& painter, const QRectF& rect, bool primary, ColorScheme scheme, bool enabled,
+                       bool pressed);
 
 } // namespace BrandActionStyle
 

@@ -392,6 +392,14 @@ const QHash<QString, std::function<Glyph()>>& glyphs()
              p.addPath(polyline({{8, 14}, {16, 14}}));
              return Glyph{p, {}};
          }},
+        {QStringLiteral("circle"),
+         [] {
+             return Glyph{circle(12, 12, 9), {}, 1.6};
+         }},
+        {QStringLiteral("square"),
+         [] {
+             return Glyph{roundedRect(3.8, 3.8, 16.4, 16.4, 3.5), {}, 1.6};
+         }},
         {QStringLiteral("eye.slash"),
          [] {
              QPainterPath p;

@@ -1,0 +1,449 @@
+#include "views/brand/BrandMenu.h"
+
+#include "views/brand/BrandColours.h"
+#include "views/brand/BrandPopup.h"
+#include "views/brand/Symbols.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lorvane {
+
+namespace MenuFocus {
+
+std::optional<int> moved(std::optional<int> focused, int count, Move move)
+{
+    if (count <= 0)
+        return std::nullopt;
+    const int position = (focused && *focused >= 0 && *focused < count) ? *focused : 0;
+    return move == Move::up ? std::max(position - 1, 0) : std::min(position + 1, count - 1);
+}
+
+} // namespace MenuFocus
+
+namespace {
+
+constexpr qreal kButtonHorizontalPadding = 12;
+constexpr qreal kButtonVerticalPadding = 9;
+constexpr qreal kButtonRadius = 9;
+constexpr qreal kLabelSpacing = 8;
+constexpr qreal kSymbolBox = 16;
+constexpr qreal kChevronBox = 10;
+constexpr qreal kDisabledOpacity = 0.45;
+
+constexpr int kListPadding = 8;
+constexpr int kListSpacing = 4;
+constexpr int kListMinimumWidth = 190;
+constexpr qreal kRowHorizontalPadding = 11;
+constexpr qreal kRowVerticalPadding = 9;
+constexpr qreal kRowSpacing = 12;
+constexpr qreal kRowRadius = 7;
+constexpr qreal kCheckBox = 12;
+
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+/// Draws the focus of a keyboard-focused row: the application's own focus ring, since the list draws no
+/// highlight of its own for it.
+static void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
+{
+    QPainterPath ring;
+    ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    painter.setPen(QPen(Brand::cobalt(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ring);
+}
+
+/// The heading of a list: small semibold text in muted ink.
+class MenuHeading : public QWidget
+{
+public:
+    MenuHeading(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+    {
+        setFont(Brand::font(11, QFont::DemiBold));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(m_text) + 20, metrics.height() + 14};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(BrandColour::mutedInk(Brand::schemeOf(this)));
+        painter.drawText(rect().adjusted(10, 7, -10, -7), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+/// One choice of the open list.
+class MenuRow : public QAbstractButton
+{
+public:
+    MenuRow(BrandMenuList* list, int index, const QString& title, bool selected);
+
+    int index() const { return m_index; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(Brand::font(13, QFont::DemiBold));
+        return {qCeil(2 * kRowHorizontalPadding + metrics.horizontalAdvance(text()) + kRowSpacing + kCheckBox),
+                qCeil(2 * kRowVerticalPadding + metrics.height())};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // The list moves the focus and chooses; the row keeps only Space.
+        if (isNavigationKey(event->key())) {
+            event->ignore();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    BrandMenuList* m_list;
+    int m_index;
+};
+
+class BrandMenuList : public QWidget
+{
+public:
+    explicit BrandMenuList(BrandMenuButton* menu) : QWidget(menu), m_menu(menu)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumWidth(kListMinimumWidth);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(kListPadding, kListPadding, kListPadding, kListPadding);
+        layout->setSpacing(kListSpacing);
+        rebuild();
+    }
+
+    void rebuild()
+    {
+        auto* layout = static_cast<QVBoxLayout*>(this->layout());
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_rows.clear();
+        layout->addWidget(new MenuHeading(m_menu->title(), this));
+        for (int i = 0; i < m_menu->entries().size(); ++i) {
+            auto* row = new MenuRow(this, i, m_menu->entries().at(i), i == m_menu->selectedIndex());
+            layout->addWidget(row);
+            m_rows << row;
+        }
+    }
+
+    /// Shows new titles or another selection; rows are only rebuilt when their number changed, so a row
+    /// that is being clicked is never deleted under its own click.
+    void refreshRows()
+    {
+        if (m_rows.size() != m_menu->entries().size()) {
+            rebuild();
+            return;
+        }
+        for (MenuRow* row : std::as_const(m_rows)) {
+            row->setText(m_menu->entries().at(row->index()));
+            row->setAccessibleName(row->text());
+            row->setChecked(row->index() == m_menu->selectedIndex());
+            row->update();
+        }
+    }
+
+    void chooseRow(int index) { m_menu->choose(index); }
+
+    /// Moves the keyboard focus to a row, or to the list itself for none.
+    void focusRow(int index)
+    {
+        m_focused = (index >= 0 && index < m_rows.size()) ? index : -1;
+        if (m_focused >= 0)
+            m_rows[m_focused]->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+        for (MenuRow* row : std::as_const(m_rows))
+            row->update();
+    }
+    void noteFocus(int index)
+    {
+        if (m_focused == index)
+            return;
+        m_focused = index;
+        for (MenuRow* row : std::as_const(m_rows))
+            row->update();
+    }
+    int focused() const { return m_focused; }
+    BrandMenuButton* menu() const { return m_menu; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const std::optional<int> focused = m_focused >= 0 ? std::optional(m_focused) : std::nullopt;
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (const auto next =
+                    MenuFocus::moved(focused, int(m_rows.size()),
+                                     event->key() == Qt::Key_Up ? MenuFocus::Move::up : MenuFocus::Move::down))
+                focusRow(*next);
+            event->accept();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (focused)
+                m_menu->choose(*focused);
+            else
+                m_menu->closeList();
+            event->accept();
+            return;
+        default:
+            // Escape reaches the popup, which closes.
+            QWidget::keyPressEvent(event);
+        }
+    }
+
+private:
+    BrandMenuButton* m_menu;
+    QList<MenuRow*> m_rows;
+    int m_focused = -1;
+};
+
+MenuRow::MenuRow(BrandMenuList* list, int index, const QString& title, bool selected)
+    : QAbstractButton(list), m_list(list), m_index(index)
+{
+    setText(title);
+    setObjectName(QStringLiteral("brandMenuRow"));
+    setAccessibleName(title);
+    // Checked stands for "selected" to assistive technology; clicking never unchecks.
+    setCheckable(true);
+    setChecked(selected);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] { m_list->chooseRow(m_index); });
+}
+
+void MenuRow::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_list->noteFocus(m_index);
+}
+
+void MenuRow::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = Brand::schemeOf(this);
+    const bool selected = m_index == m_list->menu()->selectedIndex();
+    const QColor foreground = selected ? BrandColour::ink(scheme) : BrandColour::lineInk(scheme);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    if (selected) {
+        QColor tint = foreground;
+        tint.setAlphaF(0.1f);
+        QPainterPath shape;
+        shape.addRoundedRect(box, kRowRadius, kRowRadius);
+        painter.fillPath(shape, tint);
+    }
+    if (m_list->focused() == m_index)
+        paintFocusRing(painter, box, kRowRadius);
+
+    const QRectF content =
+        box.adjusted(kRowHorizontalPadding, kRowVerticalPadding, -kRowHorizontalPadding, -kRowVerticalPadding);
+    const QRectF check(content.right() - kCheckBox, content.center().y() - kCheckBox / 2, kCheckBox, kCheckBox);
+    const QFont face = Brand::font(13, selected ? QFont::DemiBold : QFont::Normal);
+    painter.setFont(face);
+    painter.setPen(foreground);
+    const QRectF textBox(content.left(), content.top(), check.left() - kRowSpacing - content.left(), content.height());
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(face).elidedText(text(), Qt::ElideRight, qFloor(textBox.width())));
+    if (selected)
+        Symbols::draw(painter, QStringLiteral("checkmark"), check, foreground);
+}
+
+BrandMenuButton::BrandMenuButton(const QString& title, std::optional<QString> symbol, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(std::move(symbol))
+{
+    setFont(Brand::font(13, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTitle(title);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (isOpen())
+            closeList();
+        else
+            openList();
+    });
+}
+
+BrandMenuButton::~BrandMenuButton() = default;
+
+void BrandMenuButton::setTitle(const QString& title)
+{
+    m_title = title;
+    setAccessibleName(title);
+    updateAccessibility();
+    updateGeometry();
+    update();
+    if (m_list)
+        m_list->rebuild();
+}
+
+void BrandMenuButton::setEntries(const QStringList& titles, int selected)
+{
+    m_entries = titles;
+    m_selected = selected;
+    updateAccessibility();
+    updateGeometry();
+    update();
+    if (m_list) {
+        const int focused = m_list->focused();
+        m_list->refreshRows();
+        m_list->focusRow(focused);
+        m_popup->refit();
+    }
+}
+
+QString BrandMenuButton::displayedText() const
+{
+    return m_selected >= 0 ? m_entries.at(m_selected) : m_title;
+}
+
+void BrandMenuButton::updateAccessibility()
+{
+    // Qt's buttons carry no value of their own: the description holds the chosen entry.
+    setAccessibleDescription(m_selected >= 0 ? m_entries.at(m_selected) : QString());
+}
+
+bool BrandMenuButton::isOpen() const
+{
+    return m_popup && m_popup->isVisible();
+}
+
+void BrandMenuButton::openList()
+{
+    if (isOpen() || !isEnabled())
+        return;
+    m_popup = new BrandPopup(this);
+    m_popup->setObjectName(QStringLiteral("brandMenuPopup"));
+    m_list = new BrandMenuList(this);
+    m_popup->setContent(m_list);
+    connect(m_popup, &BrandPopup::closed, this, [this, popup = m_popup.data()] {
+        if (m_popup != popup)
+            return;
+        m_list = nullptr;
+        m_popup = nullptr;
+        popup->deleteLater();
+        Q_EMIT openChanged(false);
+    });
+    m_popup->open(PopupPlacement::Edge::below);
+    m_list->focusRow(m_selected);
+    Q_EMIT openChanged(true);
+}
+
+void BrandMenuButton::closeList()
+{
+    if (m_popup)
+        m_popup->close();
+}
+
+int BrandMenuButton::focusedIndex() const
+{
+    return m_list ? m_list->focused() : -1;
+}
+
+void BrandMenuButton::choose(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    Q_EMIT rowChosen(index);
+    Q_EMIT chosen();
+    closeList();
+}
+
+QSize BrandMenuButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    qreal width = metrics.horizontalAdvance(displayedText()) + kLabelSpacing + kChevronBox;
+    if (m_symbol)
+        width += kSymbolBox + kLabelSpacing;
+    const qreal height = std::max<qreal>(metrics.height(), kSymbolBox);
+    return {qCeil(width + 2 * kButtonHorizontalPadding), qCeil(height + 2 * kButtonVerticalPadding)};
+}
+
+void BrandMenuButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        closeList();
+}
+
+void BrandMenuButton::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = Brand::schemeOf(this);
+    const QColor foreground = BrandColour::lineInk(scheme);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
+
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kButtonRadius - 0.5, kButtonRadius - 0.5);
+    painter.fillPath(shape, BrandColour::cardFill(scheme));
+    QColor border = foreground;
+    border.setAlphaF(0.14f);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(shape);
+    if (hasFocus() && !isOpen())
+        paintFocusRing(painter, rect(), kButtonRadius);
+
+    const QRectF content = QRectF(rect()).adjusted(kButtonHorizontalPadding, kButtonVerticalPadding,
+                                                   -kButtonHorizontalPadding, -kButtonVerticalPadding);
+    qreal x = content.left();
+    if (m_symbol) {
+        Symbols::draw(painter, *m_symbol, QRectF(x, content.center().y() - kSymbolBox / 2, kSymbolBox, kSymbolBox),
+                      BrandColour::ink(scheme));
+        x += kSymbolBox + kLabelSpacing;
+    }
+    const QRectF chevron(content.right() - kChevronBox, content.center().y() - kChevronBox / 2, kChevronBox,
+                         kChevronBox);
+    const QRectF textBox(x, content.top(), chevron.left() - kLabelSpacing - x, content.height());
+    painter.setFont(font());
+    painter.setPen(foreground);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font()).elidedText(displayedText(), Qt::ElideRight, qCeil(textBox.width())));
+    Symbols::draw(painter, QStringLiteral("chevron.down"), chevron, BrandColour::mutedInk(scheme));
+}
+
+} // namespace lorvane
