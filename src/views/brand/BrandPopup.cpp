@@ -53,6 +53,9 @@ void BrandPopup::open(PopupPlacement::Edge preferred)
 
 void BrandPopup::refit()
 {
+    // Layouts settle at the next turn of the event loop; the size is needed now, inside out.
+    if (m_content && m_content->layout())
+        m_content->layout()->activate();
     layout()->activate();
     adjustSize();
     if (!m_anchor)
