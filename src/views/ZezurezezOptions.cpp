@@ -6,6 +6,7 @@
 #include "views/brand/BrandLabel.h"
 #include "views/brand/BrandMenu.h"
 #include "views/brand/BrandPopup.h"
+#include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
 #include "core/Localization.h"
@@ -94,13 +95,6 @@ void paintRowBackground(QPainter& painter, const QRectF& box, bool active, Color
     QPainterPath shape;
     shape.addRoundedRect(box, kRowRadius, kRowRadius);
     painter.fillPath(shape, BrandColour::ink(scheme, 0.08));
-}
-
-void paintFocusRing(QPainter& painter, const QRectF& box)
-{
-    QPainterPath ring;
-    ring.addRoundedRect(box.adjusted(1, 1, -1, -1), kRowRadius - 1, kRowRadius - 1);
-    painter.strokePath(ring, QPen(Brand::cobalt(), 2));
 }
 
 /// The check box of an option: a filled checked square in ink when on, an empty one in muted ink when off.
@@ -223,8 +217,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         paintRowBackground(painter, rect(), m_active, scheme);
-        if (hasFocus())
-            paintFocusRing(painter, rect());
+        if (FocusRing::shown(this))
+            FocusRing::paint(painter, rect(), kRowRadius);
         const QRectF content = QRectF(rect()).adjusted(kRowPadding, 0, -kRowPadding, 0);
         paintCheckBox(painter, QRectF(content.left(), content.center().y() - kCheckBox / 2, kCheckBox, kCheckBox),
                       m_active, scheme);
@@ -261,8 +255,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus())
-            paintFocusRing(painter, rect());
+        if (FocusRing::shown(this))
+            FocusRing::paint(painter, rect(), kRowRadius);
         const QRectF box(QRectF(rect()).center() - QPointF(kCheckBox / 2, kCheckBox / 2), QSizeF(kCheckBox, kCheckBox));
         paintCheckBox(painter, box, m_active, Brand::schemeOf(this));
     }
@@ -306,8 +300,8 @@ protected:
         const QColor foreground = rowForeground(m_active, scheme);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus())
-            paintFocusRing(painter, rect());
+        if (FocusRing::shown(this))
+            FocusRing::paint(painter, rect(), kRowRadius);
         const QRectF content = QRectF(rect()).adjusted(0, 0, -12, 0);
         const QRectF chevron(content.right() - kChevron, content.center().y() - kChevron / 2, kChevron, kChevron);
         const QFont headingFont = Brand::font(13, QFont::Medium);
@@ -431,7 +425,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         paintRowBackground(painter, rect(), active, scheme);
         if (m_options->focusedLanguage() == m_language)
-            paintFocusRing(painter, rect());
+            FocusRing::paint(painter, rect(), kRowRadius);
         const QRectF content = QRectF(rect()).adjusted(kRowPadding, 0, -kRowPadding, 0);
         const QRectF mark(content.right() - 13, content.center().y() - 6.5, 13, 13);
         const QColor foreground = rowForeground(active, scheme);

@@ -152,8 +152,7 @@ void ZezurezezOptionsTest::listKeys_data()
     QTest::newRow("up wraps to the last") << std::optional(en) << en << ListKey::up << ListKeyEffect{uk, false};
     QTest::newRow("up moves back") << std::optional(uk) << uk << ListKey::up << ListKeyEffect{en, false};
     QTest::newRow("no focus starts from the target") << none << uk << ListKey::down << ListKeyEffect{en, false};
-    QTest::newRow("focus wins over the target") << std::optional(uk) << uk << ListKey::down
-                                                << ListKeyEffect{en, false};
+    QTest::newRow("focus wins over the target") << std::optional(uk) << uk << ListKey::down << ListKeyEffect{en, false};
     QTest::newRow("left folds") << std::optional(uk) << en << ListKey::left << ListKeyEffect{std::nullopt, true};
     QTest::newRow("right does nothing") << std::optional(uk) << en << ListKey::right << ListKeyEffect{};
 }
@@ -357,7 +356,8 @@ void ZezurezezOptionsTest::reopenedPopoverShowsTheListFolded()
     QTest::mouseClick(options.button(), Qt::LeftButton);
     QVERIFY(options.presented());
     QVERIFY(!options.languagesPresented());
-    QVERIFY(!options.popup()->findChild<QWidget*>(QStringLiteral("translationLanguageList"))->isVisibleTo(options.popup()));
+    QVERIFY(
+        !options.popup()->findChild<QWidget*>(QStringLiteral("translationLanguageList"))->isVisibleTo(options.popup()));
 }
 
 void ZezurezezOptionsTest::startingAJobClosesListThenPopover()

@@ -1,6 +1,7 @@
 #include "views/brand/AppearanceChoices.h"
 
 #include "views/brand/BrandColours.h"
+#include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
 #include "core/Localization.h"
@@ -155,8 +156,8 @@ void AppearanceCard::paintEvent(QPaintEvent*)
     painter.fillPath(card, BrandColour::cardFill(scheme));
     painter.setPen(QPen(selected ? BrandColour::ink(scheme) : BrandColour::lineInk(scheme, 0.12), border));
     painter.drawPath(card);
-    if (hasFocus())
-        painter.strokePath(rounded(QRectF(rect()).adjusted(3, 3, -3, -3), kRadius - 3), QPen(Brand::cobalt(), 2));
+    if (FocusRing::shown(this))
+        FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2);
 
     const QRectF content = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
     paintMiniature(painter, QRectF(content.left(), content.top(), content.width(), kMiniatureHeight), m_value);

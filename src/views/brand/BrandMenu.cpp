@@ -2,6 +2,7 @@
 
 #include "views/brand/BrandColours.h"
 #include "views/brand/BrandPopup.h"
+#include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
 #include <QEvent>
@@ -63,17 +64,6 @@ bool isNavigationKey(int key)
 
 } // namespace
 
-/// Draws the focus of a keyboard-focused row: the application's own focus ring, since the list draws no
-/// highlight of its own for it.
-static void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
-{
-    QPainterPath ring;
-    ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    painter.setPen(QPen(Brand::cobalt(), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ring);
-}
-
 /// The heading of a list: small semibold text in muted ink.
 class MenuHeading : public QWidget
 {
@@ -112,7 +102,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(Brand::font(13, QFont::DemiBold));
-        return {qCeil(2 * kRowHorizontalPadding + metrics.horizontalAdvance(text()) + kRowSpacing + kCheckBox),
+        // One pixel of slack: the row's text is measured in whole pixels but drawn at fractional advances.
+        return {qCeil(2 * kRowHorizontalPadding + metrics.horizontalAdvance(text()) + 1 + kRowSpacing + kCheckBox),
                 qCeil(2 * kRowVerticalPadding + metrics.height())};
     }
 
@@ -277,7 +268,7 @@ void MenuRow::paintEvent(QPaintEvent*)
         painter.fillPath(shape, tint);
     }
     if (m_list->focused() == m_index)
-        paintFocusRing(painter, box, kRowRadius);
+        FocusRing::paint(painter, box, kRowRadius);
 
     const QRectF content =
         box.adjusted(kRowHorizontalPadding, kRowVerticalPadding, -kRowHorizontalPadding, -kRowVerticalPadding);
@@ -425,8 +416,8 @@ void BrandMenuButton::paintEvent(QPaintEvent*)
     border.setAlphaF(0.14f);
     painter.setPen(QPen(border, 1));
     painter.drawPath(shape);
-    if (hasFocus() && !isOpen())
-        paintFocusRing(painter, rect(), kButtonRadius);
+    if (FocusRing::shown(this) && !isOpen())
+        FocusRing::paint(painter, rect(), kButtonRadius);
 
     const QRectF content = QRectF(rect()).adjusted(kButtonHorizontalPadding, kButtonVerticalPadding,
                                                    -kButtonHorizontalPadding, -kButtonVerticalPadding);

@@ -35,7 +35,8 @@ public:
         // Checked stands for "selected" to assistive technology.
         setCheckable(true);
         setFont(Brand::font(BrandSegmentsBar::kFontSize, QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The bar shares its width out equally, whatever the titles' lengths.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -133,18 +134,39 @@ void BrandSegmentsBar::setSegments(std::vector<Segment> segments, int selected)
         m_buttons.clear();
         for (size_t i = 0; i < m_segments.size(); ++i) {
             auto* button = new SegmentButton(m_segments[i], this);
-            layout()->addWidget(button);
+            static_cast<QHBoxLayout*>(layout())->addWidget(button, 1);
             connect(button, &QAbstractButton::clicked, this, [this, index = int(i)] {
                 Q_EMIT segmentPressed(index);
                 Q_EMIT chosen();
             });
             m_buttons << button;
         }
+        updateGeometry();
     }
     for (int i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i]->setChecked(i == m_selected);
         m_buttons[i]->update();
     }
+}
+
+QSize BrandSegmentsBar::sizeHint() const
+{
+    // The segments' own sizes side by side; the layout ignores them to share the width out equally.
+    int width = 2 * kBarPadding + kBarSpacing * std::max(0, int(m_buttons.size()) - 1);
+    int height = 0;
+    for (const SegmentButton* button : m_buttons) {
+        width += button->sizeHint().width();
+        height = std::max(height, button->sizeHint().height());
+    }
+    return {width, height + 2 * kBarPadding};
+}
+
+QSize BrandSegmentsBar::minimumSizeHint() const
+{
+    int width = 2 * kBarPadding + kBarSpacing * std::max(0, int(m_buttons.size()) - 1);
+    for (const SegmentButton* button : m_buttons)
+        width += button->minimumSizeHint().width();
+    return {width, sizeHint().height()};
 }
 
 void BrandSegmentsBar::paintEvent(QPaintEvent*)

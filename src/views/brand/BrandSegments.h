@@ -38,6 +38,9 @@ public:
     int selectedIndex() const { return m_selected; }
     int count() const { return int(m_segments.size()); }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     /// A segment was pressed: its index. The selection is written before `chosen`.
     void segmentPressed(int index);

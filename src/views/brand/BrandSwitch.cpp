@@ -1,6 +1,7 @@
 #include "views/brand/BrandSwitch.h"
 
 #include "views/brand/BrandColours.h"
+#include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
 #include <QPainter>
@@ -86,10 +87,8 @@ void BrandSwitch::paintEvent(QPaintEvent*)
     QPainterPath capsule;
     capsule.addRoundedRect(track, track.height() / 2, track.height() / 2);
     painter.fillPath(capsule, shown.track);
-    if (hasFocus()) {
-        painter.setPen(QPen(Brand::cobalt(), 2));
-        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), track.height() / 2 + 2, track.height() / 2 + 2);
-    }
+    if (FocusRing::shown(this))
+        FocusRing::paint(painter, track.adjusted(-3, -3, 3, 3), track.height() / 2 + 3);
     const QRectF knobRect = knob(track, on);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shown.knob);

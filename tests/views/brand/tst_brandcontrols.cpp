@@ -158,8 +158,9 @@ void BrandControlsTest::segmentsDrawTheChosenOneOnCardFill()
 
 void BrandControlsTest::segmentsKeepTheirChoicesAcrossSelections()
 {
-    BrandSegments<bool> bar(QStringLiteral("View"), true,
-                            {{true, QStringLiteral("Original"), std::nullopt}, {false, QStringLiteral("Result"), std::nullopt}});
+    BrandSegments<bool> bar(
+        QStringLiteral("View"), true,
+        {{true, QStringLiteral("Original"), std::nullopt}, {false, QStringLiteral("Result"), std::nullopt}});
     const auto before = segmentsOf(bar);
     bar.setSelection(false);
     QCOMPARE(segmentsOf(bar), before);
@@ -224,7 +225,7 @@ void BrandControlsTest::switchToggles()
     toggle.show();
     QCOMPARE(toggle.switchRect().size(), QSizeF(44, 26));
     QCOMPARE(toggle.switchRect().right(), 400.0);
-    const QPoint point = where == "switch" ? toggle.switchRect().center().toPoint()
+    const QPoint point = where == "switch"  ? toggle.switchRect().center().toPoint()
                          : where == "label" ? QPoint(10, toggle.height() / 2)
                                             : QPoint(300, toggle.height() / 2);
     QTest::mouseClick(&toggle, Qt::LeftButton, {}, point);
@@ -284,9 +285,15 @@ void BrandControlsTest::appearanceCards_data()
     QTest::addColumn<QString>("click");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("system to dark") << "system" << "dark" << "dark";
-    QTest::newRow("the selected again") << "light" << "light" << "light";
-    QTest::newRow("from a foreign value") << "" << "system" << "system";
+    QTest::newRow("system to dark") << "system"
+                                    << "dark"
+                                    << "dark";
+    QTest::newRow("the selected again") << "light"
+                                        << "light"
+                                        << "light";
+    QTest::newRow("from a foreign value") << ""
+                                          << "system"
+                                          << "system";
 }
 
 void BrandControlsTest::appearanceCards()

@@ -1,0 +1,111 @@
+// Gallery states of the rewrite options: the button with and without an option on, and the open popover
+// plain, with the writing-style menu, and with translation on and its language list unfolded.
+#include "Gallery.h"
+
+#include "views/ZezurezezOptions.h"
+#include "views/brand/BrandPopup.h"
+
+#include "platform/SecretStore.h"
+#include "session/AppState.h"
+#include "session/Keychain.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace lorvane::gallery {
+
+namespace {
+
+/// The gallery signs nobody in and never reaches the user's secrets.
+class NoSecrets : public SecretStore
+{
+public:
+    Status read(const QString&, const QString&, QByteArray*) override { return Status::Unavailable; }
+    Status update(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
+    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
+    Status remove(const QString&, const QString&) override { return Status::Unavailable; }
+};
+
+StyleProfile readyStyle(const QString& revision, const QString& language)
+{
+    StyleProfile style;
+    style.revision = revision;
+    style.language = language;
+    style.state = QStringLiteral("ready");
+    return style;
+}
+
+struct Setup
+{
+    int readyStyles = 0;
+    bool ownStyle = false;
+    bool translation = false;
+    TranslationLanguage target = TranslationLanguage::en;
+};
+
+/// The one state of the gallery, set up afresh for each picture.
+AppState& stateFor(const Setup& setup)
+{
+    static AppState* state = [] {
+        Keychain::setStore(std::make_shared<NoSecrets>());
+        return new AppState(false, false, nullptr, qApp);
+    }();
+    state->setPending(std::nullopt);
+    state->setLanguage(QStringLiteral("auto"));
+    state->setTranslation(false, setup.target);
+    state->setStyleRevision(QString());
+    std::vector<StyleProfile> styles;
+    const QStringList languages{QStringLiteral("en"), QStringLiteral("uk"), QStringLiteral("en")};
+    for (int i = 0; i < setup.readyStyles; ++i)
+        styles.push_back(readyStyle(QStringLiteral("r%1").arg(i + 1), languages[i % languages.size()]));
+    state->setProfiles(styles);
+    if (setup.ownStyle)
+        state->setOwnStyle(true);
+    if (setup.translation)
+        state->setTranslation(true, setup.target);
+    return *state;
+}
+
+QWidget* button(const Setup& setup)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(new ZezurezezOptions(stateFor(setup)), 0, Qt::AlignLeft);
+    return box;
+}
+
+/// The button with its popover open under it, rendered where the popover stands.
+QWidget* popover(const Setup& setup, bool unfolded)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(6);
+    auto* options = new ZezurezezOptions(stateFor(setup), box);
+    layout->addWidget(options, 0, Qt::AlignLeft);
+    options->setPresented(true);
+    options->setLanguagesPresented(unfolded);
+    auto* picture = new QLabel(box);
+    picture->setPixmap(options->popup()->grab());
+    options->setPresented(false);
+    layout->addWidget(picture, 0, Qt::AlignLeft);
+    return box;
+}
+
+} // namespace
+
+LORVANE_GALLERY_STATE("options/button-off", [](const Context&) { return button({}); });
+LORVANE_GALLERY_STATE("options/button-on", [](const Context&) { return button({1, true, false}); });
+LORVANE_GALLERY_STATE("options/popover-plain", [](const Context&) { return popover({}, false); });
+LORVANE_GALLERY_STATE("options/popover-one-style", [](const Context&) { return popover({1, true, false}, false); });
+LORVANE_GALLERY_STATE("options/popover-styles", [](const Context&) { return popover({2, true, false}, false); });
+LORVANE_GALLERY_STATE("options/popover-translation", [](const Context&) {
+    return popover({0, false, true, TranslationLanguage::uk}, true);
+});
+LORVANE_GALLERY_STATE("options/popover-styles-translation-off-list", [](const Context&) {
+    return popover({3, true, false, TranslationLanguage::uk}, true);
+});
+
+} // namespace lorvane::gallery
