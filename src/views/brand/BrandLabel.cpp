@@ -1,24 +1,57 @@
 #include "views/brand/BrandLabel.h"
 
+#include <QPainter>
+#include <QStyle>
+
 namespace lorvane {
 
-BrandLabel::BrandLabel(const QString& text, const QFont& font, Colour colour, QWidget* parent)
+BrandLabel::BrandLabel(const QString& text, QFont font, Colour colour, QWidget* parent)
     : QLabel(text, parent), m_colour(std::move(colour))
 {
-    setFont(font);
     setTextFormat(Qt::PlainText);
+    setFont(font);
 }
 
-void BrandLabel::paintEvent(QPaintEvent* event)
+void BrandLabel::setColour(Colour colour)
 {
-    // The scheme can change between paints (the desktop's or the theme preference's); the palette follows.
-    const QColor wanted = m_colour(Brand::schemeOf(this));
-    if (palette().color(QPalette::WindowText) != wanted) {
-        QPalette shown = palette();
-        shown.setColor(QPalette::WindowText, wanted);
-        setPalette(shown);
-    }
-    QLabel::paintEvent(event);
+    m_colour = std::move(colour);
+    update();
+}
+
+QColor BrandLabel::colour() const
+{
+    return m_colour ? m_colour(Brand::schemeOf(this)) : palette().color(foregroundRole());
+}
+
+void BrandLabel::setElided(bool elided)
+{
+    m_elided = elided;
+    if (elided)
+        setWordWrap(false);
+    updateGeometry();
+    update();
+}
+
+QSize BrandLabel::minimumSizeHint() const
+{
+    if (!m_elided)
+        return QLabel::minimumSizeHint();
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height());
+}
+
+void BrandLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, colour());
+    const QRect box = contentsRect();
+    QString shown = text();
+    int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()));
+    if (m_elided)
+        shown = fontMetrics().elidedText(shown, Qt::ElideRight, box.width());
+    else if (wordWrap())
+        flags |= Qt::TextWordWrap;
+    style()->drawItemText(&painter, box, flags, palette, isEnabled(), shown, QPalette::WindowText);
 }
 
 } // namespace lorvane
