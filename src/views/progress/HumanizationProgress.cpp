@@ -1,0 +1,225 @@
+#include "views/progress/HumanizationProgress.h"
+
+#include "views/Observe.h"
+#include "views/brand/BrandLabel.h"
+#include "views/brand/ColourPairs.h"
+#include "views/brand/Symbols.h"
+#include "views/progress/ActivitySpinner.h"
+#include "views/progress/TaskProgress.h"
+
+#include "core/Localization.h"
+#include "session/AppState.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace lorvane {
+
+namespace {
+
+constexpr qreal kTitleSize = 19;
+constexpr qreal kStatusSize = 12;
+constexpr qreal kStepSize = 13;
+constexpr qreal kCaptionSize = 10;
+constexpr int kMarkSize = 24;
+constexpr qreal kMarkSymbolSize = 20;
+constexpr int kBarHeight = 6;
+constexpr const char* kHint = "You can hide this window. Processing will continue.";
+
+// This view keeps the light colours in a dark window too.
+QColor ink(ColorScheme)
+{
+    return Brand::ink(ColorScheme::light);
+}
+
+QColor mutedInk(ColorScheme)
+{
+    return Brand::mutedInk(ColorScheme::light);
+}
+
+QColor lineInk(ColorScheme)
+{
+    return Brand::lineInk(ColorScheme::light);
+}
+
+QString spokenState(WorkStepState state)
+{
+    switch (state) {
+    case WorkStepState::waiting:
+        return QStringLiteral("Waiting");
+    case WorkStepState::active:
+        return QStringLiteral("Processing…");
+    case WorkStepState::complete:
+        return QStringLiteral("Complete");
+    }
+    return {};
+}
+
+// A step's mark: a dashed circle while it waits, a spinner while it runs, a green check once it is done.
+class StepMark : public QWidget
+{
+public:
+    explicit StepMark(QWidget* parent) : QWidget(parent), m_spinner(new ActivitySpinner(ink, this))
+    {
+        setFixedSize(kMarkSize, kMarkSize);
+        m_spinner->move((kMarkSize - m_spinner->width()) / 2, (kMarkSize - m_spinner->height()) / 2);
+        m_spinner->hide();
+    }
+
+    void setState(WorkStepState state)
+    {
+        m_state = state;
+        m_spinner->setVisible(state == WorkStepState::active);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_state == WorkStepState::active)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box((kMarkSize - kMarkSymbolSize) / 2, (kMarkSize - kMarkSymbolSize) / 2, kMarkSymbolSize,
+                         kMarkSymbolSize);
+        if (m_state == WorkStepState::waiting)
+            Symbols::draw(painter, QStringLiteral("circle.dashed"), box, mutedInk(ColorScheme::light));
+        else
+            Symbols::draw(painter, QStringLiteral("checkmark.circle.fill"), box,
+                          Brand::successGreen(ColorScheme::light));
+    }
+
+private:
+    ActivitySpinner* m_spinner;
+    WorkStepState m_state = WorkStepState::waiting;
+};
+
+} // namespace
+
+TaskProgressBar::TaskProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    setRange(0, kRange);
+    setTextVisible(false);
+}
+
+void TaskProgressBar::setShare(double share)
+{
+    setValue(int(std::lround(std::clamp(share, 0.0, 1.0) * kRange)));
+}
+
+QSize TaskProgressBar::sizeHint() const
+{
+    return {200, kBarHeight};
+}
+
+QSize TaskProgressBar::minimumSizeHint() const
+{
+    return {kBarHeight * 2, kBarHeight};
+}
+
+void TaskProgressBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, (height() - kBarHeight) / 2.0, width(), kBarHeight);
+    const qreal radius = kBarHeight / 2.0;
+    QPainterPath trackPath;
+    trackPath.addRoundedRect(track, radius, radius);
+    painter.fillPath(trackPath, Brand::withOpacity(lineInk(ColorScheme::light), 0.1));
+    if (value() <= 0)
+        return;
+    QRectF done = track;
+    done.setWidth(qMax(track.height(), track.width() * share()));
+    QPainterPath donePath;
+    donePath.addRoundedRect(done, radius, radius);
+    painter.fillPath(donePath, ink(ColorScheme::light));
+}
+
+HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("humanizationProgress"));
+    setMaximumWidth(kMaximumWidth);
+
+    m_title = new BrandLabel(QString(), Brand::font(kTitleSize, QFont::DemiBold), lineInk, this);
+    m_title->setObjectName(QStringLiteral("humanizationTitle"));
+    m_title->setWordWrap(true);
+    m_status = new BrandLabel(QString(), Brand::font(kStatusSize), mutedInk, this);
+    m_status->setObjectName(QStringLiteral("humanizationStatus"));
+    m_status->setWordWrap(true);
+    auto* header = new QVBoxLayout;
+    header->setSpacing(7);
+    header->addWidget(m_title);
+    header->addWidget(m_status);
+
+    auto* stepColumn = new QVBoxLayout;
+    stepColumn->setSpacing(17);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("humanizationStep%1").arg(i));
+        auto* mark = new StepMark(row);
+        auto* title = new BrandLabel(QString(), Brand::font(kStepSize), lineInk, row);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(12);
+        rowLayout->addWidget(mark, 0, Qt::AlignVCenter);
+        rowLayout->addWidget(title, 1, Qt::AlignVCenter);
+        stepColumn->addWidget(row);
+        m_rows[i] = {row, mark, title};
+    }
+
+    m_bar = new TaskProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("humanizationProgressBar"));
+    m_hint = new BrandLabel(QString(), Brand::font(kCaptionSize), mutedInk, this);
+    m_hint->setObjectName(QStringLiteral("humanizationHint"));
+    m_hint->setWordWrap(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+    column->addLayout(header);
+    column->addLayout(stepColumn);
+    column->addWidget(m_bar);
+    column->addWidget(m_hint);
+
+    auto* coalescer = new Coalescer(this, [this] { refresh(); });
+    const auto later = [coalescer] { coalescer->request(); };
+    for (auto signal : {&AppState::pendingChanged, &AppState::resultChanged, &AppState::statusChanged})
+        observe(m_state, signal, coalescer, later);
+    refresh();
+}
+
+void HumanizationProgress::refresh()
+{
+    m_title->setText(lorvane::tr(QStringLiteral("Humanizing your text…")));
+    m_status->setText(lorvane::tr(m_state->status()));
+    m_steps = HumanizationStep::steps(m_state->pending(), m_state->result());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const HumanizationStep& step = m_steps[i];
+        const StepRow& row = m_rows[i];
+        static_cast<StepMark*>(row.mark)->setState(step.state);
+        row.title->setText(lorvane::tr(step.title));
+        row.title->setFont(
+            Brand::font(kStepSize, step.state == WorkStepState::active ? QFont::DemiBold : QFont::Normal));
+        row.title->setColour(step.state == WorkStepState::waiting ? mutedInk : lineInk);
+        row.row->setAccessibleName(row.title->text());
+        row.row->setAccessibleDescription(lorvane::tr(spokenState(step.state)));
+    }
+    const auto share = TaskProgress::barValue(m_state->pending(), m_state->result());
+    m_bar->setVisible(share.has_value());
+    if (share)
+        m_bar->setShare(*share);
+    m_hint->setText(lorvane::tr(QString::fromUtf8(kHint)));
+}
+
+void HumanizationProgress::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+}
+
+} // namespace lorvane
