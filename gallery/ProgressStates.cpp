@@ -104,7 +104,7 @@ const int registered = [] {
     addSteps(QStringLiteral("submitting"), [=](AppState& s) {
         s.setPending(jobOf(ToolMode::zezurezez, std::nullopt));
         s.setBusy(true);
-        s.setStatus(QStringLiteral("Sending…"));
+        s.setStatus(QStringLiteral("Connecting…"));
     });
     addSteps(QStringLiteral("running-with-progress"), [=](AppState& s) {
         s.setPending(jobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
