@@ -2,7 +2,7 @@
 
 #include "views/Observe.h"
 #include "views/brand/BrandActionStyle.h"
-#include "views/brand/BrandColours.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/BrandMenu.h"
 #include "views/brand/BrandPopup.h"
@@ -85,7 +85,7 @@ constexpr qreal kCheckColumn = 38;
 
 QColor rowForeground(bool active, ColorScheme scheme)
 {
-    return active ? BrandColour::ink(scheme) : BrandColour::lineInk(scheme);
+    return active ? Brand::ink(scheme) : Brand::lineInk(scheme);
 }
 
 void paintRowBackground(QPainter& painter, const QRectF& box, bool active, ColorScheme scheme)
@@ -94,14 +94,14 @@ void paintRowBackground(QPainter& painter, const QRectF& box, bool active, Color
         return;
     QPainterPath shape;
     shape.addRoundedRect(box, kRowRadius, kRowRadius);
-    painter.fillPath(shape, BrandColour::ink(scheme, 0.08));
+    painter.fillPath(shape, Brand::withOpacity(Brand::ink(scheme), 0.08));
 }
 
 /// The check box of an option: a filled checked square in ink when on, an empty one in muted ink when off.
 void paintCheckBox(QPainter& painter, const QRectF& box, bool on, ColorScheme scheme)
 {
     Symbols::draw(painter, on ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), box,
-                  on ? BrandColour::ink(scheme) : BrandColour::mutedInk(scheme));
+                  on ? Brand::ink(scheme) : Brand::mutedInk(scheme));
 }
 
 QString targetName(TranslationLanguage language)
@@ -172,7 +172,7 @@ protected:
         x += textWidth + kGap;
         if (m_dot) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(BrandColour::ink(scheme));
+            painter.setBrush(Brand::ink(scheme));
             painter.drawEllipse(QRectF(x, content.center().y() - kDot / 2, kDot, kDot));
             x += kDot + kGap;
         }
@@ -317,7 +317,7 @@ protected:
                          Qt::AlignLeft | Qt::AlignVCenter,
                          headingMetrics.elidedText(text(), Qt::ElideRight, textWidth));
         painter.setFont(targetFont);
-        painter.setPen(BrandColour::mutedInk(scheme));
+        painter.setPen(Brand::mutedInk(scheme));
         painter.drawText(QRectF(content.left(), top + headingMetrics.height() + 3, textWidth, targetMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          targetMetrics.elidedText(m_target, Qt::ElideRight, textWidth));
@@ -382,7 +382,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), BrandColour::lineInk(Brand::schemeOf(this), 0.12));
+        painter.fillRect(rect(), Brand::withOpacity(Brand::lineInk(Brand::schemeOf(this)), 0.12));
     }
 };
 
@@ -493,7 +493,7 @@ public:
         listLayout->setContentsMargins(0, 0, 0, 0);
         listLayout->setSpacing(4);
         listHeading = new BrandLabel(
-            {}, Brand::font(11, QFont::DemiBold), [](ColorScheme scheme) { return BrandColour::mutedInk(scheme); },
+            {}, Brand::font(11, QFont::DemiBold), [](ColorScheme scheme) { return Brand::mutedInk(scheme); },
             list);
         listHeading->setContentsMargins(9, 9, 9, 9);
         listLayout->addWidget(listHeading);

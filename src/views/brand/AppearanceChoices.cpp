@@ -1,6 +1,6 @@
 #include "views/brand/AppearanceChoices.h"
 
-#include "views/brand/BrandColours.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
@@ -153,8 +153,8 @@ void AppearanceCard::paintEvent(QPaintEvent*)
     const qreal border = selected ? 2 : 1;
     const QRectF outline = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     const QPainterPath card = rounded(outline, kRadius - border / 2);
-    painter.fillPath(card, BrandColour::cardFill(scheme));
-    painter.setPen(QPen(selected ? BrandColour::ink(scheme) : BrandColour::lineInk(scheme, 0.12), border));
+    painter.fillPath(card, Brand::cardFill(scheme));
+    painter.setPen(QPen(selected ? Brand::ink(scheme) : Brand::withOpacity(Brand::lineInk(scheme), 0.12), border));
     painter.drawPath(card);
     if (FocusRing::shown(this))
         FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2);
@@ -166,14 +166,14 @@ void AppearanceCard::paintEvent(QPaintEvent*)
                          content.bottom() - (content.top() + kMiniatureHeight + kSpacing));
     const QRectF mark(caption.right() - kMarkBox, caption.center().y() - kMarkBox / 2, kMarkBox, kMarkBox);
     painter.setFont(font());
-    painter.setPen(BrandColour::lineInk(scheme));
+    painter.setPen(Brand::lineInk(scheme));
     const QRectF textBox(caption.left(), caption.top(), mark.left() - kCaptionGap - caption.left(), caption.height());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font()).elidedText(text(), Qt::ElideRight, qFloor(textBox.width())));
     if (selected)
-        Symbols::draw(painter, QStringLiteral("checkmark.circle.fill"), mark, BrandColour::ink(scheme));
+        Symbols::draw(painter, QStringLiteral("checkmark.circle.fill"), mark, Brand::ink(scheme));
     else
-        Symbols::draw(painter, QStringLiteral("circle"), mark, BrandColour::mutedInk(scheme, 0.45));
+        Symbols::draw(painter, QStringLiteral("circle"), mark, Brand::withOpacity(Brand::mutedInk(scheme), 0.45));
 }
 
 } // namespace lorvane

@@ -1,6 +1,6 @@
 #include "views/brand/BrandMenu.h"
 
-#include "views/brand/BrandColours.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/BrandPopup.h"
 #include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
@@ -84,7 +84,7 @@ protected:
     {
         QPainter painter(this);
         painter.setFont(font());
-        painter.setPen(BrandColour::mutedInk(Brand::schemeOf(this)));
+        painter.setPen(Brand::mutedInk(Brand::schemeOf(this)));
         painter.drawText(rect().adjusted(10, 7, -10, -7), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
 
@@ -256,7 +256,7 @@ void MenuRow::paintEvent(QPaintEvent*)
 {
     const ColorScheme scheme = Brand::schemeOf(this);
     const bool selected = m_index == m_list->menu()->selectedIndex();
-    const QColor foreground = selected ? BrandColour::ink(scheme) : BrandColour::lineInk(scheme);
+    const QColor foreground = selected ? Brand::ink(scheme) : Brand::lineInk(scheme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
@@ -404,14 +404,14 @@ void BrandMenuButton::changeEvent(QEvent* event)
 void BrandMenuButton::paintEvent(QPaintEvent*)
 {
     const ColorScheme scheme = Brand::schemeOf(this);
-    const QColor foreground = BrandColour::lineInk(scheme);
+    const QColor foreground = Brand::lineInk(scheme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
 
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kButtonRadius - 0.5, kButtonRadius - 0.5);
-    painter.fillPath(shape, BrandColour::cardFill(scheme));
+    painter.fillPath(shape, Brand::cardFill(scheme));
     QColor border = foreground;
     border.setAlphaF(0.14f);
     painter.setPen(QPen(border, 1));
@@ -424,7 +424,7 @@ void BrandMenuButton::paintEvent(QPaintEvent*)
     qreal x = content.left();
     if (m_symbol) {
         Symbols::draw(painter, *m_symbol, QRectF(x, content.center().y() - kSymbolBox / 2, kSymbolBox, kSymbolBox),
-                      BrandColour::ink(scheme));
+                      Brand::ink(scheme));
         x += kSymbolBox + kLabelSpacing;
     }
     const QRectF chevron(content.right() - kChevronBox, content.center().y() - kChevronBox / 2, kChevronBox,
@@ -434,7 +434,7 @@ void BrandMenuButton::paintEvent(QPaintEvent*)
     painter.setPen(foreground);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font()).elidedText(displayedText(), Qt::ElideRight, qCeil(textBox.width())));
-    Symbols::draw(painter, QStringLiteral("chevron.down"), chevron, BrandColour::mutedInk(scheme));
+    Symbols::draw(painter, QStringLiteral("chevron.down"), chevron, Brand::mutedInk(scheme));
 }
 
 } // namespace lorvane

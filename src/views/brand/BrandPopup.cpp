@@ -1,6 +1,6 @@
 #include "views/brand/BrandPopup.h"
 
-#include "views/brand/BrandColours.h"
+#include "views/brand/ColourPairs.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -74,10 +74,10 @@ void BrandPopup::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     // The window is opaque (no compositor is needed): the fill covers it all and the mask cuts the corners,
     // the hairline smooths the cut edge.
-    painter.fillRect(rect(), BrandColour::cardFill(scheme));
+    painter.fillRect(rect(), Brand::cardFill(scheme));
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
-    painter.setPen(QPen(BrandColour::lineInk(scheme, 0.16), 1));
+    painter.setPen(QPen(Brand::withOpacity(Brand::lineInk(scheme), 0.16), 1));
     painter.drawPath(outline);
 }
 

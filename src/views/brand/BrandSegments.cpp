@@ -1,6 +1,6 @@
 #include "views/brand/BrandSegments.h"
 
-#include "views/brand/BrandColours.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/Symbols.h"
 
 #include <QAbstractButton>
@@ -64,9 +64,9 @@ protected:
         if (chosen) {
             QPainterPath shape;
             shape.addRoundedRect(QRectF(rect()), kSegmentRadius, kSegmentRadius);
-            painter.fillPath(shape, BrandColour::cardFill(scheme));
+            painter.fillPath(shape, Brand::cardFill(scheme));
         }
-        const QColor foreground = chosen ? BrandColour::ink(scheme) : BrandColour::mutedInk(scheme);
+        const QColor foreground = chosen ? Brand::ink(scheme) : Brand::mutedInk(scheme);
         const QRectF content =
             QRectF(rect()).adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding);
 
@@ -175,7 +175,7 @@ void BrandSegmentsBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kBarRadius, kBarRadius);
-    painter.fillPath(shape, BrandColour::lineInk(Brand::schemeOf(this), 0.065));
+    painter.fillPath(shape, Brand::withOpacity(Brand::lineInk(Brand::schemeOf(this)), 0.065));
 }
 
 } // namespace lorvane

@@ -1,6 +1,6 @@
 #include "views/brand/BrandSwitch.h"
 
-#include "views/brand/BrandColours.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
@@ -18,10 +18,10 @@ constexpr qreal kMarkBox = 10;
 Colours colours(bool on, ColorScheme scheme)
 {
     if (on) {
-        return {BrandColour::ink(scheme), Brand::pick(scheme, Brand::white(), Brand::rgb(0.09, 0.11, 0.13)),
-                BrandColour::ink(scheme)};
+        return {Brand::ink(scheme), Brand::pick(scheme, Brand::white(), Brand::rgb(0.09, 0.11, 0.13)),
+                Brand::ink(scheme)};
     }
-    return {BrandColour::mutedInk(scheme, 0.45), Brand::white(), Brand::grey(0.42)};
+    return {Brand::withOpacity(Brand::mutedInk(scheme), 0.45), Brand::white(), Brand::grey(0.42)};
 }
 
 QRectF knob(const QRectF& switchRect, bool on)
@@ -78,7 +78,7 @@ void BrandSwitch::paintEvent(QPaintEvent*)
     if (!text().isEmpty()) {
         const QRectF labelBox(0, 0, width() - kWidth - 2 * kSpacing - kMinimumGap, height());
         painter.setFont(font());
-        painter.setPen(BrandColour::lineInk(scheme));
+        painter.setPen(Brand::lineInk(scheme));
         painter.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(font()).elidedText(text(), Qt::ElideRight, qFloor(labelBox.width())));
     }

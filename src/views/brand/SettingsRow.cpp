@@ -1,6 +1,6 @@
 #include "views/brand/SettingsRow.h"
 
-#include "views/brand/BrandColours.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/BrandLabel.h"
 
 #include "core/Localization.h"
@@ -22,13 +22,13 @@ SettingsRow::SettingsRow(const QString& titleKey, std::optional<QString> detailK
     auto* texts = new QVBoxLayout;
     texts->setSpacing(5);
     m_title = new BrandLabel(
-        {}, Brand::font(14, QFont::Medium), [](ColorScheme scheme) { return BrandColour::lineInk(scheme); }, this);
+        {}, Brand::font(14, QFont::Medium), [](ColorScheme scheme) { return Brand::lineInk(scheme); }, this);
     m_title->setObjectName(QStringLiteral("settingsRowTitle"));
     m_title->setWordWrap(true);
     texts->addWidget(m_title);
     if (m_detailKey) {
         m_detail = new BrandLabel(
-            {}, Brand::font(12), [](ColorScheme scheme) { return BrandColour::mutedInk(scheme); }, this);
+            {}, Brand::font(12), [](ColorScheme scheme) { return Brand::mutedInk(scheme); }, this);
         m_detail->setObjectName(QStringLiteral("settingsRowDetail"));
         m_detail->setWordWrap(true);
         texts->addWidget(m_detail);

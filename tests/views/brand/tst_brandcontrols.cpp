@@ -1,7 +1,7 @@
 // The segmented control, the switch, the settings row and the appearance cards: what each shows for its
 // state, what a click or key writes, and how they follow the scheme and the interface language.
 #include "views/brand/AppearanceChoices.h"
-#include "views/brand/BrandColours.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/BrandSegments.h"
 #include "views/brand/BrandSwitch.h"
 #include "views/brand/SettingsRow.h"
@@ -151,9 +151,9 @@ void BrandControlsTest::segmentsDrawTheChosenOneOnCardFill()
     const auto segments = segmentsOf(bar);
     // Just inside the chosen segment's corner-free edge: card fill; inside an unchosen one: no fill of its own.
     const QPoint chosen = segments[1]->geometry().topLeft() + QPoint(3, segments[1]->height() / 2);
-    QVERIFY(near(pixelAt(bar, chosen), BrandColour::cardFill(scheme)));
+    QVERIFY(near(pixelAt(bar, chosen), Brand::cardFill(scheme)));
     const QPoint other = segments[0]->geometry().topLeft() + QPoint(3, segments[0]->height() / 2);
-    QVERIFY(!near(pixelAt(bar, other), BrandColour::cardFill(scheme)));
+    QVERIFY(!near(pixelAt(bar, other), Brand::cardFill(scheme)));
 }
 
 void BrandControlsTest::segmentsKeepTheirChoicesAcrossSelections()
