@@ -1,0 +1,104 @@
+#pragma once
+
+#include "shell/ScreenSpace.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+class QWidget;
+
+namespace lorvane {
+
+class AppState;
+
+/// Puts the toolbar panel and its attached windows on screen: the panel's first place and the corner it
+/// keeps, the editor above or below it, the settings and history windows with their remembered sizes, and
+/// the moves that a change of screens calls for. The geometry itself is `PanelPlacement`'s; this class
+/// reads the screens and the windows, converts through `ScreenSpace`, and remembers what the user chose.
+class WindowPlacement : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// How long a window's size must stay put before a resize by the user counts as finished.
+    static constexpr int kResizeSettleMs = 350;
+
+    explicit WindowPlacement(AppState& state, QObject* parent = nullptr);
+
+    /// Where the screens and the pointer are read from; tests give fixed desktops.
+    void setDesktop(std::function<Desktop()> desktop);
+
+    void setPanel(QWidget* panel) { m_panel = panel; }
+    void setEditor(QWidget* editor) { m_editor = editor; }
+    void setSettingsWindow(QWidget* window) { m_settings = window; }
+    void setHistoryWindow(QWidget* window) { m_history = window; }
+
+    bool hasPlacedPanel() const { return m_hasPlacedPanel; }
+    /// The panel's trailing-bottom corner in placement coordinates; none before the first placement.
+    std::optional<QPointF> panelAnchor() const { return m_panelAnchor; }
+    /// Whether an account was signed in when the editor was last sized.
+    bool editorAccountAvailable() const { return m_editorAccountAvailable; }
+    /// The size a settings or history window is given, once it is remembered.
+    std::optional<QSizeF> attachedWindowSize(const QWidget* window) const;
+
+    /// Gives the panel its first frame: the remembered corner where it lies on a screen, else the bottom-
+    /// right corner of the screen under the pointer. Only the first call does anything.
+    void placePanel();
+    /// Remembers the panel's current trailing-bottom corner, here and in the preferences.
+    void savePanelPosition();
+    /// A step or the end of the user's drag of the panel: the corner is kept and the windows follow.
+    void panelDragged();
+    /// The screens changed: the panel goes back inside its screen, keeping its corner where it can.
+    void screenChanged();
+    /// Sizes and places the editor beside the panel.
+    void positionEditor();
+    /// The editor and whichever of the settings and history windows is presented.
+    void positionAttachedWindows();
+    /// Places a settings or history window beside the panel.
+    void positionAttachedWindow(QWidget* window);
+    /// Takes a new settings or history window's size from the preferences and follows its resizing.
+    void rememberAttachedWindow(QWidget* window);
+    /// The user finished resizing a settings or history window: its size is remembered and stored.
+    void windowDidEndLiveResize(QWidget* window);
+
+    /// Whether a resize by the user is under way (its end not yet taken).
+    bool followingResize(const QWidget* window) const;
+
+    /// The outer frame of a window in placement coordinates.
+    QRectF frameOf(const QWidget* window) const;
+    /// Moves a window to an outer frame given in placement coordinates; false when it was there already.
+    bool setFrame(QWidget* window, const QRectF& frame);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// The visible frame, in placement coordinates, of the screen that holds most of the panel, else of
+    /// the screen under the pointer.
+    QRectF panelScreenVisible(const Desktop& desktop) const;
+    QRectF pointerScreenVisible(const Desktop& desktop) const;
+    bool isSettings(const QWidget* window) const;
+
+    AppState& m_state;
+    std::function<Desktop()> m_desktop;
+    QPointer<QWidget> m_panel;
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_settings;
+    QPointer<QWidget> m_history;
+    bool m_hasPlacedPanel = false;
+    std::optional<QPointF> m_panelAnchor;
+    bool m_editorAccountAvailable = false;
+    QHash<const QWidget*, QSizeF> m_attachedSizes;
+    /// The geometry each window was last given here, so that its own resize is not taken for the user's.
+    QHash<const QWidget*, QRect> m_applied;
+    QHash<const QWidget*, QTimer*> m_resizeSettling;
+};
+
+} // namespace lorvane
