@@ -45,6 +45,11 @@ QColor notice()
     return colour;
 }
 
+QColor red(ColorScheme scheme)
+{
+    return pick(scheme, rgb(1.0, 0.231, 0.188), rgb(1.0, 0.271, 0.227));
+}
+
 QColor pick(ColorScheme scheme, const QColor& light, const QColor& dark)
 {
     return scheme == ColorScheme::dark ? dark : light;
@@ -82,6 +87,12 @@ void pinScheme(QWidget* widget, ColorScheme scheme)
 {
     widget->setProperty(kSchemeProperty,
                         scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    widget->update();
+}
+
+void unpinScheme(QWidget* widget)
+{
+    widget->setProperty(kSchemeProperty, QVariant());
     widget->update();
 }
 

@@ -29,6 +29,8 @@ QColor grey(double level, double opacity = 1.0);
 /// White or black at an opacity.
 QColor white(double opacity = 1.0);
 QColor black(double opacity = 1.0);
+/// The red of error messages, by scheme.
+QColor red(ColorScheme scheme);
 /// `light` or `dark`, by scheme.
 QColor pick(ColorScheme scheme, const QColor& light, const QColor& dark);
 
@@ -43,6 +45,8 @@ void setApplicationScheme(ColorScheme scheme);
 
 /// Pins a window (and everything inside it) to one scheme, as the task popover and the gallery do.
 void pinScheme(QWidget* widget, ColorScheme scheme);
+/// Lets a widget follow its parents' or the application's scheme again.
+void unpinScheme(QWidget* widget);
 /// The scheme a widget draws in: the nearest pinned scheme among it and its parents, else the application's.
 ColorScheme schemeOf(const QWidget* widget);
 

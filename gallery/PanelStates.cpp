@@ -1,0 +1,103 @@
+// Gallery states of the main panel's frame: the toolbar strip and the editor column with its sign-in view.
+#include "Gallery.h"
+
+#include "platform/SecretStore.h"
+#include "session/APIClient.h"
+#include "session/AppState.h"
+#include "session/Keychain.h"
+#include "views/panel/PanelView.h"
+
+#include <QLabel>
+
+#include <memory>
+
+namespace lorvane::gallery {
+
+namespace {
+
+/// The gallery signs nobody in and keeps no secrets.
+class NoSecrets : public SecretStore
+{
+public:
+    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
+    Status update(const QString&, const QString&, const QByteArray&) override { return Status::NotFound; }
+    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Success; }
+    Status remove(const QString&, const QString&) override { return Status::NotFound; }
+};
+
+APIClient& client()
+{
+    static APIClient* shared = [] {
+        Keychain::setStore(std::make_shared<NoSecrets>());
+        return new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    }();
+    return *shared;
+}
+
+Account account()
+{
+    Account signedIn;
+    signedIn.id = QStringLiteral("gallery");
+    signedIn.email = QStringLiteral("writer@example.com");
+    signedIn.plan = QStringLiteral("free");
+    return signedIn;
+}
+
+/// A panel view over a state of its own, which lives as long as the view.
+PanelView* panel(bool editorOnly, const std::function<void(AppState&)>& prepare, bool opaque = false)
+{
+    auto* state = new AppState(false, false, &client());
+    state->setEditorRevealed(true);
+    prepare(*state);
+    auto* view = new PanelView(*state, editorOnly);
+    state->setParent(view);
+    view->setReduceTransparency(opaque);
+    return view;
+}
+
+QWidget* column(const std::function<void(AppState&)>& prepare, int height, bool opaque = false)
+{
+    PanelView* view = panel(true, prepare, opaque);
+    view->resize(680, height);
+    return view;
+}
+
+QWidget* placeholder(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+LORVANE_GALLERY_STATE("panel/strip", [](const Context&) {
+    PanelView* view = panel(false, [](AppState&) {});
+    view->setToolbar(placeholder(QStringLiteral("toolbar")));
+    return view;
+});
+LORVANE_GALLERY_STATE("panel/strip-opaque", [](const Context&) {
+    PanelView* view = panel(
+        false, [](AppState&) {}, true);
+    view->setToolbar(placeholder(QStringLiteral("toolbar")));
+    return view;
+});
+LORVANE_GALLERY_STATE("panel/column-editor", [](const Context&) {
+    auto* view = static_cast<PanelView*>(column([](AppState& state) { state.setAccount(account()); }, 620));
+    view->setEditorScreen(placeholder(QStringLiteral("editor screen")));
+    return static_cast<QWidget*>(view);
+});
+LORVANE_GALLERY_STATE("panel/column-editor-opaque", [](const Context&) {
+    auto* view = static_cast<PanelView*>(column([](AppState& state) { state.setAccount(account()); }, 620, true));
+    view->setEditorScreen(placeholder(QStringLiteral("editor screen")));
+    return static_cast<QWidget*>(view);
+});
+LORVANE_GALLERY_STATE("signin/idle", [](const Context&) { return column([](AppState&) {}, 370); });
+LORVANE_GALLERY_STATE("signin/signing-in",
+                      [](const Context&) { return column([](AppState& state) { state.setBusy(true); }, 370); });
+LORVANE_GALLERY_STATE("signin/error", [](const Context&) {
+    return column([](AppState& state) { state.setError(QStringLiteral("Server unavailable.")); }, 370);
+});
+LORVANE_GALLERY_STATE("signin/opaque", [](const Context&) { return column([](AppState&) {}, 370, true); });
+
+} // namespace lorvane::gallery
