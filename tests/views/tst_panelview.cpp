@@ -1,0 +1,321 @@
+// The main panel's frame: the strip's fixed geometry and light scheme, the column's choice of screen, the card's
+// reveal, Escape, file drops, and the sign-in view's texts, error and button.
+#include "views/panel/PanelRules.h"
+#include "views/panel/PanelView.h"
+#include "views/panel/SignInView.h"
+
+#include "core/Preferences.h"
+#include "session/APIClient.h"
+#include "session/AppState.h"
+#include "session/Keychain.h"
+#include "text/RichBridge.h"
+#include "views/brand/BrandActionStyle.h"
+
+#include "support/MemorySecretStore.h"
+#include "support/StateRecords.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include <memory>
+
+using namespace lorvane;
+using PanelRules::RevealEffect;
+using PanelRules::Screen;
+
+Q_DECLARE_METATYPE(lorvane::PanelRules::Screen)
+Q_DECLARE_METATYPE(lorvane::PanelRules::RevealEffect)
+Q_DECLARE_METATYPE(std::optional<lorvane::ColorScheme>)
+
+class TestPanelView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<AppState> m_state;
+
+    AppState& state() { return *m_state; }
+
+    QString writeFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_home->filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
+        Preferences::setUiLanguage(QStringLiteral("en"));
+        Keychain::setStore(std::make_shared<MemorySecretStore>());
+        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        m_state = std::make_unique<AppState>(false, false, m_client.get());
+        Brand::setApplicationScheme(ColorScheme::light);
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_client.reset();
+        Keychain::setStore(nullptr);
+        Preferences::useFile({});
+        m_home.reset();
+    }
+
+    void screenChoice_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("captureWaiting");
+        QTest::addColumn<Screen>("expected");
+        QTest::newRow("signed out") << false << false << Screen::signIn;
+        QTest::newRow("signed out with a capture waiting") << false << true << Screen::signIn;
+        QTest::newRow("capture waiting") << true << true << Screen::captureReview;
+        QTest::newRow("editor") << true << false << Screen::editor;
+    }
+
+    void screenChoice()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, captureWaiting);
+        QFETCH(Screen, expected);
+        QCOMPARE(PanelRules::screenFor(signedIn, captureWaiting), expected);
+
+        // The column shows that screen, and follows the state's changes.
+        PanelView view(state(), true);
+        auto* review = new QLabel(QStringLiteral("review"));
+        auto* editor = new QLabel(QStringLiteral("editor"));
+        view.setCaptureReview(review);
+        view.setEditorScreen(editor);
+        if (signedIn)
+            state().setAccount(test::accountOf(QStringLiteral("a")));
+        if (captureWaiting)
+            state().setCaptureReview(CapturedImage{QImage(4, 4, QImage::Format_ARGB32), QByteArray("png")});
+        QCOMPARE(view.screen(), expected);
+        const QWidget* shown = view.findChild<QStackedWidget*>(QStringLiteral("panelScreens"))->currentWidget();
+        const QWidget* wanted = expected == Screen::signIn          ? static_cast<QWidget*>(view.signInView())
+                                : expected == Screen::captureReview ? static_cast<QWidget*>(review)
+                                                                    : static_cast<QWidget*>(editor);
+        QCOMPARE(shown, wanted);
+    }
+
+    void preferredScheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<std::optional<ColorScheme>>("expected");
+        QTest::newRow("system") << "system" << std::optional<ColorScheme>();
+        QTest::newRow("dark") << "dark" << std::optional<ColorScheme>(ColorScheme::dark);
+        QTest::newRow("light") << "light" << std::optional<ColorScheme>(ColorScheme::light);
+        QTest::newRow("anything else") << "sepia" << std::optional<ColorScheme>(ColorScheme::light);
+        QTest::newRow("empty") << "" << std::optional<ColorScheme>(ColorScheme::light);
+    }
+
+    void preferredScheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(std::optional<ColorScheme>, expected);
+        QCOMPARE(PanelRules::preferredScheme(theme), expected);
+
+        // The column draws in it; "system" follows the application's scheme. The strip is always light.
+        Preferences::setTheme(theme);
+        Brand::setApplicationScheme(ColorScheme::dark);
+        PanelView column(state(), true);
+        PanelView strip(state(), false);
+        QCOMPARE(column.scheme(), expected.value_or(ColorScheme::dark));
+        QCOMPARE(Brand::schemeOf(strip.findChild<QWidget*>(QStringLiteral("toolbarStrip"))), ColorScheme::light);
+
+        // A change of the preference redraws the column in the new scheme.
+        Preferences::setTheme(QStringLiteral("dark"));
+        column.preferencesChanged();
+        QCOMPARE(column.scheme(), ColorScheme::dark);
+    }
+
+    void stripGeometry()
+    {
+        Preferences::setTheme(QStringLiteral("dark"));
+        PanelView view(state(), false);
+        auto* toolbar = new QWidget;
+        auto* top = new QWidget;
+        auto* bottom = new QWidget;
+        view.setToolbar(toolbar);
+        view.setDragAreas(top, bottom);
+        QCOMPARE(view.size(), QSize(418, 67));
+        const QWidget* strip = view.findChild<QWidget*>(QStringLiteral("toolbarStrip"));
+        QCOMPARE(strip->geometry(), QRect(12, 12, 394, 43));
+        QCOMPARE(toolbar->geometry(), QRect(0, 0, 394, 43));
+        QCOMPARE(top->geometry(), QRect(0, 0, 394, 4));
+        QCOMPARE(bottom->geometry(), QRect(0, 39, 394, 4));
+        // The drag areas lie over the toolbar, so their 4 points take the mouse.
+        QCOMPARE(strip->childAt(200, 2), top);
+        QCOMPARE(strip->childAt(200, 41), bottom);
+        QCOMPARE(strip->childAt(200, 20), toolbar);
+    }
+
+    void reveal_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<RevealEffect>("expected");
+        QTest::newRow("shown") << false << false << RevealEffect{1, 0, 0};
+        QTest::newRow("shown, reduced") << false << true << RevealEffect{1, 0, 0};
+        QTest::newRow("hidden: faded, blurred, lower") << true << false << RevealEffect{0, 4, 6};
+        QTest::newRow("hidden, reduced: only faded") << true << true << RevealEffect{0, 0, 0};
+    }
+
+    void reveal()
+    {
+        QFETCH(bool, hidden);
+        QFETCH(bool, reduceMotion);
+        QFETCH(RevealEffect, expected);
+        QCOMPARE(PanelRules::reveal(hidden, reduceMotion), expected);
+        QCOMPARE(PanelRules::revealAt(hidden ? 0 : 1, reduceMotion), expected);
+    }
+
+    // With motion reduced (by the desktop or the preference) the card switches at once; otherwise it animates.
+    void cardReveal_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<bool>("disableAnimations");
+        QTest::newRow("animated") << false << false;
+        QTest::newRow("reduce motion") << true << false;
+        QTest::newRow("animations off") << false << true;
+    }
+
+    void cardReveal()
+    {
+        QFETCH(bool, reduceMotion);
+        QFETCH(bool, disableAnimations);
+        Preferences::setDisableAnimations(disableAnimations);
+        PanelView view(state(), true);
+        view.setReduceMotion(reduceMotion);
+        view.resize(680, 370);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.currentReveal(), (RevealEffect{0, reduceMotion || disableAnimations ? 0.0 : 4.0,
+                                                     reduceMotion || disableAnimations ? 0.0 : 6.0}));
+        const QWidget* card = view.findChild<QWidget*>(QStringLiteral("panelCard"));
+
+        state().setEditorRevealed(true);
+        if (reduceMotion || disableAnimations) {
+            QVERIFY(!view.revealing());
+            QCOMPARE(view.currentReveal(), (RevealEffect{1, 0, 0}));
+        } else {
+            QVERIFY(view.revealing());
+            QTRY_COMPARE(view.currentReveal(), (RevealEffect{1, 0, 0}));
+        }
+        QCOMPARE(card->geometry(), QRect(12, 12, 656, 346));
+
+        state().setEditorRevealed(false);
+        QTRY_VERIFY(!view.revealing());
+        QCOMPARE(view.currentReveal().opacity, 0.0);
+    }
+
+    void escapeCollapsesOnlyWhenExpanded()
+    {
+        PanelView view(state(), true);
+        int resizes = 0;
+        state().resize = [&] { ++resizes; };
+        QVERIFY(state().expanded());
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(!state().expanded());
+        QCOMPARE(resizes, 1);
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(resizes, 1);
+    }
+
+    void droppedFile_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QUrl>("expected");
+        const QUrl first = QUrl::fromLocalFile(QStringLiteral("/tmp/first.txt"));
+        const QUrl second = QUrl::fromLocalFile(QStringLiteral("/tmp/second.txt"));
+        const QUrl web(QStringLiteral("https://example.com/page.txt"));
+        QTest::newRow("first of two") << true << false << QList<QUrl>{first, second} << first;
+        QTest::newRow("first file after a web address") << true << false << QList<QUrl>{web, second} << second;
+        QTest::newRow("no file") << true << false << QList<QUrl>{web} << QUrl();
+        QTest::newRow("nothing") << true << false << QList<QUrl>{} << QUrl();
+        QTest::newRow("signed out") << false << false << QList<QUrl>{first} << QUrl();
+        QTest::newRow("job pending") << true << true << QList<QUrl>{first} << QUrl();
+    }
+
+    void droppedFile()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, pending);
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QUrl, expected);
+        QCOMPARE(PanelRules::droppedFile(signedIn, pending, urls).value_or(QUrl()), expected);
+    }
+
+    // The drop is answered at once; the first file's text reaches the editor afterwards.
+    void dropImportsTheFirstFile()
+    {
+        PanelView view(state(), true);
+        const QUrl first = QUrl::fromLocalFile(writeFile(QStringLiteral("first.txt"), "First file"));
+        const QUrl second = QUrl::fromLocalFile(writeFile(QStringLiteral("second.txt"), "Second file"));
+        QVERIFY(!view.dropFile({first, second}));
+
+        state().setAccount(test::accountOf(QStringLiteral("a")));
+        state().setPending(test::jobOf(ToolMode::ravizezu, QStringLiteral("Running")));
+        QVERIFY(!view.dropFile({first, second}));
+
+        state().setPending(std::nullopt);
+        QVERIFY(view.dropFile({first, second}));
+        QCOMPARE(state().input().toPlainText(), QString());
+        QTRY_COMPARE(state().input().toPlainText(), QStringLiteral("First file"));
+    }
+
+    void signInViewFollowsTheState()
+    {
+        PanelView view(state(), true);
+        SignInView* signIn = view.signInView();
+        auto* button = signIn->findChild<BrandActionButton*>(QStringLiteral("signInButton"));
+        auto* error = signIn->findChild<QLabel*>(QStringLiteral("signInError"));
+        auto* note = signIn->findChild<QLabel*>(QStringLiteral("signInAccountNote"));
+        QCOMPARE(signIn->findChild<QLabel*>(QStringLiteral("productName"))->text(), QStringLiteral("Lorvane"));
+        QCOMPARE(signIn->findChild<QLabel*>(QStringLiteral("signInTitle"))->text(),
+                 QStringLiteral("Your words. A little more clarity."));
+        QCOMPARE(note->text(), QStringLiteral("Account and subscription settings stay on ") + APIClient::base().host() +
+                                   QStringLiteral("."));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Sign in with browser"));
+        QCOMPARE(button->accessibleName(), button->text());
+        QVERIFY(error->isHidden());
+
+        state().setBusy(true);
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Opening browser…"));
+
+        state().setBusy(false);
+        state().setError(QStringLiteral("Server unavailable."));
+        QVERIFY(button->isEnabled());
+        QVERIFY(!error->isHidden());
+        QCOMPARE(error->text(), QStringLiteral("Server unavailable."));
+        QVERIFY(error->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+        // Shown in the interface language, the product's name excepted.
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        view.preferencesChanged();
+        QCOMPARE(error->text(), QStringLiteral("Server nicht verfügbar."));
+        QCOMPARE(button->text(), QStringLiteral("Im Browser anmelden"));
+        QCOMPARE(signIn->findChild<QLabel*>(QStringLiteral("productName"))->text(), QStringLiteral("Lorvane"));
+        QCOMPARE(view.locale().language(), QLocale::German);
+    }
+};
+
+QTEST_MAIN(TestPanelView)
+#include "tst_panelview.moc"
