@@ -1,0 +1,296 @@
+// Showing, hiding and toggling the panel's companions on the offscreen platform: the editor's delayed reveal and
+// order-out, hiding to the tray and back, the tool toggle, settings and history, the capture hide, and the open
+// and save panels answered by a fake.
+#include "shell/WindowPlacement.h"
+#include "shell/WindowPresentation.h"
+
+#include "core/Preferences.h"
+#include "session/APIClient.h"
+#include "session/AppState.h"
+#include "session/BrowserAuthentication.h"
+#include "session/Keychain.h"
+
+#include "support/MemorySecretStore.h"
+#include "support/StateRecords.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+using namespace lorvane;
+
+namespace {
+
+/// Answers the file panels as a user would, and records what they were asked.
+class FakeFilePanels : public FilePanels
+{
+public:
+    std::optional<QUrl> answer;
+    QStringList asked;
+
+    std::optional<QUrl> openDocument(const QList<QMimeType>& types) override
+    {
+        asked << QStringLiteral("open %1").arg(types.size());
+        return answer;
+    }
+    std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name) override
+    {
+        asked << QStringLiteral("save %1 %2").arg(type.name(), name);
+        return answer;
+    }
+};
+
+} // namespace
+
+class TestWindowPresentation : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<WindowPlacement> m_placement;
+    std::unique_ptr<WindowPresentation> m_presentation;
+    std::unique_ptr<QWidget> m_panel;
+    std::vector<std::unique_ptr<QWidget>> m_windows;
+    FakeFilePanels m_files;
+    int m_noticesClosed = 0;
+
+    AppState& state() { return *m_state; }
+    WindowPresentation& presentation() { return *m_presentation; }
+
+    std::function<QWidget*()> factory(const QString& name)
+    {
+        return [this, name] {
+            m_windows.push_back(std::make_unique<QWidget>());
+            m_windows.back()->setObjectName(name);
+            m_windows.back()->resize(880, 650);
+            return m_windows.back().get();
+        };
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
+        Keychain::setStore(std::make_shared<MemorySecretStore>());
+        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        m_state = std::make_unique<AppState>(false, false, m_client.get());
+        m_placement = std::make_unique<WindowPlacement>(*m_state);
+        m_presentation = std::make_unique<WindowPresentation>(*m_state, *m_placement);
+        m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        m_panel->resize(418, 67);
+        presentation().setPanel(m_panel.get());
+        presentation().setEditorFactory(factory(QStringLiteral("editor")));
+        presentation().setSettingsFactory(factory(QStringLiteral("settings")));
+        presentation().setHistoryFactory(factory(QStringLiteral("history")));
+        presentation().setFilePanels(&m_files);
+        m_noticesClosed = 0;
+        presentation().setCloseNotices([this] { ++m_noticesClosed; });
+        m_files = FakeFilePanels();
+        state().resize = [this] {
+            if (state().expanded())
+                presentation().presentEditor(true);
+            else
+                presentation().dismissEditor(true);
+        };
+        state().willShowEditor = [this] { presentation().willShowEditor(); };
+    }
+
+    void cleanup()
+    {
+        m_presentation.reset();
+        m_placement.reset();
+        m_windows.clear();
+        m_panel.reset();
+        m_state.reset();
+        m_client.reset();
+        Keychain::setStore(nullptr);
+        Preferences::useFile({});
+        m_home.reset();
+    }
+
+    // Shown expanded: panel placed, editor presented at once; collapsing hides the editor within 0.23 s.
+    void showPresentsAndCollapseHides()
+    {
+        presentation().show();
+        QVERIFY(m_placement->hasPlacedPanel());
+        QVERIFY(m_panel->isVisible());
+        QWidget* editor = presentation().editorWindow();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(state().editorRevealed() && state().editorFrontmost());
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Lorvane — AI Ravizezu"));
+        QCOMPARE(state().authentication().anchor.data(), editor);
+
+        state().collapse();
+        QVERIFY(!state().editorRevealed() && !state().editorFrontmost());
+        QVERIFY(editor->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isVisible(), 1000);
+
+        // Expanded again by animation: hidden for one turn, then revealed.
+        state().setAccount(test::accountOf(QStringLiteral("a")));
+        state().choose(ToolMode::zezurezez);
+        QVERIFY(editor->isVisible() && !state().editorRevealed());
+        QTRY_VERIFY(state().editorRevealed());
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Lorvane — Zezurezez"));
+    }
+
+    // A dismissal overtaken by a presentation leaves the editor on screen after the order-out's time.
+    void presentAfterDismissKeepsTheEditor()
+    {
+        presentation().show();
+        QWidget* editor = presentation().editorWindow();
+        presentation().dismissEditor(true);
+        state().setExpanded(true);
+        presentation().presentEditor(true);
+        const int revision = presentation().presentationRevision();
+        // A later dismissal's order-out shows that the first one's time has passed.
+        bool passed = false;
+        QTimer::singleShot(EditorPresentation::kOrderOutDelayMs + 50, this, [&] { passed = true; });
+        QTRY_VERIFY(passed);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(presentation().presentationRevision(), revision);
+    }
+
+    void animationsOffRevealAtOnce()
+    {
+        Preferences::setDisableAnimations(true);
+        presentation().show();
+        state().collapse();
+        QVERIFY(!presentation().editorWindow()->isVisible());
+        state().setExpanded(true);
+        state().resize();
+        QVERIFY(state().editorRevealed());
+        presentation().showSettings();
+        QCOMPARE(presentation().settingsWindow()->windowOpacity(), 1.0);
+    }
+
+    void hideToTrayKeepsExpanded()
+    {
+        presentation().show();
+        presentation().hideToTray();
+        QVERIFY(presentation().hiddenToTray());
+        QVERIFY(!m_panel->isVisible() && !presentation().editorWindow()->isVisible());
+        QVERIFY(state().expanded());
+        QVERIFY(!state().editorRevealed() && !state().editorFrontmost());
+        QCOMPARE(state().authentication().anchor.data(), m_panel.get());
+
+        presentation().show();
+        QVERIFY(!presentation().hiddenToTray());
+        QVERIFY(m_panel->isVisible() && presentation().editorWindow()->isVisible());
+        // Without animation: revealed at once.
+        QVERIFY(state().editorRevealed());
+    }
+
+    void toolToggle()
+    {
+        state().setAccount(test::accountOf(QStringLiteral("a")));
+        presentation().show();
+        QVERIFY(state().editorFrontmost());
+        // The editor in front: a click on its tool collapses it.
+        presentation().toggleTool(ToolMode::ravizezu);
+        QVERIFY(!state().expanded());
+
+        // Expanded but covered: the click brings it forward instead.
+        state().setExpanded(true);
+        presentation().presentEditor(false);
+        state().setEditorFrontmost(false);
+        presentation().toggleTool(ToolMode::ravizezu);
+        QVERIFY(state().expanded() && state().editorFrontmost());
+
+        // The other tool: switched to, editor kept.
+        presentation().toggleTool(ToolMode::zezurezez);
+        QCOMPARE(state().mode(), ToolMode::zezurezez);
+        QVERIFY(state().expanded());
+    }
+
+    // One companion at a time.
+    void settingsAndHistory()
+    {
+        presentation().show();
+        presentation().showSettings();
+        QVERIFY(state().settingsPresented() && !state().expanded());
+        QVERIFY(presentation().settingsWindow()->isVisible());
+        QCOMPARE(state().authentication().anchor.data(), presentation().settingsWindow());
+
+        presentation().showHistory();
+        QVERIFY(state().historyPresented() && !state().settingsPresented());
+        QVERIFY(!presentation().settingsWindow()->isVisible() && presentation().historyWindow()->isVisible());
+
+        // Expanding the editor sends the others away.
+        state().choose(ToolMode::ravizezu);
+        QVERIFY(!state().historyPresented() && !presentation().historyWindow()->isVisible());
+
+        // Closing a window by hand clears its flag and brings the panel back.
+        presentation().showSettings();
+        int tips = 0;
+        state().showTaskTip = [&] { ++tips; };
+        presentation().settingsWindow()->hide();
+        presentation().windowClosed(presentation().settingsWindow());
+        QVERIFY(!state().settingsPresented());
+        QCOMPARE(tips, 1);
+    }
+
+    void captureHidesEverythingAndShowRestores()
+    {
+        presentation().show();
+        presentation().showSettings();
+        state().setExpanded(true);
+        presentation().presentEditor(false);
+        presentation().captureVisibility(false);
+        QVERIFY(!m_panel->isVisible() && !presentation().editorWindow()->isVisible());
+        QVERIFY(!presentation().settingsWindow()->isVisible());
+        QVERIFY(state().expanded() && state().settingsPresented());
+
+        presentation().captureVisibility(true);
+        QVERIFY(m_panel->isVisible() && presentation().editorWindow()->isVisible());
+        QVERIFY(!presentation().settingsWindow()->isVisible());
+    }
+
+    void filePanels()
+    {
+        const QString path = m_home->filePath(QStringLiteral("notes.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Imported text");
+        file.close();
+        m_files.answer = QUrl::fromLocalFile(path);
+
+        // Signed out, or a job pending: no panel.
+        presentation().openFile();
+        state().setAccount(test::accountOf(QStringLiteral("a")));
+        state().setPending(test::jobOf(ToolMode::ravizezu, QStringLiteral("Running")));
+        presentation().openFile();
+        QVERIFY(m_files.asked.isEmpty());
+
+        state().setPending(std::nullopt);
+        presentation().openFile();
+        QCOMPARE(m_files.asked.size(), 1);
+        QCOMPARE(state().input().toPlainText(), QStringLiteral("Imported text"));
+
+        m_files.answer = std::nullopt;
+        presentation().exportFile(ExportFormat::pdf);
+        presentation().exportFile(ExportFormat::docx);
+        QCOMPARE(m_files.asked.mid(1),
+                 (QStringList{"save application/pdf Lorvane.pdf",
+                              "save application/vnd.openxmlformats-officedocument.wordprocessingml.document "
+                              "Lorvane.docx"}));
+
+        const QString exported = m_home->filePath(QStringLiteral("out.docx"));
+        m_files.answer = QUrl::fromLocalFile(exported);
+        presentation().exportFile(ExportFormat::docx);
+        QVERIFY(QFile::exists(exported));
+    }
+};
+
+QTEST_MAIN(TestWindowPresentation)
+#include "tst_windowpresentation.moc"
