@@ -5,6 +5,7 @@
 #include "session/AppState.h"
 #include "views/Observe.h"
 #include "views/brand/Brand.h"
+#include "views/brand/ColourPairs.h"
 #include "views/panel/SignInView.h"
 
 #include <QDragEnterEvent>
@@ -25,16 +26,6 @@
 namespace lorvane {
 
 namespace {
-
-QColor ink(ColorScheme scheme)
-{
-    return Brand::pick(scheme, Brand::rgb(0.141, 0.141, 0.239), Brand::rgb(0.93, 0.95, 0.96));
-}
-
-QColor windowBackground(ColorScheme scheme)
-{
-    return Brand::pick(scheme, Brand::rgb(0.965, 0.969, 0.984), Brand::rgb(0.095, 0.11, 0.15));
-}
 
 QPainterPath rounded(const QRectF& rect, qreal radius)
 {
@@ -175,7 +166,7 @@ void PanelView::buildColumn()
         const ColorScheme scheme = Brand::schemeOf(&card);
         const QPainterPath shape = rounded(QRectF(card.rect()), kCardRadius);
         if (m_reduceTransparency) {
-            painter.fillPath(shape, windowBackground(scheme));
+            painter.fillPath(shape, Brand::windowBackground(scheme));
             return;
         }
         // The glass material has no counterpart under X; its tone stands in, under the card's own veil.
@@ -365,15 +356,15 @@ void PanelView::restyle()
     m_restyling = true;
     const ColorScheme current = scheme();
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, ink(current));
-    palette.setColor(QPalette::Text, ink(current));
-    palette.setColor(QPalette::Highlight, ink(current));
-    palette.setColor(QPalette::Window, windowBackground(current));
+    palette.setColor(QPalette::WindowText, Brand::ink(current));
+    palette.setColor(QPalette::Text, Brand::ink(current));
+    palette.setColor(QPalette::Highlight, Brand::ink(current));
+    palette.setColor(QPalette::Window, Brand::windowBackground(current));
     setPalette(palette);
     if (m_strip) {
         QPalette light = m_strip->palette();
-        light.setColor(QPalette::WindowText, ink(ColorScheme::light));
-        light.setColor(QPalette::Highlight, ink(ColorScheme::light));
+        light.setColor(QPalette::WindowText, Brand::ink(ColorScheme::light));
+        light.setColor(QPalette::Highlight, Brand::ink(ColorScheme::light));
         m_strip->setPalette(light);
     }
     if (m_signIn)

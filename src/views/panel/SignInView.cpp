@@ -5,6 +5,7 @@
 #include "session/AppState.h"
 #include "views/Observe.h"
 #include "views/brand/Brand.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/Symbols.h"
 
@@ -127,8 +128,8 @@ void SignInView::retranslate()
 void SignInView::restyle()
 {
     const ColorScheme scheme = Brand::schemeOf(this);
-    const QColor ink = Brand::pick(scheme, Brand::rgb(0.141, 0.141, 0.239), Brand::rgb(0.93, 0.95, 0.96));
-    const QColor muted = Brand::pick(scheme, Brand::rgb(0.38, 0.4, 0.48), Brand::rgb(0.7, 0.73, 0.8));
+    const QColor ink = Brand::ink(scheme);
+    const QColor muted = Brand::mutedInk(scheme);
     colour(m_name, ink);
     colour(m_title, ink);
     colour(m_introduction, muted);
