@@ -5,9 +5,9 @@
 // reuse the entries' encoding. Target: a save under 40 ms median.
 #include "core/Account.h"
 #include "platform/SecretStore.h"
-#include "session/AppState.h"
-#include "session/EncryptedStore.h"
-#include "session/Keychain.h"
+#include "session/state/AppState.h"
+#include "session/storage/EncryptedStore.h"
+#include "session/storage/Keychain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
