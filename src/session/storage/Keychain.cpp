@@ -1,25 +1,18 @@
 #include "session/storage/Keychain.h"
 
 #include "core/Bundle.h"
-#include "platform/linux/LibsecretStore.h"
-
-#include <mutex>
+#include "platform/Platform.h"
+#include "platform/SecretStore.h"
 
 namespace lorvane::Keychain {
 
 namespace {
 
-std::mutex storeMutex;
-std::shared_ptr<SecretStore> currentStore;
-
-// The store is looked up on every call, so a replacement takes effect at once; the copy keeps it
-// alive for the duration of a call made on another thread.
+// The store is looked up on every call, so a newly installed platform takes effect at once; the copy keeps
+// it alive for the duration of a call made on another thread.
 std::shared_ptr<SecretStore> store()
 {
-    const std::lock_guard lock(storeMutex);
-    if (!currentStore)
-        currentStore = std::make_shared<LibsecretStore>();
-    return currentStore;
+    return Platform::object(&Platform::secretStore);
 }
 
 QString service()
@@ -67,12 +60,6 @@ void write(const QString& account, const QByteArray& data)
 void remove(const QString& account)
 {
     store()->remove(service(), account);
-}
-
-void setStore(std::shared_ptr<SecretStore> replacement)
-{
-    const std::lock_guard lock(storeMutex);
-    currentStore = std::move(replacement);
 }
 
 } // namespace lorvane::Keychain

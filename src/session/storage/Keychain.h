@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/SecretStore.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +8,8 @@
 #include <optional>
 
 namespace lorvane::Keychain {
+
+// The items of the installed platform's secret store (`Platform::secretStore`) under the bundle identifier.
 
 /// The item holding the signed-in token set.
 inline constexpr char kSessionAccount[] = "session";
@@ -52,9 +52,5 @@ void write(const QString& account, const QByteArray& data);
 
 /// Deletes the item; never fails, and deleting an absent item does nothing.
 void remove(const QString& account);
-
-/// Replaces the store every call goes to; nullptr restores the desktop's secret service. Meant for
-/// start-up and tests: set it before other threads use the keychain.
-void setStore(std::shared_ptr<SecretStore> store);
 
 } // namespace lorvane::Keychain

@@ -4,10 +4,10 @@
 #include "core/Json.h"
 #include "platform/ApplicationBundle.h"
 #include "platform/FileSwap.h"
-#include "platform/ProcessToolRunner.h"
+#include "platform/Platform.h"
 #include "platform/SignatureVerifier.h"
 #include "platform/TemporaryFolder.h"
-#include "platform/linux/LinuxSignatureVerifier.h"
+#include "platform/ToolRunner.h"
 #include "session/update/BundleFiles.h"
 
 #include <QCoreApplication>
@@ -129,14 +129,14 @@ QString newUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::shared_ptr<ToolRunner> toolsOf(const Setup& setup)
+std::shared_ptr<ToolRunner> tools()
 {
-    return setup.tools ? setup.tools : std::make_shared<ProcessToolRunner>();
+    return Platform::object(&Platform::toolRunner);
 }
 
-std::shared_ptr<SignatureVerifier> verifierOf(const Setup& setup)
+std::shared_ptr<SignatureVerifier> verifier()
 {
-    return setup.verifier ? setup.verifier : std::make_shared<LinuxSignatureVerifier>();
+    return Platform::object(&Platform::signatureVerifier);
 }
 
 QString bundleOf(const Setup& setup)
@@ -509,12 +509,8 @@ std::optional<QString> digest(const QString& path)
 QCoro::Task<void> install(QString image, ReleaseInfo release)
 {
     const Setup current = setup();
-    InstallJob job{image,
-                   QDir::cleanPath(bundleOf(current)),
-                   release.build,
-                   current.diskImageTool,
-                   toolsOf(current),
-                   verifierOf(current)};
+    InstallJob job{image,     QDir::cleanPath(bundleOf(current)), release.build, current.diskImageTool, tools(),
+                   verifier()};
     QFuture<std::exception_ptr> installing = QtConcurrent::run([job] { return runInstall(job); });
     const std::exception_ptr failure = co_await installing;
     if (failure)
@@ -523,7 +519,7 @@ QCoro::Task<void> install(QString image, ReleaseInfo release)
 
 bool verified(const QString& application, qint64 build)
 {
-    return verifiedWith(*verifierOf(setup()), application, build);
+    return verifiedWith(*verifier(), application, build);
 }
 
 QStringList relaunchArguments(qint64 pid, const QStringList& launch, int polls)

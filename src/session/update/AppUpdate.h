@@ -16,9 +16,6 @@
 
 namespace lorvane {
 
-class SignatureVerifier;
-class ToolRunner;
-
 /// The self-updater: looks the newest release up on the update host, downloads and checks its disk image,
 /// installs the application from it in place of the running one, and relaunches. Keeps no state between
 /// calls; every call makes its own network manager and its own temporary names.
@@ -50,7 +47,9 @@ inline constexpr char kShell[] = "/bin/sh";
 /// process that never exits does not leave a waiter behind for ever.
 inline constexpr int kRelaunchPolls = 300;
 
-/// What the updater works with. The defaults are the real ones; tests put stand-ins in their place.
+/// What the updater works with. The defaults are the real ones; tests put stand-ins in their place. The
+/// disk-image tool runs through the installed platform's tool runner and staged copies are checked by its
+/// signature verifier.
 struct Setup
 {
     /// The installed application bundle; empty means the platform's answer.
@@ -61,10 +60,6 @@ struct Setup
     QString diskImageTool = QString::fromLatin1(kDiskImageTool);
     /// The shell that runs the relaunch waiter.
     QString shell = QString::fromLatin1(kShell);
-    /// Runs the disk-image tool; null means child processes.
-    std::shared_ptr<ToolRunner> tools;
-    /// Checks the code signature of a staged application; null means the platform's verifier.
-    std::shared_ptr<SignatureVerifier> verifier;
     /// Asks the application to quit; null means a queued `QCoreApplication::quit`.
     std::function<void()> quit;
 };

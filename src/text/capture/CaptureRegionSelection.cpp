@@ -1,7 +1,8 @@
 #include "text/capture/CaptureRegionSelection.h"
 
 #include "core/Localization.h"
-#include "platform/linux/X11Compositing.h"
+#include "platform/Appearance.h"
+#include "platform/Platform.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -297,7 +298,7 @@ QCoro::Task<std::optional<CapturedRegion>> CaptureRegionSelection::select()
     };
 
     // Every screenshot is taken before the first overlay opens, so none shows another overlay.
-    const bool translucent = X11::compositingActive();
+    const bool translucent = !Platform::object(&Platform::appearance)->reduceTransparency();
     const QList<QScreen*> screens = QGuiApplication::screens();
     std::vector<QPixmap> backgrounds;
     for (QScreen* screen : screens)

@@ -2,8 +2,9 @@
 
 #include "core/CancellationError.h"
 #include "core/Unicode.h"
-#include "platform/linux/X11Applications.h"
-#include "platform/linux/X11Clipboard.h"
+#include "platform/Clipboard.h"
+#include "platform/OtherApplications.h"
+#include "platform/Platform.h"
 #include "text/RichBridge.h"
 
 #include <qcoro/qcorotimer.h>
@@ -17,32 +18,14 @@ namespace lorvane::SelectedText {
 
 namespace {
 
-std::shared_ptr<OtherApplications>& installedApplications()
-{
-    static std::shared_ptr<OtherApplications> applications;
-    return applications;
-}
-
-std::shared_ptr<Pasteboard>& installedPasteboard()
-{
-    static std::shared_ptr<Pasteboard> pasteboard;
-    return pasteboard;
-}
-
 std::shared_ptr<OtherApplications> applications()
 {
-    auto& applications = installedApplications();
-    if (!applications)
-        applications = std::make_shared<X11Applications>();
-    return applications;
+    return Platform::object(&Platform::otherApplications);
 }
 
-std::shared_ptr<Pasteboard> pasteboard()
+std::shared_ptr<Clipboard> pasteboard()
 {
-    auto& pasteboard = installedPasteboard();
-    if (!pasteboard)
-        pasteboard = std::make_shared<X11Clipboard>();
-    return pasteboard;
+    return Platform::object(&Platform::clipboard);
 }
 
 // A precise single-shot wait: the default coarse timers may stretch a 20 ms step by a few milliseconds,
@@ -73,7 +56,7 @@ bool inFront(OtherApplications& applications, qint32 processIdentifier)
 // The copy keystroke can land after the copy wait gave up on it, and the user's clipboard would then
 // hold the other application's selection instead of what they copied. Watch a little longer and put it
 // back if that happens.
-QCoro::Task<> restoreLateCopy(std::shared_ptr<Pasteboard> board, qint64 recorded, SavedPasteboard saved)
+QCoro::Task<> restoreLateCopy(std::shared_ptr<Clipboard> board, qint64 recorded, SavedClipboard saved)
 {
     for (int step = 0; board->changeCount() == recorded; ++step) {
         if (step == kLateCopySteps)
@@ -122,7 +105,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
     if (!inFront(*apps, pid))
         throw SelectionError(SelectionError::Kind::changedApplication);
 
-    const SavedPasteboard saved = board->save();
+    const SavedClipboard saved = board->save();
     const qint64 recorded = board->changeCount();
     if (!apps->sendKeystroke(EditKey::copy, pid))
         throw SelectionError(SelectionError::Kind::empty);
@@ -185,7 +168,7 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
     if (!source.matches(selected))
         throw SelectionError(SelectionError::Kind::selectionChanged);
 
-    const SavedPasteboard saved = board->save();
+    const SavedClipboard saved = board->save();
     board->write(RichBridge::mimeData(document));
     const qint64 written = board->changeCount();
     if (!apps->sendKeystroke(EditKey::paste, pid)) {
@@ -205,12 +188,6 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
 std::optional<RunningApplication> frontmostApplication()
 {
     return applications()->frontmostApplication();
-}
-
-void setPlatform(std::shared_ptr<OtherApplications> applications, std::shared_ptr<Pasteboard> pasteboard)
-{
-    installedApplications() = std::move(applications);
-    installedPasteboard() = std::move(pasteboard);
 }
 
 } // namespace lorvane::SelectedText

@@ -2,7 +2,6 @@
 
 #include "core/RichDocument.h"
 #include "platform/OtherApplications.h"
-#include "platform/Pasteboard.h"
 #include "text/selection/SelectionError.h"
 #include "text/selection/SelectionSource.h"
 
@@ -18,7 +17,8 @@
 // The text selected in another application: read through accessibility, else with the copy keystroke
 // and the clipboard, and replaced by pasting. Every step re-checks that the same application is still in
 // front, and the user's clipboard is put back unless someone else has written to it since. Runs on the
-// GUI thread; its waits suspend the coroutine and never block the event loop.
+// GUI thread; its waits suspend the coroutine and never block the event loop. The desktop and the clipboard
+// are the installed platform's; an operation keeps the ones it started with.
 namespace lorvane::SelectedText {
 
 /// The largest selection accepted, in UTF-8 bytes after trimming.
@@ -51,9 +51,5 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
 
 /// The application in front, as the shortcut hands it to `capture`.
 std::optional<RunningApplication> frontmostApplication();
-
-/// Replaces the desktop and the clipboard the operations use; nullptr restores the real one. Operations
-/// already running keep the ones they started with. For start-up and tests.
-void setPlatform(std::shared_ptr<OtherApplications> applications, std::shared_ptr<Pasteboard> pasteboard);
 
 } // namespace lorvane::SelectedText

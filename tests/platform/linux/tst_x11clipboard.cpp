@@ -22,7 +22,7 @@ void offer(const Pairs& pairs)
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-QStringList types(const SavedPasteboard& saved)
+QStringList types(const SavedClipboard& saved)
 {
     QStringList result;
     for (const auto& item : saved) {
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QStringList, kept);
         offer(offered);
         X11Clipboard clipboard;
-        const SavedPasteboard saved = clipboard.save();
+        const SavedClipboard saved = clipboard.save();
         QCOMPARE(saved.size(), size_t(1));
         QCOMPARE(types(saved), kept);
         for (const auto& [type, bytes] : saved.front()) {
@@ -84,7 +84,7 @@ private Q_SLOTS:
     {
         offer({{"text/plain", "mine"}, {"text/html", "<i>mine</i>"}});
         X11Clipboard clipboard;
-        const SavedPasteboard saved = clipboard.save();
+        const SavedClipboard saved = clipboard.save();
 
         qint64 count = clipboard.changeCount();
         auto result = std::make_unique<QMimeData>();
@@ -107,7 +107,7 @@ private Q_SLOTS:
         // An empty snapshot leaves the clipboard empty; an empty item is an empty owner.
         clipboard.restore({});
         QCOMPARE(clipboard.plainText(), std::nullopt);
-        QCOMPARE(clipboard.save(), SavedPasteboard{});
+        QCOMPARE(clipboard.save(), SavedClipboard{});
         clipboard.restore({{}});
         QCOMPARE(clipboard.plainText(), std::nullopt);
     }

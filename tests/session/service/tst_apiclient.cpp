@@ -8,6 +8,7 @@
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -76,7 +77,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_shared<MemorySecretStore>();
-        Keychain::setStore(m_store);
+        Platform::install(testPlatform(m_store));
         m_service = std::make_unique<FakeService>();
         QVERIFY(m_service->isListening());
         m_client = std::make_unique<APIClient>(m_service->origin());
@@ -86,7 +87,7 @@ private Q_SLOTS:
     {
         m_client.reset();
         m_service.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
     }
 
     void requestsCarryTheirHeadersAndBodies_data()

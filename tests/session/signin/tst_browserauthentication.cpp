@@ -7,6 +7,7 @@
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -110,7 +111,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_shared<MemorySecretStore>();
-        Keychain::setStore(m_store);
+        Platform::install(testPlatform(m_store));
         m_directory = std::make_unique<QTemporaryDir>();
         m_service = std::make_unique<FakeService>();
         QVERIFY(m_service->isListening());
@@ -132,7 +133,7 @@ private Q_SLOTS:
         m_instance.reset();
         m_client.reset();
         m_service.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
     }
 
     void randomValuesAndChallenge()

@@ -10,6 +10,7 @@
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestPlatform.h"
 #include "session/update/UpdateError.h"
 #include "text/documents/DocumentFile.h"
 #include "text/editor/DocumentTextView.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(m_home->isValid());
         EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
         m_secrets = std::make_shared<MemorySecretStore>();
-        Keychain::setStore(m_secrets);
+        Platform::install(testPlatform(m_secrets));
         m_now = kNow;
         m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_state = makeState(true);
@@ -130,7 +131,7 @@ private Q_SLOTS:
     {
         m_state.reset();
         m_client.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         EncryptedStore::setFolder({});
         m_home.reset();
     }

@@ -8,6 +8,7 @@
 #include "support/Await.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestPlatform.h"
 #include "text/documents/DocumentFile.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
         EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
-        Keychain::setStore(std::make_shared<MemorySecretStore>());
+        Platform::install(testPlatform(std::make_shared<MemorySecretStore>()));
         m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_state = std::make_unique<AppState>(false, true, m_client.get());
         m_state->setClock([] { return kNow; });
@@ -151,7 +152,7 @@ private Q_SLOTS:
     {
         m_state.reset();
         m_client.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         EncryptedStore::setFolder({});
         m_home.reset();
     }

@@ -8,6 +8,7 @@
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
 #include "text/RichBridge.h"
 
 #include <QElapsedTimer>
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(m_home->isValid());
         EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
         m_secrets = std::make_shared<MemorySecretStore>();
-        Keychain::setStore(m_secrets);
+        Platform::install(testPlatform(m_secrets));
         m_service = std::make_unique<FakeService>();
         QVERIFY(m_service->isListening());
         m_client = std::make_unique<APIClient>(m_service->origin());
@@ -166,7 +167,7 @@ private Q_SLOTS:
         m_state.reset();
         m_client.reset();
         m_service.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         EncryptedStore::setFolder({});
         m_home.reset();
     }

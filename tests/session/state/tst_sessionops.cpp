@@ -16,6 +16,7 @@
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
 #include "support/UpdateHost.h"
+#include "support/TestPlatform.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
@@ -242,9 +243,12 @@ class TestSessionOps : public QObject
         setup.buildText = QString::number(kRunningBuild);
         setup.diskImageTool = m_updateRoot + QStringLiteral("/tools/hdiutil");
         setup.shell = m_updateRoot + QStringLiteral("/tools/logger");
-        setup.verifier = std::move(verifier);
         setup.quit = [this] { ++m_quits; };
         AppUpdate::configure(setup);
+        Platform platform = testPlatform(m_secrets);
+        if (verifier)
+            platform.signatureVerifier = std::move(verifier);
+        Platform::install(platform);
 
         makeState(false);
         state().setAccount(Account::fromJson(m_service->account));
@@ -299,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(m_home->isValid());
         EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
         m_secrets = std::make_shared<MemorySecretStore>();
-        Keychain::setStore(m_secrets);
+        Platform::install(testPlatform(m_secrets));
         m_service = std::make_unique<FakeService>();
         QVERIFY(m_service->isListening());
         m_client = std::make_unique<APIClient>(m_service->origin());
@@ -329,7 +333,7 @@ private Q_SLOTS:
         m_host.reset();
         m_client.reset();
         m_service.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         EncryptedStore::setFolder({});
         m_home.reset();
     }

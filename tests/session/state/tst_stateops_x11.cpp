@@ -9,6 +9,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
 #include "support/X11Fixtures.h"
+#include "support/TestPlatform.h"
 #include "text/capture/CaptureRegionSelection.h"
 #include "text/documents/DocumentFile.h"
 #include "text/editor/DocumentTextView.h"
@@ -16,6 +17,7 @@
 #include "text/RichBridge.h"
 #include "text/selection/SelectedText.h"
 #include "text/selection/SelectionError.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/X11Applications.h"
 
@@ -140,6 +142,7 @@ class TestStateOpsX11 : public QObject
     std::unique_ptr<APIClient> m_client;
     std::unique_ptr<AppState> m_state;
     X11Applications m_applications;
+    Platform m_desktop;
 
     AppState& state() { return *m_state; }
 
@@ -158,14 +161,20 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        // The desktop's objects live as long as the test, as they would in the application.
+        m_desktop = LinuxPlatform::create();
     }
+
+    void cleanupTestCase() { m_desktop = {}; }
 
     void init()
     {
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
         EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
-        Keychain::setStore(std::make_shared<MemorySecretStore>());
+        Platform platform = m_desktop;
+        platform.secretStore = std::make_shared<MemorySecretStore>();
+        Platform::install(platform);
         m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_state = std::make_unique<AppState>(false, false, m_client.get());
         m_state->setAccount(accountOf(QStringLiteral("a")));
@@ -178,7 +187,7 @@ private Q_SLOTS:
         QTRY_VERIFY(overlays().isEmpty());
         m_state.reset();
         m_client.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         EncryptedStore::setFolder({});
         m_home.reset();
     }

@@ -3,6 +3,7 @@
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -109,12 +110,12 @@ private Q_SLOTS:
         QVERIFY(m_home->isValid());
         EncryptedStore::setFolder(folderPath());
         m_secrets = std::make_shared<MemorySecretStore>();
-        Keychain::setStore(m_secrets);
+        Platform::install(testPlatform(m_secrets));
     }
 
     void cleanup()
     {
-        Keychain::setStore(nullptr);
+        Platform::install({});
         EncryptedStore::setFolder({});
         m_home.reset();
     }

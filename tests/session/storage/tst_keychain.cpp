@@ -1,6 +1,7 @@
 #include "core/Bundle.h"
 #include "session/storage/Keychain.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
 
 #include <QTest>
 
@@ -33,10 +34,10 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_shared<MemorySecretStore>();
-        Keychain::setStore(m_store);
+        Platform::install(testPlatform(m_store));
     }
 
-    void cleanup() { Keychain::setStore(nullptr); }
+    void cleanup() { Platform::install({}); }
 
     void itemsAreKeyedByBundleAndAccount()
     {

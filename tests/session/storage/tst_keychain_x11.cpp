@@ -2,6 +2,8 @@
 #include "core/Json.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
+#include "platform/Platform.h"
+#include "platform/linux/LibsecretStore.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -65,6 +67,9 @@ private Q_SLOTS:
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"), "needs the private session's bus");
         QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty());
+        Platform platform;
+        platform.secretStore = std::make_shared<LibsecretStore>();
+        Platform::install(platform);
     }
 
     void init()
@@ -144,6 +149,7 @@ private Q_SLOTS:
     {
         Keychain::remove(kSession);
         Keychain::remove(kDraftKey);
+        Platform::install({});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "session/update/UpdateError.h"
 #include "session/update/UpdateLookup.h"
 #include "support/UpdateHost.h"
+#include "support/TestPlatform.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -333,14 +334,17 @@ void TestAppUpdate::configure()
     setup.applicationBundle = bundlePath();
     setup.buildText = QString::number(kRunningBuild);
     setup.diskImageTool = path(QStringLiteral("tools/hdiutil"));
-    setup.verifier = m_verifier;
     setup.quit = [this] { ++m_quits; };
     AppUpdate::configure(setup);
+    Platform platform = testPlatform();
+    platform.signatureVerifier = m_verifier;
+    Platform::install(platform);
 }
 
 void TestAppUpdate::cleanup()
 {
     AppUpdate::configure({});
+    Platform::install({});
     qunsetenv(AppUpdate::kOriginVariable);
     m_host.reset();
     if (m_root) {
@@ -952,9 +956,7 @@ void TestAppUpdate::installIntoReadOnlyFolder()
 
 void TestAppUpdate::linuxVerifierRefusesEveryImage()
 {
-    AppUpdate::Setup setup = AppUpdate::setup();
-    setup.verifier = nullptr;
-    AppUpdate::configure(setup);
+    Platform::install(testPlatform());
     const QString image = newImage(QStringLiteral("good"), kRunningBuild + 1);
     const Outcome<Done> outcome = runInstall(image, releaseFor("x"));
     QCOMPARE(outcome.error, std::optional<Kind>(Kind::signature));

@@ -1,6 +1,7 @@
 // The screen region picker without a real screen: the pixel size of a region, the overlay's mouse and key
 // handling, and a whole pick over two screens of different scale (the offscreen platform's screens).
 #include "text/capture/CaptureRegionSelection.h"
+#include "support/TestPlatform.h"
 
 #include "support/Await.h"
 
@@ -114,6 +115,10 @@ class TestRegionPicker : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The offscreen platform has no compositing manager: the overlays show a screenshot beneath them.
+    void initTestCase() { Platform::install(testPlatform()); }
+    void cleanupTestCase() { Platform::install({}); }
+
     void init() { QCursor::setPos(kLeftScreen.center()); }
 
     void cleanup()

@@ -3,6 +3,8 @@
 // dimmed screen, and a real Escape key press cancels the pick.
 #include "text/capture/CaptureRegionSelection.h"
 #include "text/capture/ScreenOCR.h"
+#include "support/TestPlatform.h"
+#include "platform/linux/DesktopAppearance.h"
 
 #include "support/Await.h"
 #include "support/X11Fixtures.h"
@@ -59,7 +61,12 @@ private Q_SLOTS:
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(ScreenOCR::screenCaptureAllowed());
+        Platform platform = testPlatform();
+        platform.appearance = std::make_shared<DesktopAppearance>();
+        Platform::install(platform);
     }
+
+    void cleanupTestCase() { Platform::install({}); }
 
     void cleanup()
     {

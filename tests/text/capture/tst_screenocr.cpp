@@ -2,6 +2,7 @@
 // Cyrillic, every refusal of the data, the language requirement, and the capture steps that need no screen.
 #include "text/capture/CaptureRegionSelection.h"
 #include "text/capture/ScreenOCR.h"
+#include "support/TestPlatform.h"
 
 #include "support/Await.h"
 
@@ -109,6 +110,9 @@ class TestScreenOCR : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { Platform::install(testPlatform()); }
+    void cleanupTestCase() { Platform::install({}); }
+
     void recognizesRenderedText_data()
     {
         QTest::addColumn<QStringList>("lines");

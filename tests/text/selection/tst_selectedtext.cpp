@@ -5,6 +5,7 @@
 #include "core/CancellationError.h"
 #include "support/FakeDesktop.h"
 #include "support/SelectionOutcome.h"
+#include "support/TestPlatform.h"
 #include "text/selection/SelectionCommand.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ Item textItem(const QByteArray& text)
 }
 
 // What the user had copied before the shortcut: two items, the second one without any data.
-SavedPasteboard usersClipboard()
+SavedClipboard usersClipboard()
 {
     return {{{QStringLiteral("text/plain"), "mine"}, {QStringLiteral("text/html"), "<b>mine</b>"}}, {}};
 }
@@ -84,10 +85,13 @@ private Q_SLOTS:
         m_desktop->front = kOther;
         m_desktop->running = {kOther, kThird};
         m_desktop->items = usersClipboard();
-        SelectedText::setPlatform(m_desktop, m_desktop);
+        Platform platform = testPlatform();
+        platform.otherApplications = m_desktop;
+        platform.clipboard = m_desktop;
+        Platform::install(platform);
     }
 
-    void cleanup() { SelectedText::setPlatform(nullptr, nullptr); }
+    void cleanup() { Platform::install({}); }
 
     void validate_data()
     {
@@ -270,8 +274,8 @@ private Q_SLOTS:
             desktop().focused = FocusedElement{false, QString()};
         // Each copy-wait step asks once which application is in front.
         desktop().script = After{"keystroke:copy", "frontmost", landsAtStep, [this, copied] {
-                                     desktop().foreignWrite(copied.isNull() ? SavedPasteboard{{{"image/png", "png"}}}
-                                                                            : SavedPasteboard{textItem(copied)});
+                                     desktop().foreignWrite(copied.isNull() ? SavedClipboard{{{"image/png", "png"}}}
+                                                                            : SavedClipboard{textItem(copied)});
                                  }};
         const Outcome outcome = finish(SelectedText::capture(kOther));
         if (error < 0) {
@@ -287,16 +291,15 @@ private Q_SLOTS:
 
     void captureRestoresSavedItemsExactly_data()
     {
-        QTest::addColumn<SavedPasteboard>("before");
-        QTest::newRow("an item with no data stays an empty item") << SavedPasteboard{{}};
-        QTest::newRow("an empty clipboard stays empty") << SavedPasteboard{};
-        QTest::newRow("several items in order")
-            << SavedPasteboard{textItem("a"), {{"image/png", "png"}}, textItem("b")};
+        QTest::addColumn<SavedClipboard>("before");
+        QTest::newRow("an item with no data stays an empty item") << SavedClipboard{{}};
+        QTest::newRow("an empty clipboard stays empty") << SavedClipboard{};
+        QTest::newRow("several items in order") << SavedClipboard{textItem("a"), {{"image/png", "png"}}, textItem("b")};
     }
 
     void captureRestoresSavedItemsExactly()
     {
-        QFETCH(SavedPasteboard, before);
+        QFETCH(SavedClipboard, before);
         desktop().items = before;
         desktop().script =
             After{"keystroke:copy", "frontmost", 1, [this] { desktop().foreignWrite({textItem("copied")}); }};
@@ -319,7 +322,7 @@ private Q_SLOTS:
         const Outcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.text, QStringLiteral("copied"));
         QCOMPARE(desktop().callCount("restore"), 0);
-        QCOMPARE(desktop().items, SavedPasteboard{textItem("the user copied this meanwhile")});
+        QCOMPARE(desktop().items, SavedClipboard{textItem("the user copied this meanwhile")});
     }
 
     void captureWaitsForModifiers_data()
@@ -538,8 +541,8 @@ private Q_SLOTS:
         QFETCH(bool, cancelAfterPaste);
         desktop().focused = FocusedElement{false, QStringLiteral("Old words")};
         std::stop_source stop;
-        SavedPasteboard pasted;
-        SavedPasteboard midway;
+        SavedClipboard pasted;
+        SavedClipboard midway;
         desktop().script = [&](const QString& call) {
             if (call != QLatin1String("keystroke:paste"))
                 return;
@@ -566,7 +569,7 @@ private Q_SLOTS:
         QCOMPARE(pasted.front().front().second, QByteArray("Better words."));
 
         QCOMPARE(desktop().items,
-                 foreignWriteAfterPaste ? SavedPasteboard{textItem("copied meanwhile")} : usersClipboard());
+                 foreignWriteAfterPaste ? SavedClipboard{textItem("copied meanwhile")} : usersClipboard());
     }
 
     void replaceRestoresWhenThePasteCannotBeSent()

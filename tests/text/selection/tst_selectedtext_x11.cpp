@@ -2,6 +2,7 @@
 // through the copy keystroke (with the shortcut's modifiers still held), a password field refused, and
 // the result pasted back while the user's clipboard, owned by yet another process, comes back after.
 #include "text/selection/SelectedText.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include "core/CancellationError.h"
 #include "platform/linux/X11Applications.h"
@@ -56,6 +57,9 @@ class TestSelectedTextX11 : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { Platform::install(LinuxPlatform::create()); }
+    void cleanupTestCase() { Platform::install({}); }
+
     void init()
     {
         // The user's clipboard belongs to another process, with plain text and HTML.
