@@ -1,7 +1,7 @@
 // Recognising a one-megapixel screen capture: 1250 × 800 pixels of paragraphs in English and Ukrainian at
 // screen sizes, encoded as PNG the way a capture is. Reports the median and slowest time of `recognize`,
 // from the PNG bytes to the text, over several runs. Target: median under 1.5 s.
-#include "text/ScreenOCR.h"
+#include "text/capture/ScreenOCR.h"
 
 #include <QApplication>
 #include <QBuffer>

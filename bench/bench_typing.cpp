@@ -2,9 +2,9 @@
 // some formatted, some coloured) shown in an editor with its undo history and binding. Reports the median
 // and 95th percentile time per keystroke, including the event processing that lays out and paints.
 // Target: median under 2 ms.
-#include "text/EditorHistory.h"
+#include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
-#include "text/RichEditor.h"
+#include "text/editor/RichEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

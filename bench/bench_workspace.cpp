@@ -4,10 +4,11 @@
 // state. Reports the median of each, and the first save, which encodes every history entry; later saves
 // reuse the entries' encoding. Target: a save under 40 ms median.
 #include "core/Account.h"
+#include "platform/Platform.h"
 #include "platform/SecretStore.h"
-#include "session/AppState.h"
-#include "session/EncryptedStore.h"
-#include "session/Keychain.h"
+#include "session/state/AppState.h"
+#include "session/storage/EncryptedStore.h"
+#include "session/storage/Keychain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -121,7 +122,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir home;
     EncryptedStore::setFolder(home.filePath(QStringLiteral("data")));
-    Keychain::setStore(std::make_shared<MemoryStore>());
+    Platform platform;
+    platform.secretStore = std::make_shared<MemoryStore>();
+    Platform::install(platform);
 
     AppState state(false, true);
     Account account;

@@ -2,8 +2,8 @@
 // must read without a crash, a hang or unbounded memory, and whatever reads must survive our own writer and
 // reader again with the same text. Input that is not a zip archive is fuzzed as the main document part of an
 // otherwise valid package, so mutations reach the XML reader rather than dying at the archive's checksums.
-#include "text/DocxReader.h"
-#include "text/DocxWriter.h"
+#include "text/docx/DocxReader.h"
+#include "text/docx/DocxWriter.h"
 #include "text/RichBridge.h"
 
 #include <QGuiApplication>

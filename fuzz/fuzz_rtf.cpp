@@ -1,7 +1,7 @@
 // RTF arrives from the pasteboard and from files the user opens: any bytes must read without a crash, a
 // hang or unbounded memory, and whatever reads must survive our own writer and reader again.
-#include "text/RtfReader.h"
-#include "text/RtfWriter.h"
+#include "text/rtf/RtfReader.h"
+#include "text/rtf/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -2,9 +2,9 @@
 // rules against several running builds and manifest addresses. A record that decodes must survive its way
 // through JSON unchanged, and a release that passes the rules must be exactly the decoded record.
 #include "core/Json.h"
-#include "session/AppUpdate.h"
-#include "session/BundleFiles.h"
-#include "session/ReleaseInfo.h"
+#include "session/update/AppUpdate.h"
+#include "session/update/BundleFiles.h"
+#include "session/update/ReleaseInfo.h"
 
 #include <QUrl>
 

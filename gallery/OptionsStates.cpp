@@ -5,9 +5,9 @@
 #include "views/ZezurezezOptions.h"
 #include "views/brand/BrandPopup.h"
 
+#include "platform/Platform.h"
 #include "platform/SecretStore.h"
-#include "session/AppState.h"
-#include "session/Keychain.h"
+#include "session/state/AppState.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -48,7 +48,9 @@ struct Setup
 AppState& stateFor(const Setup& setup)
 {
     static AppState* state = [] {
-        Keychain::setStore(std::make_shared<NoSecrets>());
+        Platform platform = Platform::current();
+        platform.secretStore = std::make_shared<NoSecrets>();
+        Platform::install(platform);
         return new AppState(false, false, nullptr, qApp);
     }();
     state->setPending(std::nullopt);

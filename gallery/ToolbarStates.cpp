@@ -3,8 +3,8 @@
 #include "Gallery.h"
 
 #include "core/PendingJob.h"
-#include "session/APIClient.h"
-#include "session/AppState.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
 #include "views/brand/ToolArtwork.h"
 #include "views/brand/ToolIcon.h"
 #include "views/toolbar/MainToolbar.h"

@@ -1,5 +1,7 @@
 #include "core/Preferences.h"
 
+#include "core/Notifier.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
@@ -116,6 +118,7 @@ std::optional<QSizeF> sizeOf(const char* key)
 void setValue(const char* key, const QVariant& value)
 {
     store()->setValue(QLatin1String(key), value);
+    Q_EMIT Notifier::instance().preferenceChanged(QLatin1String(key));
 }
 
 void setPair(const char* key, double first, double second)
@@ -139,6 +142,7 @@ QVariant Preferences::raw(const char* key)
 void Preferences::remove(const char* key)
 {
     store()->remove(QLatin1String(key));
+    Q_EMIT Notifier::instance().preferenceChanged(QLatin1String(key));
 }
 
 std::optional<QString> Preferences::uiLanguage()

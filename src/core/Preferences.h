@@ -12,6 +12,8 @@ namespace lorvane {
 /// The user's preferences: every key the application stores, each once, with its default and the check its
 /// stored value must pass. Values live in a per-user settings file; tests redirect it with `useFile`.
 /// Every call opens the store afresh, so the class is safe from any thread and always sees the latest value.
+/// Every write and removal is announced through `Notifier::preferenceChanged` with its key, so windows that
+/// depend on "uiLanguage", "theme" or "disableAnimations" redraw at once.
 class Preferences
 {
 public:

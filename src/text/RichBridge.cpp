@@ -1,7 +1,7 @@
 #include "text/RichBridge.h"
 
-#include "text/RtfReader.h"
-#include "text/RtfWriter.h"
+#include "text/rtf/RtfReader.h"
+#include "text/rtf/RtfWriter.h"
 
 #include "core/Unicode.h"
 #include "text/TextConventions.h"

@@ -10,7 +10,7 @@
 #include "views/brand/Symbols.h"
 
 #include "core/Localization.h"
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

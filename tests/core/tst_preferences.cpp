@@ -1,7 +1,10 @@
 #include "core/Preferences.h"
 
+#include "core/Notifier.h"
+
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +47,23 @@ private Q_SLOTS:
         QCOMPARE(Preferences::panelTrailingAnchor(), std::nullopt);
         QCOMPARE(Preferences::settingsPreferredSize(), std::nullopt);
         QCOMPARE(Preferences::historyPreferredSize(), std::nullopt);
+    }
+
+    // Windows redraw on the notifier's signal, so every write and removal must announce its key, once.
+    void everyWriteIsAnnounced()
+    {
+        QSignalSpy changes(&Notifier::instance(), &Notifier::preferenceChanged);
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        Preferences::setTheme(QStringLiteral("dark"));
+        Preferences::setDisableAnimations(true);
+        Preferences::setHotkey(QStringLiteral("space"));
+        Preferences::setSettingsPreferredSize(QSizeF(900, 700));
+        Preferences::remove(Preferences::kTheme);
+        QStringList keys;
+        for (const QList<QVariant>& change : changes)
+            keys << change.at(0).toString();
+        QCOMPARE(keys,
+                 (QStringList{"uiLanguage", "theme", "disableAnimations", "hotkey", "settingsPreferredSize", "theme"}));
     }
 
     // What one run writes, the next run reads back from the file: the reading side opens a new store.

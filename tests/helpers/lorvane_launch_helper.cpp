@@ -1,7 +1,7 @@
 // Stands in for a second launch of the application: hands its arguments to the instance listening on
 // the channel named by the first argument, as the application's start-up does, and exits with 0 when
 // that instance took them and 1 when none answered.
-#include "session/SingleInstance.h"
+#include "session/signin/SingleInstance.h"
 
 #include <QCoreApplication>
 

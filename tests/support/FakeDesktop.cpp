@@ -11,7 +11,7 @@ void FakeDesktop::record(const QString& call)
         script(call);
 }
 
-void FakeDesktop::foreignWrite(SavedPasteboard newItems)
+void FakeDesktop::foreignWrite(SavedClipboard newItems)
 {
     items = std::move(newItems);
     ++count;
@@ -77,13 +77,13 @@ qint64 FakeDesktop::changeCount()
     return count;
 }
 
-SavedPasteboard FakeDesktop::save()
+SavedClipboard FakeDesktop::save()
 {
     record(QStringLiteral("save"));
     return items;
 }
 
-void FakeDesktop::restore(const SavedPasteboard& saved)
+void FakeDesktop::restore(const SavedClipboard& saved)
 {
     record(QStringLiteral("restore"));
     items.clear();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/OtherApplications.h"
-#include "platform/Pasteboard.h"
+#include "platform/Clipboard.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +15,7 @@ namespace lorvane {
 /// call by name ("trusted", "frontmost", "running", "activate", "focused", "modifiers", "keystroke:copy",
 /// "keystroke:paste", "changeCount", "save", "restore", "plainText", "write"), and runs `script` before
 /// answering each one, so a test can make things happen at a given point of the flow.
-class FakeDesktop final : public OtherApplications, public Pasteboard
+class FakeDesktop final : public OtherApplications, public Clipboard
 {
 public:
     bool isTrusted = true;
@@ -29,14 +29,14 @@ public:
     bool keystrokesWork = true;
 
     /// The clipboard's items and change count.
-    SavedPasteboard items;
+    SavedClipboard items;
     qint64 count = 0;
 
     QStringList calls;
     std::function<void(const QString& call)> script;
 
     /// Another application writes the clipboard.
-    void foreignWrite(SavedPasteboard newItems);
+    void foreignWrite(SavedClipboard newItems);
     /// How many times the call was made.
     qsizetype callCount(const QString& call) const { return calls.count(call); }
 
@@ -49,8 +49,8 @@ public:
     bool sendKeystroke(EditKey key, qint32 processIdentifier) override;
 
     qint64 changeCount() override;
-    SavedPasteboard save() override;
-    void restore(const SavedPasteboard& saved) override;
+    SavedClipboard save() override;
+    void restore(const SavedClipboard& saved) override;
     std::optional<QString> plainText() override;
     void write(std::unique_ptr<QMimeData> data) override;
 

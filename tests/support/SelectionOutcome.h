@@ -2,7 +2,7 @@
 
 // How a selected-text operation ended, for the tests that drive one to its end.
 #include "core/CancellationError.h"
-#include "text/SelectionError.h"
+#include "text/selection/SelectionError.h"
 
 #include <QString>
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "core/JobResult.h"
 #include "core/PendingJob.h"
 #include "core/StyleProfile.h"
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 #include "text/RichBridge.h"
 
 #include <optional>

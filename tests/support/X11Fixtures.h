@@ -2,7 +2,7 @@
 
 // What the X tests share: commands run while this process serves its clipboard, the other application of the
 // selected-text tests, a window of known text to capture, and the region picker's overlays.
-#include "text/CaptureRegionSelection.h"
+#include "text/capture/CaptureRegionSelection.h"
 
 #include <QApplication>
 #include <QFontMetrics>

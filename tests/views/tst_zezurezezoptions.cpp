@@ -5,10 +5,10 @@
 #include "views/brand/BrandPopup.h"
 
 #include "core/Preferences.h"
-#include "session/Keychain.h"
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -74,7 +74,7 @@ void ZezurezezOptionsTest::initTestCase()
     QVERIFY(m_home.isValid());
     Preferences::useFile(m_home.filePath(QStringLiteral("preferences.ini")));
     // The state never reaches the user's own secret store.
-    Keychain::setStore(std::make_shared<MemorySecretStore>());
+    Platform::install(testPlatform(std::make_shared<MemorySecretStore>()));
 }
 
 void ZezurezezOptionsTest::init()

@@ -53,7 +53,7 @@ qint64 X11Clipboard::changeCount()
     return m_changes;
 }
 
-SavedPasteboard X11Clipboard::save()
+SavedClipboard X11Clipboard::save()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     // Another application's clipboard is read with our own deadline and size cap; our own is right here,
@@ -89,7 +89,7 @@ SavedPasteboard X11Clipboard::save()
     return {item};
 }
 
-void X11Clipboard::restore(const SavedPasteboard& saved)
+void X11Clipboard::restore(const SavedClipboard& saved)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (saved.empty()) {

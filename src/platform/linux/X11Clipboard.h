@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Pasteboard.h"
+#include "platform/Clipboard.h"
 
 #include <QObject>
 
@@ -13,7 +13,7 @@ class X11SelectionReader;
 /// The desktop's CLIPBOARD selection: written through QClipboard, another owner's content saved through
 /// an `X11SelectionReader`. Its change count starts when the object is made and follows every new owner:
 /// this process's writes and other applications' alike.
-class X11Clipboard final : public QObject, public Pasteboard
+class X11Clipboard final : public QObject, public Clipboard
 {
 public:
     /// What `save` keeps at most, over all types: a bigger clipboard would stall the copy keystroke.
@@ -27,9 +27,9 @@ public:
     qint64 changeCount() override;
     /// Keeps the plain text, rich text, HTML, URI-list and one image type, in the owner's order and within
     /// `kMaxSavedBytes`; any other type (private application formats) is left out.
-    SavedPasteboard save() override;
+    SavedClipboard save() override;
     /// X has one item per selection: the types of every entry are written to it, first one winning.
-    void restore(const SavedPasteboard& saved) override;
+    void restore(const SavedClipboard& saved) override;
     std::optional<QString> plainText() override;
     void write(std::unique_ptr<QMimeData> data) override;
 

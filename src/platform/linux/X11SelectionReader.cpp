@@ -162,7 +162,7 @@ std::unique_ptr<X11SelectionReader> X11SelectionReader::open()
     return std::unique_ptr<X11SelectionReader>(new X11SelectionReader(std::move(connection)));
 }
 
-SavedPasteboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::milliseconds budget)
+SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::milliseconds budget)
 {
     Connection& x = *m_connection;
     const QDeadlineTimer deadline(budget);

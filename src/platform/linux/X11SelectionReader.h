@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Pasteboard.h"
+#include "platform/Clipboard.h"
 
 #include <chrono>
 #include <memory>
@@ -20,7 +20,7 @@ public:
     /// The clipboard as one item of document types (plain text as UTF-8 "text/plain", HTML, RTF, URI list,
     /// one image) in the owner's order, each within what is left of `maxBytes`; no items when nobody owns
     /// the clipboard. An owner that does not answer in time gives an item without data.
-    SavedPasteboard read(qsizetype maxBytes, std::chrono::milliseconds budget);
+    SavedClipboard read(qsizetype maxBytes, std::chrono::milliseconds budget);
 
 private:
     class Connection;

@@ -1,7 +1,7 @@
 #include "views/toolbar/MainToolbar.h"
 
 #include "core/Localization.h"
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 #include "views/Observe.h"
 #include "views/brand/Brand.h"
 #include "views/brand/Symbols.h"

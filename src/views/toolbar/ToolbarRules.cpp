@@ -1,6 +1,6 @@
 #include "views/toolbar/ToolbarRules.h"
 
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 
 namespace lorvane::ToolbarRules {
 

@@ -6,11 +6,11 @@
 #include "views/toolbar/ToolbarTool.h"
 
 #include "core/Preferences.h"
-#include "session/APIClient.h"
-#include "session/AppState.h"
-#include "session/Keychain.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestPlatform.h"
 
 #include <QAbstractButton>
 #include <QEnterEvent>
@@ -87,7 +87,7 @@ private Q_SLOTS:
         m_home = std::make_unique<QTemporaryDir>();
         Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
         Preferences::setUiLanguage(QStringLiteral("en"));
-        Keychain::setStore(std::make_shared<MemorySecretStore>());
+        Platform::install(testPlatform(std::make_shared<MemorySecretStore>()));
         m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_state = std::make_unique<AppState>(false, false, m_client.get());
         m_hooks = Hooks();
@@ -104,7 +104,7 @@ private Q_SLOTS:
         m_host.reset();
         m_state.reset();
         m_client.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         m_home.reset();
     }
 

@@ -1,0 +1,28 @@
+#include "platform/linux/LinuxPlatform.h"
+
+#include "platform/ProcessToolRunner.h"
+#include "platform/linux/DesktopAppearance.h"
+#include "platform/linux/LibsecretStore.h"
+#include "platform/linux/LinuxSignatureVerifier.h"
+#include "platform/linux/X11Applications.h"
+#include "platform/linux/X11Clipboard.h"
+#include "platform/linux/X11HotKey.h"
+#include "platform/linux/XdgAutostart.h"
+
+namespace lorvane::LinuxPlatform {
+
+Platform create()
+{
+    Platform platform;
+    platform.secretStore = std::make_shared<LibsecretStore>();
+    platform.otherApplications = std::make_shared<X11Applications>();
+    platform.clipboard = std::make_shared<X11Clipboard>();
+    platform.signatureVerifier = std::make_shared<LinuxSignatureVerifier>();
+    platform.toolRunner = std::make_shared<ProcessToolRunner>();
+    platform.hotKey = std::make_shared<X11HotKey>();
+    platform.appearance = std::make_shared<DesktopAppearance>();
+    platform.launchAtLogin = std::make_shared<XdgAutostart>();
+    return platform;
+}
+
+} // namespace lorvane::LinuxPlatform

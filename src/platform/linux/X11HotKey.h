@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/GlobalHotKey.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <cstdint>
+#include <vector>
+
+namespace lorvane {
+
+/// The global hot key on X11: a passive grab of the key on the root window, through the application's own X
+/// connection, found by keysym so it works in any keyboard layout. The grab is made for every keycode of
+/// the keysym and with the four combinations of CapsLock and NumLock, which X would otherwise count as
+/// different modifiers. Another client's grab of the same key makes X answer BadAccess: "in use".
+class X11HotKey final : public GlobalHotKey, public QAbstractNativeEventFilter
+{
+public:
+    explicit X11HotKey(QObject* parent = nullptr);
+    ~X11HotKey() override;
+
+    Result registerKeys(QKeyCombination keys) override;
+    void unregisterKeys() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    std::vector<std::uint8_t> m_keycodes;
+    std::uint16_t m_modifiers = 0;
+};
+
+} // namespace lorvane

@@ -1,0 +1,97 @@
+#include "platform/linux/XdgAutostart.h"
+
+#include "core/Bundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace lorvane {
+
+XdgAutostart::XdgAutostart(QString folder, QStringList command)
+    : m_folder(std::move(folder)), m_command(std::move(command))
+{
+    if (m_folder.isEmpty())
+        m_folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    if (m_command.isEmpty())
+        m_command = {QCoreApplication::applicationFilePath()};
+}
+
+QString XdgAutostart::entryPath() const
+{
+    return m_folder + QLatin1Char('/') + QString::fromLatin1(kBundleIdentifier) + QStringLiteral(".desktop");
+}
+
+LaunchAtLogin::Status XdgAutostart::status()
+{
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return Status::notRegistered;
+    QTextStream stream(&file);
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine().trimmed();
+        if (line.startsWith(QLatin1String("Hidden=")) && line.mid(7).trimmed() == QLatin1String("true"))
+            return Status::notRegistered;
+    }
+    return Status::enabled;
+}
+
+bool XdgAutostart::setEnabled(bool enabled, QString* error)
+{
+    const QString path = entryPath();
+    if (!enabled) {
+        if (!QFile::exists(path) || QFile::remove(path))
+            return true;
+        if (error)
+            *error = QStringLiteral("The autostart entry %1 could not be removed.").arg(path);
+        return false;
+    }
+    if (!QDir().mkpath(m_folder)) {
+        if (error)
+            *error = QStringLiteral("The autostart folder %1 could not be made.").arg(m_folder);
+        return false;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Lorvane\nExec=%1\n"
+                                             "X-GNOME-Autostart-enabled=true\n")
+                                  .arg(execLine(m_command));
+        file.write(entry.toUtf8());
+        if (file.commit())
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("The autostart entry %1 could not be written.").arg(path);
+    return false;
+}
+
+QString XdgAutostart::execLine(const QStringList& command)
+{
+    // Every argument is quoted, so spaces and reserved characters need no case of their own; inside quotes
+    // the format escapes ", `, $ and \ with a backslash, and the value as a whole escapes every backslash
+    // once more. A literal % is written %%, since the launcher expands field codes.
+    QStringList quoted;
+    for (const QString& argument : command) {
+        QString text;
+        for (const QChar c : argument) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+                text += QStringLiteral("\\\\") + c;
+            else if (c == QLatin1Char('\\'))
+                text += QStringLiteral("\\\\\\\\");
+            else if (c == QLatin1Char('%'))
+                text += QStringLiteral("%%");
+            else if (c == QLatin1Char('\n'))
+                text += QStringLiteral("\\n");
+            else
+                text += c;
+        }
+        quoted << QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return quoted.join(QLatin1Char(' '));
+}
+
+} // namespace lorvane

@@ -1,0 +1,138 @@
+#include "session/signin/SingleInstance.h"
+
+#include "core/Bundle.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcInstance, "app.lorvane.desktop.instance")
+
+namespace lorvane {
+
+namespace {
+
+// One message per connection: "show\n" or "open <encoded URL>\n"; the instance answers "ok\n".
+constexpr char kShow[] = "show";
+constexpr char kOpen[] = "open ";
+constexpr char kAcknowledge[] = "ok\n";
+// A callback URL is short; anything longer is not one of ours and is not read further.
+constexpr qsizetype kMaximumMessage = 16 * 1024;
+
+bool isCallback(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QLatin1String(SingleInstance::kScheme);
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), m_name(std::move(name)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultName()
+{
+    // The runtime directory belongs to the user alone, so no other user can reach the channel or
+    // squat its name.
+    QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (directory.isEmpty())
+        directory = QDir::tempPath();
+    return QDir(directory).filePath(QString::fromLatin1(kBundleIdentifier) + QLatin1String(".instance"));
+}
+
+bool SingleInstance::listen()
+{
+    if (isListening())
+        return true;
+    // Listening would quietly replace the socket of a running instance, so ask first whether one
+    // answers. Nobody answering means a socket file left behind by a crash, which is taken over.
+    QLocalSocket probe;
+    probe.connectToServer(m_name);
+    if (probe.waitForConnected(500)) {
+        probe.abort();
+        return false;
+    }
+    QLocalServer::removeServer(m_name);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_name)) {
+        qCWarning(lcInstance) << "cannot listen on" << m_name << server->errorString();
+        return false;
+    }
+    m_server = server.release();
+    m_server->setParent(this);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return true;
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        if (socket->bytesAvailable() > 0)
+            readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaximumMessage)
+            socket->abort();
+        return;
+    }
+    const QByteArray line = socket->readLine(kMaximumMessage).trimmed();
+    socket->write(kAcknowledge);
+    socket->flush();
+    socket->disconnectFromServer();
+    if (line == kShow) {
+        Q_EMIT showRequested();
+        return;
+    }
+    if (line.startsWith(kOpen)) {
+        const QUrl url = QUrl::fromEncoded(line.mid(qsizetype(sizeof(kOpen) - 1)), QUrl::StrictMode);
+        if (isCallback(url)) {
+            Q_EMIT callbackReceived(url);
+            return;
+        }
+    }
+    qCInfo(lcInstance) << "ignored a message of another launch";
+}
+
+bool SingleInstance::handOff(const QString& name, const QStringList& arguments, int timeoutMs)
+{
+    QByteArray message = QByteArray(kShow) + '\n';
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (isCallback(url)) {
+            message = QByteArray(kOpen) + url.toEncoded() + '\n';
+            break;
+        }
+    }
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    // The answer tells the message arrived; without it the URL may be lost, and the caller should not
+    // exit as if it had been handled.
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return false;
+    }
+    return socket.readLine().trimmed() == QByteArrayLiteral("ok");
+}
+
+} // namespace lorvane

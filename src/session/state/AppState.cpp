@@ -1,0 +1,667 @@
+#include "session/state/AppState.h"
+#include "session/state/StateTexts.h"
+
+#include "core/Json.h"
+#include "core/Unicode.h"
+#include "core/WordCount.h"
+#include "session/service/APIClient.h"
+#include "session/service/APIError.h"
+#include "session/signin/BrowserAuthentication.h"
+#include "session/storage/EncryptedStore.h"
+#include "session/update/UpdateError.h"
+#include "text/editor/DocumentTextView.h"
+#include "text/editor/EditorHistory.h"
+#include "text/capture/OCRError.h"
+#include "text/RichBridge.h"
+#include "text/selection/SelectionError.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace lorvane {
+
+using namespace StateTexts;
+
+Q_LOGGING_CATEGORY(lcState, "app.lorvane.desktop.state")
+
+namespace {
+
+bool sameIdentity(const std::optional<Account>& a, const std::optional<Account>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->id == b->id;
+}
+
+} // namespace
+
+AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QObject* parent)
+    : QObject(parent), m_client(client ? client : &APIClient::shared()),
+      m_auth(new BrowserAuthentication(m_client, this)), m_ravizezuHistory(new EditorHistory(this)),
+      m_zezurezezHistory(new EditorHistory(this)), m_saving(new QTimer(this)), m_persistence(persistence),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+    m_saving->setSingleShot(true);
+    m_saving->setTimerType(Qt::PreciseTimer);
+    m_saving->setInterval(kSaveDelayMs);
+    connect(m_saving, &QTimer::timeout, this, [this] {
+        try {
+            persist();
+        } catch (const std::exception& error) {
+            qCWarning(lcState) << "scheduled save failed:" << error.what();
+            setError(kSaveFailed);
+        } catch (...) {
+            setError(kSaveFailed);
+        }
+    });
+
+    // Typing reaches the state through the text views themselves; writes of the state are told apart so
+    // that each change runs the rule once.
+    for (EditorHistory* history : {m_ravizezuHistory, m_zezurezezHistory}) {
+        connect(history->textView()->document(), &QTextDocument::contentsChanged, this, [this, history] {
+            if (!m_writingInput && history == &editorHistory())
+                inputDidChange();
+        });
+    }
+
+    // Expired workspaces go before anything can read one.
+    if (restoreSession) {
+        EncryptedStore::removeExpired(now());
+        // From the event loop, so that whoever creates the state has installed its hooks by then.
+        QTimer::singleShot(0, this, [this] { this->restoreSession(); });
+    }
+}
+
+AppState::~AppState() = default;
+
+template <typename T> void AppState::assign(T& field, T value, void (AppState::*changed)())
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    Q_EMIT(this->*changed)();
+}
+
+QDateTime AppState::now() const
+{
+    return m_clock();
+}
+
+void AppState::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QString AppState::documentKey() const
+{
+    return toRaw(m_mode == ToolMode::zezurezez ? ToolMode::zezurezez : ToolMode::ravizezu);
+}
+
+// Published values
+
+void AppState::setAccount(std::optional<Account> account)
+{
+    const std::optional<Account> previous = m_account;
+    const bool changed = !sameIdentity(previous, account);
+    if (changed && previous)
+        saveLeavingAccount(*previous);
+    if (changed && account && m_workspaceOwner && *m_workspaceOwner != account->id)
+        releaseWorkspace();
+    if (account)
+        m_workspaceOwner = account->id;
+
+    const bool different = previous != account;
+    m_account = std::move(account);
+    if (different)
+        Q_EMIT accountChanged();
+    if (!changed)
+        return;
+    setHistory({});
+    setTranslationEnabled(false);
+    setTranslationTarget(TranslationLanguage::en);
+    setStyleRevision(QString());
+    setProfiles({});
+    setStylePage({});
+    setSelectionSource(std::nullopt);
+}
+
+void AppState::setMode(ToolMode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    Q_EMIT modeChanged();
+    // The editor text is the current tool's, so it changes with the tool.
+    Q_EMIT inputChanged();
+}
+
+void AppState::setExpanded(bool expanded)
+{
+    assign(m_expanded, expanded, &AppState::expandedChanged);
+}
+
+void AppState::setEditorRevealed(bool revealed)
+{
+    assign(m_editorRevealed, revealed, &AppState::editorRevealedChanged);
+}
+
+void AppState::setEditorFrontmost(bool frontmost)
+{
+    assign(m_editorFrontmost, frontmost, &AppState::editorFrontmostChanged);
+}
+
+void AppState::setSettingsPresented(bool presented)
+{
+    assign(m_settingsPresented, presented, &AppState::settingsPresentedChanged);
+}
+
+void AppState::setHistoryPresented(bool presented)
+{
+    assign(m_historyPresented, presented, &AppState::historyPresentedChanged);
+}
+
+void AppState::setHistory(std::vector<HistoryEntry> history)
+{
+    // Comparing two histories costs more than telling the observers: every entry holds whole documents.
+    m_history = std::move(history);
+    Q_EMIT historyChanged();
+}
+
+void AppState::setSettingsPane(SettingsPane pane)
+{
+    assign(m_settingsPane, pane, &AppState::settingsPaneChanged);
+}
+
+void AppState::setScreen(QString screen)
+{
+    assign(m_screen, std::move(screen), &AppState::screenChanged);
+}
+
+const QTextDocument& AppState::input() const
+{
+    return *editorHistory().textView()->document();
+}
+
+void AppState::setInput(const QTextDocument& text)
+{
+    writeInput(text);
+    inputDidChange();
+}
+
+void AppState::setInput(const RichDocument& document)
+{
+    setInput(*RichBridge::attributed(document));
+}
+
+void AppState::writeInput(const QTextDocument& text)
+{
+    EditorHistory& history = editorHistory();
+    DocumentTextView& view = *history.textView();
+    const bool writing = m_writingInput;
+    m_writingInput = true;
+    if (history.initialized()) {
+        // An editor shows this text: the replacement is one step the user can undo.
+        const int caret = std::min(text.characterCount() - 1, view.selectedRange().start);
+        view.replaceWithUndo({0, view.document()->characterCount() - 1}, text, DocumentTextView::TextRange{caret, 0});
+    } else {
+        view.replaceContent(text);
+        view.removeAllUndoActions();
+    }
+    m_writingInput = writing;
+    history.refresh();
+}
+
+void AppState::inputDidChange()
+{
+    Q_EMIT inputChanged();
+    if (m_restoring)
+        return;
+    if (!m_pending) {
+        setResult(std::nullopt);
+        setShowOriginal(true);
+    }
+    saveSoon();
+}
+
+void AppState::setResult(std::optional<JobResult> result)
+{
+    assign(m_result, std::move(result), &AppState::resultChanged);
+}
+
+void AppState::setSelectedDraft(int index)
+{
+    assign(m_selectedDraft, index, &AppState::selectedDraftChanged);
+}
+
+void AppState::setShowOriginal(bool showOriginal)
+{
+    assign(m_showOriginal, showOriginal, &AppState::showOriginalChanged);
+}
+
+void AppState::setBusy(bool busy)
+{
+    assign(m_busy, busy, &AppState::busyChanged);
+}
+
+void AppState::setStatus(QString status)
+{
+    assign(m_status, std::move(status), &AppState::statusChanged);
+}
+
+void AppState::setError(std::optional<QString> error)
+{
+    assign(m_error, std::move(error), &AppState::errorChanged);
+}
+
+void AppState::setPending(std::optional<PendingJob> pending)
+{
+    assign(m_pending, std::move(pending), &AppState::pendingChanged);
+}
+
+void AppState::setProfiles(std::vector<StyleProfile> profiles)
+{
+    assign(m_profiles, std::move(profiles), &AppState::profilesChanged);
+}
+
+void AppState::setStyleRevision(QString revision)
+{
+    assign(m_styleRevision, std::move(revision), &AppState::styleRevisionChanged);
+}
+
+void AppState::setStylePage(std::vector<StyleProfile> profiles)
+{
+    assign(m_stylePage, std::move(profiles), &AppState::stylePageChanged);
+}
+
+void AppState::setUpdate(std::optional<ReleaseInfo> release)
+{
+    assign(m_update, std::move(release), &AppState::updateChanged);
+}
+
+void AppState::setUpdatePhase(UpdatePhase phase)
+{
+    assign(m_updatePhase, std::move(phase), &AppState::updatePhaseChanged);
+}
+
+void AppState::setUpdateLookup(std::optional<UpdateLookup> lookup)
+{
+    assign(m_updateLookup, std::move(lookup), &AppState::updateLookupChanged);
+}
+
+void AppState::setCheckingUpdate(bool checking)
+{
+    assign(m_checkingUpdate, checking, &AppState::checkingUpdateChanged);
+}
+
+void AppState::setLanguage(QString language)
+{
+    assign(m_language, std::move(language), &AppState::languageChanged);
+}
+
+void AppState::setTranslationEnabled(bool enabled)
+{
+    assign(m_translationEnabled, enabled, &AppState::translationEnabledChanged);
+}
+
+void AppState::setTranslationTarget(TranslationLanguage target)
+{
+    assign(m_translationTarget, target, &AppState::translationTargetChanged);
+}
+
+void AppState::setCapturePreview(std::optional<QImage> preview)
+{
+    assign(m_capturePreview, std::move(preview), &AppState::capturePreviewChanged);
+}
+
+void AppState::setCaptureReview(std::optional<CapturedImage> review)
+{
+    const bool same =
+        (!m_captureReview && !review) ||
+        (m_captureReview && review && m_captureReview->data == review->data && m_captureReview->image == review->image);
+    m_captureReview = std::move(review);
+    if (!same)
+        Q_EMIT captureReviewChanged();
+}
+
+void AppState::setCapturing(bool capturing)
+{
+    assign(m_capturing, capturing, &AppState::capturingChanged);
+}
+
+void AppState::setRecognizing(bool recognizing)
+{
+    assign(m_recognizing, recognizing, &AppState::recognizingChanged);
+}
+
+void AppState::setFinished(std::optional<FinishedWork> finished)
+{
+    assign(m_finished, std::move(finished), &AppState::finishedChanged);
+}
+
+void AppState::setSelectionSource(std::optional<SelectionSource> source)
+{
+    assign(m_selectionSource, std::move(source), &AppState::selectionSourceChanged);
+}
+
+void AppState::setReplacing(bool replacing)
+{
+    assign(m_replacing, replacing, &AppState::replacingChanged);
+}
+
+// Computed values
+
+qint64 AppState::wordCount() const
+{
+    const QString text = RichBridge::document(input()).text();
+    return m_mode == ToolMode::zezurezez ? WordCount::zezurezez(text) : WordCount::ravizezu(text);
+}
+
+std::vector<Draft> AppState::drafts() const
+{
+    if (!m_result)
+        return {};
+    if (std::optional<Draft> best = m_result->bestDraft())
+        return {std::move(*best)};
+    return {};
+}
+
+bool AppState::hasRewrite() const
+{
+    if (m_pending || m_mode != ToolMode::zezurezez || !m_result || m_result->status != QLatin1String("completed"))
+        return false;
+    if (const std::optional<Draft> best = m_result->bestDraft())
+        return !best->text.isEmpty();
+    return m_result->output && !m_result->output->isEmpty();
+}
+
+std::vector<StyleProfile> AppState::readyStyles() const
+{
+    const QString wanted = m_translationEnabled ? toRaw(m_translationTarget) : m_language;
+    std::vector<StyleProfile> ready;
+    for (const StyleProfile& profile : m_profiles) {
+        if (profile.state == QLatin1String("ready") && (wanted == QLatin1String("auto") || profile.language == wanted))
+            ready.push_back(profile);
+    }
+    return ready;
+}
+
+bool AppState::usesOwnStyle() const
+{
+    const std::vector<StyleProfile> ready = readyStyles();
+    return std::any_of(ready.begin(), ready.end(),
+                       [this](const StyleProfile& profile) { return profile.revision == m_styleRevision; });
+}
+
+RichDocument AppState::displayedDocument() const
+{
+    if (m_showOriginal)
+        return RichBridge::document(input());
+    const std::vector<Draft> shown = drafts();
+    if (m_selectedDraft >= 0 && static_cast<size_t>(m_selectedDraft) < shown.size()) {
+        const Draft& draft = shown[static_cast<size_t>(m_selectedDraft)];
+        return draft.document ? *draft.document : RichDocument::fromText(draft.text);
+    }
+    return RichDocument::fromText(m_result && m_result->output ? *m_result->output : QString());
+}
+
+std::optional<ProcessingActivity> AppState::activity() const
+{
+    return currentProcessingActivity(m_busy, m_pending ? std::optional(m_pending->mode) : std::nullopt, m_recognizing);
+}
+
+EditorHistory& AppState::editorHistory() const
+{
+    return m_mode == ToolMode::zezurezez ? *m_zezurezezHistory : *m_ravizezuHistory;
+}
+
+// Account refresh and errors
+
+QCoro::Task<void> AppState::refreshAccount()
+{
+    QPointer<AppState> self(this);
+    APIClient* client = m_client;
+    try {
+        std::optional<Account> account =
+            co_await client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
+        if (self)
+            self->setAccount(std::move(account));
+    } catch (...) {
+        if (self)
+            self->handle(std::current_exception());
+    }
+}
+
+void AppState::handle(std::exception_ptr error)
+{
+    if (!error) {
+        showError(false, kFallbackError);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& known) {
+        handle(known);
+    } catch (...) {
+        showError(false, kFallbackError);
+    }
+}
+
+void AppState::handle(const std::exception& error)
+{
+    // Errors with a description show it (in English; the views translate); the others, cancellations,
+    // keychain and file-store failures and internal errors, show the general sentence.
+    std::optional<QString> description;
+    bool signOut = false;
+    if (const auto* service = dynamic_cast<const APIError*>(&error)) {
+        description = service->errorDescription();
+        signOut = service->status == 401;
+    } else if (const auto* transport = dynamic_cast<const TransportError*>(&error)) {
+        description = transport->errorDescription();
+    } else if (const auto* selection = dynamic_cast<const SelectionError*>(&error)) {
+        description = selection->errorDescription();
+    } else if (const auto* file = dynamic_cast<const DocumentFileError*>(&error)) {
+        description = file->message();
+    } else if (const auto* recognition = dynamic_cast<const OCRError*>(&error)) {
+        description = QString::fromUtf8(recognition->what());
+    } else if (const auto* update = dynamic_cast<const UpdateError*>(&error)) {
+        description = update->description();
+    }
+    showError(signOut, description && !description->isEmpty() ? *description : kFallbackError);
+}
+
+void AppState::showError(bool signOut, const QString& message)
+{
+    if (signOut) {
+        setAccount(std::nullopt);
+        setExpanded(true);
+        if (resize)
+            resize();
+    }
+    setError(message);
+}
+
+// Workspace
+
+void AppState::persist()
+{
+    if (!m_persistence || !m_account)
+        return;
+    writeWorkspace(*m_account);
+}
+
+void AppState::writeWorkspace(const Account& account)
+{
+    // The text is converted only here, never per keystroke.
+    m_documents.insert(documentKey(), RichBridge::document(input()));
+    const QDateTime savedAt = now();
+    if (!HistoryArchive::isRetained(m_history, savedAt))
+        setHistory(HistoryArchive::retained(m_history, savedAt));
+
+    StoredWorkspace record;
+    record.accountID = account.id;
+    record.documents = m_documents;
+    record.pending = m_pending;
+    record.savedAt = savedAt;
+    record.mode = m_mode;
+    record.language = m_language;
+    record.finished = m_finished;
+    record.translationEnabled = m_translationEnabled;
+    record.translationTarget = m_translationTarget;
+    EncryptedStore::saveData(workspaceJson(record), StoredWorkspace::fileName(account.id));
+}
+
+QByteArray AppState::workspaceJson(const StoredWorkspace& record)
+{
+    // The history is most of the file and rarely changes between two saves, so its entries are encoded once
+    // and spliced into the record's own JSON, which is encoded without them. The file is assembled in one
+    // buffer: megabytes of history are copied once, not once per step.
+    QHash<QString, QByteArray> used;
+    std::vector<QByteArray> entries;
+    entries.reserve(m_history.size());
+    qsizetype historySize = 0;
+    for (const HistoryEntry& entry : m_history) {
+        const QString key = entry.id().normalized(QString::NormalizationForm_C) + QLatin1Char('@') +
+                            QString::number(entry.savedAt.toMSecsSinceEpoch());
+        QByteArray json = m_historyJson.value(key);
+        if (json.isEmpty())
+            json = Json::compact(entry.toJson());
+        historySize += json.size() + 1;
+        used.insert(key, json);
+        entries.push_back(std::move(json));
+    }
+    m_historyJson = std::move(used);
+
+    const QByteArray own = Json::compact(record.toJson());
+    Q_ASSERT(own.endsWith('}') && !record.history);
+    QByteArray json;
+    json.reserve(own.size() + historySize + 16);
+    json.append(own.constData(), own.size() - 1);
+    if (own.size() > 2)
+        json += ',';
+    json += "\"history\":[";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        json += entries[i];
+    }
+    json += "]}";
+    return json;
+}
+
+void AppState::saveSoon()
+{
+    if (!m_persistence)
+        return;
+    m_saving->start();
+}
+
+void AppState::saveLeavingAccount(const Account& account)
+{
+    // Whatever the pending save would have written is written now, under the account it belongs to.
+    m_saving->stop();
+    if (!m_persistence)
+        return;
+    try {
+        writeWorkspace(account);
+    } catch (const std::exception& error) {
+        qCWarning(lcState) << "saving the workspace of the leaving account failed:" << error.what();
+        setError(kSaveFailed);
+    } catch (...) {
+        setError(kSaveFailed);
+    }
+}
+
+void AppState::releaseWorkspace()
+{
+    m_historyJson.clear();
+    m_saving->stop();
+    if (m_polling) {
+        m_polling->request_stop();
+        m_polling.reset();
+    }
+    const bool jobWasRunning = m_pending.has_value();
+    m_documents.clear();
+    setPending(std::nullopt);
+    setResult(std::nullopt);
+    setFinished(std::nullopt);
+    setSelectedDraft(0);
+    setShowOriginal(true);
+    setStatus(QString());
+    setScreen(QStringLiteral("editor"));
+    setCapturePreview(std::nullopt);
+    setCaptureReview(std::nullopt);
+    if (jobWasRunning)
+        setBusy(false);
+
+    const std::unique_ptr<QTextDocument> empty = RichBridge::attributed(RichDocument::fromText(QString()));
+    const bool writing = m_writingInput;
+    m_writingInput = true;
+    for (EditorHistory* history : {m_ravizezuHistory, m_zezurezezHistory}) {
+        history->textView()->replaceContent(*empty);
+        clearUndo(*history);
+    }
+    m_writingInput = writing;
+    Q_EMIT inputChanged();
+}
+
+void AppState::clearUndo(EditorHistory& history)
+{
+    history.textView()->removeAllUndoActions();
+    history.setInitialized(false);
+    history.refresh();
+}
+
+void AppState::restoreWorkspace(const StoredWorkspace& workspace)
+{
+    if (!m_account || m_account->id != workspace.accountID)
+        return;
+    m_documents = workspace.documents;
+    setPending(workspace.pending);
+    setFinished(workspace.finished);
+    const std::optional<TranslationLanguage> jobTarget =
+        m_pending ? m_pending->translationTarget : std::optional<TranslationLanguage>();
+    setTranslationEnabled(jobTarget ? true : workspace.translationEnabled.value_or(false));
+    setTranslationTarget(jobTarget ? *jobTarget : workspace.translationTarget.value_or(TranslationLanguage::en));
+
+    std::vector<HistoryEntry> history;
+    if (workspace.history)
+        history = *workspace.history;
+    else if (workspace.finished)
+        history.push_back(HistoryEntry::fromWork(*workspace.finished, workspace.savedAt));
+    setHistory(HistoryArchive::retained(history, now()));
+
+    setMode(m_pending ? m_pending->mode : ToolMode::ravizezu);
+    setLanguage(workspace.language.value_or(QStringLiteral("auto")));
+    if (m_pending) {
+        setMode(m_pending->mode);
+        setExpanded(true);
+        if (resize)
+            resize();
+    }
+
+    RichDocument shown = RichDocument::fromText(QString());
+    if (m_pending)
+        shown = m_pending->document;
+    else if (const auto stored = m_documents.constFind(documentKey()); stored != m_documents.constEnd())
+        shown = *stored;
+    m_restoring = true;
+    setInput(shown);
+    m_restoring = false;
+
+    if (m_pending || !m_finished || m_finished->mode != m_mode)
+        return;
+    if (!Unicode::canonicallyEqual(m_finished->document.text(), RichBridge::document(input()).text()))
+        return;
+    const JobResult& result = m_finished->result;
+    setResult(result);
+    setShowOriginal(showsOriginal(m_mode, result));
+    setStatus(finishedStatus(result));
+    setError(result.error);
+}
+
+} // namespace lorvane
+
+#include "moc_AppState.cpp"

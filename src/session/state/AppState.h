@@ -1,0 +1,449 @@
+#pragma once
+
+#include "core/Account.h"
+#include "core/JobResult.h"
+#include "core/PendingJob.h"
+#include "core/ProcessingActivity.h"
+#include "core/RichDocument.h"
+#include "core/SettingsPane.h"
+#include "core/StyleProfile.h"
+#include "core/ToolMode.h"
+#include "core/TranslationLanguage.h"
+#include "session/state/FinishedWork.h"
+#include "session/state/History.h"
+#include "session/update/ReleaseInfo.h"
+#include "session/storage/StoredWorkspace.h"
+#include "session/update/UpdateLookup.h"
+#include "session/update/UpdatePhase.h"
+#include "text/capture/CapturedImage.h"
+#include "text/documents/DocumentFile.h"
+#include "text/capture/OCRResult.h"
+#include "text/selection/SelectionCommand.h"
+#include "text/selection/SelectionSource.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+class QTextDocument;
+class QTimer;
+
+namespace lorvane {
+
+class APIClient;
+class BrowserAuthentication;
+class EditorHistory;
+
+/// The one observable state of the application. Every window observes its values through their change
+/// signals and calls its operations; the shell installs the hooks through which the state asks for
+/// windows to be shown or hidden. Lives on the GUI thread for the life of the process.
+///
+/// The operations of the job, the editor and the session live in further source files of this class
+/// (AppStateJobs.cpp and the like); this file and AppState.cpp hold the values, their change rules, the
+/// computed values, the workspace and the error handler they all share.
+class AppState : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// The delay of the save that a change schedules.
+    static constexpr int kSaveDelayMs = 500;
+
+    /// `restoreSession` removes expired workspace files and restores the session; `persistence` lets the
+    /// workspace be written to and removed from disk. `client` is the service client, the shared one when
+    /// none is given.
+    explicit AppState(bool restoreSession, bool persistence, APIClient* client = nullptr, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Published values, in declaration order.
+    const std::optional<Account>& account() const { return m_account; }
+    void setAccount(std::optional<Account> account);
+    ToolMode mode() const { return m_mode; }
+    void setMode(ToolMode mode);
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    bool editorRevealed() const { return m_editorRevealed; }
+    void setEditorRevealed(bool revealed);
+    bool editorFrontmost() const { return m_editorFrontmost; }
+    void setEditorFrontmost(bool frontmost);
+    bool settingsPresented() const { return m_settingsPresented; }
+    void setSettingsPresented(bool presented);
+    bool historyPresented() const { return m_historyPresented; }
+    void setHistoryPresented(bool presented);
+    const std::vector<HistoryEntry>& history() const { return m_history; }
+    void setHistory(std::vector<HistoryEntry> history);
+    SettingsPane settingsPane() const { return m_settingsPane; }
+    void setSettingsPane(SettingsPane pane);
+    /// "editor" or "completed".
+    const QString& screen() const { return m_screen; }
+    void setScreen(QString screen);
+    /// The editor text of the current tool: the live document of that tool's text view. An editor built on
+    /// that view binds to this document and need not write edits back: the state sees every change of the
+    /// view itself, and each one, typed or assigned, runs the change rule once.
+    const QTextDocument& input() const;
+    /// Replaces the current tool's editor text and runs the change rule (unless `restoring` is set).
+    void setInput(const QTextDocument& text);
+    void setInput(const RichDocument& document);
+    const std::optional<JobResult>& result() const { return m_result; }
+    void setResult(std::optional<JobResult> result);
+    int selectedDraft() const { return m_selectedDraft; }
+    void setSelectedDraft(int index);
+    bool showOriginal() const { return m_showOriginal; }
+    void setShowOriginal(bool showOriginal);
+    bool busy() const { return m_busy; }
+    void setBusy(bool busy);
+    /// The progress or end text of the current job, in English.
+    const QString& status() const { return m_status; }
+    void setStatus(QString status);
+    /// The message shown to the user, in English; translated when shown.
+    const std::optional<QString>& error() const { return m_error; }
+    void setError(std::optional<QString> error);
+    const std::optional<PendingJob>& pending() const { return m_pending; }
+    void setPending(std::optional<PendingJob> pending);
+    const std::vector<StyleProfile>& profiles() const { return m_profiles; }
+    void setProfiles(std::vector<StyleProfile> profiles);
+    const QString& styleRevision() const { return m_styleRevision; }
+    void setStyleRevision(QString revision);
+    const std::vector<StyleProfile>& stylePage() const { return m_stylePage; }
+    void setStylePage(std::vector<StyleProfile> profiles);
+    /// The newest release a lookup has found.
+    const std::optional<ReleaseInfo>& update() const { return m_update; }
+    void setUpdate(std::optional<ReleaseInfo> release);
+    const UpdatePhase& updatePhase() const { return m_updatePhase; }
+    void setUpdatePhase(UpdatePhase phase);
+    /// The outcome of the last lookup the user asked for.
+    const std::optional<UpdateLookup>& updateLookup() const { return m_updateLookup; }
+    void setUpdateLookup(std::optional<UpdateLookup> lookup);
+    bool checkingUpdate() const { return m_checkingUpdate; }
+    void setCheckingUpdate(bool checking);
+    /// "auto" or a language code.
+    const QString& language() const { return m_language; }
+    void setLanguage(QString language);
+    bool translationEnabled() const { return m_translationEnabled; }
+    void setTranslationEnabled(bool enabled);
+    TranslationLanguage translationTarget() const { return m_translationTarget; }
+    void setTranslationTarget(TranslationLanguage target);
+    /// The image whose text was recognised last.
+    const std::optional<QImage>& capturePreview() const { return m_capturePreview; }
+    void setCapturePreview(std::optional<QImage> preview);
+    /// A captured or imported image waiting for the user to confirm recognition.
+    const std::optional<CapturedImage>& captureReview() const { return m_captureReview; }
+    void setCaptureReview(std::optional<CapturedImage> review);
+    bool capturing() const { return m_capturing; }
+    void setCapturing(bool capturing);
+    bool recognizing() const { return m_recognizing; }
+    void setRecognizing(bool recognizing);
+    const std::optional<FinishedWork>& finished() const { return m_finished; }
+    void setFinished(std::optional<FinishedWork> finished);
+    /// The other application whose selection is in the editor, so the result can be pasted back.
+    const std::optional<SelectionSource>& selectionSource() const { return m_selectionSource; }
+    void setSelectionSource(std::optional<SelectionSource> source);
+    bool replacing() const { return m_replacing; }
+    void setReplacing(bool replacing);
+
+    // Computed values, derived on every read.
+    /// The words of the editor text by the current tool's rule.
+    qint64 wordCount() const;
+    /// The best draft of the result, alone, or nothing.
+    std::vector<Draft> drafts() const;
+    /// A completed rewrite with text is shown and no job is pending.
+    bool hasRewrite() const;
+    /// The ready style profiles of the language the next rewrite is written in.
+    std::vector<StyleProfile> readyStyles() const;
+    bool usesOwnStyle() const;
+    /// What copying, exporting and transferring use: the submitted text or the shown draft.
+    RichDocument displayedDocument() const;
+    std::optional<ProcessingActivity> activity() const;
+    /// The undo state of the current tool's editor.
+    EditorHistory& editorHistory() const;
+    EditorHistory& ravizezuHistory() const { return *m_ravizezuHistory; }
+    EditorHistory& zezurezezHistory() const { return *m_zezurezezHistory; }
+
+    // Hooks the shell installs once at launch; whoever calls one does nothing while it is empty.
+    std::function<void()> resize;
+    std::function<void()> openSettings;
+    std::function<void()> settingsClick;
+    std::function<void()> historyClick;
+    std::function<void(ToolMode)> toolClick;
+    std::function<void()> hidePanel;
+    std::function<void(bool visible)> captureVisibility;
+    std::function<void()> requestStop;
+    std::function<void()> openFile;
+    std::function<void(ExportFormat)> exportFile;
+    /// Pastes the document over the remembered selection; throws what the paste throws.
+    std::function<QCoro::Task<void>(SelectionSource, RichDocument)> replaceSelection;
+    std::function<void()> showTaskTip;
+    std::function<void()> willShowEditor;
+    std::function<void(const FinishedWork&)> didFinish;
+
+    /// Fetches the account again; a null reply signs out without an error text. Never fails.
+    QCoro::Task<void> refreshAccount();
+
+    /// Shows an error: its description when it has one, else "The request could not be completed."; a
+    /// service error with status 401 also signs out and expands the editor.
+    void handle(std::exception_ptr error);
+    void handle(const std::exception& error);
+
+    /// Saves the signed-in account's workspace at once. Throws what the store throws; does nothing while
+    /// signed out or without persistence.
+    void persist();
+    /// Schedules a save in 0.5 seconds, replacing a save already scheduled.
+    void saveSoon();
+    /// Applies a saved workspace of the signed-in account; one of another account is ignored.
+    void restoreWorkspace(const StoredWorkspace& workspace);
+
+    /// The clock every rule of the state reads; tests replace it.
+    void setClock(std::function<QDateTime()> clock);
+
+Q_SIGNALS:
+    void accountChanged();
+    void modeChanged();
+    void expandedChanged();
+    void editorRevealedChanged();
+    void editorFrontmostChanged();
+    void settingsPresentedChanged();
+    void historyPresentedChanged();
+    void historyChanged();
+    void settingsPaneChanged();
+    void screenChanged();
+    void inputChanged();
+    void resultChanged();
+    void selectedDraftChanged();
+    void showOriginalChanged();
+    void busyChanged();
+    void statusChanged();
+    void errorChanged();
+    void pendingChanged();
+    void profilesChanged();
+    void styleRevisionChanged();
+    void stylePageChanged();
+    void updateChanged();
+    void updatePhaseChanged();
+    void updateLookupChanged();
+    void checkingUpdateChanged();
+    void languageChanged();
+    void translationEnabledChanged();
+    void translationTargetChanged();
+    void capturePreviewChanged();
+    void captureReviewChanged();
+    void capturingChanged();
+    void recognizingChanged();
+    void finishedChanged();
+    void selectionSourceChanged();
+    void replacingChanged();
+
+private:
+    template <typename T> void assign(T& field, T value, void (AppState::*changed)());
+    QDateTime now() const;
+    QString documentKey() const;
+    /// Puts a text into the current tool's editor without running the change rule.
+    void writeInput(const QTextDocument& text);
+    void inputDidChange();
+    void showError(bool signOut, const QString& message);
+    /// Steps 3 to 6 of a save, for the given account.
+    void writeWorkspace(const Account& account);
+    /// The record as JSON, with the history's entries taken from the cache where they were encoded before.
+    QByteArray workspaceJson(const StoredWorkspace& record);
+    /// Saves the workspace of an account the state is about to let go of.
+    void saveLeavingAccount(const Account& account);
+    /// Drops the editor texts, job, result and finished work of an account that is no longer signed in,
+    /// so that the next account starts from its own saved workspace or from nothing.
+    void releaseWorkspace();
+    static void clearUndo(EditorHistory& history);
+
+    std::optional<Account> m_account;
+    ToolMode m_mode = ToolMode::ravizezu;
+    bool m_expanded = true;
+    bool m_editorRevealed = false;
+    bool m_editorFrontmost = false;
+    bool m_settingsPresented = false;
+    bool m_historyPresented = false;
+    std::vector<HistoryEntry> m_history;
+    SettingsPane m_settingsPane = SettingsPane::general;
+    QString m_screen = QStringLiteral("editor");
+    std::optional<JobResult> m_result;
+    int m_selectedDraft = 0;
+    bool m_showOriginal = true;
+    bool m_busy = false;
+    QString m_status;
+    std::optional<QString> m_error;
+    std::optional<PendingJob> m_pending;
+    std::vector<StyleProfile> m_profiles;
+    QString m_styleRevision;
+    std::vector<StyleProfile> m_stylePage;
+    std::optional<ReleaseInfo> m_update;
+    UpdatePhase m_updatePhase;
+    std::optional<UpdateLookup> m_updateLookup;
+    bool m_checkingUpdate = false;
+    QString m_language = QStringLiteral("auto");
+    bool m_translationEnabled = false;
+    TranslationLanguage m_translationTarget = TranslationLanguage::en;
+    std::optional<QImage> m_capturePreview;
+    std::optional<CapturedImage> m_captureReview;
+    bool m_capturing = false;
+    bool m_recognizing = false;
+    std::optional<FinishedWork> m_finished;
+    std::optional<SelectionSource> m_selectionSource;
+    bool m_replacing = false;
+
+    APIClient* m_client = nullptr;
+    /// The browser sign-in driver of `login()`.
+    BrowserAuthentication* m_auth = nullptr;
+    EditorHistory* m_ravizezuHistory = nullptr;
+    EditorHistory* m_zezurezezHistory = nullptr;
+    /// The editor document of each tool, keyed by the tool's raw value.
+    QMap<QString, RichDocument> m_documents;
+    /// Stops the polling of the running job.
+    std::optional<std::stop_source> m_polling;
+    /// The debounced save: restarted by every change, so a burst of edits writes once.
+    QTimer* m_saving = nullptr;
+    /// A saved or reset text is being put into the editor; the change rule of the text does nothing.
+    bool m_restoring = false;
+    bool m_persistence = false;
+
+    std::function<QDateTime()> m_clock;
+    /// The account the editor texts, job and finished work in memory belong to; kept through a sign-out so
+    /// that signing in to the same account again loses nothing.
+    std::optional<QString> m_workspaceOwner;
+    /// The JSON of each history entry, by identity and time of recording. An entry is recorded once per job
+    /// and never rewritten (recording keeps an entry already there, retention only drops and orders), so
+    /// these two name its content; the cache belongs to one account and is emptied when it changes.
+    QHash<QString, QByteArray> m_historyJson;
+    /// A text is being written into an editor by the state itself, not typed.
+    bool m_writingInput = false;
+
+    // ---- Job lifecycle and session operations (AppStateJobs.cpp, AppStateSession.cpp) ----
+public:
+    /// Waits `seconds` unless `stop` is requested first; true when the whole time passed.
+    using Wait = std::function<QCoro::Task<bool>(double seconds, std::stop_token stop)>;
+
+    /// The wait after a reply of a job that has not ended, in seconds.
+    static constexpr double kPollInterval = 2.2;
+    /// The wait taken as the one before the first poll, from which the back-off grows.
+    static constexpr double kFirstBackoff = 2.0;
+    static constexpr double kBackoffFactor = 1.6;
+    static constexpr double kBackoffCeiling = 30;
+
+    /// Starts a job of the editor text, or resumes the pending one. Never fails: errors become `error`.
+    QCoro::Task<void> run();
+    /// Stops the pending job on the service and follows it to its end. Never fails.
+    QCoro::Task<void> cancel();
+
+    /// Restores the signed-in account, its saved workspace and style profiles, then resumes a pending job.
+    QCoro::Task<void> restoreSession();
+    /// Fetches the style profiles that the rewrite options offer.
+    QCoro::Task<void> refreshProfiles();
+    /// Signs in through the browser and restores the account's session.
+    QCoro::Task<void> login();
+    /// Signs out on the service, saves the workspace, forgets the tokens and empties the state.
+    QCoro::Task<void> logout();
+    /// Fetches the style guides of the style page, then the style profiles.
+    QCoro::Task<void> refreshStylePage();
+    /// Looks the newest release up; `manual` when the user asked, which shows the outcome.
+    QCoro::Task<void> checkForUpdate(bool manual);
+    /// Downloads and installs the found release, then relaunches.
+    QCoro::Task<void> installUpdate();
+
+    /// The browser sign-in driver; the shell keeps its anchor current.
+    BrowserAuthentication& authentication() const { return *m_auth; }
+    /// Replaces how the job's polling waits; tests shorten the waits and record them.
+    void setWait(Wait wait);
+    /// A monotonic wait of `duration` that ends early, with false, when `stop` is requested.
+    static QCoro::Task<bool> sleep(std::chrono::milliseconds duration, std::stop_token stop);
+
+private:
+    /// Follows job `id` until it ends, is replaced or its polling is stopped.
+    QCoro::Task<void> poll(QString id, ToolMode kind, std::stop_token stop);
+    /// Applies a terminal result; does nothing for one that is not terminal.
+    void finish(const JobResult& result, ToolMode kind);
+    /// Stops the running polling task, if any, and starts one for job `id`.
+    void startPolling(const QString& id, ToolMode kind);
+    /// Whether `stop` belongs to the polling task the state runs now.
+    bool isCurrentPolling(const std::stop_token& stop) const;
+    /// Fetches a style list; a failure is handled here and gives nothing.
+    QCoro::Task<std::optional<StyleList>> fetchStyles(QString path);
+    /// Reads the signed-in account's saved workspace and applies it.
+    void restoreDrafts();
+    QCoro::Task<bool> waitFor(double seconds, std::stop_token stop);
+
+    Wait m_wait;
+    /// Counts `login()` calls, so that only the newest one changes the state when its sign-in ends.
+    quint64 m_signInAttempt = 0;
+    // ---- end of job lifecycle and session operations ----
+
+    // ---- Editor, capture and selection operations (AppStateEditing.cpp) ----
+public:
+    /// Recognises the text in PNG or JPEG data.
+    using Recognizer = std::function<QCoro::Task<OCRResult>(QByteArray data)>;
+    /// Lets the user pick a screen region and captures it; nothing when the pick was cancelled.
+    using ScreenCapture = std::function<QCoro::Task<std::optional<CapturedImage>>()>;
+
+    /// The pause between hiding the windows and showing the region picker.
+    static constexpr std::chrono::milliseconds kCaptureHideDelay{180};
+
+    /// The source application the result can be pasted back into: set while a rewrite is shown and the
+    /// source's selection is still the editor text.
+    std::optional<SelectionSource> replaceableSelection() const;
+
+    /// Shows the editor with `mode`'s text; a pending job keeps its own tool on screen.
+    void choose(ToolMode mode);
+    /// Sets the rewrite's translation; `target` none keeps the current target.
+    void setTranslation(bool enabled, std::optional<TranslationLanguage> target);
+    /// Turns the own style on (the current or first ready style) or off; with no ready style it opens the
+    /// style settings instead.
+    void setOwnStyle(bool on);
+    /// Hands the shown text to the other tool; true when it was taken and the job may run.
+    bool prepareTransfer(ToolMode target);
+    void collapse();
+    /// Empties the editor and clears the result; does nothing while a job is pending.
+    void clearText();
+    /// Removes the saved workspace, the finished work, the history and both editors' undo histories.
+    void clearSavedWork();
+    /// Copies the best draft of the rewrite with its formatting.
+    void copyResult();
+    /// Takes another application's selection into the editor; true when it was taken and the job may run.
+    bool importSelection(const QString& text, const SelectionCommand& command, std::optional<SelectionSource> source);
+    /// Pastes the result over the source application's selection.
+    QCoro::Task<void> replaceInSource();
+    /// Takes a document into the editor, or an image into review; true when the file was taken.
+    bool importFile(const QUrl& url);
+    /// Writes the shown document to a local file in `format`. (`export` itself is a keyword.)
+    void exportDocument(ExportFormat format, const QUrl& url);
+    /// Shows the running job's tool, or the last finished work with its result.
+    void openFinishedWork();
+    /// Hides the windows, lets the user pick a screen region and puts its image into review.
+    QCoro::Task<void> capture();
+    /// Recognises the image in review and puts its text into the editor; `recognizer` defaults to the
+    /// on-device recogniser.
+    QCoro::Task<void> recognizeCapture(Recognizer recognizer = {});
+
+    /// Replaces the region picker and capture of `capture()`; an empty function restores the real one.
+    void setScreenCapture(ScreenCapture capture);
+
+private:
+    /// Whether an account is signed in and no job, polling or capture runs.
+    bool isFree() const;
+    /// The document of the result's best draft, else of its output text.
+    RichDocument resultDocument() const;
+    /// Shows the finished work's result again when its tool and text are on screen.
+    void showFinishedResultIfShown();
+
+    ScreenCapture m_screenCapture;
+    // ---- end of editor, capture and selection operations ----
+};
+
+} // namespace lorvane

@@ -1,0 +1,525 @@
+// The operations of the state that move text into and out of the editor without the service: choosing a
+// tool, the rewrite options, handing text to the other tool, clearing, copying, importing a selection or a
+// file, exporting, pasting back into the source application, reopening finished work, and capturing and
+// recognising a screen region.
+
+#include "session/state/AppState.h"
+#include "session/state/StateTexts.h"
+
+#include "core/WordCount.h"
+#include "session/storage/EncryptedStore.h"
+#include "text/editor/DocumentTextView.h"
+#include "text/editor/EditorHistory.h"
+#include "text/RichBridge.h"
+#include "text/capture/ScreenOCR.h"
+#include "text/selection/SelectedText.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace lorvane {
+
+using namespace StateTexts;
+
+Q_DECLARE_LOGGING_CATEGORY(lcState)
+
+namespace {
+
+const QString kCopied = QStringLiteral("Copied with formatting.");
+const QString kReplaced = QStringLiteral("Replaced in the other app.");
+const QString kExported = QStringLiteral("Exported.");
+const QString kNotSaved = QStringLiteral("The file could not be saved.");
+const QString kRecognized = QStringLiteral("Recognized locally. Review and correct the text before running a tool.");
+const QString kEditorScreen = QStringLiteral("editor");
+
+RichDocument emptyDocument()
+{
+    return RichDocument::fromText(QString());
+}
+
+/// The document as the editor holds it, so that two documents compare by what the editor would show.
+RichDocument editorForm(const RichDocument& document)
+{
+    return RichBridge::document(*RichBridge::attributed(document));
+}
+
+} // namespace
+
+bool AppState::isFree() const
+{
+    return m_account && !m_pending && !m_busy && !m_capturing;
+}
+
+RichDocument AppState::resultDocument() const
+{
+    if (!m_result)
+        return emptyDocument();
+    if (const std::optional<Draft> best = m_result->bestDraft())
+        return best->document ? *best->document : RichDocument::fromText(best->text);
+    return RichDocument::fromText(m_result->output.value_or(QString()));
+}
+
+std::optional<SelectionSource> AppState::replaceableSelection() const
+{
+    if (!hasRewrite() || m_replacing || !m_selectionSource)
+        return std::nullopt;
+    if (!m_selectionSource->matches(RichBridge::document(input()).text()))
+        return std::nullopt;
+    return m_selectionSource;
+}
+
+void AppState::choose(ToolMode mode)
+{
+    if (willShowEditor)
+        willShowEditor();
+    const auto showEditor = [this] {
+        setExpanded(true);
+        if (resize)
+            resize();
+    };
+    if (!m_account) {
+        showEditor();
+        return;
+    }
+    if (m_pending) {
+        // A running job keeps its tool on screen.
+        if (m_pending->mode == mode)
+            showEditor();
+        return;
+    }
+    if (mode == m_mode) {
+        showEditor();
+        return;
+    }
+
+    const RichDocument leaving = RichBridge::document(input());
+    m_documents.insert(documentKey(), leaving);
+    // Recognised text goes along to the new tool with its preview.
+    const std::optional<RichDocument> carried = m_capturePreview ? std::optional(leaving) : std::nullopt;
+
+    setMode(mode);
+    setScreen(kEditorScreen);
+    setExpanded(true);
+    setResult(std::nullopt);
+    setShowOriginal(true);
+    setError(std::nullopt);
+    if (!carried)
+        setStatus(QString());
+
+    const RichDocument shown = carried ? *carried : m_documents.value(documentKey(), emptyDocument());
+    // The tool's own view usually still holds its text; writing it again would only add an undo step.
+    if (RichBridge::document(input()) != editorForm(shown)) {
+        m_restoring = true;
+        setInput(shown);
+        m_restoring = false;
+    }
+
+    if (!carried)
+        showFinishedResultIfShown();
+    if (resize)
+        resize();
+    saveSoon();
+}
+
+void AppState::showFinishedResultIfShown()
+{
+    if (!m_finished || m_finished->mode != m_mode)
+        return;
+    if (editorForm(m_finished->document) != RichBridge::document(input()))
+        return;
+    setResult(m_finished->result);
+    setShowOriginal(showsOriginal(m_mode, m_finished->result));
+}
+
+void AppState::setTranslation(bool enabled, std::optional<TranslationLanguage> target)
+{
+    if (m_pending)
+        return;
+    if (target)
+        setTranslationTarget(*target);
+    setTranslationEnabled(enabled);
+    if (!usesOwnStyle())
+        setStyleRevision(QString());
+    saveSoon();
+}
+
+void AppState::setOwnStyle(bool on)
+{
+    if (m_pending)
+        return;
+    if (!on) {
+        setStyleRevision(QString());
+        return;
+    }
+    const std::vector<StyleProfile> ready = readyStyles();
+    if (ready.empty()) {
+        setStyleRevision(QString());
+        setSettingsPane(SettingsPane::style);
+        if (openSettings)
+            openSettings();
+        return;
+    }
+    const auto current = std::find_if(ready.begin(), ready.end(), [this](const StyleProfile& profile) {
+        return profile.revision == m_styleRevision;
+    });
+    setStyleRevision(current != ready.end() ? current->revision : ready.front().revision);
+}
+
+bool AppState::prepareTransfer(ToolMode target)
+{
+    if (!isFree())
+        return false;
+    const RichDocument document = displayedDocument();
+    const QString text = document.text();
+    if (target == ToolMode::ravizezu) {
+        if (WordCount::ravizezu(text) < kRavizezuMinimum) {
+            setError(kTooFewWords);
+            return false;
+        }
+    } else if (!ZezurezezLimits::accepts(WordCount::zezurezez(text), m_language)) {
+        setError(kZezurezezLimits);
+        return false;
+    }
+
+    // A rewrite on screen is in the language it was written in.
+    QString language = m_language;
+    if (!m_showOriginal && m_mode == ToolMode::zezurezez && m_result && m_result->metadata) {
+        const JobMetadata& metadata = *m_result->metadata;
+        if (metadata.language)
+            language = *metadata.language;
+        else if (metadata.translation_target)
+            language = *metadata.translation_target;
+    }
+
+    choose(target);
+    setInput(document);
+    setLanguage(language);
+    setResult(std::nullopt);
+    setShowOriginal(true);
+    setCapturePreview(std::nullopt);
+    setStatus(QString());
+    setError(std::nullopt);
+    return true;
+}
+
+void AppState::collapse()
+{
+    setExpanded(false);
+    if (resize)
+        resize();
+    if (showTaskTip)
+        showTaskTip();
+}
+
+void AppState::clearText()
+{
+    if (m_pending)
+        return;
+    setInput(emptyDocument());
+    setResult(std::nullopt);
+    setCapturePreview(std::nullopt);
+    setShowOriginal(true);
+    setStatus(QString());
+    setError(std::nullopt);
+}
+
+void AppState::clearSavedWork()
+{
+    if (!m_account || m_pending || m_capturing)
+        return;
+    m_saving->stop();
+    if (m_persistence) {
+        try {
+            EncryptedStore::remove(StoredWorkspace::fileName(m_account->id));
+        } catch (const std::exception& error) {
+            qCWarning(lcState) << "removing the saved workspace failed:" << error.what();
+        } catch (...) {
+            qCWarning(lcState) << "removing the saved workspace failed";
+        }
+    }
+    m_documents.clear();
+    m_historyJson.clear();
+    setFinished(std::nullopt);
+    setHistory({});
+    setCaptureReview(std::nullopt);
+    setCapturePreview(std::nullopt);
+    clearText();
+    clearUndo(*m_ravizezuHistory);
+    clearUndo(*m_zezurezezHistory);
+}
+
+void AppState::copyResult()
+{
+    if (!hasRewrite())
+        return;
+    RichBridge::copy(resultDocument());
+    setStatus(kCopied);
+}
+
+bool AppState::importSelection(const QString& text, const SelectionCommand& command,
+                               std::optional<SelectionSource> source)
+{
+    if (!isFree())
+        return false;
+    QString taken;
+    try {
+        taken = SelectedText::validate(text);
+    } catch (const SelectionError&) {
+        return false;
+    }
+
+    choose(command.kind() == SelectionCommand::Kind::detect ? ToolMode::ravizezu : ToolMode::zezurezez);
+    setInput(RichDocument::fromText(taken));
+    setLanguage(QStringLiteral("auto"));
+    setCapturePreview(std::nullopt);
+    setCaptureReview(std::nullopt);
+    setError(std::nullopt);
+    setStatus(QString());
+    setShowOriginal(true);
+    switch (command.kind()) {
+    case SelectionCommand::Kind::translate:
+        setTranslation(true, command.language());
+        break;
+    case SelectionCommand::Kind::humanize:
+        setTranslation(false, std::nullopt);
+        break;
+    case SelectionCommand::Kind::detect:
+        break;
+    }
+    setSelectionSource(std::move(source));
+    return true;
+}
+
+QCoro::Task<void> AppState::replaceInSource()
+{
+    const std::optional<SelectionSource> source = replaceableSelection();
+    if (!source || !replaceSelection)
+        co_return;
+    const RichDocument document = resultDocument();
+    setReplacing(true);
+    setError(std::nullopt);
+
+    QPointer<AppState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await replaceSelection(*source, document);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        setSelectionSource(std::nullopt);
+        setStatus(kReplaced);
+        setReplacing(false);
+        co_return;
+    }
+    handle(failure);
+    setExpanded(true);
+    if (resize)
+        resize();
+    setReplacing(false);
+}
+
+bool AppState::importFile(const QUrl& url)
+{
+    if (!isFree())
+        return false;
+    try {
+        const ImportedFile file = DocumentFile::read(url);
+        if (file.kind() == ImportedFile::Kind::image) {
+            QImage image;
+            if (!image.loadFromData(file.image()))
+                throw DocumentFileError(DocumentFileError::Kind::unreadable);
+            setError(std::nullopt);
+            setCaptureReview(CapturedImage{image, file.image()});
+            setExpanded(true);
+            if (resize)
+                resize();
+            return true;
+        }
+        setInput(file.document());
+        setLanguage(QStringLiteral("auto"));
+        setCapturePreview(std::nullopt);
+        setCaptureReview(std::nullopt);
+        setSelectionSource(std::nullopt);
+        setResult(std::nullopt);
+        setShowOriginal(true);
+        setError(std::nullopt);
+        setStatus(QString());
+        setExpanded(true);
+        if (resize)
+            resize();
+        return true;
+    } catch (...) {
+        handle(std::current_exception());
+    }
+    setExpanded(true);
+    if (resize)
+        resize();
+    return false;
+}
+
+void AppState::exportDocument(ExportFormat format, const QUrl& url)
+{
+    try {
+        const QByteArray bytes = DocumentFile::data(displayedDocument(), format);
+        if (!url.isLocalFile())
+            throw std::runtime_error("export location is not a local file");
+        QSaveFile file(url.toLocalFile());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        setError(std::nullopt);
+        setStatus(kExported);
+    } catch (const DocumentFileError& error) {
+        setError(error.message());
+    } catch (const std::exception& error) {
+        qCWarning(lcState) << "export failed:" << error.what();
+        setError(kNotSaved);
+    } catch (...) {
+        setError(kNotSaved);
+    }
+}
+
+void AppState::openFinishedWork()
+{
+    if (m_pending) {
+        choose(m_pending->mode);
+        return;
+    }
+    if (!m_finished) {
+        setExpanded(true);
+        if (resize)
+            resize();
+        return;
+    }
+    if (willShowEditor)
+        willShowEditor();
+    m_documents.insert(documentKey(), RichBridge::document(input()));
+
+    // A copy: the hooks above and the writes below may replace the finished work.
+    const FinishedWork work = *m_finished;
+    setMode(work.mode);
+    setLanguage(work.language);
+    setCapturePreview(std::nullopt);
+    m_restoring = true;
+    setInput(work.document);
+    m_restoring = false;
+
+    const JobResult& result = work.result;
+    setResult(result);
+    setShowOriginal(showsOriginal(work.mode, result));
+    if (work.mode == ToolMode::zezurezez) {
+        const std::optional<QString> target = result.metadata ? result.metadata->translation_target : std::nullopt;
+        const std::optional<TranslationLanguage> language =
+            target ? fromRaw<TranslationLanguage>(*target) : std::nullopt;
+        setTranslationEnabled(language.has_value());
+        setTranslationTarget(language.value_or(TranslationLanguage::en));
+    }
+    setSelectedDraft(0);
+    setStatus(finishedStatus(result));
+    setError(result.error);
+    setExpanded(true);
+    if (resize)
+        resize();
+    saveSoon();
+}
+
+void AppState::setScreenCapture(ScreenCapture capture)
+{
+    m_screenCapture = std::move(capture);
+}
+
+QCoro::Task<void> AppState::capture()
+{
+    if (!m_account || m_pending || m_capturing)
+        co_return;
+    setCapturing(true);
+    setError(std::nullopt);
+    if (captureVisibility)
+        captureVisibility(false);
+
+    QPointer<AppState> self(this);
+    const ScreenCapture pick = m_screenCapture ? m_screenCapture : ScreenCapture(&ScreenOCR::capture);
+    std::optional<CapturedImage> image;
+    std::exception_ptr failure;
+    try {
+        co_await sleep(kCaptureHideDelay, {});
+        image = co_await pick();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (failure) {
+        if (captureVisibility)
+            captureVisibility(true);
+        handle(failure);
+        setExpanded(true);
+        if (resize)
+            resize();
+    } else {
+        if (image) {
+            setCaptureReview(std::move(*image));
+            setExpanded(true);
+            if (resize)
+                resize();
+        }
+        if (captureVisibility)
+            captureVisibility(true);
+    }
+    setRecognizing(false);
+    setCapturing(false);
+}
+
+QCoro::Task<void> AppState::recognizeCapture(Recognizer recognizer)
+{
+    if (!m_captureReview || m_pending || m_recognizing)
+        co_return;
+    if (!recognizer)
+        recognizer = &ScreenOCR::recognize;
+    setRecognizing(true);
+    setCapturing(true);
+    setError(std::nullopt);
+
+    QPointer<AppState> self(this);
+    const QByteArray data = m_captureReview->data;
+    std::optional<OCRResult> recognized;
+    std::exception_ptr failure;
+    try {
+        recognized = co_await recognizer(data);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (failure) {
+        handle(failure);
+    } else if (m_pending) {
+        // A job was started meanwhile: its text stays on screen and the image stays in review.
+        qCInfo(lcState) << "recognition ended while a job is pending; its text is not used";
+    } else {
+        setCapturePreview(recognized->image);
+        setInput(RichDocument::fromText(recognized->text));
+        // Undo must not bring back the text from before the recognition.
+        clearUndo(editorHistory());
+        setCaptureReview(std::nullopt);
+        setExpanded(true);
+        setScreen(kEditorScreen);
+        setResult(std::nullopt);
+        setShowOriginal(true);
+        setStatus(kRecognized);
+        if (resize)
+            resize();
+    }
+    setRecognizing(false);
+    setCapturing(false);
+}
+
+} // namespace lorvane

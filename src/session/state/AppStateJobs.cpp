@@ -1,0 +1,336 @@
+// The job lifecycle of the state: checking and saving a new job, submitting it, polling it with back-off,
+// applying its end, and stopping it.
+
+#include "session/state/AppState.h"
+#include "session/state/StateTexts.h"
+
+#include "core/WordCount.h"
+#include "session/service/APIClient.h"
+#include "session/service/APIError.h"
+#include "session/state/History.h"
+#include "text/RichBridge.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lorvane {
+
+using namespace StateTexts;
+
+Q_DECLARE_LOGGING_CATEGORY(lcState)
+
+namespace {
+
+const QString kConnecting = QStringLiteral("Connecting…");
+const QString kCancelling = QStringLiteral("Cancelling…");
+const QString kRetrying = QStringLiteral("Connection interrupted. Retrying safely…");
+
+constexpr int kRefusedText = 422;
+
+/// The progress text of a reply of a job that has not ended.
+QString progressText(const JobResult& reply)
+{
+    if (reply.status == QLatin1String("queued"))
+        return QStringLiteral("Waiting for a free slot…");
+    if (reply.status == QLatin1String("cancelling"))
+        return kCancelling;
+    if (reply.stage == QStringLiteral("Translating your text"))
+        return QStringLiteral("Translating your text");
+    return QStringLiteral("Processing…");
+}
+
+std::optional<APIError> serviceError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& service) {
+        return service;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QString jobPath(ToolMode kind, const QString& id)
+{
+    return QLatin1Char('/') + endpoint(kind) + QLatin1Char('/') + APIClient::pathSegment(id);
+}
+
+} // namespace
+
+QCoro::Task<void> AppState::run()
+{
+    if (!m_account || m_busy)
+        co_return;
+    setError(std::nullopt);
+
+    if (!m_pending) {
+        try {
+            RichDocument document = RichBridge::document(input());
+            document.validated();
+            if (m_mode == ToolMode::zezurezez) {
+                if (!ZezurezezLimits::accepts(WordCount::zezurezez(document.text()), m_language))
+                    throw APIError(kRefusedText, kZezurezezLimits);
+            } else if (WordCount::ravizezu(document.text()) < kRavizezuMinimum) {
+                throw APIError(kRefusedText, kTooFewWords);
+            }
+            const bool rewrite = m_mode == ToolMode::zezurezez;
+            setPending(PendingJob::fromMode(
+                m_mode, std::move(document), m_language,
+                rewrite && usesOwnStyle() ? std::optional(m_styleRevision) : std::nullopt, m_account->id,
+                rewrite && m_translationEnabled ? std::optional(m_translationTarget) : std::nullopt));
+            // A job that cannot be saved is never sent: it would be lost with the process.
+            persist();
+        } catch (...) {
+            handle(std::current_exception());
+            setPending(std::nullopt);
+            co_return;
+        }
+    }
+
+    if (!m_pending || m_pending->accountID != m_account->id)
+        co_return;
+    setBusy(true);
+    setStatus(kConnecting);
+    if (m_pending->id) {
+        startPolling(*m_pending->id, m_pending->mode);
+        co_return;
+    }
+
+    const PendingJob job = *m_pending;
+    QPointer<AppState> self(this);
+    APIClient* client = m_client;
+    std::optional<QString> acceptedId;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<JobResult> submission = client->submit(job);
+        const JobResult accepted = co_await submission;
+        acceptedId = accepted.id;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Meanwhile the job may have ended or been dropped (a stop, a sign-out); the reply is then not ours to use.
+    if (!self || !m_pending || m_pending->key != job.key)
+        co_return;
+    if (failure) {
+        // A stop that came meanwhile submitted the job itself and follows it.
+        if (m_polling)
+            co_return;
+        setBusy(false);
+        handle(failure);
+        co_return;
+    }
+    if (m_pending->id && m_polling)
+        co_return;
+    PendingJob accepted = *m_pending;
+    accepted.id = *acceptedId;
+    setPending(accepted);
+    try {
+        persist();
+    } catch (...) {
+        setBusy(false);
+        handle(std::current_exception());
+        co_return;
+    }
+    startPolling(*acceptedId, accepted.mode);
+}
+
+void AppState::startPolling(const QString& id, ToolMode kind)
+{
+    // Two tasks following one job would apply its end twice; the one being replaced stops at once.
+    if (m_polling)
+        m_polling->request_stop();
+    m_polling.emplace();
+    poll(id, kind, m_polling->get_token());
+}
+
+bool AppState::isCurrentPolling(const std::stop_token& stop) const
+{
+    return m_polling && m_polling->get_token() == stop;
+}
+
+QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop)
+{
+    QPointer<AppState> self(this);
+    APIClient* client = m_client;
+    // Checked after every wait before anything is touched: the state may be gone, this task replaced or
+    // stopped, and the job finished, dropped or replaced by another.
+    const auto current = [&self, &stop, &id] {
+        return self && !stop.stop_requested() && self->m_pending && self->m_pending->id == id;
+    };
+
+    double previousWait = kFirstBackoff;
+    while (current()) {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<JobResult> request = client->request<JobResult>(jobPath(kind, id), QStringLiteral("GET"),
+                                                                        std::nullopt, std::nullopt, true, stop);
+            const JobResult reply = co_await request;
+            if (!current())
+                break;
+            setResult(reply);
+            setStatus(progressText(reply));
+            if (reply.terminal()) {
+                finish(reply, kind);
+                try {
+                    persist();
+                } catch (const std::exception& error) {
+                    // The result is applied and nothing is left to retry: say what went wrong instead of
+                    // announcing a retry that never comes.
+                    qCWarning(lcState) << "saving the finished job failed:" << error.what();
+                    setError(kSaveFailed);
+                    break;
+                }
+                if (m_finished && didFinish)
+                    didFinish(*m_finished);
+                if (!self)
+                    break;
+                QCoro::Task<void> refresh = refreshAccount();
+                co_await refresh;
+                break;
+            }
+            QCoro::Task<bool> wait = waitFor(kPollInterval, stop);
+            if (!co_await wait)
+                break;
+            previousWait = kPollInterval;
+            continue;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+
+        if (!current())
+            break;
+        const std::optional<APIError> service = serviceError(failure);
+        if (service &&
+            (service->status == 401 || service->status == 403 || service->status == 404 || service->status == 410)) {
+            setBusy(false);
+            handle(failure);
+            if (service->status == 404 || service->status == 410) {
+                // The service no longer knows the job: nothing is left to resume.
+                setPending(std::nullopt);
+                try {
+                    persist();
+                } catch (...) {
+                    setError(kSaveFailed);
+                }
+            }
+            break;
+        }
+        setStatus(kRetrying);
+        const double asked = service ? service->retryAfter : 0;
+        const double delay = std::min(std::max(previousWait * kBackoffFactor, asked), kBackoffCeiling);
+        QCoro::Task<bool> wait = waitFor(delay, stop);
+        if (!co_await wait)
+            break;
+        previousWait = delay;
+    }
+
+    if (self && self->isCurrentPolling(stop))
+        self->m_polling.reset();
+}
+
+void AppState::finish(const JobResult& result, ToolMode kind)
+{
+    if (!result.terminal())
+        return;
+    RichDocument document = m_pending ? m_pending->document : RichBridge::document(input());
+    QString language = m_pending ? m_pending->language : m_language;
+    setFinished(FinishedWork{kind, std::move(document), std::move(language), result});
+    // A job of another account is never recorded in this one's history.
+    if (m_account && m_pending && m_pending->accountID == m_account->id && m_finished)
+        setHistory(HistoryArchive::recording(*m_finished, m_history, now()));
+
+    setResult(result);
+    setBusy(false);
+    setPending(std::nullopt);
+    if (result.status == QLatin1String("completed")) {
+        setShowOriginal(kind == ToolMode::ravizezu);
+        setSelectedDraft(0);
+        setStatus(QStringLiteral("Complete"));
+    } else if (result.status == QLatin1String("failed")) {
+        setStatus(QString());
+        setError(result.error && !result.error->isEmpty() ? *result.error : kFallbackError);
+    } else {
+        setStatus(QStringLiteral("Cancelled"));
+    }
+}
+
+QCoro::Task<void> AppState::cancel()
+{
+    if (!m_pending)
+        co_return;
+    QPointer<AppState> self(this);
+    APIClient* client = m_client;
+    PendingJob job = *m_pending;
+    const auto sameJob = [&self, &job] { return self && self->m_pending && self->m_pending->key == job.key; };
+    try {
+        if (!job.id) {
+            // The same key makes the service hand back the job it may already hold instead of a second one.
+            QCoro::Task<JobResult> submission = client->submit(job);
+            const JobResult accepted = co_await submission;
+            if (!sameJob())
+                co_return;
+            if (!m_pending->id) {
+                PendingJob updated = *m_pending;
+                updated.id = accepted.id;
+                setPending(updated);
+                persist();
+            }
+            job = *m_pending;
+        }
+
+        QCoro::Task<JobResult> deletion =
+            client->request<JobResult>(jobPath(job.mode, *job.id), QStringLiteral("DELETE"));
+        co_await deletion;
+        if (!sameJob())
+            co_return;
+        setStatus(kCancelling);
+        // Whatever follows the job now sees it end; without one, a new task follows it.
+        if (!m_polling) {
+            setBusy(true);
+            startPolling(*job.id, job.mode);
+        }
+    } catch (...) {
+        if (self)
+            self->handle(std::current_exception());
+    }
+}
+
+void AppState::setWait(Wait wait)
+{
+    m_wait = std::move(wait);
+}
+
+QCoro::Task<bool> AppState::waitFor(double seconds, std::stop_token stop)
+{
+    if (m_wait)
+        return m_wait(seconds, std::move(stop));
+    return sleep(std::chrono::milliseconds(std::llround(seconds * 1000)), std::move(stop));
+}
+
+QCoro::Task<bool> AppState::sleep(std::chrono::milliseconds duration, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        co_return false;
+    // A precise timer runs on the monotonic clock from the moment it starts.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(duration);
+    bool stopped = false;
+    // Fires the timer at once rather than resuming here, so the waiting task goes on from the event loop
+    // and never inside whoever asked it to stop.
+    std::stop_callback onStop(stop, [&timer, &stopped] {
+        stopped = true;
+        timer.start(0);
+    });
+    co_await timer;
+    co_return !stopped;
+}
+
+} // namespace lorvane

@@ -1,0 +1,269 @@
+// The session operations of the state: restoring the signed-in session at start-up, signing in and out,
+// the style profiles and the style page, and looking up and installing updates.
+
+#include "session/state/AppState.h"
+#include "session/state/StateTexts.h"
+
+#include "core/StyleProfile.h"
+#include "session/service/APIClient.h"
+#include "session/service/APIError.h"
+#include "session/update/AppUpdate.h"
+#include "session/signin/BrowserAuthentication.h"
+#include "session/storage/EncryptedStore.h"
+#include "session/update/UpdateError.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace lorvane {
+
+using namespace StateTexts;
+
+Q_DECLARE_LOGGING_CATEGORY(lcState)
+
+namespace {
+
+const QString kUpdateRefused = QStringLiteral("Finish or stop the current process before updating.");
+const QString kUpdateFailed = QStringLiteral("The update could not be installed.");
+
+/// A saved workspace older than this is deleted instead of restored.
+constexpr qint64 kWorkspaceLifetimeMs = 2'592'000'000;
+
+} // namespace
+
+QCoro::Task<void> AppState::restoreSession()
+{
+    if (!m_client->tokens())
+        co_return;
+    QPointer<AppState> self(this);
+    APIClient* client = m_client;
+    std::optional<Account> account;
+    try {
+        QCoro::Task<std::optional<Account>> fetch =
+            client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
+        account = co_await fetch;
+    } catch (...) {
+        if (self)
+            self->handle(std::current_exception());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    setAccount(std::move(account));
+    if (resize)
+        resize();
+    restoreDrafts();
+
+    QCoro::Task<void> profiles = refreshProfiles();
+    co_await profiles;
+    if (!self || !m_pending)
+        co_return;
+    setBusy(false);
+    QCoro::Task<void> resumed = run();
+    co_await resumed;
+}
+
+void AppState::restoreDrafts()
+{
+    if (!m_account)
+        return;
+    const QString name = StoredWorkspace::fileName(m_account->id);
+    std::optional<StoredWorkspace> workspace;
+    try {
+        workspace = EncryptedStore::read<StoredWorkspace>(name);
+    } catch (const std::exception& error) {
+        // Unreadable counts as absent; the file stays, in case the key comes back.
+        qCInfo(lcState) << "the saved workspace could not be read:" << error.what();
+        return;
+    }
+    if (!workspace || workspace->accountID != m_account->id)
+        return;
+    if (workspace->savedAt.msecsTo(now()) > kWorkspaceLifetimeMs) {
+        EncryptedStore::remove(name);
+        return;
+    }
+    restoreWorkspace(*workspace);
+}
+
+QCoro::Task<std::optional<StyleList>> AppState::fetchStyles(QString path)
+{
+    QPointer<AppState> self(this);
+    APIClient* client = m_client;
+    try {
+        QCoro::Task<StyleList> fetch = client->request<StyleList>(path, QStringLiteral("GET"));
+        co_return co_await fetch;
+    } catch (...) {
+        if (self)
+            self->handle(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> AppState::refreshProfiles()
+{
+    QPointer<AppState> self(this);
+    QCoro::Task<std::optional<StyleList>> fetch = fetchStyles(QStringLiteral("/style"));
+    std::optional<StyleList> list = co_await fetch;
+    if (!self || !list)
+        co_return;
+    setProfiles(std::move(list->profiles));
+    // A chosen guide that is no longer ready in the wanted language is not sent with the next rewrite.
+    if (!usesOwnStyle())
+        setStyleRevision(QString());
+}
+
+QCoro::Task<void> AppState::login()
+{
+    QPointer<AppState> self(this);
+    const quint64 attempt = ++m_signInAttempt;
+    setBusy(true);
+    setError(std::nullopt);
+    bool signedIn = false;
+    try {
+        QCoro::Task<void> signIn = m_auth->signIn();
+        co_await signIn;
+        signedIn = true;
+    } catch (...) {
+        // A sign-in ended by a newer one says nothing: the newer one owns the screen now.
+        if (self && self->m_signInAttempt == attempt)
+            self->handle(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (signedIn) {
+        QCoro::Task<void> restore = restoreSession();
+        co_await restore;
+        if (!self)
+            co_return;
+    }
+    if (m_signInAttempt != attempt)
+        co_return;
+    // Busy stays only while a resumed job is being followed; a pending job that nothing follows (the
+    // sign-in failed, or its resumption did) must not keep `run()` refusing.
+    if (!m_pending || !m_polling)
+        setBusy(false);
+}
+
+QCoro::Task<void> AppState::logout()
+{
+    QPointer<AppState> self(this);
+    APIClient* client = m_client;
+    try {
+        // The reply's body, if any, is not used: an empty one is a success too.
+        QCoro::Task<QByteArray> request = client->requestData(QStringLiteral("/auth/logout"), QStringLiteral("POST"),
+                                                              QJsonObject(), std::nullopt, true);
+        co_await request;
+    } catch (...) {
+        if (self)
+            self->handle(std::current_exception());
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    try {
+        persist();
+    } catch (const std::exception& error) {
+        qCWarning(lcState) << "saving the workspace at sign-out failed:" << error.what();
+        setError(kSaveFailed);
+    }
+    // The job goes on on the service and stays in the saved workspace; the next sign-in resumes it.
+    if (m_polling) {
+        m_polling->request_stop();
+        m_polling.reset();
+    }
+    client->clear();
+
+    setAccount(std::nullopt);
+    // Result, job, both editors (with their undo stacks), stored documents and finished work.
+    releaseWorkspace();
+    setSelectionSource(std::nullopt);
+    setBusy(false);
+    setError(std::nullopt);
+    setFinished(std::nullopt);
+    setHistory({});
+    setExpanded(false);
+    if (resize)
+        resize();
+}
+
+QCoro::Task<void> AppState::refreshStylePage()
+{
+    QPointer<AppState> self(this);
+    QCoro::Task<std::optional<StyleList>> fetch = fetchStyles(QStringLiteral("/style?view=page"));
+    std::optional<StyleList> list = co_await fetch;
+    if (!self || !list)
+        co_return;
+    setStylePage(std::move(list->profiles));
+    QCoro::Task<void> profiles = refreshProfiles();
+    co_await profiles;
+}
+
+QCoro::Task<void> AppState::checkForUpdate(bool manual)
+{
+    if (m_updatePhase.inProgress() || m_checkingUpdate)
+        co_return;
+    QPointer<AppState> self(this);
+    if (manual) {
+        setCheckingUpdate(true);
+        setUpdateLookup(std::nullopt);
+    }
+    QCoro::Task<UpdateLookup> lookup = AppUpdate::lookup();
+    const UpdateLookup outcome = co_await lookup;
+    if (!self)
+        co_return;
+    if (manual)
+        setUpdateLookup(outcome);
+    // Only ever set: a later lookup that finds nothing keeps the release found before.
+    if (outcome.kind() == UpdateLookup::Kind::available && outcome.release())
+        setUpdate(*outcome.release());
+    if (manual)
+        setCheckingUpdate(false);
+}
+
+QCoro::Task<void> AppState::installUpdate()
+{
+    if (!m_update || m_updatePhase.inProgress())
+        co_return;
+    if (m_pending || m_busy || m_capturing) {
+        setUpdatePhase(UpdatePhase::failed(kUpdateRefused));
+        co_return;
+    }
+    const ReleaseInfo release = *m_update;
+    QPointer<AppState> self(this);
+    std::optional<QString> failure;
+    try {
+        setUpdatePhase(UpdatePhase::downloading());
+        QCoro::Task<QString> download = AppUpdate::download(release);
+        const QString image = co_await download;
+        if (!self)
+            co_return;
+        setUpdatePhase(UpdatePhase::installing());
+        QCoro::Task<void> install = AppUpdate::install(image, release);
+        co_await install;
+    } catch (const UpdateError& error) {
+        failure = error.description();
+    } catch (const std::exception& error) {
+        qCWarning(lcState) << "the update could not be installed:" << error.what();
+        failure = kUpdateFailed;
+    } catch (...) {
+        failure = kUpdateFailed;
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setUpdatePhase(UpdatePhase::failed(*failure));
+        co_return;
+    }
+
+    try {
+        persist();
+    } catch (const std::exception& error) {
+        qCWarning(lcState) << "saving the workspace before the relaunch failed:" << error.what();
+        setError(kSaveFailed);
+    }
+    AppUpdate::relaunch();
+}
+
+} // namespace lorvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/PendingJob.h"
+#include "core/RichDocument.h"
+#include "core/ToolMode.h"
+#include "core/TranslationLanguage.h"
+#include "session/state/FinishedWork.h"
+#include "session/state/History.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace lorvane {
+
+/// The saved workspace of one account, sealed as "workspace-" + the account's identifier.
+struct StoredWorkspace
+{
+    QString accountID;
+    /// The editor document of each tool, keyed by the tool's raw value.
+    QMap<QString, RichDocument> documents;
+    std::optional<PendingJob> pending;
+    QDateTime savedAt;
+    std::optional<ToolMode> mode;
+    std::optional<QString> language;
+    std::optional<FinishedWork> finished;
+    std::optional<std::vector<HistoryEntry>> history;
+    std::optional<bool> translationEnabled;
+    std::optional<TranslationLanguage> translationTarget;
+
+    /// The name of the sealed file of an account's workspace.
+    static QString fileName(const QString& accountID);
+
+    static StoredWorkspace fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
+    bool operator==(const StoredWorkspace& other) const;
+};
+
+} // namespace lorvane

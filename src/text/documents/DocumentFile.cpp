@@ -1,0 +1,613 @@
+#include "text/documents/DocumentFile.h"
+
+#include "core/Localization.h"
+#include "core/Unicode.h"
+#include "text/docx/DocxReader.h"
+#include "text/docx/DocxWriter.h"
+#include "text/RichBridge.h"
+#include "text/rtf/RtfReader.h"
+#include "text/TextConventions.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
+
+namespace lorvane {
+
+namespace {
+
+using Kind = DocumentFileError::Kind;
+
+[[noreturn]] void fail(Kind kind)
+{
+    throw DocumentFileError(kind);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Text files
+
+bool validUtf16(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0)
+            return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QString> strictly(QStringConverter::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> utf16(QStringConverter::Encoding encoding, QByteArrayView bytes)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    auto text = strictly(encoding, bytes);
+    if (!text || !validUtf16(*text))
+        return std::nullopt;
+    return text;
+}
+
+// UTF-16 without a byte-order mark shows itself by its zero bytes: the high byte of every Latin character,
+// space and line end, always on the same side of each pair. Text in UTF-8 has no zero bytes at all.
+std::optional<QStringConverter::Encoding> utf16ByZeros(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || bytes.size() % 2 != 0)
+        return std::nullopt;
+    qsizetype even = 0;
+    qsizetype odd = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == 0)
+            (i % 2 == 0 ? even : odd) += 1;
+    }
+    const qsizetype units = bytes.size() / 2;
+    const qsizetype enough = std::max<qsizetype>(1, units / 32);
+    if (even == 0 && odd >= enough)
+        return QStringConverter::Utf16LE;
+    if (odd == 0 && even >= enough)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+// UTF-8, or UTF-16 when a byte-order mark or the zero bytes say so; a leading byte-order mark is not text.
+// Trying UTF-16 on whatever is not UTF-8 would turn every even-length file in another encoding into
+// nonsense characters instead of telling the user the file cannot be read.
+std::optional<QString> decodedText(const QByteArray& bytes)
+{
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        return strictly(QStringConverter::Utf8, view.sliced(3));
+    if (view.startsWith("\xFF\xFE"))
+        return utf16(QStringConverter::Utf16LE, view.sliced(2));
+    if (view.startsWith("\xFE\xFF"))
+        return utf16(QStringConverter::Utf16BE, view.sliced(2));
+    if (const auto encoding = utf16ByZeros(view))
+        return utf16(*encoding, view);
+    // Zero bytes are valid UTF-8 but never part of a text file: such a file is binary data with a text name.
+    auto text = strictly(QStringConverter::Utf8, view);
+    if (text && text->contains(QChar(0)))
+        return std::nullopt;
+    return text;
+}
+
+ImportedFile plainText(const QByteArray& bytes)
+{
+    const auto text = decodedText(bytes);
+    if (!text)
+        fail(Kind::unreadable);
+    return DocumentFile::fitted(RichDocument::fromText(DocumentFile::normalized(*text)), std::nullopt);
+}
+
+ImportedFile html(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    const auto text = strictly(QStringConverter::Utf8, view);
+    if (!text)
+        fail(Kind::unreadable);
+    return DocumentFile::rich(RichBridge::sanitizedHTML(*text), DocumentFile::RichType::html);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// PDF import
+
+ImportedFile pdfText(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        fail(Kind::unreadable);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    // A complete in-memory device loads before load() returns, so no event loop runs here to wait for it.
+    // A password-protected document does not load, like a damaged one: either way it cannot be read.
+    if (pdf.status() != QPdfDocument::Status::Ready || pdf.error() != QPdfDocument::Error::None)
+        fail(Kind::unreadable);
+
+    QStringList pages;
+    for (int page = 0; page < pdf.pageCount(); ++page) {
+        const QString text = pdf.getAllText(page).text();
+        if (!Unicode::trimmed(text).isEmpty())
+            pages << text;
+    }
+    const QString text = DocumentFile::normalized(pages.join(QStringLiteral("\n\n")));
+    if (text.isEmpty())
+        fail(Kind::scanned);
+    return DocumentFile::fitted(RichDocument::fromText(text), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Export
+
+// The editor sizes fonts in pixels, one pixel to the point; imported text may carry point sizes.
+std::optional<qreal> sizeOf(const QTextCharFormat& format)
+{
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+        return format.fontPointSize();
+    if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0)
+        return format.intProperty(QTextFormat::FontPixelSize);
+    return std::nullopt;
+}
+
+// The print face. Where it is not installed, fontconfig's metric aliases pick a face with Helvetica's
+// metrics (Nimbus Sans, TeX Gyre Heros, Liberation Sans); a list of names alone would fall back to the
+// default sans-serif face, because only the first name's fallbacks are ever asked for.
+const QStringList& printFamilies()
+{
+    static const QStringList families = [] {
+        QStringList list{QStringLiteral("Helvetica Neue")};
+        if (!QFontDatabase::hasFamily(list.first())) {
+            // Qt names the face with its foundry ("Nimbus Sans [urw]"), a form a family list does not match.
+            static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+            const QString metricAlias = QFontInfo(QFont(QStringLiteral("Helvetica"))).family().remove(foundry);
+            if (!metricAlias.isEmpty())
+                list << metricAlias;
+        }
+        return list;
+    }();
+    return families;
+}
+
+constexpr qreal kBaseSize = 15;
+constexpr qreal kMarkerInset = 6;
+constexpr qreal kReferenceDpi = 96;
+constexpr qreal kPrintBaseSize = 12;
+
+// The page and its text area, in points (A4 less 64-point margins).
+constexpr qreal kPageMargin = 64;
+constexpr qreal kTextWidth = 467;
+constexpr qreal kTextHeight = 714;
+
+// A character format without the private keys, in the print face at print size: larger than body text is
+// also bold.
+QTextCharFormat printFormat(QTextCharFormat format)
+{
+    format.clearProperty(TextConventions::BlockProperty);
+    format.clearProperty(TextConventions::IndentProperty);
+    if (const auto size = sizeOf(format)) {
+        const bool bold = format.fontWeight() >= QFont::Bold || *size > kBaseSize;
+        format.clearProperty(QTextFormat::FontPixelSize);
+        format.clearProperty(QTextFormat::FontFamilies);
+        format.setFontFamilies(printFamilies());
+        format.setFontPointSize(*size * kPrintBaseSize / kBaseSize);
+        if (bold)
+            format.setFontWeight(QFont::Bold);
+    }
+    return format;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+QString DocumentFileError::message() const
+{
+    switch (m_kind) {
+    case Kind::unsupported:
+        return QStringLiteral("Use a TXT, Markdown, RTF, DOCX, HTML or PDF file, or a PNG or JPEG image.");
+    case Kind::unreadable:
+        return QStringLiteral("This file could not be read.");
+    case Kind::empty:
+        return QStringLiteral("No text was found in this file.");
+    case Kind::scanned:
+        return QStringLiteral("This PDF has no text layer. Capture the page area to recognize its text.");
+    case Kind::tooLarge:
+        return QStringLiteral("This file is too large. Use a file up to 20 MB.");
+    case Kind::tooLong:
+        return QStringLiteral("This file is too long. Lorvane accepts up to 24,000 characters per document.");
+    }
+    return {};
+}
+
+QString DocumentFileError::localizedDescription() const
+{
+    return tr(message());
+}
+
+const char* DocumentFileError::what() const noexcept
+{
+    switch (m_kind) {
+    case Kind::unsupported:
+        return "lorvane::DocumentFileError::unsupported";
+    case Kind::unreadable:
+        return "lorvane::DocumentFileError::unreadable";
+    case Kind::empty:
+        return "lorvane::DocumentFileError::empty";
+    case Kind::scanned:
+        return "lorvane::DocumentFileError::scanned";
+    case Kind::tooLarge:
+        return "lorvane::DocumentFileError::tooLarge";
+    case Kind::tooLong:
+        return "lorvane::DocumentFileError::tooLong";
+    }
+    return "lorvane::DocumentFileError";
+}
+
+ImportedFile ImportedFile::fromDocument(RichDocument document)
+{
+    ImportedFile file;
+    file.m_kind = Kind::document;
+    file.m_document = std::move(document);
+    return file;
+}
+
+ImportedFile ImportedFile::fromImage(QByteArray bytes)
+{
+    ImportedFile file;
+    file.m_kind = Kind::image;
+    file.m_image = std::move(bytes);
+    return file;
+}
+
+bool ImportedFile::operator==(const ImportedFile& other) const
+{
+    return m_kind == other.m_kind && m_document == other.m_document && m_image == other.m_image;
+}
+
+QString toRaw(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::docx:
+        return QStringLiteral("docx");
+    case ExportFormat::pdf:
+        return QStringLiteral("pdf");
+    }
+    return {};
+}
+
+template <> std::optional<ExportFormat> fromRaw<ExportFormat>(const QString& raw)
+{
+    for (const ExportFormat format : allExportFormats) {
+        if (toRaw(format) == raw)
+            return format;
+    }
+    return std::nullopt;
+}
+
+QMimeType type(ExportFormat format)
+{
+    const QMimeDatabase database;
+    if (format == ExportFormat::pdf)
+        return database.mimeTypeForName(QStringLiteral("application/pdf"));
+    const QMimeType docx = database.mimeTypeForFile(QStringLiteral("Lorvane.docx"), QMimeDatabase::MatchExtension);
+    if (docx.isValid() && !docx.isDefault())
+        return docx;
+    return database.mimeTypeForName(QStringLiteral("application/octet-stream"));
+}
+
+namespace DocumentFile {
+
+const QStringList& extensions()
+{
+    static const QStringList list = {QStringLiteral("txt"),      QStringLiteral("text"), QStringLiteral("md"),
+                                     QStringLiteral("markdown"), QStringLiteral("rtf"),  QStringLiteral("docx"),
+                                     QStringLiteral("html"),     QStringLiteral("htm"),  QStringLiteral("pdf"),
+                                     QStringLiteral("png"),      QStringLiteral("jpg"),  QStringLiteral("jpeg")};
+    return list;
+}
+
+QList<QMimeType> contentTypes()
+{
+    const QMimeDatabase database;
+    QList<QMimeType> types;
+    for (const QString& extension : extensions()) {
+        // The generic binary type is the database's answer for an extension it does not know.
+        const QMimeType type =
+            database.mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
+        if (type.isValid() && !type.isDefault() && !type.name().startsWith(QLatin1String("inode/")))
+            types << type;
+    }
+    return types;
+}
+
+ImportedFile read(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        fail(Kind::unsupported);
+    const QString path = url.toLocalFile();
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension.isEmpty() || !extensions().contains(extension))
+        fail(Kind::unsupported);
+
+    // A file that is gone or cannot be looked at is a file that cannot be read, whatever its name.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        fail(Kind::unreadable);
+    if (info.size() > kMaxBytes)
+        fail(Kind::tooLarge);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(Kind::unreadable);
+    // One byte beyond the cap is enough to refuse a file that grew since it was looked at.
+    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        fail(Kind::unreadable);
+    return read(bytes, extension);
+}
+
+ImportedFile read(const QByteArray& data, const QString& extension)
+{
+    if (data.size() > kMaxBytes)
+        fail(Kind::tooLarge);
+    if (extension == QLatin1String("png") || extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return ImportedFile::fromImage(data);
+    if (extension == QLatin1String("txt") || extension == QLatin1String("text") || extension == QLatin1String("md") ||
+        extension == QLatin1String("markdown"))
+        return plainText(data);
+    if (extension == QLatin1String("rtf"))
+        return rich(data, RichType::rtf);
+    if (extension == QLatin1String("docx"))
+        return rich(data, RichType::officeOpenXml);
+    if (extension == QLatin1String("html") || extension == QLatin1String("htm"))
+        return html(data);
+    if (extension == QLatin1String("pdf"))
+        return pdfText(data);
+    fail(Kind::unsupported);
+}
+
+QString normalized(const QString& text)
+{
+    static const QRegularExpression blankLines(QStringLiteral("\n{3,}"));
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(u'\r', u'\n');
+    result.replace(blankLines, QStringLiteral("\n\n"));
+    return Unicode::trimmed(result);
+}
+
+ImportedFile rich(const QByteArray& bytes, RichType type)
+{
+    std::unique_ptr<QTextDocument> text;
+    switch (type) {
+    case RichType::rtf: {
+        text = std::make_unique<QTextDocument>();
+        const RtfReader::Status status = RtfReader::read(bytes, *text);
+        // The reader's limits lie far beyond what a document may hold: text past them is too long.
+        if (status == RtfReader::Status::tooLarge)
+            fail(Kind::tooLong);
+        if (status != RtfReader::Status::ok)
+            fail(Kind::unreadable);
+        break;
+    }
+    case RichType::officeOpenXml: {
+        text = std::make_unique<QTextDocument>();
+        const DocxReader::Status status = DocxReader::read(bytes, *text);
+        if (status == DocxReader::Status::tooLong)
+            fail(Kind::tooLong);
+        if (status != DocxReader::Status::ok)
+            fail(Kind::unreadable);
+        break;
+    }
+    case RichType::html:
+        text = RichBridge::readSanitizedHTML(bytes);
+        break;
+    }
+    if (!text)
+        fail(Kind::unreadable);
+
+    RichDocument document = RichBridge::document(*text);
+    for (RichBlock& block : document.blocks) {
+        for (RichRun& run : block.runs) {
+            if (run.color == QLatin1String("#000000"))
+                run.color.reset();
+        }
+    }
+    // The characters as the text holds them: paragraphs end with a line feed, list markers stay.
+    QString plain = text->toRawText();
+    plain.replace(QChar::ParagraphSeparator, u'\n');
+    plain.replace(QChar(0xFDD0), u'\n');
+    plain.replace(QChar(0xFDD1), u'\n');
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return fitted(document, plain);
+}
+
+ImportedFile fitted(const RichDocument& document, const std::optional<QString>& plain)
+{
+    if (document.text().isEmpty())
+        fail(Kind::empty);
+    try {
+        return ImportedFile::fromDocument(document.validated());
+    } catch (const ContractError&) {
+    }
+    RichDocument plainDocument = RichDocument::fromText(normalized(plain.value_or(document.text())));
+    try {
+        plainDocument.validated();
+    } catch (const ContractError&) {
+        fail(Kind::tooLong);
+    }
+    return ImportedFile::fromDocument(std::move(plainDocument));
+}
+
+std::unique_ptr<QTextDocument> printable(const RichDocument& document)
+{
+    std::unique_ptr<QTextDocument> text = RichBridge::attributed(document);
+    text->setUndoRedoEnabled(false);
+
+    QFont base;
+    base.setFamilies(printFamilies());
+    base.setPointSizeF(kPrintBaseSize);
+    text->setDefaultFont(base);
+
+    // Formats are gathered first and applied afterwards: changing a range's format merges and splits the
+    // fragments being walked.
+    struct Change
+    {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    std::vector<Change> changes;
+    std::vector<std::pair<int, QTextBlockFormat>> blockFormats;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        // The block's kind travels on as the text system's own heading and quote levels, which the DOCX
+        // writer turns into the word processors' styles; the private keys themselves do not leave.
+        QString kind;
+        if (block.begin() != block.end())
+            kind = block.begin().fragment().charFormat().stringProperty(TextConventions::BlockProperty);
+        QTextBlockFormat blockFormat = block.blockFormat();
+        static const QRegularExpression heading(QRegularExpression::anchoredPattern(QStringLiteral("h([1-6])")));
+        if (const auto match = heading.match(kind); match.hasMatch())
+            blockFormat.setHeadingLevel(match.captured(1).toInt());
+        else if (kind == QLatin1String("blockquote"))
+            blockFormat.setProperty(QTextFormat::BlockQuoteLevel, 1);
+        if (blockFormat.intProperty(TextConventions::ListLevelsProperty) > 0) {
+            // The visible marker sits just inside the first line's indent and the text starts at the head
+            // indent, where its wrapped lines continue. Tab positions count from the first line's start.
+            blockFormat.setTabPositions({QTextOption::Tab(kMarkerInset, QTextOption::LeftTab),
+                                         QTextOption::Tab(-blockFormat.textIndent(), QTextOption::LeftTab)});
+        }
+        blockFormats.emplace_back(block.position(), blockFormat);
+
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = printFormat(fragment.charFormat());
+            // Text shown in the editor's own text colour prints black, whatever the screen's theme.
+            if (!format.hasProperty(QTextFormat::ForegroundBrush))
+                format.setForeground(QColor(Qt::black));
+            changes.push_back({fragment.position(), fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(text.get());
+    for (const auto& [position, format] : blockFormats) {
+        cursor.setPosition(position);
+        cursor.setBlockFormat(format);
+        // The empty paragraphs between blocks take their height from this format.
+        cursor.setBlockCharFormat(printFormat(cursor.blockCharFormat()));
+    }
+    for (const Change& change : changes) {
+        cursor.setPosition(change.position);
+        cursor.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(change.format);
+    }
+    return text;
+}
+
+QByteArray docx(const RichDocument& document)
+{
+    return DocxWriter::write(*printable(document));
+}
+
+QByteArray pdf(const RichDocument& document)
+{
+    if (document.text().isEmpty())
+        fail(Kind::empty);
+    const std::unique_ptr<QTextDocument> text = printable(document);
+
+    QBuffer sink;
+    if (!sink.open(QIODevice::WriteOnly))
+        fail(Kind::unreadable);
+    {
+        QPdfWriter writer(&sink);
+        writer.setCreator(QStringLiteral("Lorvane"));
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(595, 842), QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+            QMarginsF(kPageMargin, kPageMargin, kPageMargin, kPageMargin), QPageLayout::Point));
+        // Lay the text out against the PDF's own metrics, in pages of the text area, with no padding.
+        text->documentLayout()->setPaintDevice(&writer);
+        // On a paint device the layout reads tab positions as pixels at the toolkit's reference 96 dpi;
+        // ours are points.
+        const qreal tabScale = kReferenceDpi / writer.logicalDpiY();
+        for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+            QList<QTextOption::Tab> tabs = block.blockFormat().tabPositions();
+            if (tabs.isEmpty())
+                continue;
+            for (QTextOption::Tab& tab : tabs)
+                tab.position *= tabScale;
+            QTextBlockFormat format = block.blockFormat();
+            format.setTabPositions(tabs);
+            QTextCursor(block).setBlockFormat(format);
+        }
+        text->setDocumentMargin(0);
+        text->setPageSize(QSizeF(kTextWidth, kTextHeight));
+
+        const int pages = std::min(text->pageCount(), kMaxPdfPages);
+        QPainter painter;
+        if (pages < 1 || !painter.begin(&writer))
+            fail(Kind::unreadable);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.save();
+            // The painter starts at the text area's top-left corner; each page shows its own slice of text.
+            const QRectF slice(0, page * kTextHeight, kTextWidth, kTextHeight);
+            painter.translate(0, -slice.top());
+            painter.setClipRect(slice);
+            // Lines on a page's edges touch the next slice too; the layout draws every line its clip touches,
+            // and a PDF keeps clipped text, so the clip stays clear of the edges.
+            context.clip = slice.adjusted(0, 0.5, 0, -0.5);
+            text->documentLayout()->draw(&painter, context);
+            painter.restore();
+        }
+        painter.end();
+    }
+    return sink.data();
+}
+
+QByteArray data(const RichDocument& document, ExportFormat format)
+{
+    if (document.text().isEmpty())
+        fail(Kind::empty);
+    switch (format) {
+    case ExportFormat::docx:
+        return docx(document);
+    case ExportFormat::pdf:
+        return pdf(document);
+    }
+    fail(Kind::unsupported);
+}
+
+} // namespace DocumentFile
+
+} // namespace lorvane

@@ -1,0 +1,462 @@
+#include "text/editor/DocumentTextView.h"
+
+#include "text/RichBridge.h"
+
+#include <QAbstractUndoItem>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lorvane {
+
+namespace {
+
+QList<QUrl> fileUrls(const QMimeData* data)
+{
+    QList<QUrl> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files << url;
+    }
+    return files;
+}
+
+double channel(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    if (!rgb.isValid())
+        return 0;
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+std::optional<QColor> solidColor(const QTextCharFormat& format, int property)
+{
+    if (!format.hasProperty(property))
+        return std::nullopt;
+    const QBrush brush = format.brushProperty(property);
+    if (brush.style() != Qt::SolidPattern)
+        return std::nullopt;
+    return brush.color();
+}
+
+bool hasFont(const QTextCharFormat& format)
+{
+    return format.hasProperty(QTextFormat::FontFamilies) || format.hasProperty(QTextFormat::FontPixelSize) ||
+           format.hasProperty(QTextFormat::FontPointSize);
+}
+
+bool isUnderlined(const QTextCharFormat& format)
+{
+    return format.hasProperty(QTextFormat::TextUnderlineStyle)
+               ? format.intProperty(QTextFormat::TextUnderlineStyle) != 0
+               : format.boolProperty(QTextFormat::FontUnderline);
+}
+
+// The trait flipped on a format, starting from the base font where the format has none.
+QTextCharFormat toggled(QTextCharFormat format, bool bold)
+{
+    if (!hasFont(format))
+        format.setFont(RichBridge::baseFont(), QTextCharFormat::FontPropertiesAll);
+    if (bold)
+        format.setFontWeight(format.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+    else
+        format.setFontItalic(!format.fontItalic());
+    return format;
+}
+
+// A copy of part of a document as a document of its own.
+std::unique_ptr<QTextDocument> copyOf(const QTextCursor& selection)
+{
+    auto copy = std::make_unique<QTextDocument>();
+    copy->setUndoRedoEnabled(false);
+    QTextCursor(copy.get()).insertFragment(selection.selection());
+    return copy;
+}
+
+} // namespace
+
+// Remembers the selection around a replacement inside the document's own undo history: the step before the
+// replacement restores the old selection on undo, the step after it the new selection on redo. Qt's undo
+// moves the cursor itself afterwards, so the view applies the remembered selection once undo returns.
+class DocumentTextView::SelectionStep : public QAbstractUndoItem
+{
+public:
+    SelectionStep(DocumentTextView* view, TextRange selection, bool restoredByUndo)
+        : m_view(view), m_selection(selection), m_restoredByUndo(restoredByUndo)
+    {}
+    void undo() override
+    {
+        if (m_restoredByUndo && m_view)
+            m_view->m_pendingSelection = m_selection;
+    }
+    void redo() override
+    {
+        if (!m_restoredByUndo && m_view)
+            m_view->m_pendingSelection = m_selection;
+    }
+
+private:
+    QPointer<DocumentTextView> m_view;
+    TextRange m_selection;
+    bool m_restoredByUndo;
+};
+
+DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    setAcceptDrops(true);
+    setUndoRedoEnabled(true);
+}
+
+void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& replacement,
+                                       std::optional<TextRange> selection)
+{
+    QTextDocument* text = document();
+    const int length = text->characterCount() - 1;
+    if (range.start < 0 || range.length < 0 || range.start + range.length > length)
+        return;
+    breakUndoCoalescing();
+    const TextRange before = selectedRange();
+    const bool wholeText = range.start == 0 && range.length == length;
+
+    QTextCursor cursor(text);
+    cursor.beginEditBlock();
+    text->appendUndoItem(new SelectionStep(this, before, true));
+    cursor.setPosition(range.start);
+    cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+    // Inserting an empty fragment leaves the selection in place, so an empty replacement would keep the text.
+    cursor.removeSelectedText();
+    cursor.insertFragment(QTextDocumentFragment(&replacement));
+    const int inserted = cursor.position() - range.start;
+    if (wholeText) {
+        // A fragment takes the paragraph format of the block it lands in; a whole new text brings its own.
+        QTextCursor first(text);
+        first.setBlockFormat(replacement.begin().blockFormat());
+        first.setBlockCharFormat(replacement.begin().charFormat());
+    }
+    const int newLength = text->characterCount() - 1;
+    const TextRange wanted = selection.value_or(TextRange{range.start, inserted});
+    const TextRange clamped{std::min(newLength, wanted.start),
+                            std::min(std::max(newLength - wanted.start, 0), wanted.length)};
+    text->appendUndoItem(new SelectionStep(this, clamped, false));
+    cursor.endEditBlock();
+    select(clamped);
+}
+
+void DocumentTextView::applyReadingColors()
+{
+    QList<ReadingColor> colors;
+    const QTextDocument* text = document();
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const auto foreground = solidColor(format, QTextFormat::ForegroundBrush);
+            const auto background = solidColor(format, QTextFormat::BackgroundBrush);
+            if (!foreground && !background)
+                continue; // the editor's own near-black on white always reads well
+            const double front = luminance(foreground.value_or(Qt::black));
+            const double back = luminance(background.value_or(Qt::white));
+            const double ratio = (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+            if (ratio >= 4.5)
+                continue;
+            const ReadingColor color{fragment.position(), fragment.position() + fragment.length(), back <= 0.179};
+            if (!colors.isEmpty() && colors.back().end == color.start && colors.back().white == color.white)
+                colors.back().end = color.end;
+            else
+                colors << color;
+        }
+    }
+    // The shown colours sit on cursors that move with edits: text replaced around them leaves them empty
+    // even where the computed ranges are the same as before, so compare with where they are now.
+    QList<ReadingColor> shown;
+    for (const QTextEdit::ExtraSelection& selection : extraSelections())
+        shown << ReadingColor{selection.cursor.selectionStart(), selection.cursor.selectionEnd(),
+                              selection.format.foreground().color() == QColor(Qt::white)};
+    if (colors == shown)
+        return;
+    QList<QTextEdit::ExtraSelection> selections;
+    for (const ReadingColor& color : colors) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document());
+        selection.cursor.setPosition(color.start);
+        selection.cursor.setPosition(color.end, QTextCursor::KeepAnchor);
+        selection.format.setForeground(color.white ? Qt::white : Qt::black);
+        selections << selection;
+    }
+    setExtraSelections(selections);
+}
+
+void DocumentTextView::breakUndoCoalescing()
+{
+    // Qt merges a new typing command into the previous one only while the document counts as modified.
+    document()->setModified(false);
+}
+
+bool DocumentTextView::canUndo() const
+{
+    return document()->isUndoAvailable();
+}
+
+bool DocumentTextView::canRedo() const
+{
+    return document()->isRedoAvailable();
+}
+
+void DocumentTextView::removeAllUndoActions()
+{
+    document()->clearUndoRedoStacks();
+}
+
+void DocumentTextView::replaceContent(const QTextDocument& value)
+{
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    // Inserting an empty fragment leaves the selection in place, so an empty value would keep the text.
+    cursor.removeSelectedText();
+    cursor.insertFragment(QTextDocumentFragment(&value));
+    QTextCursor first(document());
+    first.setBlockFormat(value.begin().blockFormat());
+    first.setBlockCharFormat(value.begin().charFormat());
+}
+
+DocumentTextView::TextRange DocumentTextView::selectedRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void DocumentTextView::lorvaneBold()
+{
+    toggleFontTrait(true);
+}
+
+void DocumentTextView::lorvaneItalic()
+{
+    toggleFontTrait(false);
+}
+
+void DocumentTextView::toggleFontTrait(bool bold)
+{
+    if (isReadOnly())
+        return;
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        setCurrentCharFormat(toggled(currentCharFormat(), bold));
+        return;
+    }
+    const TextRange range = selectedRange();
+    const auto copy = copyOf(cursor);
+    // Every stretch flips by its own state, so a partly bold selection becomes the reverse in each part.
+    struct Change
+    {
+        int start;
+        int end;
+        QTextCharFormat format;
+    };
+    std::vector<Change> changes;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            changes.push_back(
+                {fragment.position(), fragment.position() + fragment.length(), toggled(fragment.charFormat(), bold)});
+        }
+    }
+    QTextCursor editor(copy.get());
+    for (const Change& change : changes) {
+        editor.setPosition(change.start);
+        editor.setPosition(change.end, QTextCursor::KeepAnchor);
+        editor.setCharFormat(change.format);
+    }
+    replaceWithUndo(range, *copy, std::nullopt);
+}
+
+void DocumentTextView::lorvaneUnderline()
+{
+    if (isReadOnly())
+        return;
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        QTextCharFormat format = currentCharFormat();
+        format.setUnderlineStyle(isUnderlined(format) ? QTextCharFormat::NoUnderline
+                                                      : QTextCharFormat::SingleUnderline);
+        setCurrentCharFormat(format);
+        return;
+    }
+    const TextRange range = selectedRange();
+    // The first character decides for the whole selection.
+    QTextCursor first(document());
+    first.setPosition(range.start + 1);
+    const bool underline = !isUnderlined(first.charFormat());
+    const auto copy = copyOf(cursor);
+    QTextCursor all(copy.get());
+    all.select(QTextCursor::Document);
+    QTextCharFormat change;
+    change.setUnderlineStyle(underline ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline);
+    all.mergeCharFormat(change);
+    replaceWithUndo(range, *copy, std::nullopt);
+}
+
+void DocumentTextView::paste()
+{
+    if (const auto text = RichBridge::paste())
+        insertNormalized(*text);
+}
+
+// A read-only view keeps its text: its history may still hold the edits made before it became read-only.
+void DocumentTextView::undo()
+{
+    if (isReadOnly())
+        return;
+    m_pendingSelection.reset();
+    QTextEdit::undo();
+    applyPendingSelection();
+}
+
+void DocumentTextView::redo()
+{
+    if (isReadOnly())
+        return;
+    m_pendingSelection.reset();
+    QTextEdit::redo();
+    applyPendingSelection();
+}
+
+void DocumentTextView::applyPendingSelection()
+{
+    if (!m_pendingSelection)
+        return;
+    const TextRange range = *m_pendingSelection;
+    m_pendingSelection.reset();
+    select(range);
+}
+
+void DocumentTextView::select(TextRange range)
+{
+    const int length = document()->characterCount() - 1;
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(range.start, 0, length));
+    cursor.setPosition(std::clamp(range.start + range.length, 0, length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void DocumentTextView::insertNormalized(const QTextDocument& text)
+{
+    if (isReadOnly())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertFragment(QTextDocumentFragment(&text));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+bool DocumentTextView::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source &&
+           (source->hasText() || source->hasHtml() || source->hasFormat(QLatin1String(RichBridge::kRtfMimeType)));
+}
+
+// Pastes, middle-button pastes and dropped text all arrive here: everything from outside is normalised
+// through the document model, and HTML is sanitised before Qt reads it.
+void DocumentTextView::insertFromMimeData(const QMimeData* source)
+{
+    if (const auto text = RichBridge::read(source))
+        insertNormalized(*text);
+}
+
+QMimeData* DocumentTextView::createMimeDataFromSelection() const
+{
+    const auto copy = copyOf(textCursor());
+    return RichBridge::mimeData(RichBridge::document(*copy)).release();
+}
+
+void DocumentTextView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!fileUrls(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void DocumentTextView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!fileUrls(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void DocumentTextView::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> files = fileUrls(event->mimeData());
+    if (files.isEmpty()) {
+        QTextEdit::dropEvent(event);
+        return;
+    }
+    // A file is imported by the application, never inserted as its name, its text or an icon.
+    const bool taken = fileDrop && fileDrop(files);
+    event->setDropAction(Qt::CopyAction);
+    event->setAccepted(taken);
+}
+
+void DocumentTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Undo) {
+        undo();
+        return;
+    }
+    if (event == QKeySequence::Redo) {
+        redo();
+        return;
+    }
+    if (event == QKeySequence::Paste) {
+        paste();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void DocumentTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    // The standard entries talk to Qt's text control directly; ours restore selections and normalise pastes.
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        void (DocumentTextView::*handler)() = nullptr;
+        if (name == QLatin1String("edit-undo"))
+            handler = &DocumentTextView::undo;
+        else if (name == QLatin1String("edit-redo"))
+            handler = &DocumentTextView::redo;
+        else if (name == QLatin1String("edit-paste"))
+            handler = &DocumentTextView::paste;
+        if (!handler)
+            continue;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, handler);
+    }
+    menu->exec(event->globalPos());
+}
+
+} // namespace lorvane
+
+#include "moc_DocumentTextView.cpp"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "text/editor/DocumentTextView.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace lorvane {
+
+/// The undo state of one tool's editor. It owns the editor's text view for its whole life, so the text,
+/// its undo history and its configured font survive the editors built on it.
+class EditorHistory : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EditorHistory(QObject* parent = nullptr);
+    ~EditorHistory() override;
+
+    bool canUndo() const { return m_canUndo; }
+    bool canRedo() const { return m_canRedo; }
+    DocumentTextView* textView() const { return m_textView.get(); }
+
+    /// False until an editor has shown its first value: the next text arriving from outside then replaces
+    /// the text without an undo step and clears the history.
+    bool initialized() const { return m_initialized; }
+    void setInitialized(bool initialized) { m_initialized = initialized; }
+
+public Q_SLOTS:
+    /// Re-reads canUndo and canRedo from the text view's undo history.
+    void refresh();
+
+Q_SIGNALS:
+    void canUndoChanged(bool canUndo);
+    void canRedoChanged(bool canRedo);
+
+private:
+    bool m_canUndo = false;
+    bool m_canRedo = false;
+    std::unique_ptr<DocumentTextView> m_textView;
+    bool m_initialized = false;
+};
+
+} // namespace lorvane

@@ -1,0 +1,193 @@
+#include "text/selection/SelectedText.h"
+
+#include "core/CancellationError.h"
+#include "core/Unicode.h"
+#include "platform/Clipboard.h"
+#include "platform/OtherApplications.h"
+#include "platform/Platform.h"
+#include "text/RichBridge.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QMimeData>
+#include <QTimer>
+
+namespace lorvane::SelectedText {
+
+namespace {
+
+std::shared_ptr<OtherApplications> applications()
+{
+    return Platform::object(&Platform::otherApplications);
+}
+
+std::shared_ptr<Clipboard> pasteboard()
+{
+    return Platform::object(&Platform::clipboard);
+}
+
+// A precise single-shot wait: the default coarse timers may stretch a 20 ms step by a few milliseconds,
+// and the step counts are the operation's only clock. A stop request ends the wait early.
+QCoro::Task<> wait(std::chrono::milliseconds duration, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw CancellationError();
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    std::stop_callback wakeUp(stop, [&timer] {
+        QMetaObject::invokeMethod(
+            &timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
+    });
+    timer.start(duration);
+    co_await timer;
+    if (stop.stop_requested())
+        throw CancellationError();
+}
+
+bool inFront(OtherApplications& applications, qint32 processIdentifier)
+{
+    const auto front = applications.frontmostApplication();
+    return front && front->processIdentifier == processIdentifier;
+}
+
+// The copy keystroke can land after the copy wait gave up on it, and the user's clipboard would then
+// hold the other application's selection instead of what they copied. Watch a little longer and put it
+// back if that happens.
+QCoro::Task<> restoreLateCopy(std::shared_ptr<Clipboard> board, qint64 recorded, SavedClipboard saved)
+{
+    for (int step = 0; board->changeCount() == recorded; ++step) {
+        if (step == kLateCopySteps)
+            co_return;
+        co_await wait(kStep, {});
+    }
+    board->restore(saved);
+}
+
+} // namespace
+
+QString validate(const QString& text)
+{
+    const QString trimmed = Unicode::trimmed(text);
+    if (trimmed.isEmpty())
+        throw SelectionError(SelectionError::Kind::empty);
+    if (trimmed.toUtf8().size() > kMaxSelectionBytes)
+        throw SelectionError(SelectionError::Kind::tooLarge);
+    return trimmed;
+}
+
+QCoro::Task<QString> capture(RunningApplication application, std::stop_token stop)
+{
+    const auto apps = applications();
+    const auto board = pasteboard();
+    const qint32 pid = application.processIdentifier;
+
+    if (!apps->trusted())
+        throw SelectionError(SelectionError::Kind::permission);
+    // Reading our own selection would wait on our own event loop, and a keystroke would land in our panel.
+    if (pid == QCoreApplication::applicationPid())
+        throw SelectionError(SelectionError::Kind::empty);
+
+    if (const auto focused = apps->focusedElement(pid)) {
+        // Nothing is read from a password field, and no keystroke is sent to it.
+        if (focused->secure)
+            throw SelectionError(SelectionError::Kind::empty);
+        if (focused->selectedText && !focused->selectedText->isEmpty())
+            co_return validate(*focused->selectedText);
+    }
+
+    // The shortcut's own modifiers would turn the copy keystroke into another shortcut.
+    for (int step = 0; step < kModifierReleaseSteps && apps->modifiersHeld(); ++step)
+        co_await wait(kStep, stop);
+
+    if (!inFront(*apps, pid))
+        throw SelectionError(SelectionError::Kind::changedApplication);
+
+    const SavedClipboard saved = board->save();
+    const qint64 recorded = board->changeCount();
+    if (!apps->sendKeystroke(EditKey::copy, pid))
+        throw SelectionError(SelectionError::Kind::empty);
+
+    for (int step = 1;; ++step) {
+        try {
+            co_await wait(kStep, stop);
+        } catch (const CancellationError&) {
+            if (board->changeCount() != recorded)
+                board->restore(saved);
+            throw;
+        }
+        if (!inFront(*apps, pid)) {
+            co_await restoreLateCopy(board, recorded, saved);
+            throw SelectionError(SelectionError::Kind::changedApplication);
+        }
+        if (board->changeCount() != recorded) {
+            const qint64 landed = board->changeCount();
+            const std::optional<QString> copied = board->plainText();
+            // Someone else wrote while the text was read: theirs is now the clipboard the user expects.
+            if (board->changeCount() == landed)
+                board->restore(saved);
+            co_return validate(copied.value_or(QString()));
+        }
+        if (step == kCopySteps) {
+            co_await restoreLateCopy(board, recorded, saved);
+            throw SelectionError(SelectionError::Kind::empty);
+        }
+    }
+}
+
+QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_token stop)
+{
+    const auto apps = applications();
+    const auto board = pasteboard();
+    const qint32 pid = source.processIdentifier;
+
+    if (!apps->trusted())
+        throw SelectionError(SelectionError::Kind::permission);
+    const auto application = apps->runningApplication(pid);
+    if (!application)
+        throw SelectionError(SelectionError::Kind::applicationClosed);
+
+    apps->activate(pid);
+    for (int step = 0; !inFront(*apps, pid); ++step) {
+        if (step == kActivationSteps)
+            throw SelectionError(SelectionError::Kind::changedApplication);
+        co_await wait(kStep, stop);
+    }
+    co_await wait(kSettleTime, stop);
+
+    QString selected;
+    try {
+        selected = co_await capture(*application, stop);
+    } catch (const SelectionError& error) {
+        if (error.kind() == SelectionError::Kind::empty)
+            throw SelectionError(SelectionError::Kind::selectionChanged);
+        throw;
+    }
+    if (!source.matches(selected))
+        throw SelectionError(SelectionError::Kind::selectionChanged);
+
+    const SavedClipboard saved = board->save();
+    board->write(RichBridge::mimeData(document));
+    const qint64 written = board->changeCount();
+    if (!apps->sendKeystroke(EditKey::paste, pid)) {
+        // The result must not stay on the clipboard in place of what the user had copied.
+        if (board->changeCount() == written)
+            board->restore(saved);
+        throw SelectionError(SelectionError::Kind::selectionChanged);
+    }
+
+    // The other application reads the clipboard when it handles the keystroke; a stop request now would
+    // only leave the result on the clipboard, so this wait runs to its end.
+    co_await wait(kPasteTime, {});
+    if (board->changeCount() == written)
+        board->restore(saved);
+}
+
+std::optional<RunningApplication> frontmostApplication()
+{
+    return applications()->frontmostApplication();
+}
+
+} // namespace lorvane::SelectedText

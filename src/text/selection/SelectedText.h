@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/RichDocument.h"
+#include "platform/OtherApplications.h"
+#include "text/selection/SelectionError.h"
+#include "text/selection/SelectionSource.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+// The text selected in another application: read through accessibility, else with the copy keystroke
+// and the clipboard, and replaced by pasting. Every step re-checks that the same application is still in
+// front, and the user's clipboard is put back unless someone else has written to it since. Runs on the
+// GUI thread; its waits suspend the coroutine and never block the event loop. The desktop and the clipboard
+// are the installed platform's; an operation keeps the ones it started with.
+namespace lorvane::SelectedText {
+
+/// The largest selection accepted, in UTF-8 bytes after trimming.
+constexpr qsizetype kMaxSelectionBytes = 1'000'000;
+/// One wait step, and how many of them each wait may take.
+constexpr std::chrono::milliseconds kStep{20};
+constexpr int kModifierReleaseSteps = 30;
+constexpr int kCopySteps = 40;
+constexpr int kActivationSteps = 50;
+/// How long a copy that arrives after the copy wait is still watched for, so that it cannot replace the
+/// user's clipboard once the operation has given up on it.
+constexpr int kLateCopySteps = 25;
+/// The pause after the other application came to the front, before its selection is read again.
+constexpr std::chrono::milliseconds kSettleTime{120};
+/// How long the other application has to read the clipboard after the paste keystroke.
+constexpr std::chrono::milliseconds kPasteTime{500};
+
+/// The text without white space and line breaks at either end. Throws `SelectionError` `empty` when
+/// nothing is left and `tooLarge` above `kMaxSelectionBytes`.
+QString validate(const QString& text);
+
+/// The application's selected text, trimmed and validated. Throws `SelectionError`, or
+/// `CancellationError` when `stop` is requested during a wait.
+QCoro::Task<QString> capture(RunningApplication application, std::stop_token stop = {});
+
+/// Pastes the document over the selection that `source` remembers, after checking that the same text
+/// is still selected there. Throws `SelectionError`, or `CancellationError` when `stop` is requested
+/// before the paste keystroke; once the keystroke is sent, the operation always runs to its end.
+QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_token stop = {});
+
+/// The application in front, as the shortcut hands it to `capture`.
+std::optional<RunningApplication> frontmostApplication();
+
+} // namespace lorvane::SelectedText

@@ -1,0 +1,739 @@
+#include "core/Account.h"
+#include "core/Bundle.h"
+#include "core/Json.h"
+#include "core/Localization.h"
+#include "core/StyleProfile.h"
+#include "session/service/APIClient.h"
+#include "session/storage/Keychain.h"
+#include "support/Await.h"
+#include "support/FakeService.h"
+#include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace lorvane;
+using namespace lorvane::test;
+
+namespace {
+
+const MemorySecretStore::Key kSessionItem{QString::fromLatin1(kBundleIdentifier), QStringLiteral("session")};
+
+QJsonObject object(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+RichDocument document(const QString& text)
+{
+    return RichDocument::fromText(text);
+}
+
+PendingJob job(ToolMode mode, std::optional<QString> styleRevision, std::optional<TranslationLanguage> target)
+{
+    PendingJob pending =
+        PendingJob::fromMode(mode, document(QStringLiteral("A short text to look at.")), QStringLiteral("en"),
+                             std::move(styleRevision), QStringLiteral("acct-1"), std::nullopt);
+    // Set directly, so a Ravizezu job can carry a target too and prove the client leaves it out.
+    pending.translationTarget = target;
+    return pending;
+}
+
+} // namespace
+
+class TestAPIClient : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<MemorySecretStore> m_store;
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<APIClient> m_client;
+
+    /// Signs in with a fresh token set of the fake, received `age` seconds ago.
+    TokenSet signIn(qint64 age = 0)
+    {
+        TokenSet tokens = TokenSet::fromJson(m_service->issueTokens());
+        m_client->store(tokens, QDateTime::currentDateTimeUtc().addSecs(-age));
+        return *m_client->tokens();
+    }
+
+    std::optional<TokenSet> storedTokens() const
+    {
+        if (!m_store->items.contains(kSessionItem))
+            return std::nullopt;
+        return TokenSet::fromJson(Json::parse(m_store->items.value(kSessionItem)));
+    }
+
+    /// Waits until the fake has received `count` requests in all.
+    bool waitForRequests(int count)
+    {
+        return QTest::qWaitFor([&] { return m_service->requests().size() >= count; });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_shared<MemorySecretStore>();
+        Platform::install(testPlatform(m_store));
+        m_service = std::make_unique<FakeService>();
+        QVERIFY(m_service->isListening());
+        m_client = std::make_unique<APIClient>(m_service->origin());
+    }
+
+    void cleanup()
+    {
+        m_client.reset();
+        m_service.reset();
+        Platform::install({});
+    }
+
+    void requestsCarryTheirHeadersAndBodies_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("authenticated");
+        QTest::addColumn<QByteArray>("sentPath");
+        QTest::addColumn<QByteArray>("sentQuery");
+
+        const QByteArray none;
+        QTest::newRow("account") << QByteArray("GET") << "/account" << none << QString() << true
+                                 << QByteArray("/api/desktop/v1/account") << none;
+        QTest::newRow("style list") << QByteArray("GET") << "/style" << none << QString() << true
+                                    << QByteArray("/api/desktop/v1/style") << none;
+        QTest::newRow("style page") << QByteArray("GET") << "/style?view=page" << none << QString() << true
+                                    << QByteArray("/api/desktop/v1/style") << QByteArray("view=page");
+        QTest::newRow("query is not encoded again")
+            << QByteArray("GET") << "/style?view=page&x=a%20b" << none << QString() << true
+            << QByteArray("/api/desktop/v1/style") << QByteArray("view=page&x=a%20b");
+        QTest::newRow("empty query dropped") << QByteArray("GET") << "/account?" << none << QString() << true
+                                             << QByteArray("/api/desktop/v1/account") << none;
+        QTest::newRow("logout with empty object")
+            << QByteArray("POST") << "/auth/logout" << QByteArray("{}") << QString() << true
+            << QByteArray("/api/desktop/v1/auth/logout") << none;
+        QTest::newRow("sign-in request")
+            << QByteArray("POST") << "/auth/requests"
+            << QByteArray(R"({"code_challenge":"c","code_challenge_method":"S256","state":"s","device_name":"d"})")
+            << QString() << false << QByteArray("/api/desktop/v1/auth/requests") << none;
+        QTest::newRow("style build") << QByteArray("POST") << "/style"
+                                     << QByteArray(R"({"language":"uk","samples":["a","b"],"consent":true})")
+                                     << QString() << true << QByteArray("/api/desktop/v1/style") << none;
+        QTest::newRow("style approve") << QByteArray("POST") << "/style/en/approve"
+                                       << QByteArray(R"({"revision":"rev-1"})") << QString() << true
+                                       << QByteArray("/api/desktop/v1/style/en/approve") << none;
+        QTest::newRow("style delete") << QByteArray("DELETE") << "/style/en" << none << QString() << true
+                                      << QByteArray("/api/desktop/v1/style/en") << none;
+        QTest::newRow("job poll") << QByteArray("GET") << "/analyze/job-7" << none << QString() << true
+                                  << QByteArray("/api/desktop/v1/analyze/job-7") << none;
+        QTest::newRow("job stop") << QByteArray("DELETE") << "/rewrite/job-7" << none << QString() << true
+                                  << QByteArray("/api/desktop/v1/rewrite/job-7") << none;
+        QTest::newRow("idempotency key") << QByteArray("POST") << "/analyze" << QByteArray(R"({"text":"t"})")
+                                         << QStringLiteral("KEY-1") << true << QByteArray("/api/desktop/v1/analyze")
+                                         << none;
+        QTest::newRow("mail list") << QByteArray("GET") << "/connections" << none << QString() << true
+                                   << QByteArray("/api/desktop/v1/connections") << none;
+        QTest::newRow("mail pause") << QByteArray("POST") << "/connections/gmail/pause" << QByteArray("{}") << QString()
+                                    << true << QByteArray("/api/desktop/v1/connections/gmail/pause") << none;
+        QTest::newRow("mail settings")
+            << QByteArray("POST") << "/connections/outlook/settings"
+            << QByteArray(
+                   R"({"rules":{"senders":["a@b.c"],"domains":[],"labels":[]},"action":"spam","confirm_action":true})")
+            << QString() << true << QByteArray("/api/desktop/v1/connections/outlook/settings") << none;
+        QTest::newRow("mail restore") << QByteArray("POST") << "/connections/gmail/restore/move-1" << QByteArray("{}")
+                                      << QString() << true
+                                      << QByteArray("/api/desktop/v1/connections/gmail/restore/move-1") << none;
+        QTest::newRow("mail disconnect") << QByteArray("DELETE") << "/connections/gmail" << none << QString() << true
+                                         << QByteArray("/api/desktop/v1/connections/gmail") << none;
+    }
+
+    void requestsCarryTheirHeadersAndBodies()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, key);
+        QFETCH(bool, authenticated);
+        QFETCH(QByteArray, sentPath);
+        QFETCH(QByteArray, sentQuery);
+
+        const TokenSet tokens = signIn();
+        // Every route answers the same here; the replies of the service itself are tested below.
+        for (const QString& route :
+             {QStringLiteral("/*"), QStringLiteral("/*/*"), QStringLiteral("/*/*/*"), QStringLiteral("/*/*/*/*")})
+            m_service->script(method, route, {FakeReply::json(QJsonObject{{QStringLiteral("ok"), true}})});
+
+        std::optional<QJsonObject> json;
+        if (!body.isNull())
+            json = object(body);
+        const auto outcome = await(
+            m_client->request<EmptyResponse>(path, QString::fromLatin1(method), json,
+                                             key.isNull() ? std::nullopt : std::optional<QString>(key), authenticated));
+        QVERIFY(!outcome.error);
+
+        QCOMPARE(m_service->requests().size(), 1);
+        const RecordedRequest sent = m_service->requests().first();
+        QCOMPARE(sent.method, method);
+        QCOMPARE(sent.path, sentPath);
+        QCOMPARE(sent.query, sentQuery);
+        QCOMPARE(sent.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(sent.header("Accept-Language"), L10n::language().toUtf8());
+        QCOMPARE(sent.hasHeader("Content-Type"), !body.isNull());
+        if (!body.isNull()) {
+            QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+            QCOMPARE(object(sent.body), object(body));
+            if (body == "{}")
+                QCOMPARE(sent.body, QByteArray("{}"));
+        } else {
+            QVERIFY(sent.body.isEmpty());
+        }
+        QCOMPARE(sent.hasHeader("Authorization"), authenticated);
+        if (authenticated)
+            QCOMPARE(sent.header("Authorization"), "Bearer " + tokens.access_token.toUtf8());
+        QCOMPARE(sent.hasHeader("Idempotency-Key"), !key.isNull());
+        if (!key.isNull())
+            QCOMPARE(sent.header("Idempotency-Key"), key.toUtf8());
+        QVERIFY(!sent.hasHeader("Cookie"));
+    }
+
+    void cookiesAreNeitherKeptNorSent()
+    {
+        signIn();
+        m_service->script("GET", QStringLiteral("/account"),
+                          {FakeReply::json(QJsonValue::Null).withHeader("Set-Cookie", "session=abc; Path=/")});
+        QVERIFY(
+            !await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"))).error);
+        QVERIFY(
+            !await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"))).error);
+        QCOMPARE(m_service->requests().size(), 2);
+        QVERIFY(!m_service->requests().last().hasHeader("Cookie"));
+    }
+
+    void repliesDecodeAsTheirRecords()
+    {
+        signIn();
+        const auto account =
+            await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET")));
+        QVERIFY(account.value && account.value->has_value());
+        QCOMPARE((*account.value)->email, QStringLiteral("writer@example.com"));
+
+        m_service->account = QJsonValue::Null;
+        const auto noAccount =
+            await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET")));
+        QVERIFY(noAccount.value && !noAccount.value->has_value());
+
+        m_service->styleProfiles = QJsonArray{QJsonObject{
+            {"language", "en"}, {"revision", "rev-9"}, {"state", "ready"}, {"word_count", 1500}, {"sample_count", 4}}};
+        const auto styles =
+            await(m_client->request<StyleList>(QStringLiteral("/style?view=page"), QStringLiteral("GET")));
+        QVERIFY(styles.value);
+        QCOMPARE(styles.value->profiles.size(), size_t(1));
+        QCOMPARE(styles.value->profiles.front().revision, QStringLiteral("rev-9"));
+
+        // An ignored reply must still be JSON: an empty body fails as a decoding error.
+        m_service->script("POST", QStringLiteral("/auth/logout"), {FakeReply::raw(200, {})});
+        const auto empty = await(
+            m_client->request<EmptyResponse>(QStringLiteral("/auth/logout"), QStringLiteral("POST"), QJsonObject{}));
+        QVERIFY(empty.errorAs<JsonDecodingError>());
+        QVERIFY(m_client->tokens());
+    }
+
+    void errorRepliesMapToAPIError_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("retryAfter");
+
+        const QString fallback = QStringLiteral("The request could not be completed.");
+        QTest::newRow("detail and delay") << FakeReply::detail(429, QStringLiteral("Slow down."), "12") << 429
+                                          << QStringLiteral("Slow down.") << 12.0;
+        QTest::newRow("fractional delay")
+            << FakeReply::detail(503, QStringLiteral("Busy."), "1.5") << 503 << QStringLiteral("Busy.") << 1.5;
+        QTest::newRow("detail is a list")
+            << FakeReply::raw(422, R"({"detail":[{"loc":["body"],"msg":"bad"}]})") << 422 << fallback << 5.0;
+        QTest::newRow("detail is a number") << FakeReply::raw(400, R"({"detail":7})") << 400 << fallback << 5.0;
+        QTest::newRow("no detail") << FakeReply::raw(404, R"({"error":"missing"})") << 404 << fallback << 5.0;
+        QTest::newRow("not an object") << FakeReply::raw(400, R"(["detail"])") << 400 << fallback << 5.0;
+        QTest::newRow("html body") << FakeReply::raw(500, "<html><body>Oops</body></html>", "text/html") << 500
+                                   << fallback << 5.0;
+        QTest::newRow("http date delay") << FakeReply::detail(429, QStringLiteral("Later."),
+                                                              "Wed, 21 Oct 2026 07:28:00 GMT")
+                                         << 429 << QStringLiteral("Later.") << 5.0;
+        QTest::newRow("NaN delay") << FakeReply::detail(429, QStringLiteral("Later."), "nan") << 429
+                                   << QStringLiteral("Later.") << 5.0;
+        QTest::newRow("infinite delay") << FakeReply::detail(429, QStringLiteral("Later."), "inf") << 429
+                                        << QStringLiteral("Later.") << 5.0;
+        QTest::newRow("negative delay") << FakeReply::detail(429, QStringLiteral("Later."), "-3") << 429
+                                        << QStringLiteral("Later.") << 5.0;
+        QTest::newRow("zero delay") << FakeReply::detail(429, QStringLiteral("Now."), "0") << 429
+                                    << QStringLiteral("Now.") << 0.0;
+        QTest::newRow("digits in groups")
+            << FakeReply::detail(429, QStringLiteral("Later."), "1,000") << 429 << QStringLiteral("Later.") << 5.0;
+        QTest::newRow("number with text")
+            << FakeReply::detail(429, QStringLiteral("Later."), "12s") << 429 << QStringLiteral("Later.") << 5.0;
+        QTest::newRow("redirect status") << FakeReply::raw(304, {}) << 304 << fallback << 5.0;
+    }
+
+    void errorRepliesMapToAPIError()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(double, retryAfter);
+
+        signIn();
+        m_service->script("GET", QStringLiteral("/style"), {reply});
+        const auto outcome = await(
+            m_client->requestData(QStringLiteral("/style"), QStringLiteral("GET"), std::nullopt, std::nullopt, true));
+        const auto error = outcome.errorAs<APIError>();
+        QVERIFY(error);
+        QCOMPARE(error->status, status);
+        QCOMPARE(error->message, message);
+        QCOMPARE(error->errorDescription(), message);
+        QCOMPARE(error->retryAfter, retryAfter);
+        QVERIFY(m_client->tokens());
+    }
+
+    void transportFailuresStayApartFromServiceErrors()
+    {
+        const TokenSet tokens = signIn();
+        // The network layer sends a request once more when a kept-alive connection closes under it, so
+        // the connection is dropped every time.
+        m_service->script("GET", QStringLiteral("/analyze/*"),
+                          {FakeReply::dropped(), FakeReply::dropped(), FakeReply::dropped()});
+        const auto dropped = await(m_client->requestData(QStringLiteral("/analyze/job-1"), QStringLiteral("GET"),
+                                                         std::nullopt, std::nullopt, true));
+        QVERIFY(!dropped.errorAs<APIError>());
+        const auto failure = dropped.errorAs<TransportError>();
+        QVERIFY(failure);
+        QCOMPARE(failure->errorDescription(), QStringLiteral("Server unavailable."));
+
+        // A port nobody listens on: the connection is refused.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        QUrl closed = m_service->origin();
+        closed.setPort(probe.serverPort());
+        probe.close();
+        APIClient elsewhere(closed);
+        const auto refused = await(
+            elsewhere.requestData(QStringLiteral("/account"), QStringLiteral("GET"), std::nullopt, std::nullopt, true));
+        const auto refusal = refused.errorAs<TransportError>();
+        QVERIFY(refusal);
+        QCOMPARE(refusal->code(), QNetworkReply::ConnectionRefusedError);
+        QCOMPARE(refusal->errorDescription(), QStringLiteral("Server unavailable."));
+
+        // Neither failure signs anybody out.
+        QCOMPARE(m_client->tokens(), tokens);
+        QCOMPARE(elsewhere.tokens(), tokens);
+    }
+
+    void slowRepliesTimeOut_data()
+    {
+        QTest::addColumn<int>("requestMs");
+        QTest::addColumn<int>("resourceMs");
+        QTest::newRow("no progress") << 150 << 5000;
+        QTest::newRow("whole request too long") << 5000 << 150;
+    }
+
+    void slowRepliesTimeOut()
+    {
+        QFETCH(int, requestMs);
+        QFETCH(int, resourceMs);
+        signIn();
+        m_client->setTimeouts(requestMs, resourceMs);
+        m_service->script("GET", QStringLiteral("/account"), {FakeReply::json(QJsonObject{}).after(1000)});
+        const auto call = await(
+            m_client->requestData(QStringLiteral("/account"), QStringLiteral("GET"), std::nullopt, std::nullopt, true));
+        const auto failure = call.errorAs<TransportError>();
+        QVERIFY(failure);
+        QCOMPARE(failure->code(), QNetworkReply::TimeoutError);
+        QCOMPARE(failure->errorDescription(), QStringLiteral("Server unavailable."));
+        QVERIFY(!call.errorAs<CancellationError>());
+    }
+
+    void transportErrorTexts_data()
+    {
+        QTest::addColumn<QNetworkReply::NetworkError>("code");
+        QTest::addColumn<QString>("text");
+        const QString unavailable = QStringLiteral("Server unavailable.");
+        QTest::newRow("refused") << QNetworkReply::ConnectionRefusedError << unavailable;
+        QTest::newRow("unresolvable") << QNetworkReply::HostNotFoundError << unavailable;
+        QTest::newRow("timed out") << QNetworkReply::TimeoutError << unavailable;
+        QTest::newRow("unreachable") << QNetworkReply::UnknownNetworkError << unavailable;
+        QTest::newRow("no network") << QNetworkReply::TemporaryNetworkFailureError << unavailable;
+        QTest::newRow("bad certificate") << QNetworkReply::SslHandshakeFailedError
+                                         << QStringLiteral("The request could not be completed.");
+    }
+
+    void transportErrorTexts()
+    {
+        QFETCH(QNetworkReply::NetworkError, code);
+        QFETCH(QString, text);
+        QCOMPARE(TransportError(code).errorDescription(), text);
+    }
+
+    void identifiersFromDataStayOneSegment_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("sentPath");
+        QTest::newRow("plain") << QStringLiteral("job-1") << QByteArray("/api/desktop/v1/analyze/job-1");
+        QTest::newRow("slash, query and fragment")
+            << QStringLiteral("a/b?c#d") << QByteArray("/api/desktop/v1/analyze/a%2Fb%3Fc%23d");
+        QTest::newRow("parent") << QStringLiteral("..") << QByteArray();
+        QTest::newRow("dots inside") << QStringLiteral("a..b") << QByteArray("/api/desktop/v1/analyze/a..b");
+        QTest::newRow("space and percent") << QStringLiteral("a b%") << QByteArray("/api/desktop/v1/analyze/a%20b%25");
+    }
+
+    void identifiersFromDataStayOneSegment()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, sentPath);
+        signIn();
+        m_service->script("GET", QStringLiteral("/analyze/*"), {FakeReply::json(QJsonObject{})});
+        const auto outcome = await(m_client->requestData(QStringLiteral("/analyze/") + APIClient::pathSegment(id),
+                                                         QStringLiteral("GET"), std::nullopt, std::nullopt, true));
+        if (sentPath.isNull()) {
+            QCOMPARE(outcome.errorAs<APIError>(), APIError(0, QStringLiteral("Server unavailable."), 5));
+            QVERIFY(m_service->requests().isEmpty());
+            return;
+        }
+        QVERIFY(!outcome.error);
+        QCOMPARE(m_service->requests().size(), 1);
+        QCOMPARE(m_service->requests().first().path, sentPath);
+        QCOMPARE(m_service->requests().first().query, QByteArray());
+    }
+
+    void submitSendsTheJob_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("styleRevision");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("sentPath");
+
+        QTest::newRow("Ravizezu") << int(ToolMode::ravizezu) << QString() << QString()
+                                  << QByteArray("/api/desktop/v1/analyze");
+        QTest::newRow("Ravizezu ignores a target, empty revision left out")
+            << int(ToolMode::ravizezu) << QStringLiteral("") << QStringLiteral("uk")
+            << QByteArray("/api/desktop/v1/analyze");
+        QTest::newRow("Zezurezez with revision") << int(ToolMode::zezurezez) << QStringLiteral("rev-3") << QString()
+                                                 << QByteArray("/api/desktop/v1/rewrite");
+        QTest::newRow("Zezurezez translated") << int(ToolMode::zezurezez) << QString() << QStringLiteral("uk")
+                                              << QByteArray("/api/desktop/v1/rewrite/translated");
+    }
+
+    void submitSendsTheJob()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, styleRevision);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, sentPath);
+
+        signIn();
+        const PendingJob pending =
+            job(ToolMode(mode), styleRevision.isNull() ? std::nullopt : std::optional<QString>(styleRevision),
+                target.isNull() ? std::nullopt : fromRaw<TranslationLanguage>(target));
+        const auto first = await(m_client->submit(pending));
+        QVERIFY(first.value);
+        QCOMPARE(first.value->status, QStringLiteral("queued"));
+
+        const RecordedRequest sent = m_service->requests().last();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.path, sentPath);
+        QCOMPARE(sent.header("Idempotency-Key"), pending.key.toUtf8());
+        const QJsonObject body = sent.json();
+        QCOMPARE(body.value("text").toString(), pending.document.text());
+        QCOMPARE(RichDocument::fromJson(body.value("document")), pending.document);
+        QCOMPARE(body.value("language").toString(), QStringLiteral("en"));
+        QCOMPARE(body.contains("style_revision"), !styleRevision.isEmpty());
+        if (!styleRevision.isEmpty())
+            QCOMPARE(body.value("style_revision").toString(), styleRevision);
+        const bool translated = ToolMode(mode) == ToolMode::zezurezez && !target.isNull();
+        QCOMPARE(body.contains("translation_target"), translated);
+        if (translated)
+            QCOMPARE(body.value("translation_target").toString(), target);
+
+        // The same pending job names the same job on the service.
+        const auto again = await(m_client->submit(pending));
+        QVERIFY(again.value);
+        QCOMPARE(again.value->id, first.value->id);
+        QCOMPARE(again.value->replayed, std::optional<bool>(true));
+        QCOMPARE(m_service->requests().last().header("Idempotency-Key"), pending.key.toUtf8());
+    }
+
+    void submittedJobsRunToTheirEnd()
+    {
+        signIn();
+        const auto submitted = await(m_client->submit(job(ToolMode::zezurezez, std::nullopt, std::nullopt)));
+        QVERIFY(submitted.value);
+        const QString path = QStringLiteral("/rewrite/") + APIClient::pathSegment(submitted.value->id);
+        QStringList statuses;
+        for (int poll = 0; poll < 3; ++poll) {
+            const auto view = await(m_client->request<JobResult>(path, QStringLiteral("GET")));
+            QVERIFY(view.value);
+            statuses.append(view.value->status);
+        }
+        QCOMPARE(statuses, (QStringList{"running", "completed", "completed"}));
+
+        const auto other = await(m_client->submit(job(ToolMode::ravizezu, std::nullopt, std::nullopt)));
+        QVERIFY(other.value);
+        const QString otherPath = QStringLiteral("/analyze/") + APIClient::pathSegment(other.value->id);
+        const auto stopping = await(m_client->request<JobResult>(otherPath, QStringLiteral("DELETE")));
+        QCOMPARE(stopping.value->status, QStringLiteral("cancelling"));
+        const auto stopped = await(m_client->request<JobResult>(otherPath, QStringLiteral("GET")));
+        QCOMPARE(stopped.value->status, QStringLiteral("cancelled"));
+    }
+
+    void submitRefusesABrokenDocument()
+    {
+        signIn();
+        PendingJob pending = job(ToolMode::ravizezu, std::nullopt, std::nullopt);
+        pending.document.blocks.resize(DocumentLimits::blocks + 1, pending.document.blocks.front());
+        const auto outcome = await(m_client->submit(pending));
+        QVERIFY(outcome.errorAs<ContractError>());
+        QVERIFY(m_service->requests().isEmpty());
+    }
+
+    void nobodySignedInSendsNothing()
+    {
+        QVERIFY(!m_client->tokens());
+        const auto call =
+            await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET")));
+        QCOMPARE(call.errorAs<APIError>(), APIError(401, QStringLiteral("Sign in to Lorvane again."), 5));
+        const auto submission = await(m_client->submit(job(ToolMode::ravizezu, std::nullopt, std::nullopt)));
+        QCOMPARE(submission.errorAs<APIError>(), APIError(401, QStringLiteral("Sign in to Lorvane again."), 5));
+        QVERIFY(m_service->requests().isEmpty());
+    }
+
+    void tokensLoadFromTheKeychain()
+    {
+        const TokenSet tokens = signIn();
+        APIClient reloaded(m_service->origin());
+        QCOMPARE(reloaded.tokens(), tokens);
+
+        // A stored set without its time of receipt is refreshed before its first use.
+        QJsonObject bare = tokens.toJson().toObject();
+        bare.remove("receivedAt");
+        m_store->items.insert(kSessionItem, QJsonDocument(bare).toJson(QJsonDocument::Compact));
+        APIClient unstamped(m_service->origin());
+        QVERIFY(!unstamped.tokens()->receivedAt);
+        const auto call =
+            await(unstamped.request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET")));
+        QVERIFY(!call.error);
+        QCOMPARE(m_service->requestsTo("POST", QStringLiteral("/auth/refresh")).size(), 1);
+        QVERIFY(unstamped.tokens()->receivedAt);
+        QVERIFY(unstamped.tokens()->access_token != tokens.access_token);
+
+        // An item that does not decode means signed out, and the item is left alone.
+        m_store->items.insert(kSessionItem, "not json");
+        APIClient garbled(m_service->origin());
+        QVERIFY(!garbled.tokens());
+        QCOMPARE(m_store->items.value(kSessionItem), QByteArray("not json"));
+
+        m_store->failWith(SecretStore::Status::Locked);
+        APIClient locked(m_service->origin());
+        QVERIFY(!locked.tokens());
+    }
+
+    void storeKeepsTheOldSetWhenTheKeychainFails()
+    {
+        const TokenSet before = signIn();
+        const QUuid generation = m_client->sessionGeneration();
+        m_store->failWith(SecretStore::Status::Locked);
+        QVERIFY_THROWS_EXCEPTION(Keychain::KeyError, m_client->store(TokenSet::fromJson(m_service->issueTokens())));
+        QCOMPARE(m_client->tokens(), before);
+        QVERIFY(m_client->sessionGeneration() != generation);
+        m_store->failWith(std::nullopt);
+        QCOMPARE(storedTokens(), before);
+    }
+
+    void concurrentCallersShareOneRefresh()
+    {
+        const TokenSet old = signIn(7200);
+        auto first = m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
+        auto second = m_client->request<StyleList>(QStringLiteral("/style"), QStringLiteral("GET"));
+        const auto one = await(std::move(first));
+        const auto two = await(std::move(second));
+        QVERIFY(!one.error);
+        QVERIFY(!two.error);
+
+        QCOMPARE(m_service->requestsTo("POST", QStringLiteral("/auth/refresh")).size(), 1);
+        const QJsonObject refreshBody = m_service->requestsTo("POST", QStringLiteral("/auth/refresh")).first().json();
+        QCOMPARE(refreshBody, (QJsonObject{{"refresh_token", old.refresh_token}}));
+        QVERIFY(!m_service->requestsTo("POST", QStringLiteral("/auth/refresh")).first().hasHeader("Authorization"));
+
+        const TokenSet fresh = *m_client->tokens();
+        QVERIFY(fresh.access_token != old.access_token);
+        const QByteArray bearer = "Bearer " + fresh.access_token.toUtf8();
+        QCOMPARE(m_service->requestsTo("GET", QStringLiteral("/account")).first().header("Authorization"), bearer);
+        QCOMPARE(m_service->requestsTo("GET", QStringLiteral("/style")).first().header("Authorization"), bearer);
+        QCOMPARE(storedTokens(), fresh);
+    }
+
+    void refusedRefreshSignsOut()
+    {
+        signIn(7200);
+        m_service->revokeAllTokens();
+        auto first = m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
+        auto second = m_client->request<StyleList>(QStringLiteral("/style"), QStringLiteral("GET"));
+        QCOMPARE(await(std::move(first)).errorAs<APIError>()->status, 401);
+        QCOMPARE(await(std::move(second)).errorAs<APIError>()->status, 401);
+        QCOMPARE(m_service->requests().size(), 1);
+        QVERIFY(!m_client->tokens());
+        QVERIFY(!m_store->items.contains(kSessionItem));
+
+        const auto later = await(m_client->request<StyleList>(QStringLiteral("/style"), QStringLiteral("GET")));
+        QCOMPARE(later.errorAs<APIError>(), APIError(401, QStringLiteral("Sign in to Lorvane again."), 5));
+        QCOMPARE(m_service->requests().size(), 1);
+    }
+
+    void refreshOutlivesItsCancelledCaller()
+    {
+        const TokenSet old = signIn(7200);
+        m_service->script("POST", QStringLiteral("/auth/refresh"), {FakeReply::json(m_service->issueTokens()).held()});
+        std::stop_source stop;
+        auto call = m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"),
+                                                              std::nullopt, std::nullopt, true, stop.get_token());
+        QVERIFY(QTest::qWaitFor([&] { return m_service->heldCount() == 1; }));
+        stop.request_stop();
+        QVERIFY(await(std::move(call)).errorAs<CancellationError>());
+
+        m_service->releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return m_client->tokens()->access_token != old.access_token; }));
+        QCOMPARE(storedTokens(), m_client->tokens());
+
+        // The kept set serves the next caller without another refresh.
+        const auto next = await(m_client->request<StyleList>(QStringLiteral("/style"), QStringLiteral("GET")));
+        QVERIFY(!next.error);
+        QCOMPARE(m_service->requestsTo("POST", QStringLiteral("/auth/refresh")).size(), 1);
+        QVERIFY(!m_service->requestsTo("GET", QStringLiteral("/account")).size());
+    }
+
+    void refreshOfAnEndedSignInIsDropped()
+    {
+        signIn(7200);
+        m_service->script("POST", QStringLiteral("/auth/refresh"), {FakeReply::json(m_service->issueTokens()).held()});
+        auto call = m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
+        QVERIFY(QTest::qWaitFor([&] { return m_service->heldCount() == 1; }));
+        const TokenSet next = signIn();
+        m_service->releaseHeld();
+        QVERIFY(await(std::move(call)).errorAs<CancellationError>());
+        QCOMPARE(m_client->tokens(), next);
+        QCOMPARE(storedTokens(), next);
+    }
+
+    void replyOfAnEndedSignInIsACancellation_data()
+    {
+        QTest::addColumn<bool>("newSignIn");
+        QTest::newRow("after sign-out") << false;
+        QTest::newRow("after a new sign-in") << true;
+    }
+
+    void replyOfAnEndedSignInIsACancellation()
+    {
+        QFETCH(bool, newSignIn);
+        signIn();
+        // Not JSON at all: a decoding error here would show the reply was looked at.
+        m_service->script("GET", QStringLiteral("/analyze/*"), {FakeReply::raw(200, "not json").held()});
+        auto poll = m_client->request<JobResult>(QStringLiteral("/analyze/job-1"), QStringLiteral("GET"));
+        QVERIFY(QTest::qWaitFor([&] { return m_service->heldCount() == 1; }));
+        std::optional<TokenSet> next;
+        if (newSignIn)
+            next = signIn();
+        else
+            m_client->clear();
+        m_service->releaseHeld();
+        QVERIFY(await(std::move(poll)).errorAs<CancellationError>());
+        QCOMPARE(m_client->tokens(), next);
+        QCOMPARE(storedTokens(), next);
+    }
+
+    void refusalOfAnEndedSignInLeavesTheNewOneAlone_data()
+    {
+        QTest::addColumn<bool>("newSignIn");
+        QTest::newRow("same sign-in signs out") << false;
+        QTest::newRow("new sign-in kept") << true;
+    }
+
+    void refusalOfAnEndedSignInLeavesTheNewOneAlone()
+    {
+        QFETCH(bool, newSignIn);
+        signIn();
+        m_service->script("GET", QStringLiteral("/account"),
+                          {FakeReply::detail(401, QStringLiteral("Token revoked."), "9").held()});
+        auto call = m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
+        QVERIFY(QTest::qWaitFor([&] { return m_service->heldCount() == 1; }));
+        std::optional<TokenSet> next;
+        if (newSignIn)
+            next = signIn();
+        m_service->releaseHeld();
+        QCOMPARE(await(std::move(call)).errorAs<APIError>(), APIError(401, QStringLiteral("Token revoked."), 9));
+        QCOMPARE(m_client->tokens(), next);
+        QCOMPARE(storedTokens(), next);
+    }
+
+    void redirectsStayOnTheOrigin()
+    {
+        signIn();
+        FakeService elsewhere;
+        QUrl target = elsewhere.origin();
+        target.setPath(QStringLiteral("/api/desktop/v1/account"));
+        m_service->script("GET", QStringLiteral("/account"),
+                          {FakeReply::raw(302, {}).withHeader("Location", target.toEncoded())});
+        const auto call =
+            await(m_client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET")));
+        QVERIFY(call.error);
+        QTest::qWait(100);
+        QVERIFY(elsewhere.requests().isEmpty());
+        QVERIFY(m_client->tokens());
+    }
+
+    void originMustBeSecureOrLoopback_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("https") << QStringLiteral("https://lorvane.example")
+                               << QStringLiteral("https://lorvane.example");
+        QTest::newRow("https with port and slash")
+            << QStringLiteral("https://lorvane.example:8443/") << QStringLiteral("https://lorvane.example:8443");
+        QTest::newRow("http on 127.0.0.1")
+            << QStringLiteral("http://127.0.0.1:8000") << QStringLiteral("http://127.0.0.1:8000");
+        QTest::newRow("http on localhost")
+            << QStringLiteral("http://localhost:8000") << QStringLiteral("http://localhost:8000");
+        QTest::newRow("http on ::1") << QStringLiteral("http://[::1]:9") << QStringLiteral("http://[::1]:9");
+        QTest::newRow("http elsewhere") << QStringLiteral("http://lorvane.example") << QString();
+        QTest::newRow("http on a name ending in localhost")
+            << QStringLiteral("http://evil.localhost.example") << QString();
+        QTest::newRow("with a path") << QStringLiteral("https://lorvane.example/api") << QString();
+        QTest::newRow("with credentials") << QStringLiteral("https://user:pw@lorvane.example") << QString();
+        QTest::newRow("other scheme") << QStringLiteral("ftp://lorvane.example") << QString();
+        QTest::newRow("not a URL") << QStringLiteral("lorvane.example") << QString();
+    }
+
+    void originMustBeSecureOrLoopback()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, origin);
+        const std::optional<QUrl> parsed = APIClient::originFrom(text);
+        if (origin.isNull())
+            QVERIFY(!parsed);
+        else
+            QCOMPARE(parsed, std::optional<QUrl>(QUrl(origin)));
+    }
+
+    void originComesFromTheEnvironment()
+    {
+        qputenv("LORVANE_SERVICE_ORIGIN", "http://127.0.0.1:4567");
+        QCOMPARE(APIClient::base(), QUrl(QStringLiteral("http://127.0.0.1:4567")));
+        qputenv("LORVANE_SERVICE_ORIGIN", "https://staging.lorvane.example/");
+        QCOMPARE(APIClient::base(), QUrl(QStringLiteral("https://staging.lorvane.example")));
+        qunsetenv("LORVANE_SERVICE_ORIGIN");
+        QCOMPARE(APIClient::base(), QUrl(QStringLiteral("https://lorvane.example")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAPIClient)
+#include "tst_apiclient.moc"

@@ -1,0 +1,995 @@
+// The state's operations that move text into and out of the editor, with the screen capture, the recogniser
+// and the paste into another application replaced by fakes; files and the clipboard are real.
+#include "core/ReferenceDate.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
+#include "session/storage/EncryptedStore.h"
+#include "session/storage/Keychain.h"
+#include "support/Await.h"
+#include "support/MemorySecretStore.h"
+#include "support/StateRecords.h"
+#include "support/TestPlatform.h"
+#include "text/documents/DocumentFile.h"
+#include "text/editor/DocumentTextView.h"
+#include "text/editor/EditorHistory.h"
+#include "text/capture/OCRError.h"
+#include "text/RichBridge.h"
+#include "text/selection/SelectionError.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+
+#include <memory>
+
+using namespace lorvane;
+using namespace lorvane::test;
+using lorvane::test::await;
+
+namespace {
+
+const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000);
+
+QString words(int count, const QString& word = QStringLiteral("word"))
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << word;
+    return list.join(QLatin1Char(' '));
+}
+
+/// A completed rewrite whose best draft is `draft`, in `language`, perhaps translated.
+JobResult rewriteOf(const QString& draft, std::optional<QString> language = std::nullopt,
+                    std::optional<QString> target = std::nullopt)
+{
+    JobResult result = resultOf(QStringLiteral("completed"), QStringLiteral("output text"));
+    Draft best;
+    best.id = QStringLiteral("d1");
+    best.text = draft;
+    result.metadata = JobMetadata();
+    result.metadata->alternatives = std::vector<Draft>{best};
+    result.metadata->language = language;
+    result.metadata->translation_target = target;
+    return result;
+}
+
+QByteArray pngOf(const QString& text)
+{
+    QImage image(240, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+CapturedImage capturedOf(const QString& text)
+{
+    const QByteArray png = pngOf(text);
+    return CapturedImage{QImage::fromData(png), png};
+}
+
+/// Records the hooks the operations call, in order.
+struct Hooks
+{
+    QStringList calls;
+
+    void install(AppState& state)
+    {
+        state.resize = [this] { calls << QStringLiteral("resize"); };
+        state.willShowEditor = [this] { calls << QStringLiteral("willShowEditor"); };
+        state.openSettings = [this] { calls << QStringLiteral("openSettings"); };
+        state.showTaskTip = [this] { calls << QStringLiteral("showTaskTip"); };
+        state.captureVisibility = [this](bool visible) {
+            calls << (visible ? QStringLiteral("show") : QStringLiteral("hide"));
+        };
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ToolMode)
+
+class TestEditingOps : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<AppState> m_state;
+    Hooks m_hooks;
+
+    AppState& state() { return *m_state; }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_home->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write a test file");
+        return path;
+    }
+
+    /// Shows a completed Zezurezez rewrite of `submitted` with its best draft `draft`.
+    void showRewrite(const QString& submitted, const JobResult& rewrite)
+    {
+        state().choose(ToolMode::zezurezez);
+        state().setInput(RichDocument::fromText(submitted));
+        state().setResult(rewrite);
+        state().setShowOriginal(false);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
+        Platform::install(testPlatform(std::make_shared<MemorySecretStore>()));
+        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        m_state = std::make_unique<AppState>(false, true, m_client.get());
+        m_state->setClock([] { return kNow; });
+        m_state->setAccount(accountOf(QStringLiteral("A")));
+        m_hooks = Hooks();
+        m_hooks.install(*m_state);
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_client.reset();
+        Platform::install({});
+        EncryptedStore::setFolder({});
+        m_home.reset();
+    }
+
+    // Tools
+
+    void chooseWhenTheToolCannotChange_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<std::optional<ToolMode>>("pendingTool");
+        QTest::addColumn<ToolMode>("chosen");
+        QTest::addColumn<bool>("expands");
+
+        QTest::newRow("signed out") << false << std::optional<ToolMode>() << ToolMode::zezurezez << true;
+        QTest::newRow("job of the other tool runs")
+            << true << std::optional(ToolMode::ravizezu) << ToolMode::zezurezez << false;
+        QTest::newRow("job of the chosen tool runs")
+            << true << std::optional(ToolMode::ravizezu) << ToolMode::ravizezu << true;
+        QTest::newRow("already the tool") << true << std::optional<ToolMode>() << ToolMode::ravizezu << true;
+    }
+
+    void chooseWhenTheToolCannotChange()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(std::optional<ToolMode>, pendingTool);
+        QFETCH(ToolMode, chosen);
+        QFETCH(bool, expands);
+
+        state().setInput(RichDocument::fromText(QStringLiteral("kept text")));
+        if (!signedIn)
+            state().setAccount(std::nullopt);
+        if (pendingTool)
+            state().setPending(jobOf(*pendingTool, QStringLiteral("kept text")));
+        state().setExpanded(false);
+        m_hooks.calls.clear();
+
+        state().choose(chosen);
+
+        QCOMPARE(state().mode(), ToolMode::ravizezu);
+        QCOMPARE(state().expanded(), expands);
+        QCOMPARE(m_hooks.calls.value(0), QStringLiteral("willShowEditor"));
+        QCOMPARE(m_hooks.calls.contains("resize"), expands);
+        QCOMPARE(inputText(state()), QStringLiteral("kept text"));
+    }
+
+    void eachToolKeepsItsOwnText()
+    {
+        state().setInput(RichDocument::fromText(QStringLiteral("checked text")));
+        state().setStatus(QStringLiteral("Complete"));
+        state().choose(ToolMode::zezurezez);
+        QCOMPARE(inputText(state()), QString());
+        QCOMPARE(state().status(), QString());
+        state().setInput(RichDocument::fromText(QStringLiteral("rewritten text")));
+
+        state().choose(ToolMode::ravizezu);
+        QCOMPARE(inputText(state()), QStringLiteral("checked text"));
+        state().choose(ToolMode::zezurezez);
+        QCOMPARE(inputText(state()), QStringLiteral("rewritten text"));
+        QCOMPARE(m_hooks.calls.count("resize"), 3);
+    }
+
+    void switchingToolsAddsNoUndoStep()
+    {
+        state().ravizezuHistory().setInitialized(true);
+        state().setInput(RichDocument::fromText(QStringLiteral("first")));
+        state().ravizezuHistory().textView()->removeAllUndoActions();
+        state().choose(ToolMode::zezurezez);
+        state().choose(ToolMode::ravizezu);
+        QVERIFY(!state().ravizezuHistory().textView()->canUndo());
+    }
+
+    void recognisedTextGoesAlongToTheNewTool()
+    {
+        state().setInput(RichDocument::fromText(QStringLiteral("recognised text")));
+        state().setCapturePreview(QImage(4, 4, QImage::Format_RGB32));
+        state().setStatus(QStringLiteral("Recognized locally. Review and correct the text before running a tool."));
+
+        state().choose(ToolMode::zezurezez);
+
+        QCOMPARE(inputText(state()), QStringLiteral("recognised text"));
+        QVERIFY(!state().status().isEmpty());
+        state().choose(ToolMode::ravizezu);
+        QCOMPARE(inputText(state()), QStringLiteral("recognised text"));
+    }
+
+    void returningToTheFinishedToolShowsItsResult_data()
+    {
+        QTest::addColumn<ToolMode>("tool");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("showOriginal");
+
+        QTest::newRow("assessment") << ToolMode::ravizezu << "completed" << true;
+        QTest::newRow("rewrite") << ToolMode::zezurezez << "completed" << false;
+        QTest::newRow("failed rewrite") << ToolMode::zezurezez << "failed" << true;
+    }
+
+    void returningToTheFinishedToolShowsItsResult()
+    {
+        QFETCH(ToolMode, tool);
+        QFETCH(QString, status);
+        QFETCH(bool, showOriginal);
+
+        const ToolMode other = tool == ToolMode::ravizezu ? ToolMode::zezurezez : ToolMode::ravizezu;
+        state().choose(tool);
+        state().setInput(RichDocument::fromText(QStringLiteral("the submitted text")));
+        state().setFinished(FinishedWork{tool, RichDocument::fromText(QStringLiteral("the submitted text")),
+                                         QStringLiteral("auto"), resultOf(status, QStringLiteral("out"))});
+        state().choose(other);
+        QVERIFY(!state().result());
+
+        state().choose(tool);
+        QVERIFY(state().result());
+        QCOMPARE(state().result()->status, status);
+        QCOMPARE(state().showOriginal(), showOriginal);
+
+        // Once the text is edited, the result belongs to another text.
+        state().setInput(RichDocument::fromText(QStringLiteral("edited")));
+        state().choose(other);
+        state().choose(tool);
+        QVERIFY(!state().result());
+    }
+
+    // Rewrite options
+
+    void translationDropsAStyleOfAnotherLanguage()
+    {
+        state().setProfiles({profileOf(QStringLiteral("r-en"), QStringLiteral("en"))});
+        state().setLanguage(QStringLiteral("en"));
+        state().setStyleRevision(QStringLiteral("r-en"));
+
+        state().setTranslation(true, std::nullopt);
+        QCOMPARE(state().translationTarget(), TranslationLanguage::en);
+        QCOMPARE(state().styleRevision(), QStringLiteral("r-en"));
+
+        state().setTranslation(true, TranslationLanguage::uk);
+        QVERIFY(state().translationEnabled());
+        QCOMPARE(state().translationTarget(), TranslationLanguage::uk);
+        QCOMPARE(state().styleRevision(), QString());
+    }
+
+    void optionsWaitForThePendingJob()
+    {
+        state().setPending(jobOf(ToolMode::zezurezez, words(60)));
+        state().setStyleRevision(QStringLiteral("r1"));
+        state().setTranslation(true, TranslationLanguage::uk);
+        state().setOwnStyle(false);
+        QVERIFY(!state().translationEnabled());
+        QCOMPARE(state().styleRevision(), QStringLiteral("r1"));
+    }
+
+    void ownStyle_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("ready");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("opensSettings");
+
+        QTest::newRow("keeps the current style") << "r2" << QStringList{"r1", "r2"} << "r2" << false;
+        QTest::newRow("else the first") << "gone" << QStringList{"r1", "r2"} << "r1" << false;
+        QTest::newRow("none ready") << "gone" << QStringList{} << "" << true;
+    }
+
+    void ownStyle()
+    {
+        QFETCH(QString, current);
+        QFETCH(QStringList, ready);
+        QFETCH(QString, chosen);
+        QFETCH(bool, opensSettings);
+
+        std::vector<StyleProfile> profiles;
+        for (const QString& revision : ready)
+            profiles.push_back(profileOf(revision, QStringLiteral("en")));
+        state().setProfiles(profiles);
+        state().setStyleRevision(current);
+
+        state().setOwnStyle(true);
+
+        QCOMPARE(state().styleRevision(), chosen);
+        QCOMPARE(m_hooks.calls.contains("openSettings"), opensSettings);
+        QCOMPARE(state().settingsPane(), opensSettings ? SettingsPane::style : SettingsPane::general);
+        QCOMPARE(state().usesOwnStyle(), !opensSettings);
+
+        state().setOwnStyle(false);
+        QCOMPARE(state().styleRevision(), QString());
+    }
+
+    // Transfer
+
+    void transferChecksTheTargetsWordRule_data()
+    {
+        QTest::addColumn<ToolMode>("target");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error");
+
+        const QString tooFew = QStringLiteral("Add at least 5 words containing letters.");
+        const QString limits =
+            QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to 1,000 in other languages.");
+        QTest::newRow("4 words to the detector") << ToolMode::ravizezu << words(4) << "auto" << tooFew;
+        QTest::newRow("numbers are no words") << ToolMode::ravizezu << "1 2 3 4 5 6"
+                                              << "auto" << tooFew;
+        QTest::newRow("5 words to the detector") << ToolMode::ravizezu << words(5) << "auto" << QString();
+        QTest::newRow("49 words to the rewriter") << ToolMode::zezurezez << words(49) << "en" << limits;
+        QTest::newRow("1,500 Ukrainian words") << ToolMode::zezurezez << words(1500) << "uk" << limits;
+        QTest::newRow("1,500 words, language unknown") << ToolMode::zezurezez << words(1500) << "auto" << QString();
+        QTest::newRow("1,500 English words") << ToolMode::zezurezez << words(1500) << "en" << QString();
+        QTest::newRow("2,001 English words") << ToolMode::zezurezez << words(2001) << "en" << limits;
+    }
+
+    void transferChecksTheTargetsWordRule()
+    {
+        QFETCH(ToolMode, target);
+        QFETCH(QString, text);
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+
+        const ToolMode source = target == ToolMode::ravizezu ? ToolMode::zezurezez : ToolMode::ravizezu;
+        state().choose(source);
+        state().setInput(RichDocument::fromText(text));
+        state().setLanguage(language);
+
+        const bool taken = state().prepareTransfer(target);
+
+        QCOMPARE(taken, error.isEmpty());
+        QCOMPARE(state().error().value_or(QString()), error);
+        QCOMPARE(state().mode(), taken ? target : source);
+        QCOMPARE(inputText(state()), text);
+    }
+
+    void transferFromARewriteTakesTheShownDraftAndItsLanguage_data()
+    {
+        QTest::addColumn<std::optional<QString>>("language");
+        QTest::addColumn<std::optional<QString>>("target");
+        QTest::addColumn<QString>("carried");
+
+        QTest::newRow("language of the rewrite")
+            << std::optional<QString>("de") << std::optional<QString>("uk") << "de";
+        QTest::newRow("else its translation") << std::optional<QString>() << std::optional<QString>("uk") << "uk";
+        QTest::newRow("else the current language") << std::optional<QString>() << std::optional<QString>() << "en";
+    }
+
+    void transferFromARewriteTakesTheShownDraftAndItsLanguage()
+    {
+        QFETCH(std::optional<QString>, language);
+        QFETCH(std::optional<QString>, target);
+        QFETCH(QString, carried);
+
+        state().setLanguage(QStringLiteral("en"));
+        showRewrite(words(60, QStringLiteral("original")),
+                    rewriteOf(QStringLiteral("the rewritten draft text here"), language, target));
+        state().setCapturePreview(QImage(2, 2, QImage::Format_RGB32));
+
+        QVERIFY(state().prepareTransfer(ToolMode::ravizezu));
+
+        QCOMPARE(state().mode(), ToolMode::ravizezu);
+        QCOMPARE(inputText(state()), QStringLiteral("the rewritten draft text here"));
+        QCOMPARE(state().language(), carried);
+        QVERIFY(!state().result());
+        QVERIFY(state().showOriginal());
+        QVERIFY(!state().capturePreview());
+        // The rewriter keeps the text it rewrote.
+        state().choose(ToolMode::zezurezez);
+        QCOMPARE(inputText(state()), words(60, QStringLiteral("original")));
+    }
+
+    void transferFromTheDetectorTakesTheSubmittedText()
+    {
+        state().setLanguage(QStringLiteral("uk"));
+        state().setInput(RichDocument::fromText(words(60)));
+        state().setResult(resultOf(QStringLiteral("completed")));
+
+        QVERIFY(state().prepareTransfer(ToolMode::zezurezez));
+        QCOMPARE(inputText(state()), words(60));
+        QCOMPARE(state().language(), QStringLiteral("uk"));
+    }
+
+    void transferNeedsAFreeState_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("signed out") << "signed out";
+        QTest::newRow("job pending") << "pending";
+        QTest::newRow("busy") << "busy";
+        QTest::newRow("capturing") << "capturing";
+    }
+
+    void transferNeedsAFreeState()
+    {
+        QFETCH(QString, reason);
+        state().setInput(RichDocument::fromText(words(60)));
+        if (reason == "signed out")
+            state().setAccount(std::nullopt);
+        else if (reason == "pending")
+            state().setPending(jobOf(ToolMode::ravizezu, words(60)));
+        else if (reason == "busy")
+            state().setBusy(true);
+        else
+            state().setCapturing(true);
+
+        QVERIFY(!state().prepareTransfer(ToolMode::zezurezez));
+        QVERIFY(!state().importSelection(words(3), SelectionCommand::detect(), std::nullopt));
+        QVERIFY(!state().importFile(QUrl::fromLocalFile(write("a.txt", "some text"))));
+        QCOMPARE(state().mode(), ToolMode::ravizezu);
+        QVERIFY(!state().error());
+    }
+
+    void collapseHidesTheEditorAndShowsTheTaskTip()
+    {
+        state().collapse();
+        QVERIFY(!state().expanded());
+        QCOMPARE(m_hooks.calls, (QStringList{"resize", "showTaskTip"}));
+    }
+
+    // Clearing
+
+    void clearTextKeepsAPendingJobsText()
+    {
+        state().setInput(RichDocument::fromText(QStringLiteral("submitted")));
+        state().setPending(jobOf(ToolMode::ravizezu, QStringLiteral("submitted")));
+        state().clearText();
+        QCOMPARE(inputText(state()), QStringLiteral("submitted"));
+
+        state().setPending(std::nullopt);
+        state().setResult(resultOf(QStringLiteral("completed")));
+        state().setError(QStringLiteral("old error"));
+        state().setCapturePreview(QImage(2, 2, QImage::Format_RGB32));
+        state().clearText();
+        QCOMPARE(inputText(state()), QString());
+        QVERIFY(!state().result() && !state().error() && !state().capturePreview());
+    }
+
+    void clearSavedWorkWaitsForAJobOrACapture_data()
+    {
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("job pending") << true;
+        QTest::newRow("capture runs") << false;
+    }
+
+    void clearSavedWorkWaitsForAJobOrACapture()
+    {
+        QFETCH(bool, pending);
+        state().setInput(RichDocument::fromText(QStringLiteral("draft")));
+        state().persist();
+        if (pending)
+            state().setPending(jobOf(ToolMode::ravizezu, QStringLiteral("draft")));
+        else
+            state().setCapturing(true);
+
+        state().clearSavedWork();
+
+        QCOMPARE(inputText(state()), QStringLiteral("draft"));
+        QVERIFY(QFile::exists(EncryptedStore::folder() + QStringLiteral("/workspace-A.encrypted")));
+    }
+
+    void clearSavedWorkForgetsTheWorkAndKeepsTheSettings()
+    {
+        const FinishedWork work{ToolMode::ravizezu, RichDocument::fromText(QStringLiteral("old")),
+                                QStringLiteral("auto"), resultOf(QStringLiteral("completed"))};
+        state().setFinished(work);
+        state().setHistory({HistoryEntry::fromWork(work, kNow)});
+        state().choose(ToolMode::zezurezez);
+        state().zezurezezHistory().setInitialized(true);
+        state().setInput(RichDocument::fromText(QStringLiteral("rewriter draft")));
+        state().choose(ToolMode::ravizezu);
+        state().ravizezuHistory().setInitialized(true);
+        state().setInput(RichDocument::fromText(QStringLiteral("detector draft")));
+        state().setLanguage(QStringLiteral("uk"));
+        state().setTranslation(true, TranslationLanguage::uk);
+        state().setStyleRevision(QStringLiteral("r1"));
+        state().setCaptureReview(capturedOf(QStringLiteral("x")));
+        state().persist();
+        const QString saved = EncryptedStore::folder() + QStringLiteral("/workspace-A.encrypted");
+        QVERIFY(QFile::exists(saved));
+
+        state().clearSavedWork();
+
+        QVERIFY(!QFile::exists(saved));
+        QCOMPARE(inputText(state()), QString());
+        QVERIFY(!state().finished());
+        QVERIFY(state().history().empty());
+        QVERIFY(!state().captureReview());
+        for (EditorHistory* history : {&state().ravizezuHistory(), &state().zezurezezHistory()}) {
+            QVERIFY(!history->canUndo());
+            QVERIFY(!history->initialized());
+        }
+        state().choose(ToolMode::zezurezez);
+        QCOMPARE(inputText(state()), QString());
+        QVERIFY(state().account());
+        QCOMPARE(state().language(), QStringLiteral("uk"));
+        QVERIFY(state().translationEnabled());
+        QCOMPARE(state().translationTarget(), TranslationLanguage::uk);
+    }
+
+    // Copy and paste back
+
+    void copyResultCopiesTheBestDraftWithFormatting()
+    {
+        state().copyResult();
+        QCOMPARE(state().status(), QString());
+
+        showRewrite(words(60), rewriteOf(QStringLiteral("Best draft")));
+        state().setShowOriginal(true);
+        state().copyResult();
+
+        QCOMPARE(state().status(), QStringLiteral("Copied with formatting."));
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QCOMPARE(copied->text(), QStringLiteral("Best draft"));
+        QVERIFY(copied->hasHtml());
+        QVERIFY(copied->hasFormat(QStringLiteral("text/rtf")));
+    }
+
+    void importSelection_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<ToolMode>("tool");
+        QTest::addColumn<bool>("translating");
+        QTest::addColumn<TranslationLanguage>("target");
+
+        QTest::newRow("detect keeps the translation") << 0 << ToolMode::ravizezu << true << TranslationLanguage::en;
+        QTest::newRow("humanize turns it off") << 1 << ToolMode::zezurezez << false << TranslationLanguage::en;
+        QTest::newRow("translate into Ukrainian") << 2 << ToolMode::zezurezez << true << TranslationLanguage::uk;
+    }
+
+    void importSelection()
+    {
+        QFETCH(int, command);
+        QFETCH(ToolMode, tool);
+        QFETCH(bool, translating);
+        QFETCH(TranslationLanguage, target);
+
+        const SelectionCommand commands[] = {SelectionCommand::detect(), SelectionCommand::humanize(),
+                                             SelectionCommand::translate(TranslationLanguage::uk)};
+        state().setTranslation(true, TranslationLanguage::en);
+        state().setLanguage(QStringLiteral("de"));
+        state().setCaptureReview(capturedOf(QStringLiteral("x")));
+        state().setError(QStringLiteral("old"));
+        const SelectionSource source(42, QStringLiteral("Writer"), QStringLiteral("Selected  text"));
+
+        QVERIFY(state().importSelection(QStringLiteral("\n  Selected  text \t\n"), commands[command], source));
+
+        QCOMPARE(state().mode(), tool);
+        QCOMPARE(inputText(state()), QStringLiteral("Selected  text"));
+        QCOMPARE(state().language(), QStringLiteral("auto"));
+        QCOMPARE(state().translationEnabled(), translating);
+        QCOMPARE(state().translationTarget(), target);
+        QVERIFY(!state().captureReview() && !state().error());
+        QCOMPARE(state().selectionSource(), std::optional(source));
+    }
+
+    void importSelectionRefusesEmptyAndOversizedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("spaces and newlines") << " \n\t \r\n ";
+        QTest::newRow("over 1,000,000 bytes") << QString(500'001, QChar(0x0436));
+    }
+
+    void importSelectionRefusesEmptyAndOversizedText()
+    {
+        QFETCH(QString, text);
+        state().setInput(RichDocument::fromText(QStringLiteral("before")));
+        QVERIFY(!state().importSelection(text, SelectionCommand::humanize(), std::nullopt));
+        QCOMPARE(state().mode(), ToolMode::ravizezu);
+        QCOMPARE(inputText(state()), QStringLiteral("before"));
+        // Exactly the limit is taken.
+        QVERIFY(state().importSelection(QString(500'000, QChar(0x0436)), SelectionCommand::detect(), std::nullopt));
+    }
+
+    void replaceInSource_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("pasted") << false;
+        QTest::newRow("selection changed") << true;
+    }
+
+    void replaceInSource()
+    {
+        QFETCH(bool, fails);
+        const QString selected = words(60, QStringLiteral("picked"));
+        QVERIFY(state().importSelection(selected, SelectionCommand::humanize(),
+                                        SelectionSource(7, QStringLiteral("Writer"), selected)));
+        QVERIFY(!state().replaceableSelection());
+        state().setResult(rewriteOf(QStringLiteral("The rewrite")));
+        QVERIFY(state().replaceableSelection());
+
+        std::vector<std::pair<SelectionSource, QString>> pasted;
+        state().replaceSelection = [&pasted, fails](SelectionSource source,
+                                                    RichDocument document) -> QCoro::Task<void> {
+            pasted.emplace_back(source, document.text());
+            if (fails)
+                throw SelectionError(SelectionError::Kind::selectionChanged);
+            co_return;
+        };
+        QSignalSpy replacing(&state(), &AppState::replacingChanged);
+        state().setExpanded(false);
+
+        await(state().replaceInSource());
+
+        QCOMPARE(pasted.size(), size_t(1));
+        QCOMPARE(pasted[0].first.processIdentifier, 7);
+        QCOMPARE(pasted[0].second, QStringLiteral("The rewrite"));
+        QCOMPARE(replacing.count(), 2);
+        QVERIFY(!state().replacing());
+        QCOMPARE(state().selectionSource().has_value(), fails);
+        QCOMPARE(state().status(), fails ? QString() : QStringLiteral("Replaced in the other app."));
+        QCOMPARE(state().error().value_or(QString()),
+                 fails ? SelectionError(SelectionError::Kind::selectionChanged).errorDescription() : QString());
+        QCOMPARE(state().expanded(), fails);
+    }
+
+    void editedTextIsNotReplaceable()
+    {
+        const QString selected = words(60, QStringLiteral("picked"));
+        state().importSelection(selected, SelectionCommand::humanize(), SelectionSource(7, "Writer", selected));
+        state().setResult(rewriteOf(QStringLiteral("The rewrite")));
+        state().setPending(std::nullopt);
+        QVERIFY(state().replaceableSelection());
+        QTextCursor cursor(state().zezurezezHistory().textView()->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral(" more"));
+        // Typing drops the result, and the text no longer matches the source either way.
+        QVERIFY(!state().replaceableSelection());
+    }
+
+    // Files
+
+    void importFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("text") << "notes.txt" << QByteArray("First line\r\n\r\n\r\nSecond") << true
+                              << "First line\n\nSecond" << QString();
+        QTest::newRow("empty text") << "empty.txt" << QByteArray(" \n ") << false << "before"
+                                    << DocumentFileError(DocumentFileError::Kind::empty).message();
+        QTest::newRow("unknown kind") << "data.bin" << QByteArray("x") << false << "before"
+                                      << DocumentFileError(DocumentFileError::Kind::unsupported).message();
+        QTest::newRow("missing file") << "" << QByteArray() << false << "before"
+                                      << DocumentFileError(DocumentFileError::Kind::unreadable).message();
+    }
+
+    void importFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, taken);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+
+        state().setInput(RichDocument::fromText(QStringLiteral("before")));
+        state().setLanguage(QStringLiteral("de"));
+        state().setSelectionSource(SelectionSource(7, "Writer", "before"));
+        state().setExpanded(false);
+        const QString path = name.isEmpty() ? m_home->filePath(QStringLiteral("gone.txt")) : write(name, bytes);
+
+        QCOMPARE(state().importFile(QUrl::fromLocalFile(path)), taken);
+
+        QCOMPARE(inputText(state()), text);
+        QCOMPARE(state().error().value_or(QString()), error);
+        QCOMPARE(state().language(), taken ? QStringLiteral("auto") : QStringLiteral("de"));
+        QCOMPARE(state().selectionSource().has_value(), !taken);
+        QVERIFY(state().expanded());
+        QVERIFY(m_hooks.calls.contains("resize"));
+    }
+
+    void importedDocxKeepsItsFormatting()
+    {
+        QVERIFY(state().importFile(QUrl::fromLocalFile(QStringLiteral(LORVANE_FIXTURES "/documents/formatting.docx"))));
+        const RichDocument document = RichBridge::document(state().input());
+        QVERIFY(!document.text().isEmpty());
+        bool bold = false;
+        for (const RichBlock& block : document.blocks)
+            for (const RichRun& run : block.runs)
+                bold = bold || run.bold.value_or(false);
+        QVERIFY(bold);
+    }
+
+    void importedImageGoesToReview()
+    {
+        state().setInput(RichDocument::fromText(QStringLiteral("before")));
+        const QByteArray png = pngOf(QStringLiteral("Hello"));
+
+        QVERIFY(state().importFile(QUrl::fromLocalFile(write("shot.png", png))));
+
+        QVERIFY(state().captureReview());
+        QCOMPARE(state().captureReview()->data, png);
+        QCOMPARE(state().captureReview()->image.size(), QSize(240, 60));
+        QCOMPARE(inputText(state()), QStringLiteral("before"));
+    }
+
+    void undecodableImageIsUnreadable()
+    {
+        // The signature says PNG, the rest is not an image.
+        QByteArray broken = pngOf(QStringLiteral("x")).left(40);
+        broken.append(200, '\0');
+        state().setInput(RichDocument::fromText(QStringLiteral("before")));
+
+        QVERIFY(!state().importFile(QUrl::fromLocalFile(write("broken.png", broken))));
+
+        QVERIFY(!state().captureReview());
+        QCOMPARE(state().error().value_or(QString()), QStringLiteral("This file could not be read."));
+        QCOMPARE(inputText(state()), QStringLiteral("before"));
+    }
+
+    void exportWritesTheShownDraft()
+    {
+        showRewrite(words(60, QStringLiteral("submitted")), rewriteOf(QStringLiteral("The shown draft")));
+        const QString path = m_home->filePath(QStringLiteral("out.docx"));
+
+        state().exportDocument(ExportFormat::docx, QUrl::fromLocalFile(path));
+
+        QCOMPARE(state().status(), QStringLiteral("Exported."));
+        QVERIFY(!state().error());
+        QCOMPARE(DocumentFile::read(QUrl::fromLocalFile(path)).document().text(), QStringLiteral("The shown draft"));
+    }
+
+    void exportFailures_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("empty document") << ""
+                                        << "out.pdf" << DocumentFileError(DocumentFileError::Kind::empty).message();
+        QTest::newRow("folder does not exist") << "Some text"
+                                               << "missing/out.pdf"
+                                               << "The file could not be saved.";
+        QTest::newRow("a folder in the way") << "Some text"
+                                             << ""
+                                             << "The file could not be saved.";
+    }
+
+    void exportFailures()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, location);
+        QFETCH(QString, error);
+        state().setInput(RichDocument::fromText(text));
+        state().setStatus(QStringLiteral("before"));
+
+        state().exportDocument(ExportFormat::pdf, QUrl::fromLocalFile(m_home->filePath(location)));
+
+        QCOMPARE(state().error().value_or(QString()), error);
+        QCOMPARE(state().status(), QStringLiteral("before"));
+    }
+
+    // Finished work
+
+    void openFinishedWork_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<std::optional<QString>>("target");
+        QTest::addColumn<bool>("translating");
+        QTest::addColumn<TranslationLanguage>("language");
+        QTest::addColumn<QString>("shownStatus");
+
+        QTest::newRow("translated into Ukrainian")
+            << "completed" << std::optional<QString>("uk") << true << TranslationLanguage::uk << "Complete";
+        QTest::newRow("not translated") << "completed" << std::optional<QString>() << false << TranslationLanguage::en
+                                        << "Complete";
+        QTest::newRow("unknown target") << "cancelled" << std::optional<QString>("de") << false
+                                        << TranslationLanguage::en << "Cancelled";
+    }
+
+    void openFinishedWork()
+    {
+        QFETCH(QString, status);
+        QFETCH(std::optional<QString>, target);
+        QFETCH(bool, translating);
+        QFETCH(TranslationLanguage, language);
+        QFETCH(QString, shownStatus);
+
+        JobResult result = rewriteOf(QStringLiteral("draft"), std::nullopt, target);
+        result.status = status;
+        result.error = status == "cancelled" ? std::optional<QString>("Stopped.") : std::nullopt;
+        state().setFinished(FinishedWork{ToolMode::zezurezez, RichDocument::fromText(QStringLiteral("submitted")),
+                                         QStringLiteral("de"), result});
+        state().setInput(RichDocument::fromText(QStringLiteral("detector text")));
+        state().setTranslation(!translating, TranslationLanguage::uk);
+        state().setSelectedDraft(2);
+
+        state().openFinishedWork();
+
+        QCOMPARE(state().mode(), ToolMode::zezurezez);
+        QCOMPARE(inputText(state()), QStringLiteral("submitted"));
+        QCOMPARE(state().language(), QStringLiteral("de"));
+        QCOMPARE(state().result(), std::optional(result));
+        QCOMPARE(state().showOriginal(), status != "completed");
+        QCOMPARE(state().translationEnabled(), translating);
+        QCOMPARE(state().translationTarget(), language);
+        QCOMPARE(state().selectedDraft(), 0);
+        QCOMPARE(state().status(), shownStatus);
+        QCOMPARE(state().error(), result.error);
+        QVERIFY(state().expanded());
+        state().choose(ToolMode::ravizezu);
+        QCOMPARE(inputText(state()), QStringLiteral("detector text"));
+    }
+
+    void openFinishedWorkWithAJobPendingShowsTheJob()
+    {
+        state().setPending(jobOf(ToolMode::ravizezu, QStringLiteral("job text")));
+        state().setFinished(FinishedWork{ToolMode::zezurezez, RichDocument::fromText(QStringLiteral("old")),
+                                         QStringLiteral("auto"), rewriteOf(QStringLiteral("d"))});
+        state().setExpanded(false);
+        state().openFinishedWork();
+        QCOMPARE(state().mode(), ToolMode::ravizezu);
+        QVERIFY(!state().result());
+        QVERIFY(state().expanded());
+    }
+
+    // Capture and recognition
+
+    void capture_data()
+    {
+        QTest::addColumn<int>("outcome"); // 0 image, 1 cancelled, 2 error
+        QTest::addColumn<bool>("review");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("region picked") << 0 << true << QString();
+        QTest::newRow("picker cancelled") << 1 << false << QString();
+        QTest::newRow("screen cannot be read") << 2 << false << QString::fromUtf8(OCRError::permission().what());
+    }
+
+    void capture()
+    {
+        QFETCH(int, outcome);
+        QFETCH(bool, review);
+        QFETCH(QString, error);
+
+        bool capturingDuringPick = false;
+        QStringList callsBeforePick;
+        state().setScreenCapture([&]() -> QCoro::Task<std::optional<CapturedImage>> {
+            capturingDuringPick = state().capturing();
+            callsBeforePick = m_hooks.calls;
+            if (outcome == 2)
+                throw OCRError::permission();
+            co_return outcome == 0 ? std::optional(capturedOf(QStringLiteral("Hi"))) : std::nullopt;
+        });
+        state().setExpanded(false);
+
+        await(state().capture());
+
+        QVERIFY(capturingDuringPick);
+        QCOMPARE(callsBeforePick, QStringList{"hide"});
+        QCOMPARE(m_hooks.calls.first(), QStringLiteral("hide"));
+        QVERIFY(m_hooks.calls.contains("show"));
+        QCOMPARE(state().captureReview().has_value(), review);
+        QCOMPARE(state().error().value_or(QString()), error);
+        QCOMPARE(state().expanded(), outcome != 1);
+        QVERIFY(!state().capturing());
+        QVERIFY(!state().recognizing());
+    }
+
+    void captureNeedsAnAccountAndNoJob()
+    {
+        bool picked = false;
+        state().setScreenCapture([&]() -> QCoro::Task<std::optional<CapturedImage>> {
+            picked = true;
+            co_return std::nullopt;
+        });
+        state().setPending(jobOf(ToolMode::ravizezu, QStringLiteral("t")));
+        await(state().capture());
+        state().setPending(std::nullopt);
+        state().setAccount(std::nullopt);
+        await(state().capture());
+        QVERIFY(!picked);
+        QVERIFY(m_hooks.calls.isEmpty());
+    }
+
+    void recognitionReplacesTheTextForGood()
+    {
+        state().ravizezuHistory().setInitialized(true);
+        state().setInput(RichDocument::fromText(QStringLiteral("earlier text")));
+        QVERIFY(state().ravizezuHistory().canUndo());
+        const CapturedImage captured = capturedOf(QStringLiteral("Recognised"));
+        state().setCaptureReview(captured);
+        state().setExpanded(false);
+
+        QByteArray seen;
+        bool flagsDuringRecognition = false;
+        await(state().recognizeCapture([&](QByteArray data) -> QCoro::Task<OCRResult> {
+            seen = data;
+            flagsDuringRecognition = state().capturing() && state().recognizing();
+            co_return OCRResult{captured.image, QStringLiteral("Recognised line\nsecond line "), {"en-US"}};
+        }));
+
+        QCOMPARE(seen, captured.data);
+        QVERIFY(flagsDuringRecognition);
+        // The recognised text alone, as a plain document in the editor.
+        const QString expected =
+            RichBridge::document(*RichBridge::attributed(RichDocument::fromText("Recognised line\nsecond line ")))
+                .text();
+        QCOMPARE(inputText(state()), expected);
+        QVERIFY(!state().ravizezuHistory().canUndo());
+        state().ravizezuHistory().textView()->undo();
+        QCOMPARE(inputText(state()), expected);
+        QVERIFY(state().capturePreview());
+        QVERIFY(!state().captureReview());
+        QVERIFY(state().expanded());
+        QCOMPARE(state().status(),
+                 QStringLiteral("Recognized locally. Review and correct the text before running a tool."));
+        QVERIFY(!state().capturing() && !state().recognizing());
+    }
+
+    void failedRecognitionKeepsTheReview()
+    {
+        state().setInput(RichDocument::fromText(QStringLiteral("earlier text")));
+        state().setCaptureReview(capturedOf(QStringLiteral("x")));
+
+        await(state().recognizeCapture([](QByteArray) -> QCoro::Task<OCRResult> {
+            throw OCRError::empty();
+            co_return OCRResult{};
+        }));
+
+        QVERIFY(state().captureReview());
+        QCOMPARE(state().error().value_or(QString()), QString::fromUtf8(OCRError::empty().what()));
+        QCOMPARE(inputText(state()), QStringLiteral("earlier text"));
+        QVERIFY(!state().capturing() && !state().recognizing());
+    }
+
+    void aJobStartedDuringRecognitionKeepsItsText()
+    {
+        state().setInput(RichDocument::fromText(QStringLiteral("job text")));
+        state().setCaptureReview(capturedOf(QStringLiteral("x")));
+
+        await(state().recognizeCapture([this](QByteArray) -> QCoro::Task<OCRResult> {
+            state().setPending(jobOf(ToolMode::ravizezu, QStringLiteral("job text")));
+            co_return OCRResult{QImage(2, 2, QImage::Format_RGB32), QStringLiteral("recognised"), {}};
+        }));
+
+        QCOMPARE(inputText(state()), QStringLiteral("job text"));
+        QVERIFY(state().captureReview());
+        QVERIFY(!state().capturing() && !state().recognizing());
+    }
+};
+
+QTEST_MAIN(TestEditingOps)
+#include "tst_editingops.moc"

@@ -1,0 +1,657 @@
+#include "text/documents/DocumentFile.h"
+#include "text/docx/DocxWriter.h"
+#include "text/TextConventions.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+using namespace lorvane;
+using Kind = DocumentFileError::Kind;
+
+Q_DECLARE_METATYPE(lorvane::DocumentFileError::Kind)
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(LORVANE_FIXTURES "/documents/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+RichRun run(const QString& text, const std::function<void(RichRun&)>& change = {})
+{
+    RichRun result(text);
+    if (change)
+        change(result);
+    return result;
+}
+
+RichBlock block(const QString& type, std::vector<RichRun> runs, const std::function<void(RichBlock&)>& change = {})
+{
+    RichBlock result(std::move(runs));
+    result.type = type;
+    if (change)
+        change(result);
+    return result;
+}
+
+QString json(const RichDocument& document)
+{
+    return QString::fromUtf8(QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact));
+}
+
+// The error an import or export throws, or none when it succeeds.
+std::optional<Kind> errorOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const DocumentFileError& error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
+RichDocument imported(const QByteArray& bytes, const QString& extension)
+{
+    const ImportedFile file = DocumentFile::read(bytes, extension);
+    if (file.kind() != ImportedFile::Kind::document)
+        qFatal("not a document");
+    return file.document();
+}
+
+QStringList blockTexts(const RichDocument& document)
+{
+    QStringList texts;
+    for (const RichBlock& b : document.blocks) {
+        QString text;
+        for (const RichRun& r : b.runs)
+            text += r.text;
+        texts << text;
+    }
+    return texts;
+}
+
+const RichRun* runWithText(const RichDocument& document, const QString& text)
+{
+    for (const RichBlock& b : document.blocks) {
+        for (const RichRun& r : b.runs) {
+            if (r.text == text)
+                return &r;
+        }
+    }
+    return nullptr;
+}
+
+QByteArray paragraphs(int count, const QString& text = QStringLiteral("Paragraph"))
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << text;
+    return list.join(QStringLiteral("\n\n")).toUtf8();
+}
+
+int pdfPageCount(const QByteArray& bytes, QString* firstPageText = nullptr, QSizeF* pageSize = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    if (pdf.status() != QPdfDocument::Status::Ready)
+        return -1;
+    if (firstPageText)
+        *firstPageText = pdf.getAllText(0).text();
+    if (pageSize)
+        *pageSize = pdf.pagePointSize(0);
+    return pdf.pageCount();
+}
+
+} // namespace
+
+class TestDocumentFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void vocabulary();
+    void importErrors_data();
+    void importErrors();
+    void fileErrors_data();
+    void fileErrors();
+    void sizeLimitOnFiles();
+    void plainText_data();
+    void plainText();
+    void images_data();
+    void images();
+    void wordProcessorFiles_data();
+    void wordProcessorFiles();
+    void blackTextLosesItsColour_data();
+    void blackTextLosesItsColour();
+    void brokenFormattingFallsBackToPlainText();
+    void fitted_data();
+    void fitted();
+    void exportRefusesEmptyDocuments_data();
+    void exportRefusesEmptyDocuments();
+    void docxExportReadsBack();
+    void printable();
+    void pdfExport();
+    void pdfExportStopsAtPageLimit();
+};
+
+void TestDocumentFile::vocabulary()
+{
+    QCOMPARE(DocumentFile::extensions(),
+             QStringList({"txt", "text", "md", "markdown", "rtf", "docx", "html", "htm", "pdf", "png", "jpg", "jpeg"}));
+    QStringList types;
+    for (const QMimeType& type : DocumentFile::contentTypes())
+        types << type.name();
+    QVERIFY(types.contains(QStringLiteral("text/plain")));
+    QVERIFY(types.contains(QStringLiteral("application/pdf")));
+    QVERIFY(types.contains(QStringLiteral("image/png")));
+    QVERIFY(types.contains(QStringLiteral("image/jpeg")));
+    QVERIFY(!types.contains(QStringLiteral("application/octet-stream")));
+    QVERIFY(types.indexOf(QStringLiteral("text/plain")) < types.indexOf(QStringLiteral("application/pdf")));
+
+    QCOMPARE(toRaw(ExportFormat::docx), QStringLiteral("docx"));
+    QCOMPARE(toRaw(ExportFormat::pdf), QStringLiteral("pdf"));
+    QCOMPARE(fromRaw<ExportFormat>(QStringLiteral("pdf")), ExportFormat::pdf);
+    QCOMPARE(fromRaw<ExportFormat>(QStringLiteral("PDF")), std::nullopt);
+    QCOMPARE(type(ExportFormat::pdf).name(), QStringLiteral("application/pdf"));
+    QVERIFY(type(ExportFormat::docx).suffixes().contains(QStringLiteral("docx")));
+
+    QCOMPARE(DocumentFileError(Kind::tooLarge).message(),
+             QStringLiteral("This file is too large. Use a file up to 20 MB."));
+    QCOMPARE(DocumentFileError(Kind::tooLong).message(),
+             QStringLiteral("This file is too long. Lorvane accepts up to 24,000 characters per document."));
+    QSet<DocumentFileError> errors;
+    for (const Kind kind : allDocumentFileErrorKinds) {
+        QVERIFY(!DocumentFileError(kind).message().isEmpty());
+        errors.insert(DocumentFileError(kind));
+    }
+    QCOMPARE(errors.size(), 6);
+}
+
+void TestDocumentFile::importErrors_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<Kind>("expected");
+
+    const QByteArray text("Some text");
+    QTest::newRow("doc") << text << "doc" << Kind::unsupported;
+    QTest::newRow("odt") << text << "odt" << Kind::unsupported;
+    QTest::newRow("rtfd") << text << "rtfd" << Kind::unsupported;
+    QTest::newRow("no extension") << text << "" << Kind::unsupported;
+    QTest::newRow("extensions compare exactly") << text << "TXT" << Kind::unsupported;
+
+    QTest::newRow("text over the cap") << QByteArray(DocumentFile::kMaxBytes + 1, 'a') << "txt" << Kind::tooLarge;
+    QTest::newRow("image over the cap") << QByteArray(DocumentFile::kMaxBytes + 1, 'a') << "png" << Kind::tooLarge;
+    QTest::newRow("unknown kind over the cap")
+        << QByteArray(DocumentFile::kMaxBytes + 1, 'a') << "doc" << Kind::tooLarge;
+
+    QTest::newRow("empty text file") << QByteArray() << "txt" << Kind::empty;
+    QTest::newRow("white space only") << QByteArray(" \r\n\t\n\n  \n") << "md" << Kind::empty;
+    QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF  ") << "text" << Kind::empty;
+    QTest::newRow("html without text") << QByteArray("<p> </p><script>alert(1)</script>") << "html" << Kind::empty;
+
+    // Even-length bytes in another encoding must not turn into nonsense UTF-16 characters.
+    QTest::newRow("latin-1, even length") << QByteArray("caf\xe9 au lait") << "txt" << Kind::unreadable;
+    QTest::newRow("latin-1, odd length") << QByteArray("caf\xe9 noir") << "txt" << Kind::unreadable;
+    QTest::newRow("cut UTF-8 sequence") << QByteArray("ab\xE2\x82") << "txt" << Kind::unreadable;
+    QTest::newRow("UTF-16 with an unpaired surrogate") << QByteArray("\xFF\xFE"
+                                                                     "a\0\x00\xD8"
+                                                                     "b\0",
+                                                                     8)
+                                                       << "txt" << Kind::unreadable;
+    QTest::newRow("zero bytes") << QByteArray(64, '\0') << "txt" << Kind::unreadable;
+    QTest::newRow("binary data") << QByteArray("\x01\0\0\x02\0\0\x03", 7) << "md" << Kind::unreadable;
+    QTest::newRow("html in latin-1") << QByteArray("<p>caf\xe9</p>") << "html" << Kind::unreadable;
+    QTest::newRow("rtf that is not rtf") << QByteArray("Just text") << "rtf" << Kind::unreadable;
+    QTest::newRow("docx that is not a zip") << QByteArray("PK\x03\x04 broken") << "docx" << Kind::unreadable;
+    QTest::newRow("pdf that is not a pdf") << QByteArray("%PDF-1.4 nothing") << "pdf" << Kind::unreadable;
+    QTest::newRow("password-protected pdf") << fixture(QStringLiteral("locked.pdf")) << "pdf" << Kind::unreadable;
+    QTest::newRow("pdf without a text layer") << fixture(QStringLiteral("scanned.pdf")) << "pdf" << Kind::scanned;
+
+    QTest::newRow("24,001 characters") << QByteArray(24001, 'x') << "txt" << Kind::tooLong;
+    QTest::newRow("401 paragraphs") << paragraphs(401) << "txt" << Kind::tooLong;
+}
+
+void TestDocumentFile::importErrors()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, extension);
+    QFETCH(Kind, expected);
+    QCOMPARE(errorOf([&] { DocumentFile::read(bytes, extension); }), expected);
+}
+
+void TestDocumentFile::fileErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<std::optional<Kind>>("expected");
+
+    using Result = std::optional<Kind>;
+    QTest::newRow("upper-case extension") << "REPORT.TXT"
+                                          << "file" << Result();
+    QTest::newRow("no extension") << "notes"
+                                  << "file" << Result(Kind::unsupported);
+    QTest::newRow("rtfd") << "notes.rtfd"
+                          << "file" << Result(Kind::unsupported);
+    QTest::newRow("doc") << "notes.doc"
+                         << "file" << Result(Kind::unsupported);
+    QTest::newRow("odt") << "notes.odt"
+                         << "file" << Result(Kind::unsupported);
+    QTest::newRow("missing file") << "gone.txt"
+                                  << "none" << Result(Kind::unreadable);
+    QTest::newRow("folder") << "folder.txt"
+                            << "folder" << Result(Kind::unreadable);
+    QTest::newRow("inside a missing folder") << "missing/inner.md"
+                                             << "none" << Result(Kind::unreadable);
+    QTest::newRow("named pipe") << "pipe.txt"
+                                << "fifo" << Result(Kind::unreadable);
+}
+
+void TestDocumentFile::fileErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, setUp);
+    QFETCH(std::optional<Kind>, expected);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (setUp == QLatin1String("file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Quarterly report");
+    } else if (setUp == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (setUp == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    }
+    std::optional<ImportedFile> result;
+    QCOMPARE(errorOf([&] { result = DocumentFile::read(QUrl::fromLocalFile(path)); }), expected);
+    if (!expected)
+        QCOMPARE(result->document().text(), QStringLiteral("Quarterly report"));
+}
+
+void TestDocumentFile::sizeLimitOnFiles()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("limit.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // A file of exactly the cap reads (and is far too long as a document); one byte more is too large.
+    QVERIFY(file.resize(DocumentFile::kMaxBytes));
+    file.close();
+    QCOMPARE(errorOf([&] { DocumentFile::read(QUrl::fromLocalFile(path)); }), Kind::unreadable);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(DocumentFile::kMaxBytes, 'a'));
+    file.close();
+    QCOMPARE(errorOf([&] { DocumentFile::read(QUrl::fromLocalFile(path)); }), Kind::tooLong);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("a");
+    file.close();
+    QCOMPARE(errorOf([&] { DocumentFile::read(QUrl::fromLocalFile(path)); }), Kind::tooLarge);
+
+    QCOMPARE(errorOf([] { DocumentFile::read(QUrl(QStringLiteral("https://example.com/report.txt"))); }),
+             Kind::unsupported);
+}
+
+void TestDocumentFile::plainText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("windows line ends") << QByteArray("One\r\nline\r\n\r\nTwo") << "txt"
+                                       << QStringList{"One\nline", "Two"};
+    QTest::newRow("old mac line ends") << QByteArray("One\rline\r\rTwo") << "txt" << QStringList{"One\nline", "Two"};
+    QTest::newRow("five blank lines") << QByteArray("First\n\n\n\n\n\nSecond") << "txt"
+                                      << QStringList{"First", "Second"};
+    QTest::newRow("blank lines at both ends")
+        << QByteArray("\n\n\n  First\n\nSecond  \n\n\n") << "text" << QStringList{"First", "Second"};
+    QTest::newRow("markdown markup stays") << QByteArray("# Title\n\n* **bold** item\n* [link](https://a.b)") << "md"
+                                           << QStringList{"# Title", "* **bold** item\n* [link](https://a.b)"};
+    QTest::newRow("utf-8 byte-order mark") << QByteArray("\xEF\xBB\xBFHello") << "markdown" << QStringList{"Hello"};
+    QTest::newRow("utf-8 text") << QByteArray("Привіт, café") << "txt" << QStringList{"Привіт, café"};
+    QTest::newRow("utf-16 little-endian with mark")
+        << QByteArray("\xFF\xFEH\0i\0\n\0\n\0\x14\x04", 12) << "txt" << QStringList{"Hi", "Д"};
+    QTest::newRow("utf-16 big-endian with mark") << QByteArray("\xFE\xFF\0H\0i", 6) << "txt" << QStringList{"Hi"};
+    QTest::newRow("utf-16 little-endian without mark")
+        << QByteArray("H\0e\0l\0l\0o\0 \0\x14\x04", 14) << "txt" << QStringList{"Hello Д"};
+    QTest::newRow("utf-16 big-endian without mark") << QByteArray("\0O\0k", 4) << "txt" << QStringList{"Ok"};
+    QTest::newRow("400 paragraphs") << paragraphs(400, QStringLiteral("A modest paragraph.")) << "txt"
+                                    << QStringList(400, QStringLiteral("A modest paragraph."));
+    QTest::newRow("24,000 characters") << QByteArray(24000, 'x') << "txt" << QStringList{QString(24000, u'x')};
+}
+
+void TestDocumentFile::plainText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, extension);
+    QFETCH(QStringList, expected);
+    const RichDocument document = imported(bytes, extension);
+    QCOMPARE(blockTexts(document), expected);
+    for (const RichBlock& b : document.blocks) {
+        QCOMPARE(b.type, QStringLiteral("p"));
+        QCOMPARE(b.runs.size(), std::size_t(1));
+        QCOMPARE(b.runs.front(), RichRun(b.runs.front().text));
+    }
+}
+
+void TestDocumentFile::images_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("png") << fixture(QStringLiteral("pixel.png")) << "png";
+    // Bytes are handed on without being decoded: the recogniser reports what it cannot read.
+    QTest::newRow("jpg") << QByteArray("\xFF\xD8\xFF\xE0 not decoded") << "jpg";
+    QTest::newRow("jpeg at the cap") << QByteArray(DocumentFile::kMaxBytes, '\xFF') << "jpeg";
+}
+
+void TestDocumentFile::images()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, extension);
+    const ImportedFile file = DocumentFile::read(bytes, extension);
+    QCOMPARE(file.kind(), ImportedFile::Kind::image);
+    QCOMPARE(file.image(), bytes);
+}
+
+void TestDocumentFile::wordProcessorFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("headings");
+    QTest::addColumn<std::optional<qint64>>("indent");
+    // The same page saved by a word processor in three formats; the HTML is the page it was made from, whose
+    // inch-sized margin the HTML reader does not take.
+    QTest::newRow("docx") << "formatting.docx" << true << std::optional<qint64>(72);
+    QTest::newRow("rtf") << "formatting.rtf" << false << std::optional<qint64>(72);
+    QTest::newRow("html") << "formatting.html" << false << std::optional<qint64>();
+}
+
+void TestDocumentFile::wordProcessorFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, headings);
+    QFETCH(std::optional<qint64>, indent);
+    const RichDocument document = imported(fixture(name), QFileInfo(name).suffix());
+    const QStringList texts = blockTexts(document);
+    const auto blockOf = [&](const QString& text) -> const RichBlock& {
+        const qsizetype index = texts.indexOf(text);
+        if (index < 0)
+            qFatal("no block %s", qPrintable(text));
+        return document.blocks[std::size_t(index)];
+    };
+
+    QCOMPARE(blockOf(QStringLiteral("Quarterly report")).type, headings ? QStringLiteral("h1") : QStringLiteral("p"));
+    QCOMPARE(blockOf(QStringLiteral("Details")).type, headings ? QStringLiteral("h2") : QStringLiteral("p"));
+    QCOMPARE(runWithText(document, QStringLiteral("bold"))->bold, true);
+    QCOMPARE(runWithText(document, QStringLiteral("italic"))->italic, true);
+    QCOMPARE(runWithText(document, QStringLiteral("underlined"))->underline, true);
+    QCOMPARE(runWithText(document, QStringLiteral("struck"))->strike, true);
+    QCOMPARE(runWithText(document, QStringLiteral("red"))->color, QStringLiteral("#c00000"));
+    QCOMPARE(runWithText(document, QStringLiteral("highlighted"))->highlight, QStringLiteral("#ffff00"));
+    QCOMPARE(runWithText(document, QStringLiteral("link"))->link, QStringLiteral("https://example.com/report"));
+
+    const RichBlock& first = blockOf(QStringLiteral("First bullet"));
+    QCOMPARE(first.type, QStringLiteral("li"));
+    QCOMPARE(first.list, QStringLiteral("ul"));
+    QCOMPARE(first.depth, 0);
+    QCOMPARE(blockOf(QStringLiteral("Nested bullet")).depth, 1);
+    QCOMPARE(blockOf(QStringLiteral("Step two")).list, QStringLiteral("ol"));
+    QCOMPARE(blockOf(QStringLiteral("Centred line")).align, QStringLiteral("center"));
+    QCOMPARE(blockOf(QStringLiteral("Right line")).align, QStringLiteral("right"));
+    QCOMPARE(blockOf(QStringLiteral("Indented paragraph")).indent, indent);
+}
+
+void TestDocumentFile::blackTextLosesItsColour_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("docx") << "formatting.docx";
+    QTest::newRow("rtf") << "formatting.rtf";
+    QTest::newRow("html") << "formatting.html";
+}
+
+void TestDocumentFile::blackTextLosesItsColour()
+{
+    QFETCH(QString, name);
+    const RichDocument document = imported(fixture(name), QFileInfo(name).suffix());
+    QCOMPARE(runWithText(document, QStringLiteral("black text"))->color, std::nullopt);
+    QCOMPARE(runWithText(document, QStringLiteral("dark grey text"))->color, QStringLiteral("#404040"));
+}
+
+void TestDocumentFile::brokenFormattingFallsBackToPlainText()
+{
+    // 300 runs in one paragraph break the contract; the text itself fits.
+    const RichDocument document = imported(fixture(QStringLiteral("manyruns.docx")), QStringLiteral("docx"));
+    QVERIFY(document.blocks.size() >= 1);
+    QString all;
+    for (const RichBlock& b : document.blocks) {
+        QCOMPARE(b.type, QStringLiteral("p"));
+        QCOMPARE(b.runs.size(), std::size_t(1));
+        QCOMPARE(b.runs.front(), RichRun(b.runs.front().text));
+        all += b.runs.front().text;
+    }
+    QVERIFY(all.startsWith(QStringLiteral("b0i0b1i1")));
+    QVERIFY(all.contains(QStringLiteral("b149i149")));
+    QVERIFY(all.endsWith(QStringLiteral("Second paragraph")));
+}
+
+void TestDocumentFile::fitted_data()
+{
+    QTest::addColumn<RichDocument>("document");
+    QTest::addColumn<std::optional<QString>>("plain");
+    QTest::addColumn<std::optional<Kind>>("error");
+    QTest::addColumn<QString>("expected"); // JSON of the result, or empty to expect the document unchanged
+
+    const RichDocument formatted({block("h2", {run("Title", [](RichRun& r) { r.bold = true; })})});
+    QTest::newRow("keeps the contract") << formatted << std::optional<QString>() << std::optional<Kind>() << "";
+
+    std::vector<RichRun> manyRuns;
+    for (int i = 0; i < 257; ++i)
+        manyRuns.push_back(run(QStringLiteral("r"), [i](RichRun& r) { r.bold = i % 2 == 0; }));
+    const RichDocument tooManyRuns({block("p", manyRuns)});
+    QTest::newRow("falls back to the document's text")
+        << tooManyRuns << std::optional<QString>() << std::optional<Kind>()
+        << json(RichDocument::fromText(QString(257, u'r')));
+    QTest::newRow("falls back to the plain characters, normalised")
+        << tooManyRuns << std::optional<QString>(QStringLiteral("\r\nOne\r\n\r\n\r\nTwo ")) << std::optional<Kind>()
+        << json(RichDocument::fromText(QStringLiteral("One\n\nTwo")));
+    QTest::newRow("plain text too long too")
+        << tooManyRuns << std::optional<QString>(QString(24001, u'x')) << std::optional<Kind>(Kind::tooLong) << "";
+    QTest::newRow("empty") << RichDocument({block("p", {run("  \n ")})}) << std::optional<QString>()
+                           << std::optional<Kind>(Kind::empty) << "";
+    QTest::newRow("unknown block type") << RichDocument({block("table", {run("Cell")})}) << std::optional<QString>()
+                                        << std::optional<Kind>() << json(RichDocument::fromText("Cell"));
+}
+
+void TestDocumentFile::fitted()
+{
+    QFETCH(RichDocument, document);
+    QFETCH(std::optional<QString>, plain);
+    QFETCH(std::optional<Kind>, error);
+    QFETCH(QString, expected);
+    std::optional<ImportedFile> result;
+    QCOMPARE(errorOf([&] { result = DocumentFile::fitted(document, plain); }), error);
+    if (error)
+        return;
+    QCOMPARE(json(result->document()), expected.isEmpty() ? json(document) : expected);
+}
+
+void TestDocumentFile::exportRefusesEmptyDocuments_data()
+{
+    QTest::addColumn<RichDocument>("document");
+    QTest::addColumn<ExportFormat>("format");
+    for (const ExportFormat format : allExportFormats) {
+        QTest::addRow("no text, %s", qPrintable(toRaw(format))) << RichDocument::fromText(QString()) << format;
+        QTest::addRow("white space, %s", qPrintable(toRaw(format)))
+            << RichDocument({block("p", {run(" \t ")}), block("li", {run("\n")})}) << format;
+        QTest::addRow("no blocks, %s", qPrintable(toRaw(format))) << RichDocument() << format;
+    }
+}
+
+void TestDocumentFile::exportRefusesEmptyDocuments()
+{
+    QFETCH(RichDocument, document);
+    QFETCH(ExportFormat, format);
+    QCOMPARE(errorOf([&] { DocumentFile::data(document, format); }), Kind::empty);
+}
+
+void TestDocumentFile::docxExportReadsBack()
+{
+    const RichDocument original({
+        block("h1", {run("Annual summary")}),
+        block("p", {run("Plain, "), run("bold", [](RichRun& r) { r.bold = true; }), run(", "),
+                    run("italic", [](RichRun& r) { r.italic = true; }), run(", "),
+                    run("underlined", [](RichRun& r) { r.underline = true; }), run(", "),
+                    run("struck", [](RichRun& r) { r.strike = true; }), run(" and "),
+                    run("everything",
+                        [](RichRun& r) {
+                            r.bold = r.italic = r.underline = r.strike = true;
+                            r.color = QStringLiteral("#1f6f3a");
+                            r.highlight = QStringLiteral("#fff2a8");
+                        })}),
+        block("p", {run("Colour "), run("red", [](RichRun& r) { r.color = QStringLiteral("#c00000"); }), run(", a "),
+                    run("marked", [](RichRun& r) { r.highlight = QStringLiteral("#00ffff"); }), run(" word and "),
+                    run("a link", [](RichRun& r) { r.link = QStringLiteral("https://example.com/a?b=1&c=2"); }),
+                    run(" and "), run("mail", [](RichRun& r) { r.link = QStringLiteral("mailto:team@example.com"); })}),
+        block("h3", {run("Steps")}),
+        block("li", {run("First")}, [](RichBlock& b) { b.list = QStringLiteral("ol"), b.depth = 0; }),
+        block("li", {run("Inner bullet")}, [](RichBlock& b) { b.list = QStringLiteral("ul"), b.depth = 1; }),
+        block("li", {run("Second")}, [](RichBlock& b) { b.list = QStringLiteral("ol"), b.depth = 0; }),
+        block("li", {run("Indented item")},
+              [](RichBlock& b) { b.list = QStringLiteral("ul"), b.depth = 0, b.indent = 100; }),
+        block("blockquote", {run("Quoted words")}),
+        block("p", {run("Centred")}, [](RichBlock& b) { b.align = QStringLiteral("center"); }),
+        block("p", {run("Right")}, [](RichBlock& b) { b.align = QStringLiteral("right"); }),
+        block("p", {run("Justified")}, [](RichBlock& b) { b.align = QStringLiteral("justify"); }),
+        block("p", {run("Indented by 48 with\ttab")}, [](RichBlock& b) { b.indent = 48; }),
+        block("h6", {run("Small heading")}),
+    });
+    QVERIFY(errorOf([&] { original.validated(); }) == std::nullopt);
+
+    const QByteArray docx = DocumentFile::data(original, ExportFormat::docx);
+    RichDocument expected = original;
+    // Larger print sizes are set bold, so headings come back with bold runs.
+    for (RichBlock& b : expected.blocks) {
+        if (b.type.startsWith(u'h')) {
+            for (RichRun& r : b.runs)
+                r.bold = true;
+        }
+    }
+    const RichDocument actual = imported(docx, QStringLiteral("docx"));
+    QCOMPARE(actual.blocks.size(), expected.blocks.size());
+    for (std::size_t i = 0; i < expected.blocks.size(); ++i)
+        QCOMPARE(json(RichDocument({actual.blocks[i]})), json(RichDocument({expected.blocks[i]})));
+}
+
+void TestDocumentFile::printable()
+{
+    const RichDocument document({
+        block("h1", {run("Heading")}),
+        block("p", {run("Body "), run("red", [](RichRun& r) { r.color = QStringLiteral("#ff0000"); })}),
+        block("blockquote", {run("Quote")}),
+    });
+    const auto text = DocumentFile::printable(document);
+    std::vector<QTextCharFormat> formats;
+    std::vector<QTextBlockFormat> blocks;
+    for (QTextBlock b = text->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QVERIFY(!format.hasProperty(TextConventions::BlockProperty));
+            QVERIFY(!format.hasProperty(TextConventions::IndentProperty));
+            QVERIFY(format.fontFamilies().toStringList().startsWith(QStringLiteral("Helvetica Neue")));
+            QVERIFY(!format.hasProperty(QTextFormat::FontPixelSize));
+            formats.push_back(format);
+        }
+        if (!b.text().isEmpty())
+            blocks.push_back(b.blockFormat());
+        else // the empty paragraphs between blocks keep body height in print
+            QCOMPARE(b.charFormat().fontPointSize(), 12.0);
+    }
+    QCOMPARE(formats.size(), std::size_t(4));
+    QCOMPARE(formats[0].fontPointSize(), 22.0 * 12 / 15);
+    QCOMPARE(formats[0].fontWeight(), int(QFont::Bold));
+    QCOMPARE(formats[1].fontPointSize(), 12.0);
+    // Without the face itself, print uses the face fontconfig gives Helvetica's metrics, not the default face.
+    if (!QFontDatabase::hasFamily(QStringLiteral("Helvetica Neue")))
+        QCOMPARE(QFontInfo(formats[1].font()).family(), QFontInfo(QFont(QStringLiteral("Helvetica"))).family());
+    QVERIFY(formats[1].fontWeight() < QFont::Bold);
+    QCOMPARE(formats[1].foreground().color(), QColor(Qt::black));
+    QCOMPARE(formats[2].foreground().color(), QColor(Qt::red));
+    QCOMPARE(blocks[0].headingLevel(), 1);
+    QCOMPARE(blocks[1].headingLevel(), 0);
+    QCOMPARE(blocks[2].intProperty(QTextFormat::BlockQuoteLevel), 1);
+}
+
+void TestDocumentFile::pdfExport()
+{
+    const RichDocument document({block("h1", {run("Quarterly report")}),
+                                 block("p", {run("Body text with "), run("bold", [](RichRun& r) { r.bold = true; })})});
+    const QByteArray pdf = DocumentFile::data(document, ExportFormat::pdf);
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QString text;
+    QSizeF size;
+    QCOMPARE(pdfPageCount(pdf, &text, &size), 1);
+    QVERIFY2(text.contains(QStringLiteral("Quarterly report")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Body text with bold")), qPrintable(text));
+    QCOMPARE(qRound(size.width()), 595);
+    QCOMPARE(qRound(size.height()), 842);
+
+    // And it imports again.
+    QCOMPARE(blockTexts(imported(pdf, QStringLiteral("pdf"))).join(u'|'),
+             QStringLiteral("Quarterly report\nBody text with bold"));
+}
+
+void TestDocumentFile::pdfExportStopsAtPageLimit()
+{
+    // Unvalidated text can be as long as it likes; each line feed in a run starts a line of its own.
+    const auto lines = [](int count) {
+        QStringList text;
+        for (int i = 0; i < count; ++i)
+            text << QStringLiteral("Line %1").arg(i);
+        return RichDocument({block("p", {run(text.join(u'\n'))})});
+    };
+    const auto pageLines = [](const QByteArray& pdf, int page) {
+        QBuffer buffer;
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        return DocumentFile::normalized(document.getAllText(page).text()).split(u'\n');
+    };
+
+    const QByteArray sample = DocumentFile::data(lines(200), ExportFormat::pdf);
+    const qsizetype perPage = pageLines(sample, 0).size();
+    QVERIFY(perPage > 10);
+    QCOMPARE(pageLines(sample, 0).last(), QStringLiteral("Line %1").arg(perPage - 1));
+    QCOMPARE(pageLines(sample, 1).first(), QStringLiteral("Line %1").arg(perPage));
+
+    // One line more than 400 full pages hold needs page 401, which is not exported.
+    const int count = int(perPage) * DocumentFile::kMaxPdfPages + 1;
+    const QByteArray pdf = DocumentFile::data(lines(count), ExportFormat::pdf);
+    QCOMPARE(pdfPageCount(pdf), DocumentFile::kMaxPdfPages);
+    QCOMPARE(pageLines(pdf, DocumentFile::kMaxPdfPages - 1).last(), QStringLiteral("Line %1").arg(count - 2));
+}
+
+QTEST_MAIN(TestDocumentFile)
+#include "tst_documentfile.moc"

@@ -1,0 +1,554 @@
+#include "text/editor/DocumentTextView.h"
+#include "text/editor/EditorHistory.h"
+#include "text/RichBridge.h"
+#include "text/editor/RichEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+using namespace lorvane;
+using TextRange = DocumentTextView::TextRange;
+
+namespace {
+
+QString json(const RichDocument& document)
+{
+    return QString::fromUtf8(QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact));
+}
+
+QString json(const QTextDocument& text)
+{
+    return json(RichBridge::document(text));
+}
+
+RichRun run(const QString& text, const std::function<void(RichRun&)>& change = {})
+{
+    RichRun result(text);
+    if (change)
+        change(result);
+    return result;
+}
+
+RichRun bold(const QString& text)
+{
+    return run(text, [](RichRun& r) { r.bold = true; });
+}
+
+void load(DocumentTextView& view, const RichDocument& document)
+{
+    const auto text = RichBridge::attributed(document);
+    view.setDocument(text->clone(&view));
+    view.document()->clearUndoRedoStacks();
+}
+
+void selectRange(DocumentTextView& view, int start, int length)
+{
+    QTextCursor cursor(view.document());
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+}
+
+// A caller-owned editor text, as the application state holds it.
+struct BoundText
+{
+    std::unique_ptr<QTextDocument> own = std::make_unique<QTextDocument>();
+    const QTextDocument* current = own.get();
+    int writes = 0;
+
+    void assign(const RichDocument& document)
+    {
+        own = RichBridge::attributed(document);
+        current = own.get();
+    }
+    RichEditor::Binding binding()
+    {
+        return {[this] { return current; },
+                [this](const QTextDocument& text) {
+                    ++writes;
+                    current = &text;
+                }};
+    }
+};
+
+void dropOn(DocumentTextView& view, QMimeData& data, bool* accepted = nullptr)
+{
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &drop);
+    if (accepted)
+        *accepted = drop.isAccepted();
+}
+
+} // namespace
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        DocumentTextView::fileDrop = nullptr;
+        RichBridge::installRtfCodec({});
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void boldToggleUndoesExactly()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("alpha beta")}), RichBlock({run("gamma")})}));
+        const QString before = json(*view.document());
+        const QString beforeHtml = view.document()->toHtml();
+        selectRange(view, 2, 5);
+        view.lorvaneBold();
+        const QString after = json(*view.document());
+        QCOMPARE(after,
+                 json(RichDocument({RichBlock({run("al"), bold("pha b"), run("eta")}), RichBlock({run("gamma")})})));
+        QCOMPARE(view.selectedRange(), (TextRange{2, 5}));
+
+        selectRange(view, 0, 0);
+        view.undo();
+        QCOMPARE(json(*view.document()), before);
+        QCOMPARE(view.document()->toHtml(), beforeHtml);
+        QCOMPARE(view.selectedRange(), (TextRange{2, 5}));
+        view.redo();
+        QCOMPARE(json(*view.document()), after);
+        QCOMPARE(view.selectedRange(), (TextRange{2, 5}));
+    }
+
+    void boldReversesEachPart()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({bold("abc"), run("def")})}));
+        selectRange(view, 0, 6);
+        view.lorvaneBold();
+        QCOMPARE(json(*view.document()), json(RichDocument({RichBlock({run("abc"), bold("def")})})));
+        view.lorvaneItalic();
+        QCOMPARE(
+            json(*view.document()),
+            json(RichDocument({RichBlock({run("abc", [](RichRun& r) { r.italic = true; }), run("def", [](RichRun& r) {
+                                              r.bold = true;
+                                              r.italic = true;
+                                          })})})));
+    }
+
+    void formattingKeepsParagraphs()
+    {
+        const RichDocument document({RichBlock({run("head")}), RichBlock({run("one")}), RichBlock({run("two")})});
+        RichDocument headed = document;
+        headed.blocks[0].type = "h2";
+        headed.blocks[1].type = "li";
+        headed.blocks[1].list = "ol";
+        headed.blocks[1].depth = 0;
+        DocumentTextView view;
+        load(view, headed);
+        view.selectAll();
+        view.lorvaneUnderline();
+        const RichDocument after = RichBridge::document(*view.document());
+        QCOMPARE(after.blocks.size(), size_t(3));
+        QCOMPARE(after.blocks[0].type, QStringLiteral("h2"));
+        QCOMPARE(after.blocks[1].type, QStringLiteral("li"));
+        QCOMPARE(after.blocks[1].list, std::optional<QString>("ol"));
+        QCOMPARE(after.blocks[2].runs[0].underline, std::optional<bool>(true));
+    }
+
+    void underlineFollowsFirstCharacter_data()
+    {
+        QTest::addColumn<bool>("firstUnderlined");
+        QTest::addColumn<std::optional<bool>>("expected");
+        QTest::newRow("first underlined removes") << true << std::optional<bool>();
+        QTest::newRow("first plain underlines all") << false << std::optional<bool>(true);
+    }
+    void underlineFollowsFirstCharacter()
+    {
+        QFETCH(bool, firstUnderlined);
+        QFETCH(std::optional<bool>, expected);
+        const auto underlined = [](RichRun& r) { r.underline = true; };
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({firstUnderlined ? run("ab", underlined) : run("ab"),
+                                            firstUnderlined ? run("cd") : run("cd", underlined)})}));
+        selectRange(view, 0, 4);
+        view.lorvaneUnderline();
+        const RichDocument after = RichBridge::document(*view.document());
+        QCOMPARE(after.blocks[0].runs.size(), size_t(1));
+        QCOMPARE(after.blocks[0].runs[0].underline, expected);
+    }
+
+    void typingAttributesToggle()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("ab")})}));
+        selectRange(view, 2, 0);
+        view.lorvaneBold();
+        view.lorvaneUnderline();
+        QTest::keyClicks(&view, "X");
+        QCOMPARE(json(*view.document()), json(RichDocument({RichBlock({run("ab"), run("X", [](RichRun& r) {
+                                                                           r.bold = true;
+                                                                           r.underline = true;
+                                                                       })})})));
+    }
+
+    void readOnlyChangesNothing()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("text")})}));
+        view.setReadOnly(true);
+        const QString before = view.document()->toHtml();
+        selectRange(view, 0, 4);
+        view.lorvaneBold();
+        view.lorvaneItalic();
+        view.lorvaneUnderline();
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        view.paste();
+        QCOMPARE(view.document()->toHtml(), before);
+        QVERIFY(!view.canUndo());
+    }
+
+    // While a job runs the editor is read-only, yet its history still holds the user's earlier edits.
+    void readOnlyKeepsItsTextOnUndoAndRedo()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("ab")})}));
+        selectRange(view, 2, 0);
+        QTest::keyClicks(&view, QStringLiteral("cd"));
+        view.breakUndoCoalescing();
+        QTest::keyClicks(&view, QStringLiteral("ef"));
+        view.undo();
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcd"));
+        QVERIFY(view.canUndo() && view.canRedo());
+
+        view.setReadOnly(true);
+        QTest::keySequence(&view, QKeySequence::Undo);
+        view.undo();
+        QTest::keySequence(&view, QKeySequence::Redo);
+        view.redo();
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcd"));
+        QVERIFY(view.canUndo() && view.canRedo());
+
+        view.setReadOnly(false);
+        QTest::keySequence(&view, QKeySequence::Redo);
+        QCOMPARE(view.toPlainText(), QStringLiteral("abcdef"));
+    }
+
+    void pasteNormalisesAndUndoes()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("ab")})}));
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<b>X</b><img src=\"x.png\"><script>y</script>"));
+        data->setText(QStringLiteral("plain"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        selectRange(view, 1, 0);
+        view.paste();
+        QCOMPARE(json(*view.document()), json(RichDocument({RichBlock({run("a"), bold("X"), run("b")})})));
+        QCOMPARE(view.selectedRange(), (TextRange{2, 0}));
+        view.undo();
+        QCOMPARE(json(*view.document()), json(RichDocument({RichBlock({run("ab")})})));
+    }
+
+    void pasteOfNothingChangesNothing()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("ab")})}));
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), QByteArray("png"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        view.paste();
+        QCOMPARE(view.toPlainText(), QStringLiteral("ab"));
+        QVERIFY(!view.canUndo());
+    }
+
+    void oversizedRtfFallsBack()
+    {
+        int reads = 0;
+        RichBridge::RtfCodec codec;
+        codec.read = [&reads](const QByteArray&) {
+            ++reads;
+            return RichBridge::attributed(RichDocument::fromText("from rtf"));
+        };
+        RichBridge::installRtfCodec(codec);
+        auto* data = new QMimeData;
+        data->setData(QLatin1String(RichBridge::kRtfMimeType), QByteArray(2000000, 'r'));
+        data->setText(QStringLiteral("from text"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        DocumentTextView view;
+        view.paste();
+        QCOMPARE(view.toPlainText(), QStringLiteral("from text"));
+        QCOMPARE(reads, 0);
+    }
+
+    void keyboardPasteGoesThroughTheBridge()
+    {
+        DocumentTextView view;
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<p>safe<script>bad()</script></p>"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        QTest::keySequence(&view, QKeySequence::Paste);
+        QCOMPARE(view.toPlainText(), QStringLiteral("safe"));
+    }
+
+    void fileDropsGoToTheHandler()
+    {
+        DocumentTextView view;
+        view.resize(300, 200);
+        load(view, RichDocument({RichBlock({run("keep")})}));
+        QList<QList<QUrl>> calls;
+        DocumentTextView::fileDrop = [&calls](const QList<QUrl>& urls) {
+            calls << urls;
+            return true;
+        };
+        QMimeData files;
+        const QList<QUrl> urls{QUrl::fromLocalFile("/tmp/a.docx"), QUrl::fromLocalFile("/tmp/b.pdf")};
+        files.setUrls(urls);
+        files.setText(QStringLiteral("/tmp/a.docx"));
+        bool accepted = false;
+        dropOn(view, files, &accepted);
+        QCOMPARE(calls, QList<QList<QUrl>>{urls});
+        QVERIFY(accepted);
+        QCOMPARE(view.toPlainText(), QStringLiteral("keep"));
+
+        DocumentTextView::fileDrop = nullptr;
+        dropOn(view, files, &accepted);
+        QVERIFY(!accepted);
+        QCOMPARE(view.toPlainText(), QStringLiteral("keep"));
+    }
+
+    void textDropsAreInsertedNormalised()
+    {
+        DocumentTextView view;
+        view.resize(300, 200);
+        int calls = 0;
+        DocumentTextView::fileDrop = [&calls](const QList<QUrl>&) { return ++calls > 0; };
+        QMimeData text;
+        text.setHtml(QStringLiteral("<b>dropped</b><script>x</script>"));
+        text.setUrls({QUrl(QStringLiteral("https://x.example/"))});
+        dropOn(view, text);
+        QCOMPARE(calls, 0);
+        QCOMPARE(json(*view.document()), json(RichDocument({RichBlock({bold("dropped")})})));
+    }
+
+    void readingColors_data()
+    {
+        QTest::addColumn<std::optional<QString>>("foreground");
+        QTest::addColumn<std::optional<QString>>("background");
+        QTest::addColumn<std::optional<QColor>>("shown");
+        QTest::newRow("grey on white shows black")
+            << std::optional<QString>("#999999") << std::optional<QString>() << std::optional<QColor>(Qt::black);
+        QTest::newRow("white without background shows black")
+            << std::optional<QString>("#ffffff") << std::optional<QString>() << std::optional<QColor>(Qt::black);
+        QTest::newRow("black on dark highlight shows white")
+            << std::optional<QString>("#000000") << std::optional<QString>("#000080")
+            << std::optional<QColor>(Qt::white);
+        QTest::newRow("readable colour untouched")
+            << std::optional<QString>("#000080") << std::optional<QString>() << std::optional<QColor>();
+    }
+    void readingColors()
+    {
+        QFETCH(std::optional<QString>, foreground);
+        QFETCH(std::optional<QString>, background);
+        QFETCH(std::optional<QColor>, shown);
+        DocumentTextView view;
+        RichRun coloured("coloured");
+        coloured.color = foreground;
+        coloured.highlight = background;
+        const RichDocument document({RichBlock({run("plain "), coloured})});
+        load(view, document);
+        view.applyReadingColors();
+        const auto selections = view.extraSelections();
+        if (!shown) {
+            QVERIFY(selections.isEmpty());
+        } else {
+            QCOMPARE(selections.size(), 1);
+            QCOMPARE(selections[0].cursor.selectionStart(), 6);
+            QCOMPARE(selections[0].cursor.selectionEnd(), 14);
+            QCOMPARE(selections[0].format.foreground().color(), *shown);
+        }
+        QCOMPARE(json(*view.document()), json(document));
+    }
+
+    // A replacement takes the coloured text out and puts an equal stretch back in its place: the readable
+    // colour must cover it again, although the coloured ranges are the same as before.
+    void readingColorsCoverReplacedText()
+    {
+        DocumentTextView view;
+        RichRun grey("grey");
+        grey.color = "#999999";
+        load(view, RichDocument({RichBlock({run("plain "), grey, run(" end")})}));
+        view.applyReadingColors();
+        selectRange(view, 0, 14);
+        view.lorvaneBold();
+        view.applyReadingColors();
+        const auto selections = view.extraSelections();
+        QCOMPARE(selections.size(), 1);
+        QCOMPARE(selections[0].cursor.selectionStart(), 6);
+        QCOMPARE(selections[0].cursor.selectionEnd(), 10);
+        QCOMPARE(selections[0].format.foreground().color(), QColor(Qt::black));
+    }
+
+    void firstValueArrivesWithoutUndo()
+    {
+        EditorHistory history;
+        BoundText bound;
+        bound.assign(RichDocument({RichBlock({run("loaded text")})}));
+        RichEditor editor(&history);
+        editor.updateView(bound.binding(), true, QStringLiteral("Text to review"));
+        QCOMPARE(history.textView()->toPlainText(), QStringLiteral("loaded text"));
+        QVERIFY(history.initialized());
+        QTRY_VERIFY(!history.canUndo());
+        QCOMPARE(bound.writes, 0);
+        QCOMPARE(history.textView()->accessibleName(), QStringLiteral("Text to review"));
+    }
+
+    void outsideChangeIsOneUndoStep_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("longer keeps the caret") << QStringLiteral("a much longer replacement") << 5;
+        QTest::newRow("shorter puts it at the end") << QStringLiteral("abc") << 3;
+        QTest::newRow("empty clears the text") << QString() << 0;
+    }
+    void outsideChangeIsOneUndoStep()
+    {
+        QFETCH(QString, next);
+        QFETCH(int, caret);
+        EditorHistory history;
+        QSignalSpy undoChanges(&history, &EditorHistory::canUndoChanged);
+        BoundText bound;
+        bound.assign(RichDocument::fromText("first value"));
+        RichEditor editor(&history);
+        editor.updateView(bound.binding(), true, QString());
+        selectRange(*history.textView(), 5, 0);
+
+        bound.assign(RichDocument::fromText(next));
+        editor.updateView(bound.binding(), true, QString());
+        QCOMPARE(history.textView()->toPlainText(), next);
+        QCOMPARE(history.textView()->selectedRange(), (TextRange{caret, 0}));
+        QCOMPARE(bound.writes, 0);
+        QTRY_VERIFY(history.canUndo());
+        QVERIFY(!undoChanges.isEmpty());
+
+        history.textView()->undo();
+        QCOMPARE(history.textView()->toPlainText(), QStringLiteral("first value"));
+        QCOMPARE(history.textView()->selectedRange(), (TextRange{5, 0}));
+        QCOMPARE(bound.writes, 1);
+        QVERIFY(!history.canUndo());
+        QVERIFY(history.canRedo());
+    }
+
+    void readOnlyEditorNeverRecordsOutsideChanges()
+    {
+        EditorHistory history;
+        BoundText bound;
+        bound.assign(RichDocument::fromText("one"));
+        RichEditor editor(&history);
+        editor.updateView(bound.binding(), false, QString());
+        bound.assign(RichDocument::fromText("two"));
+        editor.updateView(bound.binding(), false, QString());
+        QCOMPARE(history.textView()->toPlainText(), QStringLiteral("two"));
+        QVERIFY(history.textView()->isReadOnly());
+        QVERIFY(!history.textView()->canUndo());
+    }
+
+    void typingWritesBackAndDoesNotEcho()
+    {
+        EditorHistory history;
+        BoundText bound;
+        bound.assign(RichDocument({RichBlock({run("ab")})}));
+        RichEditor editor(&history);
+        editor.updateView(bound.binding(), true, QString());
+        selectRange(*history.textView(), 2, 0);
+        QTest::keyClicks(history.textView(), "cd");
+        QCOMPARE(bound.writes, 2);
+        QCOMPARE(bound.current, history.textView()->document());
+        QVERIFY(history.canUndo());
+
+        // The echo of the caller's own value is not a change: no replacement, no undo step.
+        editor.updateView(bound.binding(), true, QString());
+        QCOMPARE(bound.writes, 2);
+        history.textView()->breakUndoCoalescing();
+        history.textView()->undo();
+        QCOMPARE(history.textView()->toPlainText(), QStringLiteral("ab"));
+    }
+
+    void resetMakesTheNextValueInitial()
+    {
+        EditorHistory history;
+        BoundText bound;
+        bound.assign(RichDocument::fromText("one"));
+        RichEditor editor(&history);
+        editor.updateView(bound.binding(), true, QString());
+        bound.assign(RichDocument::fromText("two"));
+        editor.updateView(bound.binding(), true, QString());
+        QTRY_VERIFY(history.canUndo());
+
+        history.textView()->removeAllUndoActions();
+        history.setInitialized(false);
+        history.refresh();
+        QVERIFY(!history.canUndo());
+        bound.assign(RichDocument::fromText("three"));
+        editor.updateView(bound.binding(), true, QString());
+        QCOMPARE(history.textView()->toPlainText(), QStringLiteral("three"));
+        QVERIFY(!history.textView()->canUndo());
+
+        // An empty first value empties the view too (sign-out and clearing put one in).
+        history.setInitialized(false);
+        bound.assign(RichDocument::fromText(QString()));
+        editor.updateView(bound.binding(), true, QString());
+        QCOMPARE(history.textView()->toPlainText(), QString());
+    }
+
+    void textViewOutlivesItsEditors()
+    {
+        EditorHistory history;
+        BoundText bound;
+        bound.assign(RichDocument::fromText("kept"));
+        {
+            RichEditor editor(&history);
+            editor.updateView(bound.binding(), true, QString());
+            selectRange(*history.textView(), 4, 0);
+            QTest::keyClicks(history.textView(), "!");
+        }
+        QVERIFY(history.textView());
+        QVERIFY(history.textView()->parentWidget() == nullptr);
+        QCOMPARE(history.textView()->toPlainText(), QStringLiteral("kept!"));
+        history.textView()->setFont(QFont(QStringLiteral("DejaVu Serif"), 9));
+        RichEditor again(&history);
+        QCOMPARE(history.textView()->font().family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(history.textView()->canUndo());
+        // The first editor is gone: its binding receives nothing.
+        const int writes = bound.writes;
+        QTest::keyClicks(history.textView(), "?");
+        QCOMPARE(bound.writes, writes);
+    }
+
+    void neverScrollsSideways()
+    {
+        RichEditor editor;
+        BoundText bound;
+        bound.assign(RichDocument::fromText(QString(400, 'w') + " and more words to wrap"));
+        editor.updateView(bound.binding(), true, QString());
+        editor.resize(500, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.resize(160, 300);
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.textView()->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!editor.textView()->horizontalScrollBar()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"

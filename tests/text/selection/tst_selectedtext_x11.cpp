@@ -1,0 +1,297 @@
+// The selected-text flow against a real application on a real X server: read through AT-SPI, read
+// through the copy keystroke (with the shortcut's modifiers still held), a password field refused, and
+// the result pasted back while the user's clipboard, owned by yet another process, comes back after.
+#include "text/selection/SelectedText.h"
+#include "platform/linux/LinuxPlatform.h"
+
+#include "core/CancellationError.h"
+#include "platform/linux/X11Applications.h"
+#include "platform/linux/X11Clipboard.h"
+#include "support/SelectionOutcome.h"
+#include "support/X11Fixtures.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+using namespace lorvane;
+using namespace lorvane::test;
+
+namespace {
+
+const QString kPrevious = QStringLiteral("previous clipboard");
+const QString kPreviousHtml = QStringLiteral("<b>previous</b> clipboard");
+
+using Outcome = test::SelectionOutcome;
+
+template <typename Task> Outcome finish(Task task)
+{
+    return test::finishWithin(std::move(task), 30000);
+}
+
+} // namespace
+
+class TestSelectedTextX11 : public QObject
+{
+    Q_OBJECT
+
+    X11Applications m_applications;
+    std::unique_ptr<SelectionHelper> m_holder;
+
+    bool inFront(qint32 pid)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const auto front = m_applications.frontmostApplication();
+                return front && front->processIdentifier == pid;
+            },
+            10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Platform::install(LinuxPlatform::create()); }
+    void cleanupTestCase() { Platform::install({}); }
+
+    void init()
+    {
+        // The user's clipboard belongs to another process, with plain text and HTML.
+        m_holder = std::make_unique<SelectionHelper>(QStringList{"--hold-clipboard", kPrevious, kPreviousHtml}, false);
+        QVERIFY(m_holder->ready());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), kPrevious, 10000);
+    }
+
+    void cleanup()
+    {
+        m_holder.reset();
+        runToEnd(QStringLiteral("xdotool"), {"keyup", "Control_L", "Alt_L"});
+    }
+
+    void desktopIsUsable()
+    {
+        QVERIFY(m_applications.trusted());
+        SelectionHelper other({QStringLiteral("Some words")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto front = SelectedText::frontmostApplication();
+        QVERIFY(front);
+        QVERIFY(!front->localizedName.isEmpty());
+        QCOMPARE(m_applications.runningApplication(other.pid()), front);
+        QVERIFY(other.quit());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(other.pid()), 10000);
+    }
+
+    // Neither keystrokes nor the clipboard reach other applications this way under Wayland.
+    void waylandIsRefused()
+    {
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        const bool trusted = X11Applications().trusted();
+        const Outcome outcome = finish(SelectedText::capture(RunningApplication{1, QStringLiteral("init")}));
+        qunsetenv("WAYLAND_DISPLAY");
+        QVERIFY(!trusted);
+        QCOMPARE(outcome.kind(), SelectionError::Kind::permission);
+    }
+
+    void capture_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<bool>("holdModifiers");
+        QTest::addColumn<int>("copies");
+
+        QTest::newRow("through accessibility") << true << false << 0;
+        QTest::newRow("through the copy keystroke") << false << false << 1;
+        QTest::newRow("copy keystroke with the shortcut's Control and Alt held") << false << true << 1;
+    }
+
+    void capture()
+    {
+        QFETCH(bool, accessible);
+        QFETCH(bool, holdModifiers);
+        QFETCH(int, copies);
+        SelectionHelper other({QStringLiteral("  The selected words\u00A0 ")}, accessible);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        if (accessible) {
+            // The helper registers on the accessibility bus shortly after its window shows.
+            QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        } else {
+            QVERIFY(!m_applications.focusedElement(other.pid()).has_value());
+        }
+        if (holdModifiers) {
+            runToEnd(QStringLiteral("xdotool"), {"keydown", "Control_L", "Alt_L"});
+            QVERIFY(m_applications.modifiersHeld());
+        }
+
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("The selected words"));
+        QCOMPARE(other.state().value("copies").toInt(), copies);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
+    }
+
+    void passwordFieldIsRefused()
+    {
+        SelectionHelper other({QStringLiteral("hunter2"), QStringLiteral("--password")}, true);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        QVERIFY(m_applications.focusedElement(other.pid())->secure);
+
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
+        QCOMPARE(other.state().value("copies").toInt(), 0);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+    }
+
+    // A hung application answers neither accessibility calls nor the copy keystroke: the shortcut ends
+    // with its message while our own event loop keeps running.
+    void hungApplicationDoesNotFreezeUs()
+    {
+        SelectionHelper other({QStringLiteral("Frozen words")}, true);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        QVERIFY(other.hang());
+
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start(10);
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        ticker.stop();
+        QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
+        QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+    }
+
+    // The user's clipboard is saved without waiting long for a hung owner; what the other application
+    // copies is read all the same.
+    void hungClipboardOwnerDoesNotFreezeUs()
+    {
+        QVERIFY(m_holder->hang());
+        SelectionHelper other({QStringLiteral("The selected words")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start(10);
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        ticker.stop();
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("The selected words"));
+        QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+    }
+
+    // A large clipboard comes back whole through the owner's piecewise transfer; one over the size cap
+    // is not transferred at all. xclip sends anything over about a megabyte in pieces.
+    void largeClipboard_data()
+    {
+        QTest::addColumn<qsizetype>("htmlBytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("three megabytes, in pieces") << qsizetype(3 * 1024 * 1024) << true;
+        QTest::newRow("over the cap") << X11Clipboard::kMaxSavedBytes + 1 << false;
+    }
+
+    void largeClipboard()
+    {
+        QFETCH(qsizetype, htmlBytes);
+        QFETCH(bool, kept);
+        const QByteArray html(htmlBytes, 'h');
+        m_holder.reset();
+        QProcess owner;
+        owner.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-t", "text/html", "-i"});
+        QVERIFY(owner.waitForStarted());
+        owner.write(html);
+        owner.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(clipboardTextFromOutside("TARGETS").contains(QLatin1String("text/html")), 10000);
+        SelectionHelper other({QStringLiteral("The selected words")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("The selected words"));
+        QCOMPARE(clipboardTextFromOutside("TARGETS").contains(QLatin1String("text/html")), kept);
+        if (kept)
+            QCOMPARE(clipboardTextFromOutside("text/html").toUtf8().size(), html.size());
+        if (owner.state() != QProcess::NotRunning) {
+            owner.kill();
+            owner.waitForFinished(5000);
+        }
+    }
+
+    void pasteBack_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::newRow("selection checked through accessibility") << true;
+        QTest::newRow("selection checked through the copy keystroke") << false;
+    }
+
+    void pasteBack()
+    {
+        QFETCH(bool, accessible);
+        SelectionHelper other({QStringLiteral("Old words here")}, accessible);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+        if (accessible)
+            QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+
+        // The user has come back to our window; replacing brings the other application forward again.
+        QWidget ours;
+        ours.setWindowTitle(QStringLiteral("Lorvane"));
+        ours.resize(200, 100);
+        // The window manager focuses a new window by itself. Asking Qt as well would send a request that
+        // Qt holds back until the window is mapped, and that could arrive after the replace's own.
+        ours.show();
+        QTRY_VERIFY_WITH_TIMEOUT(ours.isActiveWindow(), 10000);
+        QVERIFY(inFront(qint32(QCoreApplication::applicationPid())));
+
+        const SelectionSource source(application->processIdentifier, application->localizedName,
+                                     QStringLiteral("Old words\n here"));
+        const Outcome outcome = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(other.state().value("text").toString(), QStringLiteral("New words"));
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
+    }
+
+    void pasteBackRefusesAChangedSelection()
+    {
+        SelectionHelper other({QStringLiteral("Other words")}, true);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto application = m_applications.frontmostApplication();
+        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+
+        const SelectionSource source(application->processIdentifier, application->localizedName,
+                                     QStringLiteral("Old words"));
+        const Outcome outcome = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
+        QCOMPARE(outcome.kind(), SelectionError::Kind::selectionChanged);
+        QCOMPARE(other.state().value("text").toString(), QStringLiteral("Other words"));
+
+        QVERIFY(other.quit());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(source.processIdentifier), 10000);
+        const Outcome closed = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
+        QCOMPARE(closed.kind(), SelectionError::Kind::applicationClosed);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+    }
+};
+
+QTEST_MAIN(TestSelectedTextX11)
+#include "tst_selectedtext_x11.moc"
