@@ -5,8 +5,6 @@
 #include "views/ZezurezezOptions.h"
 #include "views/brand/BrandPopup.h"
 
-#include "platform/Platform.h"
-#include "platform/SecretStore.h"
 #include "session/state/AppState.h"
 
 #include <QApplication>
@@ -16,16 +14,6 @@
 namespace lorvane::gallery {
 
 namespace {
-
-/// The gallery signs nobody in and never reaches the user's secrets.
-class NoSecrets : public SecretStore
-{
-public:
-    Status read(const QString&, const QString&, QByteArray*) override { return Status::Unavailable; }
-    Status update(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
-    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
-    Status remove(const QString&, const QString&) override { return Status::Unavailable; }
-};
 
 StyleProfile readyStyle(const QString& revision, const QString& language)
 {
@@ -47,12 +35,7 @@ struct Setup
 /// The one state of the gallery, set up afresh for each picture.
 AppState& stateFor(const Setup& setup)
 {
-    static AppState* state = [] {
-        Platform platform = Platform::current();
-        platform.secretStore = std::make_shared<NoSecrets>();
-        Platform::install(platform);
-        return new AppState(false, false, nullptr, qApp);
-    }();
+    static AppState* state = new AppState(false, false, nullptr, qApp);
     state->setPending(std::nullopt);
     state->setLanguage(QStringLiteral("auto"));
     state->setTranslation(false, setup.target);

@@ -1,10 +1,8 @@
 // Gallery states of the main panel's frame: the toolbar strip and the editor column with its sign-in view.
 #include "Gallery.h"
 
-#include "platform/SecretStore.h"
-#include "session/APIClient.h"
-#include "session/AppState.h"
-#include "session/Keychain.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
 #include "views/panel/PanelView.h"
 
 #include <QLabel>
@@ -15,22 +13,9 @@ namespace lorvane::gallery {
 
 namespace {
 
-/// The gallery signs nobody in and keeps no secrets.
-class NoSecrets : public SecretStore
-{
-public:
-    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
-    Status update(const QString&, const QString&, const QByteArray&) override { return Status::NotFound; }
-    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Success; }
-    Status remove(const QString&, const QString&) override { return Status::NotFound; }
-};
-
 APIClient& client()
 {
-    static APIClient* shared = [] {
-        Keychain::setStore(std::make_shared<NoSecrets>());
-        return new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")));
-    }();
+    static APIClient* shared = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")));
     return *shared;
 }
 

@@ -6,9 +6,7 @@
 #include "views/progress/InlineTaskProgress.h"
 #include "views/progress/TaskPopoverView.h"
 
-#include "platform/SecretStore.h"
-#include "session/AppState.h"
-#include "session/Keychain.h"
+#include "session/state/AppState.h"
 
 #include <QBoxLayout>
 #include <QLayout>
@@ -16,16 +14,6 @@
 namespace lorvane::gallery {
 
 namespace {
-
-// The pictures need a signed-out state only: the gallery never reads the user's keychain.
-class NoSecrets final : public SecretStore
-{
-public:
-    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
-    Status update(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
-    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
-    Status remove(const QString&, const QString&) override { return Status::NotFound; }
-};
 
 PendingJob jobOf(ToolMode mode, std::optional<QString> id)
 {
@@ -56,11 +44,6 @@ FinishedWork finishedOf(ToolMode mode, const QString& status)
 template <typename View> QWidget* framed(const std::function<void(AppState&)>& setUp, int width = -1)
 {
     Motion::setSystemReduced(true);
-    static const bool keychainReplaced = [] {
-        Keychain::setStore(std::make_shared<NoSecrets>());
-        return true;
-    }();
-    Q_UNUSED(keychainReplaced);
     auto* frame = new QWidget;
     auto* state = new AppState(false, false, nullptr, frame);
     setUp(*state);

@@ -5,6 +5,9 @@
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
+#include "platform/Appearance.h"
+#include "platform/Platform.h"
+#include "platform/SecretStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -27,6 +30,25 @@ std::map<QString, Factory>& registry()
     static std::map<QString, Factory> states;
     return states;
 }
+
+/// The gallery signs nobody in and never reaches the user's secrets.
+class NoSecrets final : public SecretStore
+{
+public:
+    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
+    Status update(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
+    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
+    Status remove(const QString&, const QString&) override { return Status::NotFound; }
+};
+
+/// Pictures are taken still and opaque, in the scheme the gallery pins on each view.
+class StillAppearance final : public Appearance
+{
+public:
+    bool dark() const override { return Brand::applicationScheme() == ColorScheme::dark; }
+    bool reduceMotion() const override { return true; }
+    bool reduceTransparency() const override { return true; }
+};
 
 QColor backdrop(ColorScheme scheme)
 {
@@ -70,6 +92,11 @@ int main(int argc, char** argv)
                 return true;
         return false;
     };
+
+    Platform platform;
+    platform.secretStore = std::make_shared<gallery::NoSecrets>();
+    platform.appearance = std::make_shared<gallery::StillAppearance>();
+    Platform::install(platform);
 
     // The gallery never touches the user's preferences.
     QTemporaryDir home;
@@ -115,5 +142,6 @@ int main(int argc, char** argv)
     }
     if (!parser.isSet(listOption))
         out << rendered << " pictures in " << folder.absolutePath() << '\n';
+    Platform::install({});
     return 0;
 }

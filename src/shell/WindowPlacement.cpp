@@ -1,7 +1,7 @@
 #include "shell/WindowPlacement.h"
 
 #include "core/Preferences.h"
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 #include "shell/PanelPlacement.h"
 
 #include <QEvent>

@@ -2,9 +2,9 @@
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
-#include "session/AppState.h"
-#include "session/BrowserAuthentication.h"
-#include "session/History.h"
+#include "session/state/AppState.h"
+#include "session/signin/BrowserAuthentication.h"
+#include "session/state/History.h"
 #include "shell/WindowPlacement.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/ToolMode.h"
 #include "shell/EditorPresentation.h"
-#include "text/DocumentFile.h"
+#include "text/documents/DocumentFile.h"
 
 #include <QList>
 #include <QMimeType>

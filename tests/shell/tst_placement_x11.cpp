@@ -6,12 +6,11 @@
 #include "shell/WindowPresentation.h"
 
 #include "core/Preferences.h"
-#include "session/APIClient.h"
-#include "session/AppState.h"
-#include "session/Keychain.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
 #include "views/panel/PanelView.h"
 
-#include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
 #include "support/StateRecords.h"
 #include "support/X11Fixtures.h"
 
@@ -77,7 +76,7 @@ private Q_SLOTS:
         m_home = std::make_unique<QTemporaryDir>();
         Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
         Preferences::setDisableAnimations(false);
-        Keychain::setStore(std::make_shared<MemorySecretStore>());
+        Platform::install(testPlatform());
         m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_state = std::make_unique<AppState>(false, false, m_client.get());
         m_placement = std::make_unique<WindowPlacement>(*m_state);
@@ -105,7 +104,7 @@ private Q_SLOTS:
         m_panel.reset();
         m_state.reset();
         m_client.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         Preferences::useFile({});
     }
 

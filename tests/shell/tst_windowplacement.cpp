@@ -5,11 +5,10 @@
 #include "shell/WindowPlacement.h"
 
 #include "core/Preferences.h"
-#include "session/APIClient.h"
-#include "session/AppState.h"
-#include "session/Keychain.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
 
-#include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
 #include "support/StateRecords.h"
 
 #include <QFile>
@@ -80,7 +79,7 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<QTemporaryDir>();
         Preferences::useFile(preferencesPath());
-        Keychain::setStore(std::make_shared<MemorySecretStore>());
+        Platform::install(testPlatform());
         m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_state = std::make_unique<AppState>(false, false, m_client.get());
         m_desktop = laptop();
@@ -93,7 +92,7 @@ private Q_SLOTS:
         m_panel.reset();
         m_state.reset();
         m_client.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         Preferences::useFile({});
         m_home.reset();
     }

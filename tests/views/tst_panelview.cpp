@@ -5,13 +5,12 @@
 #include "views/panel/SignInView.h"
 
 #include "core/Preferences.h"
-#include "session/APIClient.h"
-#include "session/AppState.h"
-#include "session/Keychain.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
 #include "text/RichBridge.h"
 #include "views/brand/BrandActionStyle.h"
 
-#include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
 #include "support/StateRecords.h"
 
 #include <QFile>
@@ -60,7 +59,7 @@ private Q_SLOTS:
         m_home = std::make_unique<QTemporaryDir>();
         Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
         Preferences::setUiLanguage(QStringLiteral("en"));
-        Keychain::setStore(std::make_shared<MemorySecretStore>());
+        Platform::install(testPlatform());
         m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_state = std::make_unique<AppState>(false, false, m_client.get());
         Brand::setApplicationScheme(ColorScheme::light);
@@ -70,7 +69,7 @@ private Q_SLOTS:
     {
         m_state.reset();
         m_client.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         Preferences::useFile({});
         m_home.reset();
     }

@@ -2,7 +2,7 @@
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 #include "views/Observe.h"
 #include "views/brand/Brand.h"
 #include "views/brand/ColourPairs.h"

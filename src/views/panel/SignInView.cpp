@@ -1,8 +1,8 @@
 #include "views/panel/SignInView.h"
 
 #include "core/Localization.h"
-#include "session/APIClient.h"
-#include "session/AppState.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
 #include "views/Observe.h"
 #include "views/brand/Brand.h"
 #include "views/brand/ColourPairs.h"

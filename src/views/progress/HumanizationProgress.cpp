@@ -8,7 +8,7 @@
 #include "views/progress/TaskProgress.h"
 
 #include "core/Localization.h"
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 
 #include <QBoxLayout>
 #include <QEvent>

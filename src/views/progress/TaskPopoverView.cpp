@@ -8,7 +8,7 @@
 #include "views/progress/ActivitySpinner.h"
 
 #include "core/Localization.h"
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

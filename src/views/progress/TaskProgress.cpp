@@ -1,6 +1,6 @@
 #include "views/progress/TaskProgress.h"
 
-#include "session/FinishedWork.h"
+#include "session/state/FinishedWork.h"
 
 #include <algorithm>
 #include <cmath>

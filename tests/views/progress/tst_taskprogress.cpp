@@ -8,10 +8,9 @@
 #include "views/progress/TaskProgress.h"
 
 #include "core/Preferences.h"
-#include "session/APIClient.h"
-#include "session/AppState.h"
-#include "session/Keychain.h"
-#include "support/MemorySecretStore.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
+#include "support/TestPlatform.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -115,7 +114,7 @@ void TaskProgressTest::initTestCase()
     Preferences::useFile(m_home.filePath(QStringLiteral("preferences.ini")));
     Preferences::setUiLanguage(QStringLiteral("en"));
     m_secrets = std::make_shared<MemorySecretStore>();
-    Keychain::setStore(m_secrets);
+    Platform::install(testPlatform(m_secrets));
     m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
 }
 
