@@ -1,15 +1,10 @@
 #include "text/RichBridge.h"
 
-#include "text/rtf/RtfReader.h"
-#include "text/rtf/RtfWriter.h"
-
 #include "core/Unicode.h"
 #include "text/TextConventions.h"
+#include "text/html/HtmlSanitizer.h"
 
-#include <QClipboard>
 #include <QFontDatabase>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
@@ -67,11 +62,6 @@ std::optional<QString> writtenScheme(const QString& link)
     return link.left(colon);
 }
 
-bool isKeptScheme(const QString& scheme)
-{
-    return scheme == QLatin1String("https") || scheme == QLatin1String("http") || scheme == QLatin1String("mailto");
-}
-
 std::optional<bool> underlineOf(const QTextCharFormat& format)
 {
     const bool underlined = format.hasProperty(QTextFormat::TextUnderlineStyle)
@@ -112,7 +102,7 @@ RichRun runOf(const QString& text, const QTextCharFormat& format)
     if (format.isAnchor()) {
         const QString href = format.anchorHref();
         const auto scheme = writtenScheme(href);
-        if (scheme && isKeptScheme(*scheme))
+        if (scheme && HtmlSanitizer::isKeptScheme(*scheme))
             run.link = href;
     }
     return run;
@@ -299,99 +289,7 @@ std::optional<Qt::Alignment> alignmentFor(const std::optional<QString>& align)
 bool isShownLink(const QString& link)
 {
     const auto scheme = writtenScheme(link);
-    return scheme && isKeptScheme(scheme->toLower());
-}
-
-RtfCodec& rtfCodec()
-{
-    static RtfCodec codec = ourRtfCodec();
-    return codec;
-}
-
-// Reading HTML must never reach out for anything: a sanitised text can still end in an unmatched "<"
-// that the wrapper turns into a real tag, so every resource request is answered with nothing.
-// The document's own provider answers first, so no application-wide provider is consulted either.
-class ResourceFreeDocument : public QTextDocument
-{
-public:
-    ResourceFreeDocument()
-    {
-        setResourceProvider([](const QUrl&) { return QVariant(); });
-    }
-
-protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
-
-std::unique_ptr<QTextDocument> normalised(const QTextDocument& text)
-{
-    return attributed(document(text));
-}
-
-// The text with every unpaired surrogate replaced by U+FFFD. The regular expressions refuse to look at
-// malformed UTF-16 at all, so a single stray surrogate would otherwise let the whole HTML through unsanitised.
-QString wellFormed(const QString& text)
-{
-    QString result = text;
-    for (qsizetype index = 0; index < result.size(); ++index) {
-        const QChar character = result.at(index);
-        if (character.isHighSurrogate() && index + 1 < result.size() && result.at(index + 1).isLowSurrogate())
-            ++index;
-        else if (character.isSurrogate())
-            result[index] = QChar::ReplacementCharacter;
-    }
-    return result;
-}
-
-// Removes what (?is)<(script|style|iframe|object|svg|math)[^>]*>.*?</\1\s*> matches, left to right, in one
-// pass. The pattern itself scans the rest of the text again for every opening tag that is never closed, so
-// a megabyte of them would stall the paste for minutes. An opening tag's ">" is the first one after its
-// name; once the closing tag of a name is missing after one point, it is missing after every later one.
-// The text must be well-formed UTF-16: it is not checked again on every match.
-QString withoutScriptElements(const QString& html)
-{
-    constexpr auto checked = QRegularExpression::DontCheckSubjectStringMatchOption;
-    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression opening(QStringLiteral("<(script|style|iframe|object|svg|math)"), options);
-    Q_ASSERT(opening.isValid());
-    // The closing tag matches the opening name's own spelling without regard to case, as the back reference does.
-    std::map<QString, QRegularExpression> closings;
-    QSet<QString> unclosed;
-
-    QString result;
-    qsizetype copied = 0;
-    qsizetype from = 0;
-    qsizetype tagEnd = -1;
-    for (qsizetype at = html.indexOf(QLatin1Char('<'), from); at >= 0; at = html.indexOf(QLatin1Char('<'), from)) {
-        from = at + 1;
-        const auto name = opening.match(html, at, QRegularExpression::NormalMatch,
-                                        QRegularExpression::AnchorAtOffsetMatchOption | checked);
-        if (!name.hasMatch())
-            continue;
-        if (tagEnd < name.capturedEnd())
-            tagEnd = html.indexOf(QLatin1Char('>'), name.capturedEnd());
-        if (tagEnd < 0)
-            break;
-        const QString spelling = name.captured(1);
-        const QString folded = spelling.toCaseFolded();
-        if (unclosed.contains(folded))
-            continue;
-        auto closing = closings.find(spelling);
-        if (closing == closings.end()) {
-            const QString pattern =
-                QStringLiteral("</") + QRegularExpression::escape(spelling) + QStringLiteral("\\s*>");
-            closing = closings.emplace(spelling, QRegularExpression(pattern, options)).first;
-        }
-        const auto close = closing->second.match(html, tagEnd + 1, QRegularExpression::NormalMatch, checked);
-        if (!close.hasMatch()) {
-            unclosed.insert(folded);
-            continue;
-        }
-        result += QStringView(html).mid(copied, at - copied);
-        copied = from = close.capturedEnd();
-    }
-    result += QStringView(html).mid(copied);
-    return result;
+    return scheme && HtmlSanitizer::isKeptScheme(scheme->toLower());
 }
 
 } // namespace
@@ -566,181 +464,6 @@ QColor color(const QString& hexString)
     }
     return QColor(static_cast<int>((value >> 16) & 0xff), static_cast<int>((value >> 8) & 0xff),
                   static_cast<int>(value & 0xff));
-}
-
-QByteArray sanitizedHTML(const QString& html)
-{
-    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression comment(QStringLiteral("(?s)<!--.*?-->"), unicode);
-    static const QRegularExpression tag(QStringLiteral("(?is)<[^>]*>"), unicode);
-    // "." stops at every line terminator (CR, vertical tab, form feed, next line, line and paragraph separator
-    // as well as LF), so a tag whose name is followed by any of them is dropped whole.
-    static const QRegularExpression name(
-        QStringLiteral("(*ANY)") + QRegularExpression::anchoredPattern(QStringLiteral("</?\\s*([A-Za-z0-9]+).*")),
-        unicode);
-    static const QRegularExpression styleAttribute(QStringLiteral("(?is)style\\s*=\\s*[\"']([^\"']*)[\"']"), unicode);
-    static const QRegularExpression href(QStringLiteral("(?is)href\\s*=\\s*[\"']([^\"'<>]+)[\"']"), unicode);
-    static const QRegularExpression styleValue(
-        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9#(),.% -]{1,50}")), unicode);
-    static const QSet<QString> tags = {
-        QStringLiteral("p"),          QStringLiteral("div"),    QStringLiteral("span"),   QStringLiteral("br"),
-        QStringLiteral("b"),          QStringLiteral("strong"), QStringLiteral("i"),      QStringLiteral("em"),
-        QStringLiteral("u"),          QStringLiteral("s"),      QStringLiteral("strike"), QStringLiteral("ul"),
-        QStringLiteral("ol"),         QStringLiteral("li"),     QStringLiteral("h1"),     QStringLiteral("h2"),
-        QStringLiteral("h3"),         QStringLiteral("h4"),     QStringLiteral("h5"),     QStringLiteral("h6"),
-        QStringLiteral("blockquote"), QStringLiteral("a")};
-    static const QSet<QString> properties = {QStringLiteral("font-weight"),      QStringLiteral("font-style"),
-                                             QStringLiteral("text-decoration"),  QStringLiteral("color"),
-                                             QStringLiteral("background-color"), QStringLiteral("text-align"),
-                                             QStringLiteral("margin-left")};
-    Q_ASSERT(comment.isValid() && tag.isValid() && name.isValid() && styleAttribute.isValid() && href.isValid() &&
-             styleValue.isValid());
-
-    QString text = withoutScriptElements(wellFormed(html));
-    text.remove(comment);
-
-    const auto styleOf = [&](const QString& tagText) -> QString {
-        const auto match = styleAttribute.match(tagText);
-        if (!match.hasMatch())
-            return {};
-        QStringList kept;
-        for (const QString& piece : match.captured(1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            // Split once at the first ":" after any leading ones, dropping empty sides.
-            QStringList sides;
-            qsizetype at = 0;
-            while (at < piece.size() && piece.at(at) == QLatin1Char(':'))
-                ++at;
-            const qsizetype colon = piece.indexOf(QLatin1Char(':'), at);
-            if (colon < 0) {
-                sides << piece.mid(at);
-            } else {
-                sides << piece.mid(at, colon - at);
-                if (colon + 1 < piece.size())
-                    sides << piece.mid(colon + 1);
-            }
-            sides.removeAll(QString());
-            if (sides.size() != 2)
-                continue;
-            const QString property = Unicode::trimmed(sides.at(0)).toLower();
-            const QString value = Unicode::trimmed(sides.at(1)).toLower();
-            if (!properties.contains(property) || !styleValue.match(value).hasMatch() ||
-                value.contains(QLatin1String("url")) || value.contains(QLatin1String("expression")))
-                continue;
-            kept << property + QLatin1Char(':') + value;
-        }
-        return QStringLiteral(" style=\"") + kept.join(QLatin1Char(';')) + QLatin1Char('"');
-    };
-    const auto linkOf = [&](const QString& tagText) -> QString {
-        const auto match = href.match(tagText);
-        if (!match.hasMatch())
-            return {};
-        const QString value = match.captured(1);
-        const QUrl url(value, QUrl::TolerantMode);
-        if (!url.isValid() || url.scheme().isEmpty() || !isKeptScheme(url.scheme().toLower()))
-            return {};
-        return QStringLiteral(" href=\"") + value + QLatin1Char('"');
-    };
-
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    for (auto it = tag.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        result += QStringView(text).mid(copied, match.capturedStart() - copied);
-        copied = match.capturedEnd();
-        const QString tagText = match.captured();
-        const auto nameMatch = name.match(tagText);
-        const QString tagName = (nameMatch.hasMatch() ? nameMatch.captured(1) : tagText).toLower();
-        if (!tags.contains(tagName))
-            continue;
-        if (tagText.startsWith(QLatin1String("</"))) {
-            result += QLatin1String("</") + tagName + QLatin1Char('>');
-            continue;
-        }
-        result += QLatin1Char('<') + tagName + styleOf(tagText);
-        if (tagName == QLatin1String("a"))
-            result += linkOf(tagText);
-        result += QLatin1Char('>');
-    }
-    result += QStringView(text).mid(copied);
-
-    return (QStringLiteral("<html><meta charset=\"utf-8\"><body>") + result + QStringLiteral("</body></html>"))
-        .toUtf8();
-}
-
-std::unique_ptr<QTextDocument> readSanitizedHTML(const QByteArray& sanitized)
-{
-    auto text = std::make_unique<ResourceFreeDocument>();
-    text->setUndoRedoEnabled(false);
-    text->setHtml(QString::fromUtf8(sanitized));
-    const QString objectCharacter(QChar::ObjectReplacementCharacter);
-    for (QTextCursor found = text->find(objectCharacter); !found.isNull(); found = text->find(objectCharacter, found))
-        found.removeSelectedText();
-    return text;
-}
-
-RtfCodec ourRtfCodec()
-{
-    return {
-        [](const QByteArray& rtf) -> std::unique_ptr<QTextDocument> {
-            auto text = std::make_unique<QTextDocument>();
-            if (RtfReader::read(rtf, *text) != RtfReader::Status::ok)
-                return nullptr;
-            return text;
-        },
-        [](const QTextDocument& text) -> std::optional<QByteArray> { return RtfWriter::write(text); },
-    };
-}
-
-void installRtfCodec(RtfCodec codec)
-{
-    rtfCodec() = std::move(codec);
-}
-
-std::unique_ptr<QTextDocument> read(const QMimeData* data)
-{
-    if (!data)
-        return nullptr;
-    const RtfCodec& codec = rtfCodec();
-    if (codec.read && data->hasFormat(QLatin1String(kRtfMimeType))) {
-        const QByteArray rtf = data->data(QLatin1String(kRtfMimeType));
-        if (rtf.size() <= kMaxRtfBytes) {
-            if (const auto text = codec.read(rtf))
-                return normalised(*text);
-        }
-    }
-    if (data->hasHtml()) {
-        const QString html = data->html();
-        // UTF-8 never takes fewer bytes than UTF-16 code units, so a long string is refused unencoded.
-        if (html.size() <= kMaxHtmlBytes && html.toUtf8().size() <= kMaxHtmlBytes)
-            return normalised(*readSanitizedHTML(sanitizedHTML(html)));
-    }
-    if (data->hasText())
-        return attributed(RichDocument::fromText(data->text()));
-    return nullptr;
-}
-
-std::unique_ptr<QTextDocument> paste()
-{
-    return read(QGuiApplication::clipboard()->mimeData());
-}
-
-std::unique_ptr<QMimeData> mimeData(const RichDocument& document)
-{
-    const auto text = attributed(document);
-    auto data = std::make_unique<QMimeData>();
-    data->setText(document.text());
-    if (const RtfCodec& codec = rtfCodec(); codec.write) {
-        if (const auto rtf = codec.write(*text))
-            data->setData(QLatin1String(kRtfMimeType), *rtf);
-    }
-    data->setHtml(text->toHtml());
-    return data;
-}
-
-void copy(const RichDocument& document)
-{
-    QGuiApplication::clipboard()->setMimeData(mimeData(document).release());
 }
 
 } // namespace lorvane::RichBridge

@@ -1,6 +1,7 @@
 // The clipboard between processes on a real X server: what one process copies, another reads back, and
 // HTML from another application is sanitised on the way in.
 #include "text/RichBridge.h"
+#include "text/Pasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ int runChild(int argc, char** argv)
     QGuiApplication application(argc, argv);
     const QByteArray mode = argv[1];
     if (mode == kReadMode) {
-        const auto text = RichBridge::paste();
+        const auto text = Pasteboard::paste();
         std::printf("%s\n", text ? qPrintable(json(RichBridge::document(*text))) : "none");
         return 0;
     }
@@ -52,7 +53,7 @@ int runChild(int argc, char** argv)
         data->setHtml(QString::fromUtf8(argv[2]));
         QGuiApplication::clipboard()->setMimeData(data);
     } else {
-        RichBridge::copy(sample());
+        Pasteboard::copy(sample());
     }
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
@@ -94,7 +95,7 @@ private:
 private Q_SLOTS:
     void copyIsReadByAnotherProcess()
     {
-        RichBridge::copy(sample());
+        Pasteboard::copy(sample());
         QProcess reader;
         reader.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kReadMode)});
         QVERIFY(finish(reader));
@@ -112,7 +113,7 @@ private Q_SLOTS:
     {
         QProcess owner;
         holdInChild(owner, {QString::fromLatin1(kHoldMode)});
-        const auto text = RichBridge::paste();
+        const auto text = Pasteboard::paste();
         release(owner);
         QVERIFY(text);
         QCOMPARE(json(RichBridge::document(*text)), json(sample()));
@@ -124,7 +125,7 @@ private Q_SLOTS:
         holdInChild(owner, {QString::fromLatin1(kHoldHtmlMode),
                             QStringLiteral("<p style=\"color:#00ff00;position:fixed\">safe<script>bad()</script>"
                                            "<img src=\"file:///etc/hostname\"></p>")});
-        const auto text = RichBridge::paste();
+        const auto text = Pasteboard::paste();
         release(owner);
         QVERIFY(text);
         RichRun safe(QStringLiteral("safe"));

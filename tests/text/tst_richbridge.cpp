@@ -1,4 +1,5 @@
 #include "text/RichBridge.h"
+#include "text/Pasteboard.h"
 #include "text/TextConventions.h"
 
 #include <QClipboard>
@@ -64,7 +65,7 @@ const QByteArray kFakeRtfMarker = "{\\rtf1 fake}";
 
 void installFakeRtf(int* writes = nullptr)
 {
-    RichBridge::RtfCodec codec;
+    Pasteboard::RtfCodec codec;
     codec.read = [](const QByteArray& data) -> std::unique_ptr<QTextDocument> {
         if (!data.startsWith(kFakeRtfMarker))
             return nullptr;
@@ -75,7 +76,7 @@ void installFakeRtf(int* writes = nullptr)
             ++*writes;
         return kFakeRtfMarker + text.toRawText().toUtf8();
     };
-    RichBridge::installRtfCodec(std::move(codec));
+    Pasteboard::installRtfCodec(std::move(codec));
 }
 
 } // namespace
@@ -89,7 +90,7 @@ class TestRichBridge : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        RichBridge::installRtfCodec({});
+        Pasteboard::installRtfCodec({});
         QGuiApplication::clipboard()->clear();
     }
 
@@ -439,7 +440,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedJson");
         const QString fromHtml = json(RichDocument({RichBlock({run("h", [](RichRun& r) { r.bold = true; })})}));
         const QByteArray rtfAtLimit =
-            kFakeRtfMarker + QByteArray(RichBridge::kMaxRtfBytes - kFakeRtfMarker.size(), 'r');
+            kFakeRtfMarker + QByteArray(Pasteboard::kMaxRtfBytes - kFakeRtfMarker.size(), 'r');
         // One paragraph per piece between blank lines; a single line feed still ends a paragraph in the editor.
         QTest::newRow("plain only") << QByteArray() << QString() << QStringLiteral("a\n\nb c")
                                     << json(RichDocument({RichBlock({run("a")}), RichBlock({run("b c")})}));
@@ -447,13 +448,13 @@ private Q_SLOTS:
             << QByteArray() << QStringLiteral("<b>h</b><script>x</script>") << QStringLiteral("plain") << fromHtml;
         QTest::newRow("rtf at the limit is read")
             << rtfAtLimit << QStringLiteral("<b>h</b>") << QString()
-            << json(RichDocument({RichBlock({run(QString(RichBridge::kMaxRtfBytes - kFakeRtfMarker.size(), 'r'))})}));
+            << json(RichDocument({RichBlock({run(QString(Pasteboard::kMaxRtfBytes - kFakeRtfMarker.size(), 'r'))})}));
         QTest::newRow("rtf over the limit falls back")
             << QByteArray(rtfAtLimit + "r") << QStringLiteral("<b>h</b>") << QString() << fromHtml;
         QTest::newRow("unreadable rtf falls back")
             << QByteArray("{\\rtf1 broken") << QString() << QStringLiteral("p") << json(RichDocument::fromText("p"));
         QTest::newRow("html over the limit falls back")
-            << QByteArray() << QString(RichBridge::kMaxHtmlBytes / 2, QChar(0x00e9)) + "x" << QStringLiteral("p")
+            << QByteArray() << QString(Pasteboard::kMaxHtmlBytes / 2, QChar(0x00e9)) + "x" << QStringLiteral("p")
             << json(RichDocument::fromText("p"));
     }
     void pasteReadsInOrder()
@@ -467,11 +468,11 @@ private Q_SLOTS:
         if (!plain.isNull())
             data->setText(plain);
         if (!rtf.isNull())
-            data->setData(QLatin1String(RichBridge::kRtfMimeType), rtf);
+            data->setData(QLatin1String(Pasteboard::kRtfMimeType), rtf);
         if (!html.isNull())
             data->setHtml(html);
         QGuiApplication::clipboard()->setMimeData(data);
-        const auto pasted = RichBridge::paste();
+        const auto pasted = Pasteboard::paste();
         QVERIFY(pasted);
         QCOMPARE(json(RichBridge::document(*pasted)), expectedJson);
     }
@@ -479,11 +480,11 @@ private Q_SLOTS:
     void pasteOfNothingGivesNothing()
     {
         QGuiApplication::clipboard()->clear();
-        QVERIFY(!RichBridge::paste());
+        QVERIFY(!Pasteboard::paste());
         auto* data = new QMimeData;
         data->setData(QStringLiteral("image/png"), QByteArray("png"));
         QGuiApplication::clipboard()->setMimeData(data);
-        QVERIFY(!RichBridge::paste());
+        QVERIFY(!Pasteboard::paste());
     }
 
     void copyWritesThreeRepresentations()
@@ -491,23 +492,23 @@ private Q_SLOTS:
         int writes = 0;
         installFakeRtf(&writes);
         const RichDocument list({RichBlock({run(" Intro ")}), item("first", "ol", 0), item("second", "ol", 0)});
-        RichBridge::copy(list);
+        Pasteboard::copy(list);
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data);
         QCOMPARE(data->text(), list.text());
         QVERIFY(!data->text().contains(QLatin1String("1.")));
         QVERIFY(data->html().contains(QLatin1String("1.")) && data->html().contains(QLatin1String("2.")));
         QCOMPARE(writes, 1);
-        QVERIFY(data->data(QLatin1String(RichBridge::kRtfMimeType)).contains("\t2.\tsecond"));
+        QVERIFY(data->data(QLatin1String(Pasteboard::kRtfMimeType)).contains("\t2.\tsecond"));
         const QStringList formats = data->formats();
         QVERIFY(formats.indexOf(QLatin1String("text/plain")) < formats.indexOf(QLatin1String("text/rtf")));
         QVERIFY(formats.indexOf(QLatin1String("text/rtf")) < formats.indexOf(QLatin1String("text/html")));
 
         // Without a codec nothing pretends to be RTF, and the rest still arrives.
-        RichBridge::installRtfCodec({});
-        RichBridge::copy(list);
+        Pasteboard::installRtfCodec({});
+        Pasteboard::copy(list);
         data = QGuiApplication::clipboard()->mimeData();
-        QVERIFY(!data->hasFormat(QLatin1String(RichBridge::kRtfMimeType)));
+        QVERIFY(!data->hasFormat(QLatin1String(Pasteboard::kRtfMimeType)));
         QCOMPARE(data->text(), list.text());
     }
 
@@ -516,8 +517,8 @@ private Q_SLOTS:
         const RichDocument document(
             {RichBlock({run("a", [](RichRun& r) { r.bold = true; }), run("b", [](RichRun& r) { r.color = "#123456"; }),
                         run("c", [](RichRun& r) { r.link = "https://x.example/"; })})});
-        RichBridge::copy(document);
-        const auto pasted = RichBridge::paste();
+        Pasteboard::copy(document);
+        const auto pasted = Pasteboard::paste();
         QVERIFY(pasted);
         // Qt's HTML reader shows links blue and underlined, as browsers do; everything else comes back as it was.
         RichDocument expected = document;
@@ -534,14 +535,14 @@ private Q_SLOTS:
         const QString fromRtf = json(RichDocument({RichBlock({run("rtf", [](RichRun& r) { r.bold = true; })})}));
         const QString fromHtml = json(RichDocument({RichBlock({run("html", [](RichRun& r) { r.italic = true; })})}));
         QTest::newRow("small") << 0 << fromRtf;
-        QTest::newRow("exactly at the limit") << int(RichBridge::kMaxRtfBytes) << fromRtf;
-        QTest::newRow("one byte over") << int(RichBridge::kMaxRtfBytes + 1) << fromHtml;
+        QTest::newRow("exactly at the limit") << int(Pasteboard::kMaxRtfBytes) << fromRtf;
+        QTest::newRow("one byte over") << int(Pasteboard::kMaxRtfBytes + 1) << fromHtml;
     }
     void ourRtfOnTheClipboard()
     {
         QFETCH(int, size);
         QFETCH(QString, expectedJson);
-        RichBridge::installRtfCodec(RichBridge::ourRtfCodec());
+        Pasteboard::installRtfCodec(Pasteboard::ourRtfCodec());
         // An ignorable destination pads the RTF to the wanted size without adding text.
         const QByteArray head = "{\\rtf1\\ansi{\\b rtf}{\\*\\lorvanepadding ";
         const QByteArray tail = "}}";
@@ -550,27 +551,27 @@ private Q_SLOTS:
             rtf = head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
         QVERIFY(size == 0 || rtf.size() == size);
         auto* data = new QMimeData;
-        data->setData(QLatin1String(RichBridge::kRtfMimeType), rtf);
+        data->setData(QLatin1String(Pasteboard::kRtfMimeType), rtf);
         data->setHtml(QStringLiteral("<i>html</i>"));
         QGuiApplication::clipboard()->setMimeData(data);
-        const auto pasted = RichBridge::paste();
+        const auto pasted = Pasteboard::paste();
         QVERIFY(pasted);
         QCOMPARE(json(RichBridge::document(*pasted)), expectedJson);
     }
 
     void copyThenPasteThroughOurRtf()
     {
-        RichBridge::installRtfCodec(RichBridge::ourRtfCodec());
+        Pasteboard::installRtfCodec(Pasteboard::ourRtfCodec());
         const RichDocument document({RichBlock({run("a", [](RichRun& r) { r.bold = true; }),
                                                 run("b", [](RichRun& r) { r.color = "#123456"; })}),
                                      item("first", "ol", 0), item("second", "ul", 1)});
-        const auto written = RichBridge::mimeData(document);
-        QVERIFY(written->hasFormat(QLatin1String(RichBridge::kRtfMimeType)));
+        const auto written = Pasteboard::mimeData(document);
+        QVERIFY(written->hasFormat(QLatin1String(Pasteboard::kRtfMimeType)));
         // Only the RTF travels, so what comes back can only have come through our reader.
         auto* data = new QMimeData;
-        data->setData(QLatin1String(RichBridge::kRtfMimeType), written->data(QLatin1String(RichBridge::kRtfMimeType)));
+        data->setData(QLatin1String(Pasteboard::kRtfMimeType), written->data(QLatin1String(Pasteboard::kRtfMimeType)));
         QGuiApplication::clipboard()->setMimeData(data);
-        const auto pasted = RichBridge::paste();
+        const auto pasted = Pasteboard::paste();
         QVERIFY(pasted);
         QCOMPARE(json(RichBridge::document(*pasted)), json(document));
     }

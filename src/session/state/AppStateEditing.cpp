@@ -11,6 +11,7 @@
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
+#include "text/Pasteboard.h"
 #include "text/capture/ScreenOCR.h"
 #include "text/selection/SelectedText.h"
 
@@ -256,7 +257,7 @@ void AppState::copyResult()
 {
     if (!hasRewrite())
         return;
-    RichBridge::copy(resultDocument());
+    Pasteboard::copy(resultDocument());
     setStatus(kCopied);
 }
 

@@ -5,6 +5,7 @@
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
 #include "text/RichBridge.h"
+#include "text/html/HtmlSanitizer.h"
 #include "text/rtf/RtfReader.h"
 #include "text/TextConventions.h"
 
@@ -134,7 +135,7 @@ ImportedFile html(const QByteArray& bytes)
     const auto text = strictly(QStringConverter::Utf8, view);
     if (!text)
         fail(Kind::unreadable);
-    return DocumentFile::rich(RichBridge::sanitizedHTML(*text), DocumentFile::RichType::html);
+    return DocumentFile::rich(HtmlSanitizer::sanitize(*text), DocumentFile::RichType::html);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -428,7 +429,7 @@ ImportedFile rich(const QByteArray& bytes, RichType type)
         break;
     }
     case RichType::html:
-        text = RichBridge::readSanitizedHTML(bytes);
+        text = HtmlSanitizer::read(bytes);
         break;
     }
     if (!text)

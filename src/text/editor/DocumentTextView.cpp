@@ -1,6 +1,7 @@
 #include "text/editor/DocumentTextView.h"
 
 #include "text/RichBridge.h"
+#include "text/Pasteboard.h"
 
 #include <QAbstractUndoItem>
 #include <QContextMenuEvent>
@@ -315,7 +316,7 @@ void DocumentTextView::lorvaneUnderline()
 
 void DocumentTextView::paste()
 {
-    if (const auto text = RichBridge::paste())
+    if (const auto text = Pasteboard::paste())
         insertNormalized(*text);
 }
 
@@ -369,21 +370,21 @@ void DocumentTextView::insertNormalized(const QTextDocument& text)
 bool DocumentTextView::canInsertFromMimeData(const QMimeData* source) const
 {
     return source &&
-           (source->hasText() || source->hasHtml() || source->hasFormat(QLatin1String(RichBridge::kRtfMimeType)));
+           (source->hasText() || source->hasHtml() || source->hasFormat(QLatin1String(Pasteboard::kRtfMimeType)));
 }
 
 // Pastes, middle-button pastes and dropped text all arrive here: everything from outside is normalised
 // through the document model, and HTML is sanitised before Qt reads it.
 void DocumentTextView::insertFromMimeData(const QMimeData* source)
 {
-    if (const auto text = RichBridge::read(source))
+    if (const auto text = Pasteboard::read(source))
         insertNormalized(*text);
 }
 
 QMimeData* DocumentTextView::createMimeDataFromSelection() const
 {
     const auto copy = copyOf(textCursor());
-    return RichBridge::mimeData(RichBridge::document(*copy)).release();
+    return Pasteboard::mimeData(RichBridge::document(*copy)).release();
 }
 
 void DocumentTextView::dragEnterEvent(QDragEnterEvent* event)

@@ -5,7 +5,7 @@
 #include "platform/Clipboard.h"
 #include "platform/OtherApplications.h"
 #include "platform/Platform.h"
-#include "text/RichBridge.h"
+#include "text/Pasteboard.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -169,7 +169,7 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
         throw SelectionError(SelectionError::Kind::selectionChanged);
 
     const SavedClipboard saved = board->save();
-    board->write(RichBridge::mimeData(document));
+    board->write(Pasteboard::mimeData(document));
     const qint64 written = board->changeCount();
     if (!apps->sendKeystroke(EditKey::paste, pid)) {
         // The result must not stay on the clipboard in place of what the user had copied.

@@ -15,6 +15,7 @@
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
+#include "text/Pasteboard.h"
 #include "text/selection/SelectedText.h"
 #include "text/selection/SelectionError.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -273,7 +274,7 @@ private Q_SLOTS:
         }
         QMimeData data;
         data.setData(target, bytes);
-        const std::unique_ptr<QTextDocument> read = RichBridge::read(&data);
+        const std::unique_ptr<QTextDocument> read = Pasteboard::read(&data);
         QVERIFY(read);
         const RichDocument pasted = RichBridge::document(*read);
         QCOMPARE(pasted.text(), draft.text());

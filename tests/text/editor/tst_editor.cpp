@@ -1,6 +1,7 @@
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
+#include "text/Pasteboard.h"
 #include "text/editor/RichEditor.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ private Q_SLOTS:
     void cleanup()
     {
         DocumentTextView::fileDrop = nullptr;
-        RichBridge::installRtfCodec({});
+        Pasteboard::installRtfCodec({});
         QGuiApplication::clipboard()->clear();
     }
 
@@ -274,14 +275,14 @@ private Q_SLOTS:
     void oversizedRtfFallsBack()
     {
         int reads = 0;
-        RichBridge::RtfCodec codec;
+        Pasteboard::RtfCodec codec;
         codec.read = [&reads](const QByteArray&) {
             ++reads;
             return RichBridge::attributed(RichDocument::fromText("from rtf"));
         };
-        RichBridge::installRtfCodec(codec);
+        Pasteboard::installRtfCodec(codec);
         auto* data = new QMimeData;
-        data->setData(QLatin1String(RichBridge::kRtfMimeType), QByteArray(2000000, 'r'));
+        data->setData(QLatin1String(Pasteboard::kRtfMimeType), QByteArray(2000000, 'r'));
         data->setText(QStringLiteral("from text"));
         QGuiApplication::clipboard()->setMimeData(data);
         DocumentTextView view;

@@ -1,4 +1,5 @@
 #include "text/RichBridge.h"
+#include "text/html/HtmlSanitizer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -15,7 +16,7 @@ const QString kSuffix = QStringLiteral("</body></html>");
 
 QString body(const QString& html)
 {
-    const QString wrapped = QString::fromUtf8(RichBridge::sanitizedHTML(html));
+    const QString wrapped = QString::fromUtf8(HtmlSanitizer::sanitize(html));
     if (!wrapped.startsWith(kPrefix) || !wrapped.endsWith(kSuffix))
         return QStringLiteral("<not wrapped>") + wrapped;
     return wrapped.mid(kPrefix.size(), wrapped.size() - kPrefix.size() - kSuffix.size());
@@ -162,7 +163,7 @@ private Q_SLOTS:
             return QVariant();
         });
         const QUrl imageUrl = QUrl::fromLocalFile(imagePath);
-        const auto text = RichBridge::readSanitizedHTML(RichBridge::sanitizedHTML(html.arg(imageUrl.toString())));
+        const auto text = HtmlSanitizer::read(HtmlSanitizer::sanitize(html.arg(imageUrl.toString())));
         text->documentLayout()->documentSize();
         const bool loaded = !text->resource(QTextDocument::ImageResource, imageUrl).isNull() ||
                             !text->resource(QTextDocument::StyleSheetResource, imageUrl).isNull();
@@ -178,7 +179,7 @@ private Q_SLOTS:
 
     void readsWhitelistedFormatting()
     {
-        const auto text = RichBridge::readSanitizedHTML(RichBridge::sanitizedHTML(
+        const auto text = HtmlSanitizer::read(HtmlSanitizer::sanitize(
             "<p style=\"margin-left:30px;text-align:right\"><b>b</b><i>i</i><u>u</u><s>s</s>"
             "<span style=\"color:#00ff00;background-color:#0000ff\">c</span>"
             "<a href=\"https://x.example/\" style=\"color:#111111;text-decoration:none\">l</a></p>"));

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace lorvane {
+
+/// The one way untrusted HTML (pastes, drops, imported files) enters an editor text: cut down to a short
+/// list of tags and styles, then read without ever loading a resource.
+class HtmlSanitizer
+{
+public:
+    /// Untrusted HTML cut down to the whitelisted tags and styles, wrapped and encoded as UTF-8.
+    static QByteArray sanitize(const QString& html);
+
+    /// Reads sanitised HTML into a new document: no resource (image, style sheet, file, URL) is ever loaded
+    /// and no object replacement character is kept.
+    static std::unique_ptr<QTextDocument> read(const QByteArray& sanitized);
+
+    /// Whether links with this scheme (lowercase) are kept: http, https and mailto.
+    static bool isKeptScheme(const QString& scheme);
+};
+
+} // namespace lorvane
