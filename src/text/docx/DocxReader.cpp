@@ -2,6 +2,7 @@
 
 #include "text/FreshDocument.h"
 #include "text/TextConventions.h"
+#include "text/docx/DocxPackage.h"
 
 #include <QColor>
 #include <QHash>
@@ -10,8 +11,6 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QXmlStreamReader>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <memory>
@@ -37,141 +36,6 @@ const QString kRelationshipsTransitional =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString kRelationshipsStrict = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
 const QString kMarkupCompatibility = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
-
-// ---------------------------------------------------------------------------------------------------------
-// The package
-
-struct ZipClose
-{
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileClose
-{
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-// A part name inside the package, or none when the path would leave it.
-std::optional<QString> normalisedPartName(const QString& path)
-{
-    QString unified = path;
-    unified.replace(u'\\', u'/');
-    if (unified.startsWith(u'/'))
-        unified.remove(0, 1);
-    if (unified.size() >= 2 && unified.at(1) == u':')
-        return std::nullopt;
-    QStringList kept;
-    for (const QString& segment : unified.split(u'/')) {
-        if (segment.isEmpty() || segment == QLatin1String("."))
-            continue;
-        if (segment == QLatin1String("..")) {
-            if (kept.isEmpty())
-                return std::nullopt;
-            kept.removeLast();
-            continue;
-        }
-        kept << segment;
-    }
-    return kept.join(u'/');
-}
-
-// A name as the archive stores it escapes when it is absolute or climbs out through "..", wherever it ends.
-bool escapes(const QString& entryName)
-{
-    QString unified = entryName;
-    unified.replace(u'\\', u'/');
-    if (unified.startsWith(u'/') || (unified.size() >= 2 && unified.at(1) == u':'))
-        return true;
-    return unified.split(u'/').contains(QLatin1String(".."));
-}
-
-class Package
-{
-public:
-    Status open(const QByteArray& bytes)
-    {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-        if (!source) {
-            zip_error_fini(&error);
-            return Status::notDocx;
-        }
-        zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-        zip_error_fini(&error);
-        if (!archive) {
-            zip_source_free(source);
-            return Status::notDocx;
-        }
-        m_archive.reset(archive);
-        const zip_int64_t entries = zip_get_num_entries(archive, 0);
-        if (entries < 0 || entries > DocxReader::maxEntries)
-            return Status::malformed;
-        for (zip_int64_t index = 0; index < entries; ++index) {
-            const char* name = zip_get_name(archive, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
-            if (!name || escapes(QString::fromUtf8(name)))
-                return Status::malformed;
-        }
-        return Status::ok;
-    }
-
-    struct Part
-    {
-        Status status = Status::ok;
-        bool found = false;
-        QByteArray data;
-    };
-
-    Part part(const QString& name)
-    {
-        Part result;
-        const zip_int64_t index = zip_name_locate(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (index < 0)
-            return result;
-        result.found = true;
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(m_archive.get(), zip_uint64_t(index), 0, &stat) != 0) {
-            result.status = Status::malformed;
-            return result;
-        }
-        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
-            result.status = Status::malformed;
-            return result;
-        }
-        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(DocxReader::maxPartBytes)) {
-            result.status = Status::tooLarge;
-            return result;
-        }
-        std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(m_archive.get(), zip_uint64_t(index), 0));
-        if (!file) {
-            result.status = Status::malformed;
-            return result;
-        }
-        // The declared size is the archive's claim; what counts is what actually unpacks.
-        char buffer[64 * 1024];
-        for (;;) {
-            const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
-            if (read < 0) {
-                result.status = Status::malformed;
-                return result;
-            }
-            if (read == 0)
-                break;
-            m_total += read;
-            if (result.data.size() + read > DocxReader::maxPartBytes || m_total > DocxReader::maxTotalBytes) {
-                result.status = Status::tooLarge;
-                result.data.clear();
-                return result;
-            }
-            result.data.append(buffer, qsizetype(read));
-        }
-        return result;
-    }
-
-private:
-    std::unique_ptr<zip_t, ZipClose> m_archive;
-    qint64 m_total = 0;
-};
 
 // ---------------------------------------------------------------------------------------------------------
 // XML helpers
@@ -509,9 +373,9 @@ std::optional<QString> resolvedTarget(const QString& source, const QString& targ
 {
     const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
     if (decoded.startsWith(u'/'))
-        return normalisedPartName(decoded);
+        return DocxPackage::partName(decoded);
     const qsizetype slash = source.lastIndexOf(u'/');
-    return normalisedPartName((slash < 0 ? QString() : source.left(slash + 1)) + decoded);
+    return DocxPackage::partName((slash < 0 ? QString() : source.left(slash + 1)) + decoded);
 }
 
 QString relationshipsPartOf(const QString& part)
@@ -581,7 +445,7 @@ private:
 
     const QByteArray& m_docx;
     QTextCursor m_cursor;
-    Package m_package;
+    DocxPackage m_package;
     QString m_mainPart;
     QHash<QString, Relationship> m_relationships;
 
@@ -615,7 +479,7 @@ Status Reader::run()
         return opened;
 
     m_mainPart = QStringLiteral("word/document.xml");
-    const Package::Part packageRelationships = m_package.part(QStringLiteral("_rels/.rels"));
+    const DocxPackage::Part packageRelationships = m_package.part(QStringLiteral("_rels/.rels"));
     if (packageRelationships.status != Status::ok)
         return packageRelationships.status;
     if (packageRelationships.found) {
@@ -632,13 +496,13 @@ Status Reader::run()
         }
     }
 
-    const Package::Part main = m_package.part(m_mainPart);
+    const DocxPackage::Part main = m_package.part(m_mainPart);
     if (main.status != Status::ok)
         return main.status;
     if (!main.found)
         return Status::notDocx;
 
-    const Package::Part mainRelationships = m_package.part(relationshipsPartOf(m_mainPart));
+    const DocxPackage::Part mainRelationships = m_package.part(relationshipsPartOf(m_mainPart));
     if (mainRelationships.status != Status::ok)
         return mainRelationships.status;
     if (mainRelationships.found) {
@@ -650,7 +514,7 @@ Status Reader::run()
         const auto name = targetOfType(m_relationships, m_mainPart, typeSuffix);
         if (!name)
             return Status::ok;
-        const Package::Part part = m_package.part(*name);
+        const DocxPackage::Part part = m_package.part(*name);
         if (part.status != Status::ok || !part.found)
             return part.status;
         return (this->*parse)(part.data);
