@@ -11,6 +11,7 @@
 #include "core/TranslationLanguage.h"
 #include "session/state/FinishedWork.h"
 #include "session/state/History.h"
+#include "session/state/JobPolling.h"
 #include "session/update/ReleaseInfo.h"
 #include "session/storage/StoredWorkspace.h"
 #include "session/update/UpdateLookup.h"
@@ -331,12 +332,9 @@ public:
     /// Waits `seconds` unless `stop` is requested first; true when the whole time passed.
     using Wait = std::function<QCoro::Task<bool>(double seconds, std::stop_token stop)>;
 
-    /// The wait after a reply of a job that has not ended, in seconds.
-    static constexpr double kPollInterval = 2.2;
-    /// The wait taken as the one before the first poll, from which the back-off grows.
-    static constexpr double kFirstBackoff = 2.0;
-    static constexpr double kBackoffFactor = 1.6;
-    static constexpr double kBackoffCeiling = 30;
+    /// The waits of the polling (`JobPolling`).
+    static constexpr double kPollInterval = JobPolling::kPollInterval;
+    static constexpr double kFirstBackoff = JobPolling::kFirstBackoff;
 
     /// Starts a job of the editor text, or resumes the pending one. Never fails: errors become `error`.
     QCoro::Task<void> run();

@@ -223,7 +223,7 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
         }
         setStatus(kRetrying);
         const double asked = service ? service->retryAfter : 0;
-        const double delay = std::min(std::max(previousWait * kBackoffFactor, asked), kBackoffCeiling);
+        const double delay = JobPolling::nextDelay(previousWait, asked);
         QCoro::Task<bool> wait = waitFor(delay, stop);
         if (!co_await wait)
             break;
