@@ -7,6 +7,7 @@
 #include "session/state/AppState.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
+#include "support/StateFixture.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
@@ -85,9 +86,7 @@ class TestAppState : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::shared_ptr<MemorySecretStore> m_secrets;
-    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<StateFixture> m_fixture;
     std::unique_ptr<AppState> m_state;
     QDateTime m_now = kNow;
 
@@ -95,7 +94,7 @@ class TestAppState : public QObject
 
     std::unique_ptr<AppState> makeState(bool persistence)
     {
-        auto made = std::make_unique<AppState>(false, persistence, m_client.get());
+        auto made = std::make_unique<AppState>(false, persistence, m_fixture->client.get());
         made->setClock([this] { return m_now; });
         return made;
     }
@@ -110,30 +109,23 @@ class TestAppState : public QObject
         return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(id));
     }
 
-    qsizetype saves() const { return m_secrets->calls.filter(QStringLiteral("read:draft-key")).size(); }
+    qsizetype saves() const { return m_fixture->secrets->calls.filter(QStringLiteral("read:draft-key")).size(); }
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
-        m_secrets = std::make_shared<MemorySecretStore>();
-        Platform::install(testPlatform(m_secrets));
+        m_fixture = std::make_unique<StateFixture>();
+        QVERIFY(m_fixture->home->isValid());
         m_now = kNow;
-        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_state = makeState(true);
     }
 
     void cleanup()
     {
         m_state.reset();
-        m_client.reset();
-        Platform::install({});
-        EncryptedStore::setFolder({});
-        m_home.reset();
+        m_fixture.reset();
     }
 
     void creationLeavesEveryValueAtItsStart()
@@ -171,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(!state().resize && !state().exportFile && !state().replaceSelection && !state().didFinish);
         QCOMPARE(&state().editorHistory(), &state().ravizezuHistory());
         QVERIFY(!QDir(EncryptedStore::folder()).exists() || QDir(EncryptedStore::folder()).isEmpty());
-        QVERIFY(m_secrets->calls.filter(QStringLiteral("draft-key")).isEmpty());
+        QVERIFY(m_fixture->secrets->calls.filter(QStringLiteral("draft-key")).isEmpty());
     }
 
     void creationRemovesExpiredWorkspacesOnlyWhenRestoring_data()
@@ -191,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-2'592'100), QFile::FileModificationTime));
         old.close();
 
-        AppState created(restoreSession, true, m_client.get());
+        AppState created(restoreSession, true, m_fixture->client.get());
         QCOMPARE(QFileInfo::exists(workspacePath("old")), !restoreSession);
         QVERIFY(QFileInfo::exists(workspacePath("new")));
     }
@@ -523,9 +515,9 @@ private Q_SLOTS:
         QVERIFY(service.isListening());
         service.script("GET", "/account", {reply});
         m_state.reset(); // it refers to the client being replaced
-        m_client = std::make_unique<APIClient>(service.origin());
+        m_fixture->client = std::make_unique<APIClient>(service.origin());
         if (tokens)
-            m_client->store(TokenSet::fromJson(service.issueTokens()));
+            m_fixture->client->store(TokenSet::fromJson(service.issueTokens()));
         m_state = makeState(false);
         state().setAccount(accountOf("A"));
 
@@ -624,7 +616,7 @@ private Q_SLOTS:
     void persistFailureIsPassedOnAndTheDebouncedSaveShowsIt()
     {
         state().setAccount(accountOf("A"));
-        m_secrets->failWith(SecretStore::Status::Unavailable);
+        m_fixture->secrets->failWith(SecretStore::Status::Unavailable);
         QVERIFY_THROWS_EXCEPTION(Keychain::KeyError, state().persist());
         QCOMPARE(state().error(), std::nullopt);
         state().saveSoon();

@@ -5,6 +5,7 @@
 #include "session/state/AppState.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
+#include "support/StateFixture.h"
 #include "support/Await.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
@@ -106,8 +107,7 @@ class TestEditingOps : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<StateFixture> m_fixture;
     std::unique_ptr<AppState> m_state;
     Hooks m_hooks;
 
@@ -115,7 +115,7 @@ class TestEditingOps : public QObject
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = m_home->filePath(name);
+        const QString path = m_fixture->home->filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write a test file");
@@ -136,12 +136,9 @@ private Q_SLOTS:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
-        Platform::install(testPlatform(std::make_shared<MemorySecretStore>()));
-        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        m_state = std::make_unique<AppState>(false, true, m_client.get());
+        m_fixture = std::make_unique<StateFixture>();
+        QVERIFY(m_fixture->home->isValid());
+        m_state = std::make_unique<AppState>(false, true, m_fixture->client.get());
         m_state->setClock([] { return kNow; });
         m_state->setAccount(accountOf(QStringLiteral("A")));
         m_hooks = Hooks();
@@ -151,10 +148,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_state.reset();
-        m_client.reset();
-        Platform::install({});
-        EncryptedStore::setFolder({});
-        m_home.reset();
+        m_fixture.reset();
     }
 
     // Tools
@@ -708,7 +702,8 @@ private Q_SLOTS:
         state().setLanguage(QStringLiteral("de"));
         state().setSelectionSource(SelectionSource(7, "Writer", "before"));
         state().setExpanded(false);
-        const QString path = name.isEmpty() ? m_home->filePath(QStringLiteral("gone.txt")) : write(name, bytes);
+        const QString path =
+            name.isEmpty() ? m_fixture->home->filePath(QStringLiteral("gone.txt")) : write(name, bytes);
 
         QCOMPARE(state().importFile(QUrl::fromLocalFile(path)), taken);
 
@@ -762,7 +757,7 @@ private Q_SLOTS:
     void exportWritesTheShownDraft()
     {
         showRewrite(words(60, QStringLiteral("submitted")), rewriteOf(QStringLiteral("The shown draft")));
-        const QString path = m_home->filePath(QStringLiteral("out.docx"));
+        const QString path = m_fixture->home->filePath(QStringLiteral("out.docx"));
 
         state().exportDocument(ExportFormat::docx, QUrl::fromLocalFile(path));
 
@@ -795,7 +790,7 @@ private Q_SLOTS:
         state().setInput(RichDocument::fromText(text));
         state().setStatus(QStringLiteral("before"));
 
-        state().exportDocument(ExportFormat::pdf, QUrl::fromLocalFile(m_home->filePath(location)));
+        state().exportDocument(ExportFormat::pdf, QUrl::fromLocalFile(m_fixture->home->filePath(location)));
 
         QCOMPARE(state().error().value_or(QString()), error);
         QCOMPARE(state().status(), QStringLiteral("before"));

@@ -5,6 +5,7 @@
 #include "session/state/AppState.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
+#include "support/StateFixture.h"
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
@@ -69,10 +70,7 @@ class TestJobs : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::shared_ptr<MemorySecretStore> m_secrets;
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<StateFixture> m_fixture;
     std::unique_ptr<AppState> m_state;
     /// Requests ("POST /analyze") and waits ("wait 2.2") in the order they happened.
     QStringList m_events;
@@ -99,7 +97,7 @@ class TestJobs : public QObject
     QList<RecordedRequest> jobRequests() const
     {
         QList<RecordedRequest> found;
-        for (const RecordedRequest& request : m_service->requests())
+        for (const RecordedRequest& request : m_fixture->service->requests())
             if (!request.path.endsWith("/account"))
                 found.append(request);
         return found;
@@ -121,15 +119,10 @@ private Q_SLOTS:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
-        m_secrets = std::make_shared<MemorySecretStore>();
-        Platform::install(testPlatform(m_secrets));
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->isListening());
-        m_client = std::make_unique<APIClient>(m_service->origin());
-        m_client->store(TokenSet::fromJson(m_service->issueTokens()));
+        m_fixture = std::make_unique<StateFixture>(StateFixture::Service::fake);
+        QVERIFY(m_fixture->home->isValid());
+        QVERIFY(m_fixture->service->isListening());
+        m_fixture->client->store(TokenSet::fromJson(m_fixture->service->issueTokens()));
         m_events.clear();
         m_pollTimes.clear();
         m_waits.clear();
@@ -139,14 +132,14 @@ private Q_SLOTS:
         m_scale = 10;
         m_jobId.clear();
         m_elapsed.start();
-        connect(m_service.get(), &FakeService::requestReceived, this, [this](const RecordedRequest& request) {
+        connect(m_fixture->service.get(), &FakeService::requestReceived, this, [this](const RecordedRequest& request) {
             const QByteArray path = request.path.mid(qstrlen(FakeService::kPrefix));
             m_events.append(QString::fromLatin1(request.method + ' ' + path));
             if (request.method == "GET" && !path.startsWith("/account"))
                 m_pollTimes.append(m_elapsed.elapsed());
         });
 
-        m_state = std::make_unique<AppState>(false, true, m_client.get());
+        m_state = std::make_unique<AppState>(false, true, m_fixture->client.get());
         state().setWait([this](double seconds, std::stop_token stop) {
             m_events.append(waitEvent(seconds));
             m_waits.append(seconds);
@@ -159,17 +152,13 @@ private Q_SLOTS:
             if (state().pending() && state().pending()->id)
                 m_jobId = *state().pending()->id;
         });
-        state().setAccount(Account::fromJson(m_service->account));
+        state().setAccount(Account::fromJson(m_fixture->service->account));
     }
 
     void cleanup()
     {
         m_state.reset();
-        m_client.reset();
-        m_service.reset();
-        Platform::install({});
-        EncryptedStore::setFolder({});
-        m_home.reset();
+        m_fixture.reset();
     }
 
     void jobRunsFromEditorTextToHistory_data()
@@ -228,12 +217,12 @@ private Q_SLOTS:
                                         QStringLiteral("GET /account")}));
         QVERIFY(m_pollTimes.at(1) - m_pollTimes.at(0) >= qRound(2.2 * m_scale));
 
-        const QList<RecordedRequest> requests = m_service->requests();
+        const QList<RecordedRequest> requests = m_fixture->service->requests();
         const RecordedRequest& submission = requests.first();
         QCOMPARE(submission.header("Idempotency-Key"), key.toUtf8());
         QCOMPARE(submission.header("Content-Type"), QByteArray("application/json"));
         for (const RecordedRequest& request : requests) {
-            QCOMPARE(request.header("Authorization"), "Bearer " + m_client->tokens()->access_token.toUtf8());
+            QCOMPARE(request.header("Authorization"), "Bearer " + m_fixture->client->tokens()->access_token.toUtf8());
             if (request.method == "GET")
                 QVERIFY(!request.hasHeader("Idempotency-Key") && request.body.isEmpty());
         }
@@ -272,9 +261,9 @@ private Q_SLOTS:
 
     void progressTexts()
     {
-        m_service->script("GET", "/analyze/*",
-                          {jobReply("queued"), jobReply("running", "Translating your text"), jobReply("running"),
-                           jobReply("cancelling"), jobReply("failed")});
+        m_fixture->service->script("GET", "/analyze/*",
+                                   {jobReply("queued"), jobReply("running", "Translating your text"),
+                                    jobReply("running"), jobReply("cancelling"), jobReply("failed")});
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
         settle();
@@ -331,12 +320,12 @@ private Q_SLOTS:
             QCOMPARE(state().status(), QString());
             QVERIFY(!saved() || !saved()->pending);
             QTest::qWait(50);
-            QCOMPARE(m_service->requests().size(), 0);
+            QCOMPARE(m_fixture->service->requests().size(), 0);
             return;
         }
         QCOMPARE(state().error(), std::nullopt);
         settle();
-        QCOMPARE(m_service->requestsTo("POST", QLatin1Char('/') + endpoint(mode)).size(), 1);
+        QCOMPARE(m_fixture->service->requestsTo("POST", QLatin1Char('/') + endpoint(mode)).size(), 1);
     }
 
     void runChangesNothingWhileBusyOrForAnotherAccountsJob()
@@ -358,24 +347,25 @@ private Q_SLOTS:
         QCOMPARE(state().pending(), std::optional(other));
         QVERIFY(!state().busy());
         QTest::qWait(50);
-        QVERIFY(m_service->requests().isEmpty());
+        QVERIFY(m_fixture->service->requests().isEmpty());
     }
 
     void jobThatCannotBeSavedIsNeverSent()
     {
-        m_secrets->failWith(SecretStore::Status::Locked);
+        m_fixture->secrets->failWith(SecretStore::Status::Locked);
         state().setInput(RichDocument::fromText(words(5)));
         test::await(state().run());
         QCOMPARE(state().error(), std::optional(QStringLiteral("The request could not be completed.")));
         QCOMPARE(state().pending(), std::nullopt);
         QVERIFY(!state().busy());
         QTest::qWait(50);
-        QVERIFY(m_service->requests().isEmpty());
+        QVERIFY(m_fixture->service->requests().isEmpty());
     }
 
     void failedSubmissionKeepsTheJobForTheSameKey()
     {
-        m_service->script("POST", "/analyze", {FakeReply::detail(503, QStringLiteral("Down for maintenance."))});
+        m_fixture->service->script("POST", "/analyze",
+                                   {FakeReply::detail(503, QStringLiteral("Down for maintenance."))});
         state().setInput(RichDocument::fromText(words(5)));
         test::await(state().run());
         QCOMPARE(state().error(), std::optional(QStringLiteral("Down for maintenance.")));
@@ -387,7 +377,7 @@ private Q_SLOTS:
         state().setInput(RichDocument::fromText(QStringLiteral("Something else entirely, typed later on.")));
         state().run();
         settle();
-        const QList<RecordedRequest> posts = m_service->requestsTo("POST", "/analyze");
+        const QList<RecordedRequest> posts = m_fixture->service->requestsTo("POST", "/analyze");
         QCOMPARE(posts.size(), 2);
         QCOMPARE(posts.at(0).header("Idempotency-Key"), key.toUtf8());
         QCOMPARE(posts.at(1).header("Idempotency-Key"), key.toUtf8());
@@ -420,7 +410,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<FakeReply>, replies);
         QFETCH(QList<double>, waits);
-        m_service->script("GET", "/analyze/*", replies);
+        m_fixture->service->script("GET", "/analyze/*", replies);
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
         settle();
@@ -441,7 +431,7 @@ private Q_SLOTS:
     {
         // The network layer may try a dropped request once more by itself, so how many drops make one
         // failure is not fixed; the waits after the failures are.
-        m_service->script("GET", "/analyze/*", QList<FakeReply>(8, FakeReply::dropped()));
+        m_fixture->service->script("GET", "/analyze/*", QList<FakeReply>(8, FakeReply::dropped()));
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
         settle();
@@ -475,7 +465,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(bool, signedOut);
         QFETCH(bool, jobKept);
-        m_service->script("GET", "/analyze/*", {reply});
+        m_fixture->service->script("GET", "/analyze/*", {reply});
         state().setExpanded(false);
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
@@ -485,7 +475,7 @@ private Q_SLOTS:
         QCOMPARE(m_events, (QStringList{QStringLiteral("POST /analyze"), QStringLiteral("GET /analyze/") + m_jobId}));
         QCOMPARE(state().error(), std::optional(error));
         QCOMPARE(state().account().has_value(), !signedOut);
-        QCOMPARE(m_client->tokens().has_value(), !signedOut);
+        QCOMPARE(m_fixture->client->tokens().has_value(), !signedOut);
         QCOMPARE(state().expanded(), signedOut);
         QCOMPARE(m_resizes, signedOut ? 1 : 0);
         QCOMPARE(state().pending().has_value(), jobKept);
@@ -502,7 +492,7 @@ private Q_SLOTS:
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
         QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
-        m_secrets->failWith(SecretStore::Status::Locked);
+        m_fixture->secrets->failWith(SecretStore::Status::Locked);
         QTRY_VERIFY(!state().busy());
         QTest::qWait(100);
 
@@ -519,7 +509,7 @@ private Q_SLOTS:
 
     void stopBeforeTheServiceGaveAnIdentifier()
     {
-        m_service->script("POST", "/analyze", {FakeReply::detail(503, QStringLiteral("Busy."))});
+        m_fixture->service->script("POST", "/analyze", {FakeReply::detail(503, QStringLiteral("Busy."))});
         state().setInput(RichDocument::fromText(words(5)));
         test::await(state().run());
         QCOMPARE(state().error(), std::optional(QStringLiteral("Busy.")));
@@ -534,7 +524,7 @@ private Q_SLOTS:
         const QString job = QStringLiteral("/analyze/") + m_jobId;
         QCOMPARE(m_events, (QStringList{QStringLiteral("POST /analyze"), QStringLiteral("DELETE ") + job,
                                         QStringLiteral("GET ") + job, QStringLiteral("GET /account")}));
-        const QList<RecordedRequest> posts = m_service->requestsTo("POST", "/analyze");
+        const QList<RecordedRequest> posts = m_fixture->service->requestsTo("POST", "/analyze");
         QCOMPARE(posts.last().header("Idempotency-Key"), key.toUtf8());
         QCOMPARE(state().status(), QStringLiteral("Cancelled"));
         QVERIFY(state().result() && state().result()->status == QLatin1String("cancelled"));
@@ -544,7 +534,7 @@ private Q_SLOTS:
     void stopWhilePollingKeepsOnePollingTask()
     {
         m_scale = 300;
-        m_service->pollsUntilComplete = 100;
+        m_fixture->service->pollsUntilComplete = 100;
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
         QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
@@ -565,10 +555,10 @@ private Q_SLOTS:
     {
         // The first submission's reply is held back; the stop submits under the same key, deletes and
         // follows the job to its end. The late reply then finds the job gone and changes nothing.
-        m_service->script("POST", "/analyze", {jobReply("queued").held()});
+        m_fixture->service->script("POST", "/analyze", {jobReply("queued").held()});
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
-        QTRY_COMPARE(m_service->heldCount(), 1);
+        QTRY_COMPARE(m_fixture->service->heldCount(), 1);
 
         test::await(state().cancel());
         settle();
@@ -576,7 +566,7 @@ private Q_SLOTS:
         QCOMPARE(m_announced.size(), 1);
         const QStringList before = m_events;
 
-        m_service->releaseHeld();
+        m_fixture->service->releaseHeld();
         QTest::qWait(200);
         QCOMPARE(m_events, before);
         QCOMPARE(state().status(), QStringLiteral("Cancelled"));
@@ -590,7 +580,7 @@ private Q_SLOTS:
         // Running again with a job that already has its identifier (as after a restart) replaces the
         // polling task: the old one must neither poll again nor finish the job a second time.
         m_scale = 300;
-        m_service->pollsUntilComplete = 3;
+        m_fixture->service->pollsUntilComplete = 3;
         state().setInput(RichDocument::fromText(words(5)));
         state().run();
         QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));

@@ -12,6 +12,7 @@
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
 #include "session/update/UpdateError.h"
+#include "support/StateFixture.h"
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
@@ -145,10 +146,7 @@ class TestSessionOps : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::shared_ptr<MemorySecretStore> m_secrets;
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<StateFixture> m_fixture;
     std::unique_ptr<AppState> m_state;
     QNetworkAccessManager m_browser;
     QDateTime m_now;
@@ -168,7 +166,7 @@ class TestSessionOps : public QObject
     // the test controls. The start-up restore runs from the event loop, after this has returned.
     void makeState(bool restoreSession)
     {
-        m_state = std::make_unique<AppState>(restoreSession, true, m_client.get());
+        m_state = std::make_unique<AppState>(restoreSession, true, m_fixture->client.get());
         state().setClock([this] { return m_now; });
         state().setWait([](double seconds, std::stop_token stop) {
             return AppState::sleep(std::chrono::milliseconds(qRound(seconds * 10)), std::move(stop));
@@ -194,7 +192,7 @@ class TestSessionOps : public QObject
         };
     }
 
-    void signIn() { m_client->store(TokenSet::fromJson(m_service->issueTokens())); }
+    void signIn() { m_fixture->client->store(TokenSet::fromJson(m_fixture->service->issueTokens())); }
 
     void saveWorkspace(const StoredWorkspace& workspace)
     {
@@ -227,7 +225,7 @@ class TestSessionOps : public QObject
     // archives, a verifier that accepts, a shell that only logs its arguments, and a counted quit.
     void setUpUpdater(std::shared_ptr<SignatureVerifier> verifier = std::make_shared<AcceptingVerifier>())
     {
-        m_updateRoot = m_home->filePath(QStringLiteral("update"));
+        m_updateRoot = m_fixture->home->filePath(QStringLiteral("update"));
         QVERIFY(QDir().mkpath(m_updateRoot + QStringLiteral("/tmp")));
         qputenv("TMPDIR", QFile::encodeName(m_updateRoot + QStringLiteral("/tmp")));
         qputenv("LORVANE_TEST_LAUNCH_LOG", QFile::encodeName(m_updateRoot + QStringLiteral("/launch.log")));
@@ -245,13 +243,13 @@ class TestSessionOps : public QObject
         setup.shell = m_updateRoot + QStringLiteral("/tools/logger");
         setup.quit = [this] { ++m_quits; };
         AppUpdate::configure(setup);
-        Platform platform = testPlatform(m_secrets);
+        Platform platform = testPlatform(m_fixture->secrets);
         if (verifier)
             platform.signatureVerifier = std::move(verifier);
         Platform::install(platform);
 
         makeState(false);
-        state().setAccount(Account::fromJson(m_service->account));
+        state().setAccount(Account::fromJson(m_fixture->service->account));
         m_phases.clear();
         connect(m_state.get(), &AppState::updatePhaseChanged, this, [this] { m_phases.append(state().updatePhase()); });
     }
@@ -299,19 +297,14 @@ private Q_SLOTS:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
-        m_secrets = std::make_shared<MemorySecretStore>();
-        Platform::install(testPlatform(m_secrets));
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->isListening());
-        m_client = std::make_unique<APIClient>(m_service->origin());
+        m_fixture = std::make_unique<StateFixture>(StateFixture::Service::fake);
+        QVERIFY(m_fixture->home->isValid());
+        QVERIFY(m_fixture->service->isListening());
         m_now = QDateTime::currentDateTimeUtc();
         m_events.clear();
         m_resizes = 0;
         m_opened = 0;
-        connect(m_service.get(), &FakeService::requestReceived, this, [this](const RecordedRequest& request) {
+        connect(m_fixture->service.get(), &FakeService::requestReceived, this, [this](const RecordedRequest& request) {
             QByteArray path = request.path;
             if (path.startsWith(FakeService::kPrefix))
                 path = path.mid(qstrlen(FakeService::kPrefix));
@@ -331,21 +324,17 @@ private Q_SLOTS:
         else
             qputenv("TMPDIR", m_originalTemp);
         m_host.reset();
-        m_client.reset();
-        m_service.reset();
-        Platform::install({});
-        EncryptedStore::setFolder({});
-        m_home.reset();
+        m_fixture.reset();
     }
 
     void startWithoutSessionSendsAndReadsNothing()
     {
         saveWorkspace(workspaceOf(QStringLiteral("Saved text")));
-        m_secrets->calls.clear();
+        m_fixture->secrets->calls.clear();
         makeState(true);
         QTest::qWait(100);
-        QVERIFY(m_service->requests().isEmpty());
-        QVERIFY(m_secrets->calls.filter(QStringLiteral("draft-key")).isEmpty());
+        QVERIFY(m_fixture->service->requests().isEmpty());
+        QVERIFY(m_fixture->secrets->calls.filter(QStringLiteral("draft-key")).isEmpty());
         QCOMPARE(state().account(), std::nullopt);
     }
 
@@ -360,10 +349,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, accepted);
         signIn();
-        m_service->styleProfiles = QJsonArray{profileJson("rev-1", "en", "ready")};
+        m_fixture->service->styleProfiles = QJsonArray{profileJson("rev-1", "en", "ready")};
         const PendingJob job = jobOf(words(6), accepted ? std::optional(QStringLiteral("job-7")) : std::nullopt);
         if (accepted)
-            m_service->script("GET", "/analyze/job-7", {jobReply("job-7", "completed")});
+            m_fixture->service->script("GET", "/analyze/job-7", {jobReply("job-7", "completed")});
         saveWorkspace(workspaceOf(QStringLiteral("Editor text"), job));
 
         makeState(true);
@@ -379,7 +368,8 @@ private Q_SLOTS:
             QTRY_COMPARE(m_events, (QStringList{"GET /account", "GET /style", "GET /analyze/job-7", "GET /account"}));
         } else {
             QCOMPARE(m_events.mid(0, 3), (QStringList{"GET /account", "GET /style", "POST /analyze"}));
-            QCOMPARE(m_service->requestsTo("POST", "/analyze").first().header("Idempotency-Key"), job.key.toUtf8());
+            QCOMPARE(m_fixture->service->requestsTo("POST", "/analyze").first().header("Idempotency-Key"),
+                     job.key.toUtf8());
         }
         QVERIFY(!state().busy());
         QCOMPARE(saved()->pending, std::nullopt);
@@ -431,7 +421,7 @@ private Q_SLOTS:
     void startWithNullAccountStaysSignedOut()
     {
         signIn();
-        m_service->account = QJsonValue::Null;
+        m_fixture->service->account = QJsonValue::Null;
         saveWorkspace(workspaceOf(QStringLiteral("Saved text"), jobOf(words(6), QStringLiteral("job-7"))));
         makeState(true);
         QTRY_COMPARE(m_events.size(), 2);
@@ -447,7 +437,8 @@ private Q_SLOTS:
     void startWithFailedAccountRequestStops()
     {
         signIn();
-        m_service->script("GET", "/account", {FakeReply::detail(503, QStringLiteral("Down for maintenance."))});
+        m_fixture->service->script("GET", "/account",
+                                   {FakeReply::detail(503, QStringLiteral("Down for maintenance."))});
         saveWorkspace(workspaceOf(QStringLiteral("Saved text"), jobOf(words(6), QStringLiteral("job-7"))));
         makeState(true);
         QTRY_COMPARE(state().error(), std::optional(QStringLiteral("Down for maintenance.")));
@@ -467,9 +458,9 @@ private Q_SLOTS:
     void loginRestoresTheSessionAndResumesTheJob()
     {
         QFETCH(bool, pendingJob);
-        m_service->pollsUntilComplete = 1000;
+        m_fixture->service->pollsUntilComplete = 1000;
         if (pendingJob)
-            m_service->script("GET", "/analyze/job-7", {jobReply("job-7", "running")});
+            m_fixture->service->script("GET", "/analyze/job-7", {jobReply("job-7", "running")});
         saveWorkspace(workspaceOf(QStringLiteral("Saved text"),
                                   pendingJob ? std::optional(jobOf(words(6), QStringLiteral("job-7"))) : std::nullopt));
         makeState(false);
@@ -477,7 +468,7 @@ private Q_SLOTS:
         test::await(state().login());
 
         QCOMPARE(m_opened, 1);
-        QVERIFY(m_client->tokens());
+        QVERIFY(m_fixture->client->tokens());
         QVERIFY(state().account());
         QCOMPARE(state().error(), std::nullopt);
         QCOMPARE(inputText(), pendingJob ? words(6) : QStringLiteral("Saved text"));
@@ -485,7 +476,7 @@ private Q_SLOTS:
         QCOMPARE(state().busy(), pendingJob);
         if (pendingJob) {
             QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
-            QCOMPARE(m_service->requestsTo("POST", "/analyze").size(), 0);
+            QCOMPARE(m_fixture->service->requestsTo("POST", "/analyze").size(), 0);
         }
     }
 
@@ -534,7 +525,7 @@ private Q_SLOTS:
     void logoutSavesAndEmptiesTheState()
     {
         signIn();
-        m_service->pollsUntilComplete = 1000;
+        m_fixture->service->pollsUntilComplete = 1000;
         makeState(false);
         test::await(state().restoreSession());
         QVERIFY(state().account());
@@ -553,12 +544,13 @@ private Q_SLOTS:
 
         test::await(state().logout());
 
-        const QList<RecordedRequest> logouts = m_service->requestsTo("POST", "/auth/logout");
+        const QList<RecordedRequest> logouts = m_fixture->service->requestsTo("POST", "/auth/logout");
         QCOMPARE(logouts.size(), 1);
         QCOMPARE(logouts.first().json(), QJsonObject());
         QVERIFY(logouts.first().header("Authorization").startsWith("Bearer "));
-        QVERIFY(!m_client->tokens());
-        QVERIFY(!m_secrets->items.contains({QString::fromLatin1(kBundleIdentifier), QStringLiteral("session")}));
+        QVERIFY(!m_fixture->client->tokens());
+        QVERIFY(
+            !m_fixture->secrets->items.contains({QString::fromLatin1(kBundleIdentifier), QStringLiteral("session")}));
         QCOMPARE(state().account(), std::nullopt);
         QCOMPARE(state().pending(), std::nullopt);
         QCOMPARE(state().result(), std::nullopt);
@@ -596,13 +588,13 @@ private Q_SLOTS:
         makeState(false);
         test::await(state().restoreSession());
         state().setInput(RichDocument::fromText(QStringLiteral("Unsent words")));
-        m_service->script("POST", "/auth/logout", QList<FakeReply>(3, FakeReply::dropped()));
+        m_fixture->service->script("POST", "/auth/logout", QList<FakeReply>(3, FakeReply::dropped()));
 
         test::await(state().logout());
 
         QCOMPARE(state().error(), std::optional(QStringLiteral("Server unavailable.")));
         QVERIFY(state().account());
-        QVERIFY(m_client->tokens());
+        QVERIFY(m_fixture->client->tokens());
         QCOMPARE(inputText(), QStringLiteral("Unsent words"));
     }
 
@@ -629,10 +621,11 @@ private Q_SLOTS:
         state().setProfiles(before);
         state().setStylePage(before);
         state().setStyleRevision(chosen);
-        m_service->styleProfiles =
+        m_fixture->service->styleProfiles =
             QJsonArray{profileJson("rev-1", "en", "ready"), profileJson("rev-2", "uk", "building")};
         if (pageFails)
-            m_service->script("GET", "/style?view=page", {FakeReply::detail(500, QStringLiteral("Style is down."))});
+            m_fixture->service->script("GET", "/style?view=page",
+                                       {FakeReply::detail(500, QStringLiteral("Style is down."))});
         m_events.clear();
 
         test::await(state().refreshStylePage());
