@@ -5,15 +5,11 @@
 #include "core/Unicode.h"
 #include "core/WordCount.h"
 #include "session/service/APIClient.h"
-#include "session/service/APIError.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "session/storage/EncryptedStore.h"
-#include "session/update/UpdateError.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
-#include "text/capture/OCRError.h"
 #include "text/RichBridge.h"
-#include "text/selection/SelectionError.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -436,40 +432,14 @@ QCoro::Task<void> AppState::refreshAccount()
 
 void AppState::handle(std::exception_ptr error)
 {
-    if (!error) {
-        showError(false, kFallbackError);
-        return;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& known) {
-        handle(known);
-    } catch (...) {
-        showError(false, kFallbackError);
-    }
+    const ErrorDisplay display = errorDisplay(error);
+    showError(display.signsOut, display.message);
 }
 
 void AppState::handle(const std::exception& error)
 {
-    // Errors with a description show it (in English; the views translate); the others, cancellations,
-    // keychain and file-store failures and internal errors, show the general sentence.
-    std::optional<QString> description;
-    bool signOut = false;
-    if (const auto* service = dynamic_cast<const APIError*>(&error)) {
-        description = service->errorDescription();
-        signOut = service->status == 401;
-    } else if (const auto* transport = dynamic_cast<const TransportError*>(&error)) {
-        description = transport->errorDescription();
-    } else if (const auto* selection = dynamic_cast<const SelectionError*>(&error)) {
-        description = selection->errorDescription();
-    } else if (const auto* file = dynamic_cast<const DocumentFileError*>(&error)) {
-        description = file->message();
-    } else if (const auto* recognition = dynamic_cast<const OCRError*>(&error)) {
-        description = QString::fromUtf8(recognition->what());
-    } else if (const auto* update = dynamic_cast<const UpdateError*>(&error)) {
-        description = update->description();
-    }
-    showError(signOut, description && !description->isEmpty() ? *description : kFallbackError);
+    const ErrorDisplay display = errorDisplay(error);
+    showError(display.signsOut, display.message);
 }
 
 void AppState::showError(bool signOut, const QString& message)

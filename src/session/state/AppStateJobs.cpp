@@ -28,7 +28,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcState)
 namespace {
 
 const QString kConnecting = QStringLiteral("Connecting…");
-const QString kCancelling = QStringLiteral("Cancelling…");
 const QString kRetrying = QStringLiteral("Connection interrupted. Retrying safely…");
 
 constexpr int kRefusedText = 422;

@@ -5,10 +5,15 @@
 
 #include <QString>
 
-// The texts and small rules the state's operations share across its source files.
+#include <exception>
+
+// The texts and small rules the state's operations share across its source files, and the ones the views
+// need to show what the state shows. Texts are English; views translate them when they show them.
 namespace lorvane::StateTexts {
 
 inline const QString kFallbackError = QStringLiteral("The request could not be completed.");
+/// The status while the service stops a job.
+inline const QString kCancelling = QStringLiteral("Cancelling…");
 inline const QString kSaveFailed = QStringLiteral("Your draft could not be saved securely.");
 inline const QString kTooFewWords = QStringLiteral("Add at least 5 words containing letters.");
 inline const QString kZezurezezLimits =
@@ -33,5 +38,25 @@ inline bool showsOriginal(ToolMode mode, const JobResult& result)
 {
     return mode == ToolMode::ravizezu || result.status != QLatin1String("completed");
 }
+
+/// What the state shows for an operation's failure.
+struct ErrorDisplay
+{
+    /// The error line's text: the failure's own description where it has one, else `kFallbackError`. A
+    /// request that got no reply (`TransportError`) shows "Server unavailable." where a reply would have shown
+    /// the service's error.
+    QString message;
+    /// Only the service's 401 signs the user out; a failed transport never does.
+    bool signsOut = false;
+
+    bool operator==(const ErrorDisplay& other) const = default;
+};
+
+/// The display of a failure: service, transport, selection, document file, recognition and update errors
+/// show their description; cancellations, keychain and file-store failures and internal errors the general
+/// sentence.
+ErrorDisplay errorDisplay(const std::exception& error);
+/// The same for a captured failure; an empty one, or one that is no `std::exception`, shows the general sentence.
+ErrorDisplay errorDisplay(const std::exception_ptr& error);
 
 } // namespace lorvane::StateTexts
