@@ -328,6 +328,27 @@ private Q_SLOTS:
         }
     }
 
+    // The keys keep the wording the product was designed with; what this desktop shows names no Mac place
+    // or key, in English too (the catalogue's "en" entry).
+    void shownTextsNameNoMacPlaces()
+    {
+        const L10n::Catalogue catalogue =
+            L10n::decodeCatalogue(readFile(QString::fromLatin1(L10n::kCatalogueResource)));
+        static const QRegularExpression macWording(
+            QStringLiteral("\\bMac(u|a)?\\b|System Settings|Control–Option|menu bar|Réglages Système|Ajustes del "
+                           "Sistema|Menüleiste"));
+        QStringList shown;
+        for (const QString& language : L10n::languages()) {
+            const auto& texts = catalogue.value(language);
+            for (const QString& key : catalogue.value(QStringLiteral("de")).keys()) {
+                const QString text = texts.value(key, key);
+                if (macWording.match(text).hasMatch())
+                    shown.append(language + QStringLiteral(": ") + text);
+            }
+        }
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+    }
+
     void everyKeyInTheCodeIsTranslated()
     {
         const L10n::Catalogue catalogue =
