@@ -1,12 +1,13 @@
 #include "session/service/APIClient.h"
 
+#include "session/service/HttpPolicy.h"
+
 #include "core/Localization.h"
 #include "core/ToolMode.h"
 #include "core/TranslationLanguage.h"
 #include "session/storage/Keychain.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -43,14 +44,6 @@ class Wakeup : public QObject
 Q_SIGNALS:
     void wake();
 };
-
-bool isLoopback(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 /// The retry delay of an error reply: the "Retry-After" header as a number of seconds, else the default.
 /// An HTTP date, NaN, an infinity or a negative number is no usable delay.
@@ -119,9 +112,8 @@ APIClient::APIClient(QUrl origin, QObject* parent)
     : QObject(parent), m_origin(std::move(origin)), m_sessionGeneration(QUuid::createUuid()),
       m_network(std::make_unique<QNetworkAccessManager>())
 {
-    // Nothing of the service's replies is kept: no cookies (the requests opt out of the jar), no cache,
-    // and a redirect is followed only within the origin, so the bearer token never travels elsewhere.
-    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // Nothing of the service's replies is kept, and a redirect is followed only within the origin.
+    HttpPolicy::configure(*m_network);
     m_network->setTransferTimeout(kRequestTimeoutMs);
     try {
         if (const auto data = Keychain::read(QString::fromLatin1(Keychain::kSessionAccount)))
@@ -157,15 +149,7 @@ QUrl APIClient::base()
 
 std::optional<QUrl> APIClient::originFrom(const QString& text)
 {
-    QUrl url(text, QUrl::StrictMode);
-    if (url.path() == QLatin1String("/"))
-        url.setPath(QString());
-    const bool secure = url.scheme() == QLatin1String("https");
-    const bool loopback = url.scheme() == QLatin1String("http") && isLoopback(url.host());
-    if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment() ||
-        !url.userInfo().isEmpty() || !(secure || loopback))
-        return std::nullopt;
-    return url;
+    return HttpPolicy::origin(text);
 }
 
 QString APIClient::pathSegment(const QString& text)
@@ -353,12 +337,7 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
     if (!url.isValid() || url.host().isEmpty() || climbs)
         throw APIError(0, kServerUnavailable);
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    QNetworkRequest request = HttpPolicy::request(url);
     request.setTransferTimeout(m_requestTimeoutMs);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Accept-Language", L10n::language().toUtf8());

@@ -5,6 +5,7 @@
 #include "platform/ApplicationBundle.h"
 #include "platform/FileSwap.h"
 #include "platform/Platform.h"
+#include "session/service/HttpPolicy.h"
 #include "platform/SignatureVerifier.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/ToolRunner.h"
@@ -16,11 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -49,14 +47,6 @@ constexpr char kWaiterScript[] = "tries=$2; while /bin/kill -0 \"$1\" 2>/dev/nul
 std::mutex setupMutex;
 Setup currentSetup;
 
-// Each updater call keeps nothing between requests: no cookies, no cache.
-class NoCookies final : public QNetworkCookieJar
-{
-public:
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
 // The network manager of one call. QCoro resumes the awaiting coroutine from inside the reply's finished
 // signal, so the manager and its replies must outlive that emission: the event loop deletes them later.
 class Session
@@ -64,9 +54,8 @@ class Session
 public:
     Session() : m_manager(new QNetworkAccessManager)
     {
-        m_manager->setCookieJar(new NoCookies);
-        m_manager->setCache(nullptr);
-        m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        // Each updater call keeps nothing between requests.
+        HttpPolicy::configure(*m_manager);
     }
     ~Session() { m_manager->deleteLater(); }
     Session(const Session&) = delete;
@@ -77,17 +66,6 @@ public:
 private:
     QNetworkAccessManager* m_manager;
 };
-
-QNetworkRequest requestFor(const QUrl& url)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    return request;
-}
 
 // The HTTP status of a finished reply, or nothing when the exchange failed below HTTP (no reply, a broken
 // connection, a timeout, a body cut short) or the reply was not HTTP at all. Qt reports 4xx and 5xx
@@ -102,26 +80,6 @@ std::optional<int> httpStatus(const QNetworkReply* reply)
     if (transport)
         return std::nullopt;
     return status.toInt();
-}
-
-bool isLoopback(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-QUrl originFrom(const QString& text)
-{
-    const QUrl origin(text, QUrl::StrictMode);
-    if (!origin.isValid() || origin.host().isEmpty() || !origin.userInfo().isEmpty() || origin.hasQuery() ||
-        origin.hasFragment() || (!origin.path().isEmpty() && origin.path() != QLatin1String("/")))
-        return {};
-    const QString scheme = origin.scheme();
-    if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(origin.host())))
-        return origin;
-    return {};
 }
 
 QString newUuid()
@@ -318,11 +276,12 @@ QUrl manifestUrl()
 {
     QUrl origin;
     if (qEnvironmentVariableIsSet(kOriginVariable)) {
-        origin = originFrom(qEnvironmentVariable(kOriginVariable));
-        if (!origin.isValid()) {
+        const std::optional<QUrl> configured = HttpPolicy::origin(qEnvironmentVariable(kOriginVariable));
+        if (!configured) {
             qCWarning(lcUpdate) << "Ignoring updates: refused origin in" << kOriginVariable;
             return {};
         }
+        origin = *configured;
     } else {
         origin.setScheme(QStringLiteral("https"));
         origin.setHost(QString::fromLatin1(kUpdateHost));
@@ -385,7 +344,7 @@ QCoro::Task<UpdateLookup> lookup()
     QByteArray body;
     bool tooLong = false;
     Session session;
-    QNetworkRequest request = requestFor(manifest);
+    QNetworkRequest request = HttpPolicy::request(manifest);
     request.setTransferTimeout(int(std::chrono::milliseconds(kManifestTimeout).count()));
     QNetworkReply* reply = session.get(request);
     // Reading as the body arrives, at most one byte past the limit, keeps an oversized reply out of memory.
@@ -447,7 +406,7 @@ QCoro::Task<QString> download(ReleaseInfo release)
     std::optional<int> status;
     {
         Session session;
-        QNetworkReply* reply = session.get(requestFor(url));
+        QNetworkReply* reply = session.get(HttpPolicy::request(url));
         reply->setReadBufferSize(kDigestChunk);
         QTimer::singleShot(kDownloadTimeout, reply, [reply] { reply->abort(); });
         const QMetaObject::Connection reading =
