@@ -201,11 +201,61 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
         .toUtf8();
 }
 
+namespace {
+
+// Points per unit of the lengths office programs write for margins. One point is one pixel of ours.
+qreal pointsPer(QStringView unit)
+{
+    if (unit == u"in")
+        return 72;
+    if (unit == u"cm")
+        return 72 / 2.54;
+    if (unit == u"mm")
+        return 72 / 25.4;
+    if (unit == u"pc")
+        return 12;
+    return 1; // pt
+}
+
+// Qt's HTML reader knows neither the strike element nor margins in physical units, both of which office
+// programs write; sanitised markup says the same in the forms it knows. Only tags are touched: the
+// sanitiser rebuilt every one of them, so their attributes have a fixed shape.
+QString qtReadableHTML(const QString& sanitized)
+{
+    static const QRegularExpression strike(QStringLiteral("<(/?)strike(?=[ >])"));
+    static const QRegularExpression styledTag(QStringLiteral("<[a-z0-9]+ style=\"([^\"]*)\""));
+    static const QRegularExpression margin(
+        QStringLiteral("(^|;)margin-left:(-?[0-9]*\\.?[0-9]+)(pt|in|cm|mm|pc)(?=;|$)"));
+    QString html = sanitized;
+    html.replace(strike, QStringLiteral("<\\1s"));
+    QString result;
+    result.reserve(html.size());
+    qsizetype copied = 0;
+    for (auto it = styledTag.globalMatch(html); it.hasNext();) {
+        const auto tag = it.next();
+        QString style = tag.captured(1);
+        const auto length = margin.match(style);
+        if (!length.hasMatch())
+            continue;
+        const qreal points = length.captured(2).toDouble() * pointsPer(length.capturedView(3));
+        style.replace(length.capturedStart(), length.capturedLength(),
+                      length.captured(1) + QStringLiteral("margin-left:") + QString::number(points, 'f', 2) +
+                          QStringLiteral("px"));
+        result += QStringView(html).mid(copied, tag.capturedStart(1) - copied);
+        result += style;
+        copied = tag.capturedEnd(1);
+    }
+    result += QStringView(html).mid(copied);
+    return result;
+}
+
+} // namespace
+
 std::unique_ptr<QTextDocument> HtmlSanitizer::read(const QByteArray& sanitized)
 {
     auto text = std::make_unique<ResourceFreeDocument>();
     text->setUndoRedoEnabled(false);
-    text->setHtml(QString::fromUtf8(sanitized));
+    text->setHtml(qtReadableHTML(QString::fromUtf8(sanitized)));
     const QString objectCharacter(QChar::ObjectReplacementCharacter);
     for (QTextCursor found = text->find(objectCharacter); !found.isNull(); found = text->find(objectCharacter, found))
         found.removeSelectedText();

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -381,11 +382,10 @@ void TestDocumentFile::wordProcessorFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("headings");
     QTest::addColumn<std::optional<qint64>>("indent");
-    // The same page saved by a word processor in three formats; the HTML is the page it was made from, whose
-    // inch-sized margin the HTML reader does not take.
+    // The same page saved by a word processor in three formats; the HTML is the page it was made from.
     QTest::newRow("docx") << "formatting.docx" << true << std::optional<qint64>(72);
     QTest::newRow("rtf") << "formatting.rtf" << false << std::optional<qint64>(72);
-    QTest::newRow("html") << "formatting.html" << false << std::optional<qint64>();
+    QTest::newRow("html") << "formatting.html" << false << std::optional<qint64>(72);
 }
 
 void TestDocumentFile::wordProcessorFiles()

@@ -197,6 +197,50 @@ private Q_SLOTS:
         QCOMPARE(block.runs[4].highlight, std::optional<QString>("#0000ff"));
         QCOMPARE(block.runs[5].link, std::optional<QString>("https://x.example/"));
     }
+
+    // Office programs write the strike element and margins in physical units; one point is one pixel.
+    void readsOfficeMarkup_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<std::optional<qint64>>("indent");
+        QTest::addColumn<bool>("strike");
+        const auto none = std::optional<qint64>();
+        QTest::newRow("strike element") << "<p><strike>x</strike></p>" << none << true;
+        QTest::newRow("strike with a style") << "<p><STRIKE style=\"color:red\">x</strike></p>" << none << true;
+        QTest::newRow("s element") << "<p><s>x</s></p>" << none << true;
+        QTest::newRow("line-through") << "<p><span style=\"text-decoration:line-through\">x</span></p>" << none << true;
+        QTest::newRow("pixels") << "<p style=\"margin-left:36px\">x</p>" << std::optional<qint64>(36) << false;
+        QTest::newRow("points") << "<p style=\"margin-left: 36pt\">x</p>" << std::optional<qint64>(36) << false;
+        QTest::newRow("fractional points")
+            << "<p style=\"text-align:left;margin-left:35.4pt\">x</p>" << std::optional<qint64>(35) << false;
+        QTest::newRow("inches") << "<p style=\"margin-left:0.5in\">x</p>" << std::optional<qint64>(36) << false;
+        QTest::newRow("inches after other styles")
+            << "<p style=\"font-weight:bold;margin-left:1in;text-align:right\">x</p>" << std::optional<qint64>(72)
+            << false;
+        QTest::newRow("centimetres") << "<p style=\"margin-left:2.54cm\">x</p>" << std::optional<qint64>(72) << false;
+        QTest::newRow("millimetres") << "<p style=\"margin-left:10mm\">x</p>" << std::optional<qint64>(28) << false;
+        QTest::newRow("picas") << "<p style=\"margin-left:3pc\">x</p>" << std::optional<qint64>(36) << false;
+        QTest::newRow("zero") << "<p style=\"margin-left:0in\">x</p>" << none << false;
+        QTest::newRow("negative") << "<p style=\"margin-left:-1in\">x</p>" << none << false;
+        QTest::newRow("capped") << "<p style=\"margin-left:5in\">x</p>" << std::optional<qint64>(240) << false;
+        QTest::newRow("unit words in the text stay text") << "<p>margin-left:1in &lt;strike&gt;</p>" << none << false;
+    }
+
+    void readsOfficeMarkup()
+    {
+        QFETCH(QString, html);
+        QFETCH(std::optional<qint64>, indent);
+        QFETCH(bool, strike);
+        const auto text = HtmlSanitizer::read(HtmlSanitizer::sanitize(html));
+        const RichDocument document = RichBridge::document(*text);
+        QCOMPARE(document.blocks.size(), size_t(1));
+        const RichBlock& block = document.blocks.front();
+        QCOMPARE(block.indent, indent);
+        QCOMPARE(block.runs.size(), size_t(1));
+        QCOMPARE(block.runs.front().strike, strike ? std::optional<bool>(true) : std::nullopt);
+        if (html.contains(QLatin1String("&lt;")))
+            QCOMPARE(block.runs.front().text, QStringLiteral("margin-left:1in <strike>"));
+    }
 };
 
 QTEST_MAIN(TestSanitizer)
