@@ -22,6 +22,10 @@ constexpr int ListLevelsProperty = QTextFormat::UserProperty + 3;
 /// false or absent means bullets.
 constexpr int ListDecimalProperty = QTextFormat::UserProperty + 4;
 
+/// Block-format property (qint64): a list item's indent in points, for writers of files, which see no
+/// private keys. Set where the item has an indent (printable text for export).
+constexpr int ListIndentProperty = QTextFormat::UserProperty + 5;
+
 /// Names of the two private keys where they travel outside Qt (for example in our own RTF).
 inline constexpr const char* BlockKeyName = "LorvaneBlock";
 inline constexpr const char* IndentKeyName = "LorvaneIndent";

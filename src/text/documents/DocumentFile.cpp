@@ -501,6 +501,12 @@ std::unique_ptr<QTextDocument> printable(const RichDocument& document)
         else if (kind == QLatin1String("blockquote"))
             blockFormat.setProperty(QTextFormat::BlockQuoteLevel, 1);
         if (blockFormat.intProperty(TextConventions::ListLevelsProperty) > 0) {
+            // An item's own indent can hide under its level's indentation; the DOCX writer keeps it apart.
+            if (block.begin() != block.end()) {
+                const QVariant indent = block.begin().fragment().charFormat().property(TextConventions::IndentProperty);
+                if (indent.toLongLong() > 0)
+                    blockFormat.setProperty(TextConventions::ListIndentProperty, indent.toLongLong());
+            }
             // The visible marker sits just inside the first line's indent and the text starts at the head
             // indent, where its wrapped lines continue. Tab positions count from the first line's start.
             blockFormat.setTabPositions({QTextOption::Tab(kMarkerInset, QTextOption::LeftTab),

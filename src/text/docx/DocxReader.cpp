@@ -32,6 +32,8 @@ constexpr int kMaxStyleChain = 32;
 
 const QString kWordTransitional = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 const QString kWordStrict = QStringLiteral("http://purl.oclc.org/ooxml/wordprocessingml/main");
+// Our own markup in documents we wrote; word processors skip it.
+const QString kLorvane = QStringLiteral("urn:app.lorvane.desktop:docx");
 const QString kRelationshipsTransitional =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString kRelationshipsStrict = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
@@ -184,8 +186,9 @@ struct ParagraphProperties
     std::optional<QString> style;
     std::optional<int> numberingId;
     std::optional<int> level;
-    std::optional<double> left;  // twips
-    std::optional<double> first; // twips; negative for a hanging indent
+    std::optional<double> left;       // twips
+    std::optional<double> first;      // twips; negative for a hanging indent
+    std::optional<qint64> itemIndent; // points: a list item's own indent, where we wrote it apart
     std::optional<Qt::Alignment> alignment;
     std::optional<int> outlineLevel;
 
@@ -199,6 +202,7 @@ struct ParagraphProperties
         take(level, over.level);
         take(left, over.left);
         take(first, over.first);
+        take(itemIndent, over.itemIndent);
         take(alignment, over.alignment);
         take(outlineLevel, over.outlineLevel);
     }
@@ -280,6 +284,10 @@ ParagraphProperties readParagraphProperties(QXmlStreamReader& xml)
                 paragraph.first = -*hanging;
             else if (auto first = twips(wordAttribute(xml, "firstLine")))
                 paragraph.first = first;
+            bool isNumber = false;
+            const qint64 itemIndent = xml.attributes().value(kLorvane, QStringLiteral("indent")).toLongLong(&isNumber);
+            if (isNumber && itemIndent > 0)
+                paragraph.itemIndent = itemIndent;
         } else if (name == QLatin1String("jc")) {
             paragraph.alignment = alignmentOf(wordAttribute(xml, "val").value_or(QString()));
         } else if (name == QLatin1String("outlineLvl")) {
@@ -876,7 +884,9 @@ Status Reader::endParagraph()
         const int number = ++counters[std::size_t(level)];
         marker = numbered ? QString::number(number) + u'.' : QStringLiteral("•");
         // The list's own indentation belongs to the list; only what the paragraph adds is its indent.
-        indent = static_cast<qint64>(std::max(0.0, m_paragraph.left.value_or(0) / kTwipsPerPoint));
+        indent = m_paragraph.itemIndent
+                     ? *m_paragraph.itemIndent
+                     : static_cast<qint64>(std::max(0.0, m_paragraph.left.value_or(0) / kTwipsPerPoint));
         block = QStringLiteral("li");
     }
 

@@ -24,6 +24,9 @@ const QString kWord = QStringLiteral("http://schemas.openxmlformats.org/wordproc
 const QString kRelationships = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString kPackageRelationships = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 const QString kContentTypes = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+// Our own markup inside documents: word processors skip it, as the root element tells them.
+const QString kMarkupCompatibility = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
+const QString kLorvane = QStringLiteral("urn:app.lorvane.desktop:docx");
 const QString kRelationshipType =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 
@@ -392,13 +395,19 @@ void Writer::paragraph(QXmlStreamWriter& xml, const QTextBlock& block, const std
     const int first = twips(format.textIndent());
     // A list item at its level's own indentation leaves the indent to the list definition.
     const bool listIndent = list && left == kListIndentTwips * (list->depth + 1) && first == -kListIndentTwips;
-    if (!listIndent && (left != 0 || first != 0 || list)) {
+    // An item's own indent that its level's indentation hides (depth 1 and 36 points look like depth 1 alone)
+    // is written apart, so that it comes back when the file is read again.
+    const qint64 itemIndent = list ? format.property(TextConventions::ListIndentProperty).toLongLong() : 0;
+    const bool hiddenIndent = itemIndent > 0 && (listIndent || twips(qreal(itemIndent)) != left);
+    if ((!listIndent && (left != 0 || first != 0 || list)) || hiddenIndent) {
         xml.writeEmptyElement(kWord, QStringLiteral("ind"));
         xml.writeAttribute(kWord, QStringLiteral("left"), QString::number(left));
         if (first < 0)
             xml.writeAttribute(kWord, QStringLiteral("hanging"), QString::number(-first));
         else
             xml.writeAttribute(kWord, QStringLiteral("firstLine"), QString::number(first));
+        if (hiddenIndent)
+            xml.writeAttribute(kLorvane, QStringLiteral("indent"), QString::number(itemIndent));
     }
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignHCenter)
@@ -447,7 +456,10 @@ QByteArray Writer::body()
     startPart(xml);
     xml.writeNamespace(kWord, QStringLiteral("w"));
     xml.writeNamespace(kRelationships, QStringLiteral("r"));
+    xml.writeNamespace(kMarkupCompatibility, QStringLiteral("mc"));
+    xml.writeNamespace(kLorvane, QStringLiteral("lv"));
     xml.writeStartElement(kWord, QStringLiteral("document"));
+    xml.writeAttribute(kMarkupCompatibility, QStringLiteral("Ignorable"), QStringLiteral("lv"));
     xml.writeStartElement(kWord, QStringLiteral("body"));
     std::size_t index = 0;
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next(), ++index)

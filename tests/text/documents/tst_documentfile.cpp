@@ -152,6 +152,8 @@ private Q_SLOTS:
     void exportRefusesEmptyDocuments_data();
     void exportRefusesEmptyDocuments();
     void docxExportReadsBack();
+    void docxListIndentsReadBack_data();
+    void docxListIndentsReadBack();
     void printable();
     void pdfExport();
     void pdfExportStopsAtPageLimit();
@@ -562,6 +564,43 @@ void TestDocumentFile::docxExportReadsBack()
     QCOMPARE(actual.blocks.size(), expected.blocks.size());
     for (std::size_t i = 0; i < expected.blocks.size(); ++i)
         QCOMPARE(json(RichDocument({actual.blocks[i]})), json(RichDocument({expected.blocks[i]})));
+}
+
+void TestDocumentFile::docxListIndentsReadBack_data()
+{
+    QTest::addColumn<RichDocument>("document");
+    const auto item = [](const QString& text, const QString& list, int depth, std::optional<qint64> indent) {
+        return block("li", {run(text)}, [&](RichBlock& b) {
+            b.list = list;
+            b.depth = depth;
+            b.indent = indent;
+        });
+    };
+    const QString ul = QStringLiteral("ul");
+    const QString ol = QStringLiteral("ol");
+    const std::optional<qint64> none;
+    // A level indents its items by 24 points per depth; an item's own indent up to that is not seen on the
+    // page, yet it is the document's and comes back.
+    QTest::newRow("depth 1, indent 36") << RichDocument({item("Nested", ul, 1, 36)});
+    QTest::newRow("depth 0, indent 12") << RichDocument({item("Shallow", ul, 0, 12)});
+    QTest::newRow("depth 0, indent 24, the level's own") << RichDocument({item("Level", ol, 0, 24)});
+    QTest::newRow("depth 2, indent 72, the level's own") << RichDocument({item("Level", ul, 2, 72)});
+    QTest::newRow("depth 1, indent 49, beyond the level") << RichDocument({item("Beyond", ul, 1, 49)});
+    QTest::newRow("depth 5, indent 240") << RichDocument({item("Deepest", ol, 5, 240)});
+    QTest::newRow("depth 1 without indent") << RichDocument({item("Plain", ul, 1, none)});
+    QTest::newRow("mixed list") << RichDocument({item("One", ol, 0, none), item("Inner", ol, 1, 36),
+                                                 item("Inner two", ol, 1, none), item("Two", ol, 0, 12),
+                                                 item("Bullet", ul, 2, 48)});
+    QTest::newRow("paragraph and item with the same indent")
+        << RichDocument({block("p", {run("Paragraph")}, [](RichBlock& b) { b.indent = 36; }), item("Item", ul, 1, 36)});
+}
+
+void TestDocumentFile::docxListIndentsReadBack()
+{
+    QFETCH(RichDocument, document);
+    QVERIFY(errorOf([&] { document.validated(); }) == std::nullopt);
+    const RichDocument actual = imported(DocumentFile::data(document, ExportFormat::docx), QStringLiteral("docx"));
+    QCOMPARE(json(actual), json(document));
 }
 
 void TestDocumentFile::printable()
