@@ -146,6 +146,8 @@ private Q_SLOTS:
     void wordProcessorFiles();
     void blackTextLosesItsColour_data();
     void blackTextLosesItsColour();
+    void producedFiles_data();
+    void producedFiles();
     void brokenFormattingFallsBackToPlainText();
     void fitted_data();
     void fitted();
@@ -439,6 +441,112 @@ void TestDocumentFile::blackTextLosesItsColour()
     const RichDocument document = imported(fixture(name), QFileInfo(name).suffix());
     QCOMPARE(runWithText(document, QStringLiteral("black text"))->color, std::nullopt);
     QCOMPARE(runWithText(document, QStringLiteral("dark grey text"))->color, QStringLiteral("#404040"));
+}
+
+void TestDocumentFile::producedFiles_data()
+{
+    // Files written by an office suite and a document converter from the sources beside them (see the
+    // README there); each row is one thing the import keeps, or for the HTML drops, of one of them.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");     // of the run or block (trimmed), or a line of the document's text
+    QTest::addColumn<QString>("feature");  // a run's or block's field, or "line"
+    QTest::addColumn<QString>("expected"); // empty for absent
+    const auto row = [](const QString& name, const QString& text, const QString& feature, const QString& expected) {
+        QTest::addRow("%s: %s of %s", qPrintable(name), qPrintable(feature), qPrintable(text))
+            << name << text << feature << expected;
+    };
+    const QString ukrainian = QStringLiteral("Ukrainian: Звіт за квартал");
+    const QString yes = QStringLiteral("true");
+    const QStringList rich{"office.docx",    "office.rtf",    "office.html",
+                           "converter.docx", "converter.rtf", "converter.html"};
+    for (const QString& name : rich) {
+        row(name, "bold", "bold", yes);
+        row(name, "italic", "italic", yes);
+        row(name, "underlined", "underline", yes);
+        row(name, "link", "link", "https://example.com/report");
+        row(name, ukrainian, "line", ukrainian);
+        // The converter's HTML strikes with "del", which the sanitiser does not let through.
+        if (name != QLatin1String("converter.html"))
+            row(name, "struck", "strike", yes);
+    }
+    for (const QString& name : {QStringLiteral("office.docx"), QStringLiteral("office.rtf")}) {
+        row(name, "red", "color", "#c00000");
+        row(name, "highlighted", "highlight", "#ffff00");
+        row(name, "black text", "color", QString());
+        row(name, "dark grey text", "color", "#404040");
+        row(name, "Centred line", "align", "center");
+        row(name, "Right line", "align", "right");
+    }
+    for (const QString& name :
+         {QStringLiteral("office.docx"), QStringLiteral("office.rtf"), QStringLiteral("office.html")}) {
+        row(name, "Indented paragraph", "indent", "36");
+        row(name, "Plain text with bold, italic, underlined and struck words.", "line",
+            "Plain text with bold, italic, underlined and struck words.");
+    }
+    for (const QString& name :
+         {QStringLiteral("office.docx"), QStringLiteral("office.rtf"), QStringLiteral("office.html"),
+          QStringLiteral("converter.docx"), QStringLiteral("converter.html")}) {
+        row(name, "First bullet", "type", "li");
+        row(name, "First bullet", "list", "ul");
+        row(name, "First bullet", "depth", "0");
+        row(name, "Nested bullet", "depth", "1");
+        row(name, "Step two", "list", "ol");
+    }
+    for (const QString& name : {QStringLiteral("office.docx"), QStringLiteral("converter.docx")}) {
+        row(name, "Quarterly report", "type", "h1");
+        row(name, "Details", "type", "h2");
+        row(name, "Quoted words", "type", "blockquote");
+    }
+    // The converter's RTF draws its list markers as text.
+    row("converter.rtf", "•\tFirst bullet", "type", "p");
+    row("office.pdf", ukrainian, "line", ukrainian);
+    row("office.pdf", "Plain text with bold, italic, underlined and struck words.", "line",
+        "Plain text with bold, italic, underlined and struck words.");
+    row("office.pdf", "• Nested bullet", "line", "• Nested bullet");
+}
+
+void TestDocumentFile::producedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, feature);
+    QFETCH(QString, expected);
+    QFile file(QStringLiteral(LORVANE_FIXTURES "/producers/") + name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const RichDocument document = imported(file.readAll(), QFileInfo(name).suffix());
+
+    const auto text_ = [](const std::optional<QString>& value) { return value.value_or(QString()); };
+    const auto flag = [](const std::optional<bool>& value) { return value ? QVariant(*value).toString() : QString(); };
+    const auto number = [](const auto& value) { return value ? QString::number(*value) : QString(); };
+    QString actual;
+    if (feature == QLatin1String("line")) {
+        const QStringList lines = document.text().split(QLatin1Char('\n'));
+        actual = lines.contains(text) ? text : QString();
+    } else if (QStringList{"bold", "italic", "underline", "strike", "color", "highlight", "link"}.contains(feature)) {
+        const RichRun* found = runWithText(document, text);
+        QVERIFY2(found, qPrintable(json(document)));
+        const std::map<QString, QString> fields{
+            {"bold", flag(found->bold)},     {"italic", flag(found->italic)}, {"underline", flag(found->underline)},
+            {"strike", flag(found->strike)}, {"color", text_(found->color)},  {"highlight", text_(found->highlight)},
+            {"link", text_(found->link)}};
+        actual = fields.at(feature);
+    } else {
+        const QStringList texts = blockTexts(document);
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < texts.size() && index < 0; ++i) {
+            if (texts.at(i).trimmed() == text)
+                index = i;
+        }
+        QVERIFY2(index >= 0, qPrintable(json(document)));
+        const RichBlock& found = document.blocks[std::size_t(index)];
+        const std::map<QString, QString> fields{{"type", found.type},
+                                                {"list", text_(found.list)},
+                                                {"depth", number(found.depth)},
+                                                {"indent", number(found.indent)},
+                                                {"align", text_(found.align)}};
+        actual = fields.at(feature);
+    }
+    QCOMPARE(actual, expected);
 }
 
 void TestDocumentFile::brokenFormattingFallsBackToPlainText()
