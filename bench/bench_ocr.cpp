@@ -1,14 +1,19 @@
 // Recognising a one-megapixel screen capture: 1250 × 800 pixels of paragraphs in English and Ukrainian at
 // screen sizes, encoded as PNG the way a capture is. Reports the median and slowest time of `recognize`,
-// from the PNG bytes to the text, over several runs. Target: median under 1.5 s.
+// from the PNG bytes to the text, over several runs, beside the recogniser's own command reading the same
+// file with the same languages in the same run. Targets: median under 1.5 s, and at most 0.7 times the
+// command's median.
 #include "text/capture/ScreenOCR.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <QCoroTask>
 
@@ -64,6 +69,31 @@ QCoro::Task<QString> recognised(QByteArray data)
     }
 }
 
+// The recogniser's command reading the file: what a user without the program would run. It gets the
+// OpenMP policy the program sets for itself (dynamic thread counts), so load on the machine weighs on both
+// alike; with its default policy its spinning threads stall for minutes on a busy machine.
+double commandMilliseconds(const QString& file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess command;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_DYNAMIC"), QStringLiteral("TRUE"));
+    command.setProcessEnvironment(environment);
+    command.start(QStringLiteral("tesseract"),
+                  {file, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng+ukr"),
+                   QStringLiteral("--oem"), QStringLiteral("1"), QStringLiteral("--dpi"), QStringLiteral("96")});
+    if (!command.waitForFinished(120'000) || command.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,22 +103,41 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
 
     const QByteArray data = capture();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("capture.png"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+            return 2;
+    }
+    // A ready recogniser is the point: the program loads it while the user picks a region.
+    ScreenOCR::loadRecognizer();
+
     constexpr int kRuns = 9;
     std::vector<double> times;
+    std::vector<double> commandTimes;
     QString text;
+    // Alternating the two keeps other load on the machine from favouring either.
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         text = QCoro::waitFor(recognised(data));
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        commandTimes.push_back(commandMilliseconds(file));
     }
     for (double time : times)
         std::printf("%.0f ", time);
     std::printf("ms\n");
-    std::sort(times.begin(), times.end());
+    for (double time : commandTimes)
+        std::printf("%.0f ", time);
+    std::printf("ms (command)\n");
     std::printf("recognised %lld lines, %lld characters\n", qlonglong(text.count(QLatin1Char('\n')) + 1),
                 qlonglong(text.size()));
+    const double ours = median(times);
+    const double command = median(commandTimes);
+    const double ratio = command > 0 ? ours / command : 0;
     std::printf("recognize, 1250 x 800 px: median %.0f ms, slowest %.0f ms over %d runs (target: median < 1500 ms)\n",
-                times[times.size() / 2], times.back(), kRuns);
-    return times[times.size() / 2] < 1500 ? 0 : 1;
+                ours, *std::max_element(times.begin(), times.end()), kRuns);
+    std::printf("tesseract command, same file: median %.0f ms; ratio %.2f (target: <= 0.70)\n", command, ratio);
+    return ours < 1500 && command > 0 && ratio <= 0.7 ? 0 : 1;
 }

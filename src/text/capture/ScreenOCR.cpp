@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -18,6 +19,8 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+
+#include <dlfcn.h>
 
 #include <exception>
 #include <memory>
@@ -66,7 +69,7 @@ QImage onWhite(const QImage& image)
     return paper;
 }
 
-PixPtr toPix(const QImage& image)
+PixPtr toPix(const QImage& image, int resolution)
 {
     const QImage rgb = onWhite(image);
     PixPtr pix(pixCreate(rgb.width(), rgb.height(), 32));
@@ -81,7 +84,7 @@ PixPtr toPix(const QImage& image)
         for (int x = 0; x < rgb.width(); ++x)
             target[x] = (l_uint32(source[x]) << 8) | 0xffu;
     }
-    pixSetResolution(pix.get(), kScreenResolution, kScreenResolution);
+    pixSetResolution(pix.get(), resolution, resolution);
     return pix;
 }
 
@@ -94,6 +97,86 @@ QStringList languageTags(const std::vector<std::string>& names)
             tags.append(*tag);
     }
     return tags;
+}
+
+// The recogniser spreads its network over OpenMP threads that spin while they wait for each other. On a
+// busy machine that turned a recognition of a second into minutes. With dynamic thread counts the runtime
+// takes only the processors the load leaves free. The setting belongs to the calling thread; a recogniser
+// built without OpenMP has no such function and needs nothing.
+void shareProcessorsFairly()
+{
+    using SetDynamic = void (*)(int);
+    if (const auto setDynamic = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic")))
+        setDynamic(1);
+}
+
+// Loading the language data costs about as much as recognising a screenful, so a recogniser stays loaded
+// between recognitions: one per thread that recognises, which for `recognize` is one thread of its own,
+// never the GUI thread. It is loaded again only when the language data it came from is no longer the
+// configured one.
+class Engine
+{
+public:
+    // This thread's engine loaded from `dataPath` (the recogniser's data folder setting, empty for its
+    // built-in one).
+    static Engine& loaded(const QByteArray& dataPath)
+    {
+        thread_local std::unique_ptr<Engine> engine;
+        if (!engine || engine->m_dataPath != dataPath)
+            engine.reset(new Engine(dataPath));
+        return *engine;
+    }
+
+    int status() const { return m_status; }
+    const QStringList& languages() const { return m_languages; }
+    tesseract::TessBaseAPI& api() { return *m_api; }
+
+    // Nothing of one recognition may shape the next: the same image gives the same text whatever was
+    // recognised before. The adaptive classifier learns from every page until it is cleared.
+    void forget()
+    {
+        m_api->Clear();
+        if (m_status == 0)
+            m_api->ClearAdaptiveClassifier();
+    }
+
+private:
+    explicit Engine(const QByteArray& dataPath) : m_dataPath(dataPath), m_api(new tesseract::TessBaseAPI)
+    {
+        shareProcessorsFairly();
+        // The recogniser reports missing language data on its debug output; we report it as an error instead.
+        const std::vector<std::string> names{"debug_file"};
+        const std::vector<std::string> values{"/dev/null"};
+        m_status =
+            m_api->Init(nullptr, kRecognizerLanguages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false);
+        std::vector<std::string> available;
+        m_api->GetAvailableLanguagesAsVector(&available);
+        m_languages = languageTags(available);
+    }
+
+    QByteArray m_dataPath;
+    TessApi m_api;
+    int m_status = -1;
+    QStringList m_languages;
+};
+
+// The one thread `recognize` runs the recogniser on. It stays until the program ends, and with it the
+// engine; at the end it finishes its image and unloads the engine on its own thread.
+QThreadPool& engineThread()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+QByteArray configuredDataPath()
+{
+    return qgetenv("TESSDATA_PREFIX");
 }
 
 // Used on the GUI thread only.
@@ -166,6 +249,8 @@ QCoro::Task<std::optional<CapturedImage>> capture()
 {
     if (!screenCaptureAllowed())
         throw OCRError::permission();
+    // The recogniser loads while the user picks the region.
+    loadRecognizer();
     QCoro::Task<std::optional<CapturedRegion>> picking = CaptureRegionSelection::select();
     const std::optional<CapturedRegion> region = co_await picking;
     if (!region)
@@ -216,30 +301,28 @@ std::optional<QString> languageTag(const QString& recognizerLanguage)
 
 OCRResult recognizeImage(const QImage& image)
 {
-    TessApi api(new tesseract::TessBaseAPI);
-    // The recogniser reports missing language data on its debug output; we report it as an error instead.
-    const std::vector<std::string> names{"debug_file"};
-    const std::vector<std::string> values{"/dev/null"};
-    const int status =
-        api->Init(nullptr, kRecognizerLanguages, tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false);
-
-    std::vector<std::string> available;
-    api->GetAvailableLanguagesAsVector(&available);
+    Engine& engine = Engine::loaded(configuredDataPath());
     OCRResult result;
-    result.languages = languageTags(available);
+    result.languages = engine.languages();
     if (!result.languages.contains(QLatin1String(kRequiredLanguage)))
         throw OCRError::unsupported();
-    if (status != 0)
+    if (engine.status() != 0)
         throw RecognizerError("The language data of text recognition could not be loaded.");
 
-    const PixPtr pix = toPix(image);
-    api->SetImage(pix.get());
-    api->SetSourceResolution(kScreenResolution);
-    if (api->Recognize(nullptr) != 0)
+    tesseract::TessBaseAPI& api = engine.api();
+    struct Forget
+    {
+        Engine& engine;
+        ~Forget() { engine.forget(); }
+    } forget{engine};
+    const PixPtr pix = toPix(image, kScreenResolution);
+    api.SetImage(pix.get());
+    api.SetSourceResolution(kScreenResolution);
+    if (api.Recognize(nullptr) != 0)
         throw RecognizerError("Text recognition failed.");
 
     QStringList lines;
-    const std::unique_ptr<tesseract::ResultIterator> line(api->GetIterator());
+    const std::unique_ptr<tesseract::ResultIterator> line(api.GetIterator());
     if (line) {
         do {
             if (line->Empty(tesseract::RIL_TEXTLINE))
@@ -261,6 +344,12 @@ OCRResult recognizeImage(const QImage& image)
     return result;
 }
 
+void loadRecognizer()
+{
+    QThreadPool& thread = engineThread();
+    thread.start([] { Engine::loaded(configuredDataPath()); });
+}
+
 QCoro::Task<OCRResult> recognize(QByteArray data)
 {
     const QImage image = decodedImage(data);
@@ -278,7 +367,7 @@ QCoro::Task<OCRResult> recognize(QByteArray data)
         }
         return outcome;
     };
-    QFuture<Recognition> running = QtConcurrent::run(std::move(work));
+    QFuture<Recognition> running = QtConcurrent::run(&engineThread(), std::move(work));
     const Recognition recognition = co_await running;
     if (recognition.error)
         std::rethrow_exception(recognition.error);

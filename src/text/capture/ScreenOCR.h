@@ -76,7 +76,11 @@ QImage decodedImage(const QByteArray& data);
 std::optional<QString> languageTag(const QString& recognizerLanguage);
 
 /// The text recognised in a decoded image, with the language list. Runs synchronously on the calling thread
-/// and throws like `recognize`.
+/// (each thread keeps a recogniser of its own loaded) and throws like `recognize`.
 OCRResult recognizeImage(const QImage& image);
+
+/// Loads the recogniser `recognize` uses on its own thread, so that the first recognition does not wait
+/// for its language data. Returns at once.
+void loadRecognizer();
 
 } // namespace lorvane::ScreenOCR

@@ -5,6 +5,7 @@
 #include "support/TestPlatform.h"
 
 #include "support/Await.h"
+#include "support/ScreenSamples.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QFileInfo>
 #include <QtEndian>
 
 using namespace lorvane;
@@ -139,6 +141,27 @@ private Q_SLOTS:
         QCOMPARE(settled.value->image.size(), image.size());
         QVERIFY(settled.value->languages.contains(QStringLiteral("uk-UA")));
         QVERIFY(settled.value->languages.contains(QStringLiteral("en-US")));
+    }
+
+    // The recogniser stays loaded between recognitions, yet what it read before never changes what it reads
+    // now: the same picture gives the same text after other pictures, and the same as a newly loaded one.
+    void keepsNoStateBetweenRecognitions()
+    {
+        const std::vector<test::ScreenSample> samples = test::screenSamples();
+        const QByteArray picture = encoded(samples.front().image);
+        const auto first = await(ScreenOCR::recognize(picture));
+        QVERIFY(first.value);
+        for (const test::ScreenSample& other : samples) {
+            if (other.name.contains(QLatin1String("uk")) && other.name.contains(QLatin1String("dark")))
+                QVERIFY(await(ScreenOCR::recognize(encoded(other.image))).value);
+        }
+        const auto again = await(ScreenOCR::recognize(picture));
+        QVERIFY(again.value);
+        QCOMPARE(again.value->text, first.value->text);
+        // Another spelling of the same data folder loads a new recogniser.
+        const auto fresh = withLanguageData(QFileInfo(installedData(QStringLiteral("eng"))).path(), picture);
+        QVERIFY(fresh.value);
+        QCOMPARE(fresh.value->text, first.value->text);
     }
 
     void refusesData_data()
