@@ -289,6 +289,14 @@ QImage decodedImage(const QByteArray& data)
     return image;
 }
 
+QImage prepared(const QImage& image, qint64 enlargeBelowPixels)
+{
+    if (qint64(image.width()) * image.height() > enlargeBelowPixels)
+        return image;
+    const QImage enlarged = image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return enlarged.isNull() ? image : enlarged;
+}
+
 std::optional<QString> languageTag(const QString& recognizerLanguage)
 {
     // Names are ISO 639-2 codes, some with a script or variant after an underscore ("chi_sim").
@@ -299,7 +307,7 @@ std::optional<QString> languageTag(const QString& recognizerLanguage)
     return QLocale(language).name().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
-OCRResult recognizeImage(const QImage& image)
+OCRResult recognizeImage(const QImage& image, qint64 enlargeBelowPixels)
 {
     Engine& engine = Engine::loaded(configuredDataPath());
     OCRResult result;
@@ -315,9 +323,12 @@ OCRResult recognizeImage(const QImage& image)
         Engine& engine;
         ~Forget() { engine.forget(); }
     } forget{engine};
-    const PixPtr pix = toPix(image, kScreenResolution);
+    const QImage input = prepared(image, enlargeBelowPixels);
+    // An enlarged image shows the same text at twice the pixels per inch.
+    const int resolution = kScreenResolution * input.width() / image.width();
+    const PixPtr pix = toPix(input, resolution);
     api.SetImage(pix.get());
-    api.SetSourceResolution(kScreenResolution);
+    api.SetSourceResolution(resolution);
     if (api.Recognize(nullptr) != 0)
         throw RecognizerError("Text recognition failed.");
 

@@ -71,13 +71,23 @@ QImage fitted(const QImage& image, QSize target);
 /// The decoded image of data that pass `recognize`'s checks; throws `OCRError::image` otherwise.
 QImage decodedImage(const QByteArray& data);
 
+/// Images of at most this many pixels are enlarged before recognition: the recogniser misreads small
+/// screen text (11 to 16 pixels at scale 1) that it reads without fault at twice the size. Enlarging costs
+/// up to twice the time, so larger images are read as they are: enlarged, an image of this size still takes
+/// about 60% of the time of a one-megapixel capture read as it is (bench/bench_ocrscale measures both).
+inline constexpr qint64 kEnlargeBelowPixels = 300'000;
+
+/// The image the recogniser reads: twice the size, smoothly scaled, for images of at most
+/// `enlargeBelowPixels` pixels; larger ones unchanged, so large captures keep their speed.
+QImage prepared(const QImage& image, qint64 enlargeBelowPixels = kEnlargeBelowPixels);
+
 /// The language tag ("uk-UA") of one of the recogniser's language names ("ukr"); nothing for a name that
 /// stands for no language, such as its orientation data.
 std::optional<QString> languageTag(const QString& recognizerLanguage);
 
 /// The text recognised in a decoded image, with the language list. Runs synchronously on the calling thread
 /// (each thread keeps a recogniser of its own loaded) and throws like `recognize`.
-OCRResult recognizeImage(const QImage& image);
+OCRResult recognizeImage(const QImage& image, qint64 enlargeBelowPixels = kEnlargeBelowPixels);
 
 /// Loads the recogniser `recognize` uses on its own thread, so that the first recognition does not wait
 /// for its language data. Returns at once.

@@ -20,10 +20,16 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cmath>
+
 using namespace lorvane;
 using test::await;
 
 namespace {
+
+// Measured over the screen samples: 0.64% of the characters misread when the pictures are read as they are,
+// none when they are enlarged.
+constexpr double kMaxCharacterErrorRate = 0.003;
 
 QByteArray encoded(const QImage& image, const char* format = "png")
 {
@@ -143,6 +149,28 @@ private Q_SLOTS:
         QVERIFY(settled.value->languages.contains(QStringLiteral("en-US")));
     }
 
+    // Interface-sized text is read almost without error; read as they were, small pictures of it had about
+    // one character in 150 wrong, most of them at 11 to 13 pixels.
+    void readsSmallScreenText()
+    {
+        qsizetype characters = 0;
+        qsizetype errors = 0;
+        QStringList misread;
+        for (const test::ScreenSample& sample : test::screenSamples()) {
+            const auto settled = await(ScreenOCR::recognize(encoded(sample.image)));
+            const QString text = settled.value ? settled.value->text : QString();
+            const qsizetype wrong = test::characterErrors(text, sample.text);
+            characters += sample.text.simplified().size();
+            errors += wrong;
+            if (wrong > 0)
+                misread << QStringLiteral("%1: \"%2\"").arg(sample.name, text.simplified());
+        }
+        const double rate = double(errors) / double(characters);
+        QVERIFY2(rate <= kMaxCharacterErrorRate,
+                 qPrintable(QStringLiteral("character error rate %1%: ").arg(100 * rate, 0, 'f', 2) +
+                            misread.join(QStringLiteral("; "))));
+    }
+
     // The recogniser stays loaded between recognitions, yet what it read before never changes what it reads
     // now: the same picture gives the same text after other pictures, and the same as a newly loaded one.
     void keepsNoStateBetweenRecognitions()
@@ -162,6 +190,30 @@ private Q_SLOTS:
         const auto fresh = withLanguageData(QFileInfo(installedData(QStringLiteral("eng"))).path(), picture);
         QVERIFY(fresh.value);
         QCOMPARE(fresh.value->text, first.value->text);
+    }
+
+    void prepared_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("expected");
+        const int side = int(std::sqrt(double(ScreenOCR::kEnlargeBelowPixels)));
+        const QSize largest(int(ScreenOCR::kEnlargeBelowPixels / side), side);
+        QTest::newRow("label") << QSize(120, 30) << QSize(240, 60);
+        QTest::newRow("one pixel") << QSize(1, 1) << QSize(2, 2);
+        QTest::newRow("largest enlarged") << largest << largest * 2;
+        QTest::newRow("one row more") << largest + QSize(0, 1) << largest + QSize(0, 1);
+        QTest::newRow("one megapixel") << QSize(1250, 800) << QSize(1250, 800);
+    }
+
+    void prepared()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, expected);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(30, 60, 90));
+        const QImage result = ScreenOCR::prepared(image);
+        QCOMPARE(result.size(), expected);
+        QCOMPARE(QColor(result.pixel(expected.width() / 2, expected.height() / 2)), QColor(30, 60, 90));
     }
 
     void refusesData_data()
