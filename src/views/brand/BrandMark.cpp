@@ -1,0 +1,35 @@
+#include "views/brand/BrandMark.h"
+
+#include "views/brand/AppIcon.h"
+#include "views/brand/Brand.h"
+
+#include <QPainter>
+
+namespace lorvane {
+
+BrandMark::BrandMark(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("brandMark"));
+    // The product name, the same in every language.
+    setAccessibleName(QStringLiteral("Lorvane"));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QSize BrandMark::sizeHint() const
+{
+    return {64, 64};
+}
+
+void BrandMark::paintEvent(QPaintEvent*)
+{
+    const QImage& mark = Brand::schemeOf(this) == ColorScheme::dark ? AppIcon::darkImage() : AppIcon::image();
+    if (mark.isNull())
+        return;
+    QSizeF fitted = QSizeF(mark.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, mark);
+}
+
+} // namespace lorvane
