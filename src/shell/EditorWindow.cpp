@@ -1,0 +1,21 @@
+#include "shell/EditorWindow.h"
+
+#include <QKeyEvent>
+
+namespace lorvane {
+
+EditorWindow::EditorWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window) {}
+
+void EditorWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape arrives here when no control inside the window used it, as a cancel operation would.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (collapse)
+            collapse();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace lorvane

@@ -1,0 +1,188 @@
+#include "shell/FloatingPanel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+
+namespace lorvane {
+
+namespace {
+
+/// How often in a row the panel puts itself back before it accepts where the window manager keeps it.
+constexpr int kMaxCorrections = 4;
+
+QRect rounded(const QRectF& frame)
+{
+    // Each of position and size is rounded on its own, so the trailing edge saved from the frame gives the
+    // same position back at the next launch.
+    return QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(std::lround(frame.width())),
+                 int(std::lround(frame.height())));
+}
+
+} // namespace
+
+FloatingPanel::FloatingPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("floatingPanel"));
+    setWindowTitle(QStringLiteral("Lorvane"));
+    setAccessibleName(QStringLiteral("Lorvane"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    m_frame = rounded(QRectF(0, 0, kWidth, kHeight));
+    resize(m_frame.size());
+    // Mouse events are looked at on the window itself, before any widget of the hosted view sees them.
+    winId();
+    windowHandle()->installEventFilter(this);
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+void FloatingPanel::setContentView(QWidget* view)
+{
+    if (m_content == view)
+        return;
+    if (m_content)
+        m_content->deleteLater();
+    m_content = view;
+    if (view) {
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->show();
+    }
+}
+
+void FloatingPanel::setFrame(const QRectF& frame)
+{
+    m_frame = rounded(frame);
+    m_corrections = 0;
+    setGeometry(m_frame);
+}
+
+QPointF FloatingPanel::canvasPoint(const QPointF& windowPoint, const QSizeF& panelSize)
+{
+    const qreal shownWidth = std::min(panelSize.width() - 2 * kMargin, kCanvasWidth * kCanvasScale);
+    const qreal fromBottom = panelSize.height() - windowPoint.y();
+    const qreal x = (windowPoint.x() - (panelSize.width() - kMargin - shownWidth)) * kCanvasWidth / shownWidth;
+    const qreal y = (fromBottom - kMargin) * kCanvasHeight / (kCanvasHeight * kCanvasScale);
+    return {x, y};
+}
+
+bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return handleMouse(event);
+        case QEvent::Move:
+        case QEvent::Resize:
+            scheduleFrameCheck();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool FloatingPanel::handleMouse(QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool leftDown = (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+                          mouse->button() == Qt::LeftButton;
+    if (m_dragAnchor && event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
+        const QPointF moved = mouse->globalPosition() - m_dragAnchor->pointer;
+        const QPoint origin = m_dragAnchor->origin + QPoint(int(std::lround(moved.x())), int(std::lround(moved.y())));
+        setFrame(QRectF(QPointF(origin), QSizeF(m_frame.size())));
+        return true;
+    }
+    if (m_dragAnchor && event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        m_dragAnchor.reset();
+        if (didFinishDrag)
+            didFinishDrag();
+        return true;
+    }
+    if (!leftDown)
+        return false;
+
+    const QPointF canvas = canvasPoint(mouse->position(), QSizeF(size()));
+    const bool dragPoint = dragZone && dragZone(canvas.x(), canvas.y());
+    if ((canvas.x() >= kLeadingZone || dragPoint) && willInteract)
+        willInteract();
+    if (!dragPoint)
+        return false;
+    m_dragAnchor = DragAnchor{mouse->globalPosition(), m_frame.topLeft()};
+    return true;
+}
+
+void FloatingPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Escape has nothing to close here; it must not reach a parent or the hosted view's shortcuts either.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FloatingPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_content)
+        m_content->setGeometry(rect());
+    scheduleFrameCheck();
+}
+
+void FloatingPanel::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    scheduleFrameCheck();
+}
+
+void FloatingPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_corrections = 0;
+    scheduleFrameCheck();
+}
+
+void FloatingPanel::scheduleFrameCheck()
+{
+    if (m_frameCheckScheduled)
+        return;
+    m_frameCheckScheduled = true;
+    QTimer::singleShot(0, this, &FloatingPanel::checkFrame);
+}
+
+void FloatingPanel::checkFrame()
+{
+    m_frameCheckScheduled = false;
+    // Both the widget's and the window's idea count: the window's is what maps points to the screen.
+    QWindow* window = windowHandle();
+    const bool inPlace = geometry() == m_frame && (!window || window->geometry() == m_frame);
+    if (!isVisible() || inPlace) {
+        m_corrections = 0;
+        return;
+    }
+    if (++m_corrections > kMaxCorrections) {
+        // The window manager insists (a screen edge, a rule of its own): keep where it put the panel.
+        m_frame = geometry();
+        m_corrections = 0;
+        return;
+    }
+    // The widget may already hold the frame while its window was told (0, 0): a widget geometry that does
+    // not change sends nothing to the server, so the window is placed directly.
+    setGeometry(m_frame);
+    if (window && window->geometry() != m_frame)
+        window->setGeometry(m_frame);
+}
+
+} // namespace lorvane
