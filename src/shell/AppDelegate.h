@@ -1,0 +1,149 @@
+#pragma once
+
+#include "session/AppState.h"
+#include "shell/EditorWindow.h"
+#include "shell/FloatingPanel.h"
+#include "text/DocumentFile.h"
+#include "core/ProcessingActivity.h"
+#include "core/ToolMode.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QWidget;
+class QWindow;
+
+namespace lorvane {
+
+struct FinishedWork;
+
+struct RichDocument;
+struct SelectionSource;
+
+/// Puts the application together and owns everything the shell shows: the one application state, the
+/// floating panel and, as they come, the other windows, the tray item and the hot key. `main` creates it and
+/// calls `applicationDidFinishLaunching` once the application object exists.
+///
+/// The operations of the delegate live in further files by concern: window presentation
+/// (AppDelegate+Presentation.cpp), placement (AppDelegate+Placement.cpp), tray and menus
+/// (AppDelegate+Menus.cpp), notices (AppDelegate+Notices.cpp) and the hot key (AppDelegate+HotKey.cpp).
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// The pause between two update checks; the first runs at launch.
+    static constexpr std::chrono::seconds kUpdateInterval{21600};
+    /// The delay before the running-job tip shows.
+    static constexpr int kTaskTipDelayMs = 250;
+
+    /// Creates the state with session restore and persistence on, unless one is given (tests give one).
+    explicit AppDelegate(std::unique_ptr<AppState> state = {}, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    AppState& state() const { return *m_state; }
+    FloatingPanel* panel() const { return m_panel; }
+    bool started() const { return m_started; }
+
+    /// The launch sequence. Only its first call does anything.
+    void applicationDidFinishLaunching();
+    /// The user asked for the application again (a second launch, the tray's show command): opens the
+    /// finished work when its completion is unread, else shows the panel and brings an open window forward.
+    void applicationShouldHandleReopen();
+    /// Releases the global hot key. Saves nothing: quitting has saved already.
+    void applicationWillTerminate();
+    /// The Quit command, and SIGTERM and SIGINT: saves the workspace, then ends the application whether the
+    /// save worked or not (a failed save leaves its message in the state first).
+    void quit();
+    /// The Settings command.
+    void settings();
+
+    /// Shows the panel (placing it the first time), or onboarding while it is not complete.
+    void show();
+
+    /// Ends the application; `QCoreApplication::quit` unless replaced (tests replace it).
+    std::function<void()> terminate;
+    /// Looks for an update; the state's own lookup unless replaced (tests replace it).
+    std::function<QCoro::Task<void>()> checkForUpdate;
+    /// The pause of the update loop; tests shorten it.
+    std::chrono::milliseconds updateInterval = kUpdateInterval;
+
+Q_SIGNALS:
+    /// What runs now changed (recognition, one of the tools, or nothing); the first value comes at launch.
+    void activityChanged(std::optional<ProcessingActivity> activity);
+
+private:
+    // Launch steps.
+    void createPanel();
+    /// Every hook through which the state reaches the shell, installed here and nowhere else.
+    void installStateHooks();
+    void followAppearance();
+    void observeNotifications();
+    void subscribeToActivity();
+    void deliverActivity(std::optional<ProcessingActivity> activity);
+    static QCoro::Task<void> runUpdateLoop(QPointer<AppDelegate> delegate, std::stop_token stop);
+    void connectApplication();
+
+    // Window presentation (AppDelegate+Presentation.cpp).
+    void presentEditor(bool animated);
+    void dismissEditor(bool animated);
+    void showSettings();
+    void toggleSettingsWindow();
+    void toggleHistoryWindow();
+    void toggleTool(ToolMode mode);
+    void hideToTray();
+    void openFile();
+    void exportFile(ExportFormat format);
+    void willShowEditor();
+    void setCaptureVisibility(bool visible);
+    void bringOpenWindowForward();
+    void toolbarWillInteract();
+
+    // Placement (AppDelegate+Placement.cpp).
+    void placePanelFirstTime();
+    void savePanelPosition();
+    void positionAttachedWindows();
+    void screenChanged();
+
+    // Tray item and menus (AppDelegate+Menus.cpp).
+    void createMenus();
+    void updateStatusItem();
+    void localizeMenus();
+
+    // Notices (AppDelegate+Notices.cpp).
+    void confirmStop();
+    void showRunningTip();
+    void announceFinished(const FinishedWork& work);
+    void openTaskWindow();
+
+    // Hot key and selected text (AppDelegate+HotKey.cpp).
+    void setupHotkey();
+    void releaseHotkey();
+    QCoro::Task<void> replaceSelection(SelectionSource source, RichDocument document);
+
+    std::unique_ptr<AppState> m_state;
+    QPointer<FloatingPanel> m_panel;
+    QPointer<EditorWindow> m_editorWindow;
+    QPointer<QWidget> m_settingsWindow;
+    QPointer<EditorWindow> m_historyWindow;
+    QPointer<QWidget> m_onboardingWindow;
+    bool m_completionUnread = false;
+    bool m_confirmingStop = false;
+    bool m_hiddenToTray = false;
+    bool m_started = false;
+    bool m_hasPlacedPanel = false;
+    std::optional<QPointF> m_panelAnchor;
+    std::optional<std::optional<ProcessingActivity>> m_lastActivity;
+    std::stop_source m_updates;
+};
+
+} // namespace lorvane

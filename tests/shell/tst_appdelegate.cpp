@@ -1,0 +1,295 @@
+#include "shell/AppDelegate.h"
+#include "shell/FloatingPanel.h"
+#include "shell/TerminationSignals.h"
+
+#include "core/Preferences.h"
+#include "session/APIClient.h"
+#include "session/BrowserAuthentication.h"
+#include "session/EncryptedStore.h"
+#include "session/Keychain.h"
+#include "session/StoredWorkspace.h"
+#include "text/DocumentTextView.h"
+#include "text/RichBridge.h"
+
+#include "support/MemorySecretStore.h"
+#include "support/StateRecords.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace lorvane;
+using namespace lorvane::test;
+
+Q_DECLARE_METATYPE(std::optional<lorvane::ProcessingActivity>)
+
+namespace {
+
+/// Every hook the state calls, installed or not.
+bool allHooksInstalled(const AppState& state)
+{
+    return state.resize && state.openSettings && state.settingsClick && state.historyClick && state.toolClick &&
+           state.hidePanel && state.captureVisibility && state.requestStop && state.openFile && state.exportFile &&
+           state.replaceSelection && state.showTaskTip && state.willShowEditor && state.didFinish &&
+           DocumentTextView::fileDrop;
+}
+
+/// Notes, at the first window shown, whether the state's hooks were in place by then.
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(std::function<bool()> check) : m_check(std::move(check)) { qApp->installEventFilter(this); }
+    std::optional<bool> hooksAtFirstShow;
+    int windowsShown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow()) {
+            ++windowsShown;
+            if (!hooksAtFirstShow)
+                hooksAtFirstShow = m_check();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_check;
+};
+
+} // namespace
+
+class AppDelegateTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::shared_ptr<MemorySecretStore> m_secrets;
+    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<AppDelegate> m_delegate;
+    int m_updateChecks = 0;
+    int m_terminations = 0;
+
+    AppDelegate& makeDelegate(bool persistence = true)
+    {
+        m_delegate.reset();
+        m_delegate = std::make_unique<AppDelegate>(std::make_unique<AppState>(false, persistence, m_client.get()));
+        m_delegate->checkForUpdate = [this]() -> QCoro::Task<void> {
+            ++m_updateChecks;
+            co_return;
+        };
+        m_delegate->terminate = [this] { ++m_terminations; };
+        return *m_delegate;
+    }
+
+    std::optional<StoredWorkspace> saved(const QString& id)
+    {
+        return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(id));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qRegisterMetaType<std::optional<ProcessingActivity>>();
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
+        EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
+        m_secrets = std::make_shared<MemorySecretStore>();
+        Keychain::setStore(m_secrets);
+        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        m_updateChecks = 0;
+        m_terminations = 0;
+    }
+
+    void cleanup()
+    {
+        m_delegate.reset();
+        m_client.reset();
+        Keychain::setStore(nullptr);
+        EncryptedStore::setFolder({});
+        Preferences::useFile({});
+        m_home.reset();
+    }
+
+    void launchRunsOnceAndInstallsEveryHookBeforeAWindowShows()
+    {
+        AppDelegate& delegate = makeDelegate();
+        ShowWatcher watcher([&delegate] { return allHooksInstalled(delegate.state()); });
+        QSignalSpy activity(&delegate, &AppDelegate::activityChanged);
+        QVERIFY(!allHooksInstalled(delegate.state()));
+
+        delegate.applicationDidFinishLaunching();
+        FloatingPanel* panel = delegate.panel();
+        QVERIFY(panel);
+        QCOMPARE(watcher.hooksAtFirstShow, std::optional(true));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Lorvane"));
+        QCOMPARE(panel->accessibleName(), QStringLiteral("Lorvane"));
+        QCOMPARE(delegate.state().authentication().anchor.data(), static_cast<QWidget*>(panel));
+        QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+
+        // The platform's own notification reaches the handler a second time: nothing happens again.
+        delegate.applicationDidFinishLaunching();
+        QCOMPARE(delegate.panel(), panel);
+        const auto panels = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(panels.begin(), panels.end(),
+                               [](QWidget* window) { return qobject_cast<FloatingPanel*>(window) != nullptr; }),
+                 1);
+        QCOMPARE(m_updateChecks, 1);
+        QTRY_COMPARE(activity.count(), 1);
+        QCOMPARE(activity.at(0).at(0).value<std::optional<ProcessingActivity>>(), std::nullopt);
+        QCOMPARE(watcher.windowsShown, 1);
+    }
+
+    void activityPassesOnChangesOnly()
+    {
+        AppDelegate& delegate = makeDelegate();
+        QSignalSpy activity(&delegate, &AppDelegate::activityChanged);
+        delegate.applicationDidFinishLaunching();
+        AppState& state = delegate.state();
+        // Busy without a pending job is no activity: the same value again, so nothing is delivered.
+        state.setBusy(true);
+        state.setRecognizing(true);
+        state.setBusy(false);
+        state.setRecognizing(false);
+        state.setAccount(accountOf("A"));
+        PendingJob job;
+        job.key = QStringLiteral("key-1");
+        job.mode = ToolMode::zezurezez;
+        state.setPending(job);
+        state.setBusy(true);
+        QTRY_COMPARE(activity.count(), 4);
+        QList<std::optional<ProcessingActivity>> seen;
+        for (const auto& arguments : activity)
+            seen << arguments.at(0).value<std::optional<ProcessingActivity>>();
+        QCOMPARE(seen, (QList<std::optional<ProcessingActivity>>{std::nullopt, ProcessingActivity::recognition,
+                                                                 std::nullopt, ProcessingActivity::zezurezez}));
+    }
+
+    void updateLoopRepeatsOnItsInterval()
+    {
+        QCOMPARE(AppDelegate::kUpdateInterval, std::chrono::seconds(21600));
+        AppDelegate& delegate = makeDelegate();
+        delegate.updateInterval = std::chrono::milliseconds(20);
+        delegate.applicationDidFinishLaunching();
+        QCOMPARE(m_updateChecks, 1);
+        QTRY_VERIFY(m_updateChecks >= 3);
+        // The loop ends with its delegate.
+        m_delegate.reset();
+        const int checks = m_updateChecks;
+        QTest::qWait(100);
+        QCOMPARE(m_updateChecks, checks);
+    }
+
+    void fileDropTakesTheFirstFile()
+    {
+        AppDelegate& delegate = makeDelegate();
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(!DocumentTextView::fileDrop({}));
+        const QString path = m_home->filePath(QStringLiteral("note.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Dropped text");
+        file.close();
+        delegate.state().setAccount(accountOf("A"));
+        QVERIFY(DocumentTextView::fileDrop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(QStringLiteral("/nope"))}));
+        QCOMPARE(RichBridge::document(delegate.state().input()).text(), QStringLiteral("Dropped text"));
+    }
+
+    void quitSavesFirstAndQuitsEvenWhenTheSaveFails_data()
+    {
+        QTest::addColumn<bool>("storeWorks");
+        QTest::newRow("save works") << true;
+        QTest::newRow("secret store unavailable") << false;
+    }
+
+    void quitSavesFirstAndQuitsEvenWhenTheSaveFails()
+    {
+        QFETCH(bool, storeWorks);
+        AppDelegate& delegate = makeDelegate();
+        delegate.applicationDidFinishLaunching();
+        delegate.state().setAccount(accountOf("A"));
+        delegate.state().setInput(RichDocument::fromText("Unsaved words"));
+        if (!storeWorks)
+            m_secrets->failWith(SecretStore::Status::Unavailable);
+        bool savedBeforeTermination = false;
+        delegate.terminate = [&] {
+            ++m_terminations;
+            savedBeforeTermination = saved("A").has_value();
+        };
+        delegate.quit();
+        QCOMPARE(m_terminations, 1);
+        QCOMPARE(savedBeforeTermination, storeWorks);
+        if (storeWorks) {
+            QCOMPARE(saved("A")->documents.value(QStringLiteral("ravizezu")).text(), QStringLiteral("Unsaved words"));
+            QCOMPARE(delegate.state().error(), std::nullopt);
+        } else {
+            QCOMPARE(delegate.state().error(),
+                     std::optional(QStringLiteral("Your draft could not be saved securely.")));
+        }
+    }
+
+    void terminationSignalsQuitTheSameWay_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void terminationSignalsQuitTheSameWay()
+    {
+        QFETCH(int, signal);
+        AppDelegate& delegate = makeDelegate();
+        TerminationSignals termination;
+        QVERIFY(termination.isInstalled());
+        connect(&termination, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::quit);
+        delegate.applicationDidFinishLaunching();
+        delegate.state().setAccount(accountOf("A"));
+        delegate.state().setInput(RichDocument::fromText("Words before the signal"));
+        ::raise(signal);
+        QTRY_COMPARE(m_terminations, 1);
+        QCOMPARE(saved("A")->documents.value(QStringLiteral("ravizezu")).text(),
+                 QStringLiteral("Words before the signal"));
+    }
+
+    void panelPositionDoesNotCreepFromLaunchToLaunch()
+    {
+        QRect first;
+        for (int launch = 0; launch < 5; ++launch) {
+            AppDelegate& delegate = makeDelegate(false);
+            delegate.applicationDidFinishLaunching();
+            FloatingPanel* panel = delegate.panel();
+            QCOMPARE(panel->frame().size(), QSize(418, 67));
+            if (launch == 0) {
+                // The user drags the panel somewhere; the drag's end saves where it is.
+                panel->setFrame(QRectF(QPointF(333, 444), QSizeF(FloatingPanel::kWidth, FloatingPanel::kHeight)));
+                panel->didFinishDrag();
+                first = panel->frame();
+                continue;
+            }
+            QCOMPARE(panel->frame(), first);
+            panel->didFinishDrag();
+        }
+    }
+
+    void reopenShowsAHiddenPanel()
+    {
+        AppDelegate& delegate = makeDelegate();
+        delegate.applicationDidFinishLaunching();
+        delegate.state().hidePanel();
+        QVERIFY(!delegate.panel()->isVisible());
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(delegate.panel()->isVisible());
+    }
+};
+
+QTEST_MAIN(AppDelegateTest)
+#include "tst_appdelegate.moc"
