@@ -1,0 +1,88 @@
+// The program itself on a real X server: a second launch shows the running instance's panel and ends, and
+// SIGTERM ends the running instance the way Quit does.
+#include "support/FakeService.h"
+#include "support/X11Fixtures.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace lorvane::test;
+
+namespace {
+
+QString run(const QStringList& arguments)
+{
+    return QString::fromUtf8(runToEnd(QStringLiteral("xdotool"), arguments)).trimmed();
+}
+
+/// Whether the window is mapped and viewable, as the X server has it.
+bool viewable(const QString& window)
+{
+    return QString::fromUtf8(runToEnd(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}))
+        .contains(QStringLiteral("IsViewable"));
+}
+
+} // namespace
+
+class SecondLaunchX11Test : public QObject
+{
+    Q_OBJECT
+
+    FakeService m_service;
+
+    std::unique_ptr<QProcess> launch(const QStringList& arguments = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LORVANE_SERVICE_ORIGIN"), m_service.origin().toString());
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(LORVANE_PROGRAM), arguments);
+        return process;
+    }
+
+    /// The visible panel window of the process, once it has one.
+    QString panelOf(const QProcess& process)
+    {
+        QString window;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                window = run({"search", "--onlyvisible", "--pid", QString::number(process.processId()), "--name",
+                              "^Lorvane$"})
+                             .section(QLatin1Char('\n'), 0, 0);
+                return !window.isEmpty();
+            },
+            20000);
+        return found ? window : QString();
+    }
+
+private Q_SLOTS:
+    void secondLaunchShowsTheRunningPanel()
+    {
+        std::unique_ptr<QProcess> first = launch();
+        QVERIFY(first->waitForStarted());
+        const QString panel = panelOf(*first);
+        QVERIFY(!panel.isEmpty());
+
+        run({"windowminimize", "--sync", panel});
+        QTRY_VERIFY(!viewable(panel));
+
+        std::unique_ptr<QProcess> second = launch();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(viewable(panel), 10000);
+        QCOMPARE(first->state(), QProcess::Running);
+
+        // A termination from outside goes through Quit: the program ends normally.
+        ::kill(pid_t(first->processId()), SIGTERM);
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(SecondLaunchX11Test)
+#include "tst_secondlaunch_x11.moc"
