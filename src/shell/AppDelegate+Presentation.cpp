@@ -30,8 +30,8 @@ void AppDelegate::show()
 void AppDelegate::hideToTray()
 {
     m_hiddenToTray = true;
-    for (QWidget* window : {static_cast<QWidget*>(m_panel.data()), static_cast<QWidget*>(m_editorWindow.data()),
-                            m_settingsWindow.data(), static_cast<QWidget*>(m_historyWindow.data())})
+    for (QWidget* window : {static_cast<QWidget*>(m_panel.get()), static_cast<QWidget*>(m_editorWindow.get()),
+                            m_settingsWindow.get(), static_cast<QWidget*>(m_historyWindow.get())})
         if (window)
             window->hide();
     try {

@@ -39,11 +39,6 @@ AppDelegate::~AppDelegate()
 {
     m_updates.request_stop();
     DocumentTextView::fileDrop = nullptr;
-    delete m_panel;
-    delete m_editorWindow;
-    delete m_historyWindow;
-    delete m_settingsWindow;
-    delete m_onboardingWindow;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -55,7 +50,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // A regular application with windows in the task bar: nothing to switch on this desktop.
     followAppearance();
     createPanel();
-    m_state->authentication().anchor = m_panel.data();
+    m_state->authentication().anchor = m_panel.get();
     installStateHooks();
     createMenus();
     setupHotkey();
@@ -67,7 +62,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::createPanel()
 {
-    m_panel = new FloatingPanel;
+    m_panel = std::make_unique<FloatingPanel>();
     m_panel->didFinishDrag = [delegate = QPointer(this)] {
         if (!delegate)
             return;
@@ -138,6 +133,8 @@ void AppDelegate::installStateHooks()
         return weak->m_state->importFile(urls.first());
     };
     state.showTaskTip = [weak] {
+        if (!weak)
+            return;
         QTimer::singleShot(kTaskTipDelayMs, weak.data(), [weak] {
             if (weak)
                 weak->showRunningTip();

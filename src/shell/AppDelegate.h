@@ -51,7 +51,7 @@ public:
     ~AppDelegate() override;
 
     AppState& state() const { return *m_state; }
-    FloatingPanel* panel() const { return m_panel; }
+    FloatingPanel* panel() const { return m_panel.get(); }
     bool started() const { return m_started; }
 
     /// The launch sequence. Only its first call does anything.
@@ -131,11 +131,12 @@ private:
     QCoro::Task<void> replaceSelection(SelectionSource source, RichDocument document);
 
     std::unique_ptr<AppState> m_state;
-    QPointer<FloatingPanel> m_panel;
-    QPointer<EditorWindow> m_editorWindow;
-    QPointer<QWidget> m_settingsWindow;
-    QPointer<EditorWindow> m_historyWindow;
-    QPointer<QWidget> m_onboardingWindow;
+    // Top-level windows have no parent to own them; the delegate does, for the life of the process.
+    std::unique_ptr<FloatingPanel> m_panel;
+    std::unique_ptr<EditorWindow> m_editorWindow;
+    std::unique_ptr<QWidget> m_settingsWindow;
+    std::unique_ptr<EditorWindow> m_historyWindow;
+    std::unique_ptr<QWidget> m_onboardingWindow;
     bool m_completionUnread = false;
     bool m_confirmingStop = false;
     bool m_hiddenToTray = false;
