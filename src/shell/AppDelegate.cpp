@@ -5,16 +5,21 @@
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
-#include "views/brand/Brand.h"
 #include "session/AppState.h"
 #include "session/BrowserAuthentication.h"
 #include "text/DocumentTextView.h"
+#include "views/brand/Brand.h"
+#include "views/panel/PanelView.h"
+#include "views/toolbar/MainToolbar.h"
+#include "views/toolbar/PanelDragArea.h"
+#include "views/toolbar/ToolbarMetrics.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 Q_LOGGING_CATEGORY(lcLaunch, "app.lorvane.desktop.launch")
@@ -31,6 +36,10 @@ const char kSaveFailed[] = "Your draft could not be saved securely.";
 AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     : QObject(parent), m_state(state ? std::move(state) : std::make_unique<AppState>(true, true))
 {
+    m_placement = std::make_unique<WindowPlacement>(*m_state);
+    m_presentation = std::make_unique<WindowPresentation>(*m_state, *m_placement);
+    m_presentation->setFilePanels(&m_filePanels);
+    m_presentation->setEditorFactory([this] { return makeEditorWindow(); });
     terminate = [] { QCoreApplication::quit(); };
     checkForUpdate = [this] { return m_state->checkForUpdate(false); };
 }
@@ -63,20 +72,56 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::createPanel()
 {
     m_panel = std::make_unique<FloatingPanel>();
+    m_panel->dragZone = [](qreal x, qreal y) { return ToolbarMetrics::isDragPoint(x, y); };
+    // Each step of the panel's own drag keeps the corner and the attached windows in step; so does its end.
+    m_panel->dragMoved = [delegate = QPointer(this)] {
+        if (delegate)
+            delegate->m_placement->panelDragged();
+    };
     m_panel->didFinishDrag = [delegate = QPointer(this)] {
-        if (!delegate)
-            return;
-        delegate->savePanelPosition();
-        delegate->positionAttachedWindows();
+        if (delegate)
+            delegate->m_placement->panelDragged();
     };
     m_panel->willInteract = [delegate = QPointer(this)] {
         if (delegate)
-            delegate->toolbarWillInteract();
+            delegate->m_presentation->willInteract();
     };
-    // The main panel view comes with the toolbar; until then the panel hosts an empty view of its size.
-    auto* view = new QWidget;
+    // The main panel view in its toolbar form; it never resizes the panel.
+    auto* view = new PanelView(*m_state, false);
     view->setObjectName(QStringLiteral("panelView"));
+    auto* toolbar = new MainToolbar(*m_state);
+    view->setToolbar(toolbar);
+    auto* dragTop = new PanelDragArea;
+    auto* dragBottom = new PanelDragArea;
+    view->setDragAreas(dragTop, dragBottom);
+    const auto dragFinished = [delegate = QPointer(this)] {
+        if (delegate)
+            delegate->m_placement->panelDragged();
+    };
+    connect(toolbar, &MainToolbar::dragFinished, this, dragFinished);
+    connect(dragTop, &PanelDragArea::dragFinished, this, dragFinished);
+    connect(dragBottom, &PanelDragArea::dragFinished, this, dragFinished);
     m_panel->setContentView(view);
+    m_placement->setPanel(m_panel.get());
+    m_presentation->setPanel(m_panel.get());
+}
+
+QWidget* AppDelegate::makeEditorWindow()
+{
+    m_editorWindow = std::make_unique<EditorWindow>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    m_editorWindow->setObjectName(QStringLiteral("editorWindow"));
+    m_editorWindow->setAttribute(Qt::WA_TranslucentBackground);
+    m_editorWindow->collapse = [delegate = QPointer(this)] {
+        if (delegate)
+            delegate->m_state->collapse();
+    };
+    auto* view = new PanelView(*m_state, true, m_editorWindow.get());
+    view->setObjectName(QStringLiteral("editorView"));
+    auto* layout = new QVBoxLayout(m_editorWindow.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    m_placement->setEditor(m_editorWindow.get());
+    return m_editorWindow.get();
 }
 
 void AppDelegate::installStateHooks()
@@ -84,32 +129,32 @@ void AppDelegate::installStateHooks()
     AppState& state = *m_state;
     const QPointer<AppDelegate> weak(this);
     state.resize = [weak] {
-        if (!weak || !weak->m_panel || !weak->m_hasPlacedPanel)
+        if (!weak || !weak->m_panel || !weak->m_placement->hasPlacedPanel())
             return;
         if (weak->m_state->expanded())
-            weak->presentEditor(true);
+            weak->m_presentation->presentEditor(true);
         else
-            weak->dismissEditor(true);
+            weak->m_presentation->dismissEditor(true);
     };
     state.openSettings = [weak] {
         if (weak)
-            weak->showSettings();
+            weak->m_presentation->showSettings();
     };
     state.settingsClick = [weak] {
         if (weak)
-            weak->toggleSettingsWindow();
+            weak->m_presentation->toggleSettingsWindow();
     };
     state.historyClick = [weak] {
         if (weak)
-            weak->toggleHistoryWindow();
+            weak->m_presentation->toggleHistoryWindow();
     };
     state.toolClick = [weak](ToolMode mode) {
         if (weak)
-            weak->toggleTool(mode);
+            weak->m_presentation->toggleTool(mode);
     };
     state.hidePanel = [weak] {
         if (weak)
-            weak->hideToTray();
+            weak->m_presentation->hideToTray();
     };
     state.requestStop = [weak] {
         if (weak)
@@ -121,11 +166,11 @@ void AppDelegate::installStateHooks()
     };
     state.openFile = [weak] {
         if (weak)
-            weak->openFile();
+            weak->m_presentation->openFile();
     };
     state.exportFile = [weak](ExportFormat format) {
         if (weak)
-            weak->exportFile(format);
+            weak->m_presentation->exportFile(format);
     };
     DocumentTextView::fileDrop = [weak](const QList<QUrl>& urls) {
         if (urls.isEmpty() || !weak)
@@ -142,7 +187,7 @@ void AppDelegate::installStateHooks()
     };
     state.willShowEditor = [weak] {
         if (weak)
-            weak->willShowEditor();
+            weak->m_presentation->willShowEditor();
     };
     state.didFinish = [weak](const FinishedWork& work) {
         if (weak)
@@ -150,7 +195,7 @@ void AppDelegate::installStateHooks()
     };
     state.captureVisibility = [weak](bool visible) {
         if (weak)
-            weak->setCaptureVisibility(visible);
+            weak->m_presentation->captureVisibility(visible);
     };
 }
 
@@ -173,21 +218,21 @@ void AppDelegate::followAppearance()
 void AppDelegate::observeNotifications()
 {
     const auto watchScreen = [this](QScreen* screen) {
-        connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::screenChanged);
-        connect(screen, &QScreen::geometryChanged, this, &AppDelegate::screenChanged);
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { m_placement->screenChanged(); });
+        connect(screen, &QScreen::geometryChanged, this, [this] { m_placement->screenChanged(); });
     };
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
             watchScreen(screen);
-            screenChanged();
+            m_placement->screenChanged();
         });
         connect(application, &QGuiApplication::screenRemoved, this, [this] {
             // The removed screen is still listed while this runs.
-            QTimer::singleShot(0, this, &AppDelegate::screenChanged);
+            QTimer::singleShot(0, this, [this] { m_placement->screenChanged(); });
         });
-        connect(application, &QGuiApplication::primaryScreenChanged, this, &AppDelegate::screenChanged);
+        connect(application, &QGuiApplication::primaryScreenChanged, this, [this] { m_placement->screenChanged(); });
     }
 }
 
@@ -250,7 +295,7 @@ void AppDelegate::applicationShouldHandleReopen()
         return;
     }
     show();
-    bringOpenWindowForward();
+    m_presentation->bringOpenWindowForward();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -274,7 +319,13 @@ void AppDelegate::quit()
 
 void AppDelegate::settings()
 {
-    showSettings();
+    m_presentation->showSettings();
+}
+
+void AppDelegate::show()
+{
+    // Onboarding takes the panel's place here, through the presentation's onboarding check, once it exists.
+    m_presentation->show();
 }
 
 } // namespace lorvane

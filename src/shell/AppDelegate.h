@@ -3,6 +3,8 @@
 #include "session/AppState.h"
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
+#include "shell/WindowPlacement.h"
+#include "shell/WindowPresentation.h"
 #include "text/DocumentFile.h"
 #include "core/ProcessingActivity.h"
 #include "core/ToolMode.h"
@@ -33,9 +35,9 @@ struct SelectionSource;
 /// floating panel and, as they come, the other windows, the tray item and the hot key. `main` creates it and
 /// calls `applicationDidFinishLaunching` once the application object exists.
 ///
-/// The operations of the delegate live in further files by concern: window presentation
-/// (AppDelegate+Presentation.cpp), placement (AppDelegate+Placement.cpp), tray and menus
-/// (AppDelegate+Menus.cpp), notices (AppDelegate+Notices.cpp) and the hot key (AppDelegate+HotKey.cpp).
+/// Showing, hiding and placing the windows is `WindowPresentation`'s and `WindowPlacement`'s; the delegate's
+/// own operations live in further files by concern: tray and menus (AppDelegate+Menus.cpp), notices
+/// (AppDelegate+Notices.cpp) and the hot key (AppDelegate+HotKey.cpp).
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -52,6 +54,8 @@ public:
 
     AppState& state() const { return *m_state; }
     FloatingPanel* panel() const { return m_panel.get(); }
+    WindowPresentation& presentation() const { return *m_presentation; }
+    WindowPlacement& placement() const { return *m_placement; }
     bool started() const { return m_started; }
 
     /// The launch sequence. Only its first call does anything.
@@ -93,26 +97,7 @@ private:
     static QCoro::Task<void> runUpdateLoop(QPointer<AppDelegate> delegate, std::stop_token stop);
     void connectApplication();
 
-    // Window presentation (AppDelegate+Presentation.cpp).
-    void presentEditor(bool animated);
-    void dismissEditor(bool animated);
-    void showSettings();
-    void toggleSettingsWindow();
-    void toggleHistoryWindow();
-    void toggleTool(ToolMode mode);
-    void hideToTray();
-    void openFile();
-    void exportFile(ExportFormat format);
-    void willShowEditor();
-    void setCaptureVisibility(bool visible);
-    void bringOpenWindowForward();
-    void toolbarWillInteract();
-
-    // Placement (AppDelegate+Placement.cpp).
-    void placePanelFirstTime();
-    void savePanelPosition();
-    void positionAttachedWindows();
-    void screenChanged();
+    QWidget* makeEditorWindow();
 
     // Tray item and menus (AppDelegate+Menus.cpp).
     void createMenus();
@@ -131,6 +116,9 @@ private:
     QCoro::Task<void> replaceSelection(SelectionSource source, RichDocument document);
 
     std::unique_ptr<AppState> m_state;
+    std::unique_ptr<WindowPlacement> m_placement;
+    std::unique_ptr<WindowPresentation> m_presentation;
+    DialogFilePanels m_filePanels;
     // Top-level windows have no parent to own them; the delegate does, for the life of the process.
     std::unique_ptr<FloatingPanel> m_panel;
     std::unique_ptr<EditorWindow> m_editorWindow;
@@ -139,10 +127,7 @@ private:
     std::unique_ptr<QWidget> m_onboardingWindow;
     bool m_completionUnread = false;
     bool m_confirmingStop = false;
-    bool m_hiddenToTray = false;
     bool m_started = false;
-    bool m_hasPlacedPanel = false;
-    std::optional<QPointF> m_panelAnchor;
     std::optional<std::optional<ProcessingActivity>> m_lastActivity;
     std::stop_source m_updates;
 };

@@ -102,6 +102,8 @@ bool FloatingPanel::handleMouse(QEvent* event)
         const QPointF moved = mouse->globalPosition() - m_dragAnchor->pointer;
         const QPoint origin = m_dragAnchor->origin + QPoint(int(std::lround(moved.x())), int(std::lround(moved.y())));
         setFrame(QRectF(QPointF(origin), QSizeF(m_frame.size())));
+        if (dragMoved)
+            dragMoved();
         return true;
     }
     if (m_dragAnchor && event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
@@ -138,12 +140,23 @@ void FloatingPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_content)
         m_content->setGeometry(rect());
-    scheduleFrameCheck();
+    followGeometry(event);
 }
 
 void FloatingPanel::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    followGeometry(event);
+}
+
+void FloatingPanel::followGeometry(const QEvent* event)
+{
+    // A geometry set in this process (placement, a drag area moving the window) becomes the frame to keep;
+    // one the window system reports is checked against it.
+    if (!event->spontaneous()) {
+        m_frame = geometry();
+        m_corrections = 0;
+    }
     scheduleFrameCheck();
 }
 

@@ -40,6 +40,8 @@ public:
     explicit FloatingPanel(QWidget* parent = nullptr);
     ~FloatingPanel() override;
 
+    /// Called after each step of a drag of the panel, once the panel has moved.
+    std::function<void()> dragMoved;
     /// Called when a drag of the panel ends.
     std::function<void()> didFinishDrag;
     /// Called on a press on the toolbar, before the hosted view sees it.
@@ -52,7 +54,8 @@ public:
     QWidget* contentView() const { return m_content; }
 
     /// Places the panel. The frame is rounded to whole pixels once, here; the position is saved from the
-    /// rounded frame, so it does not creep from one launch to the next.
+    /// rounded frame, so it does not creep from one launch to the next. A geometry set directly
+    /// (`setGeometry`, `move`) becomes the frame to keep as well.
     void setFrame(const QRectF& frame);
     /// The frame the panel keeps, in Qt's screen coordinates.
     QRect frame() const { return m_frame; }
@@ -80,6 +83,7 @@ private:
 
     /// Handles a press, move or release of the panel's window; true when the event was used up.
     bool handleMouse(QEvent* event);
+    void followGeometry(const QEvent* event);
     /// Puts the window back on its frame, once the event loop has settled, if it is elsewhere.
     void scheduleFrameCheck();
     void checkFrame();

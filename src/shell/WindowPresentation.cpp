@@ -104,6 +104,8 @@ void WindowPresentation::orderPanelFront()
     // The panel comes to the front without taking the focus from the application the user works in.
     if (!m_panel)
         return;
+    // A panel the window manager iconified comes back too.
+    m_panel->setWindowState(m_panel->windowState() & ~Qt::WindowMinimized);
     m_panel->show();
     m_panel->raise();
 }
