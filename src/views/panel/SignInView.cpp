@@ -1,5 +1,7 @@
 #include "views/panel/SignInView.h"
 
+#include "views/brand/BrandMark.h"
+
 #include "core/Localization.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
@@ -58,7 +60,7 @@ SignInView::SignInView(AppState& state, QWidget* parent) : QWidget(parent), m_st
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    m_mark = new QWidget(this);
+    m_mark = new BrandMark(this);
     m_mark->setObjectName(QStringLiteral("brandMark"));
     m_mark->setFixedSize(kMarkSize, kMarkSize);
     m_mark->setAccessibleName(QStringLiteral("Lorvane"));
