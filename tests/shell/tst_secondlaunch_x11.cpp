@@ -43,19 +43,27 @@ class SecondLaunchX11Test : public QObject
         return process;
     }
 
-    /// The visible panel window of the process, once it has one.
+    /// The visible panel window of the process, once it has one: the one of the panel's width (the editor
+    /// window carries the product's name in its title too).
     QString panelOf(const QProcess& process)
     {
-        QString window;
+        QString panel;
         const bool found = QTest::qWaitFor(
             [&] {
-                window = run({"search", "--onlyvisible", "--pid", QString::number(process.processId()), "--name",
-                              "^Lorvane$"})
-                             .section(QLatin1Char('\n'), 0, 0);
-                return !window.isEmpty();
+                const QStringList windows =
+                    run({"search", "--onlyvisible", "--pid", QString::number(process.processId())})
+                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                for (const QString& window : windows) {
+                    const QString info = QString::fromUtf8(runToEnd(QStringLiteral("xwininfo"), {"-id", window}));
+                    if (info.contains(QStringLiteral("Width: 418\n"))) {
+                        panel = window;
+                        return true;
+                    }
+                }
+                return false;
             },
             20000);
-        return found ? window : QString();
+        return found ? panel : QString();
     }
 
 private Q_SLOTS:
