@@ -5,7 +5,7 @@
 #include "views/brand/BrandMark.h"
 #include "views/brand/UndoRedoButtons.h"
 
-#include "text/EditorHistory.h"
+#include "text/editor/EditorHistory.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

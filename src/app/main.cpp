@@ -3,9 +3,11 @@
 #include "shell/AppDelegate.h"
 #include "shell/TerminationSignals.h"
 
-#include "session/AppState.h"
-#include "session/BrowserAuthentication.h"
-#include "session/SingleInstance.h"
+#include "platform/Platform.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "session/state/AppState.h"
+#include "session/signin/BrowserAuthentication.h"
+#include "session/signin/SingleInstance.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -27,6 +29,15 @@ std::optional<QUrl> callbackIn(const QStringList& arguments)
     return std::nullopt;
 }
 
+/// The desktop's platform objects for as long as it lives.
+struct InstalledPlatform
+{
+    InstalledPlatform() { Platform::install(LinuxPlatform::create()); }
+    ~InstalledPlatform() { Platform::install({}); }
+    InstalledPlatform(const InstalledPlatform&) = delete;
+    InstalledPlatform& operator=(const InstalledPlatform&) = delete;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -43,6 +54,9 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("lorvane.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.lorvane.desktop"));
     const QStringList arguments = application.arguments().mid(1);
+    // The desktop's own objects, for every layer; several are bound to the application object, so they go
+    // before it does.
+    const InstalledPlatform platform;
 
     SingleInstance instance;
     if (!instance.listen()) {

@@ -1,7 +1,7 @@
 // What the user is told about a job: the running-job tip, the finished notice and the stop confirmation.
 #include "shell/AppDelegate.h"
 
-#include "session/FinishedWork.h"
+#include "session/state/FinishedWork.h"
 
 namespace lorvane {
 

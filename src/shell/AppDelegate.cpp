@@ -4,10 +4,13 @@
 #include "shell/FloatingPanel.h"
 
 #include "core/Localization.h"
+#include "core/Notifier.h"
 #include "core/Preferences.h"
-#include "session/AppState.h"
-#include "session/BrowserAuthentication.h"
-#include "text/DocumentTextView.h"
+#include "platform/Appearance.h"
+#include "platform/Platform.h"
+#include "session/state/AppState.h"
+#include "session/signin/BrowserAuthentication.h"
+#include "text/editor/DocumentTextView.h"
 #include "views/brand/Brand.h"
 #include "views/panel/PanelView.h"
 #include "views/toolbar/MainToolbar.h"
@@ -89,6 +92,7 @@ void AppDelegate::createPanel()
     // The main panel view in its toolbar form; it never resizes the panel.
     auto* view = new PanelView(*m_state, false);
     view->setObjectName(QStringLiteral("panelView"));
+    m_panelView = view;
     auto* toolbar = new MainToolbar(*m_state);
     view->setToolbar(toolbar);
     auto* dragTop = new PanelDragArea;
@@ -117,6 +121,8 @@ QWidget* AppDelegate::makeEditorWindow()
     };
     auto* view = new PanelView(*m_state, true, m_editorWindow.get());
     view->setObjectName(QStringLiteral("editorView"));
+    m_editorView = view;
+    applyAppearance();
     auto* layout = new QVBoxLayout(m_editorWindow.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -212,11 +218,53 @@ QCoro::Task<void> AppDelegate::runUpdateLoop(QPointer<AppDelegate> delegate, std
 
 void AppDelegate::followAppearance()
 {
-    Brand::setApplicationScheme(Preferences::theme() == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light);
+    const std::shared_ptr<Appearance> appearance = Platform::object(&Platform::appearance);
+    m_presentation->setMotionReduced([appearance] { return appearance->reduceMotion(); });
+    // Without a compositor a fade would paint black: windows then simply appear.
+    m_presentation->setFadeAvailable([appearance] { return !appearance->reduceTransparency(); });
+    connect(appearance.get(), &Appearance::changed, this, &AppDelegate::applyAppearance);
+    applyAppearance();
+}
+
+void AppDelegate::applyAppearance()
+{
+    const std::shared_ptr<Appearance> appearance = Platform::current().appearance;
+    if (!appearance)
+        return;
+    const ColorScheme scheme = appearance->dark() ? ColorScheme::dark : ColorScheme::light;
+    const bool changed = scheme != Brand::applicationScheme();
+    Brand::setApplicationScheme(scheme);
+    for (PanelView* view : {m_panelView.data(), m_editorView.data()}) {
+        if (!view)
+            continue;
+        view->setReduceMotion(appearance->reduceMotion());
+        view->setReduceTransparency(appearance->reduceTransparency());
+    }
+    // Every branded control picks its colours when it paints.
+    if (changed) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->update();
+        for (QWidget* widget : QApplication::allWidgets())
+            widget->update();
+    }
 }
 
 void AppDelegate::observeNotifications()
 {
+    Notifier& notifier = Notifier::instance();
+    connect(&notifier, &Notifier::shortcutChanged, this, &AppDelegate::setupHotkey);
+    connect(&notifier, &Notifier::languageChanged, this, [this] {
+        localizeMenus();
+        // Views that set their texts once take them again in the new language.
+        QEvent change(QEvent::LanguageChange);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QCoreApplication::sendEvent(window, &change);
+    });
+    connect(&notifier, &Notifier::preferenceChanged, this, [this] {
+        for (PanelView* view : {m_panelView.data(), m_editorView.data()})
+            if (view)
+                view->preferencesChanged();
+    });
     const auto watchScreen = [this](QScreen* screen) {
         connect(screen, &QScreen::availableGeometryChanged, this, [this] { m_placement->screenChanged(); });
         connect(screen, &QScreen::geometryChanged, this, [this] { m_placement->screenChanged(); });

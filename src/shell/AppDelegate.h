@@ -1,11 +1,12 @@
 #pragma once
 
-#include "session/AppState.h"
+#include "session/state/AppState.h"
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowPresentation.h"
-#include "text/DocumentFile.h"
+#include "views/panel/PanelView.h"
+#include "text/documents/DocumentFile.h"
 #include "core/ProcessingActivity.h"
 #include "core/ToolMode.h"
 
@@ -91,6 +92,7 @@ private:
     /// Every hook through which the state reaches the shell, installed here and nowhere else.
     void installStateHooks();
     void followAppearance();
+    void applyAppearance();
     void observeNotifications();
     void subscribeToActivity();
     void deliverActivity(std::optional<ProcessingActivity> activity);
@@ -128,6 +130,8 @@ private:
     bool m_completionUnread = false;
     bool m_confirmingStop = false;
     bool m_started = false;
+    QPointer<PanelView> m_panelView;
+    QPointer<PanelView> m_editorView;
     std::optional<std::optional<ProcessingActivity>> m_lastActivity;
     std::stop_source m_updates;
 };

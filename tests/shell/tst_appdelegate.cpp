@@ -3,15 +3,18 @@
 #include "shell/TerminationSignals.h"
 
 #include "core/Preferences.h"
-#include "session/APIClient.h"
-#include "session/BrowserAuthentication.h"
-#include "session/EncryptedStore.h"
-#include "session/Keychain.h"
-#include "session/StoredWorkspace.h"
-#include "text/DocumentTextView.h"
+#include "session/service/APIClient.h"
+#include "session/signin/BrowserAuthentication.h"
+#include "session/storage/EncryptedStore.h"
+#include "session/storage/Keychain.h"
+#include "session/storage/StoredWorkspace.h"
+#include "text/editor/DocumentTextView.h"
 #include "text/RichBridge.h"
 
 #include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
+#include "views/brand/Brand.h"
+#include "views/panel/PanelView.h"
 #include "support/StateRecords.h"
 
 #include <QApplication>
@@ -103,7 +106,7 @@ private Q_SLOTS:
         Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
         EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
         m_secrets = std::make_shared<MemorySecretStore>();
-        Keychain::setStore(m_secrets);
+        Platform::install(testPlatform(m_secrets));
         m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
         m_updateChecks = 0;
         m_terminations = 0;
@@ -113,7 +116,7 @@ private Q_SLOTS:
     {
         m_delegate.reset();
         m_client.reset();
-        Keychain::setStore(nullptr);
+        Platform::install({});
         EncryptedStore::setFolder({});
         Preferences::useFile({});
         m_home.reset();
@@ -279,6 +282,21 @@ private Q_SLOTS:
             QCOMPARE(panel->frame(), first);
             panel->didFinishDrag();
         }
+    }
+
+    void schemeFollowsTheAppearance()
+    {
+        auto appearance = std::static_pointer_cast<FakeAppearance>(Platform::current().appearance);
+        appearance->set(true, false, true);
+        AppDelegate& delegate = makeDelegate();
+        delegate.applicationDidFinishLaunching();
+        QCOMPARE(Brand::applicationScheme(), ColorScheme::dark);
+        appearance->set(false, true, true);
+        QCOMPARE(Brand::applicationScheme(), ColorScheme::light);
+        auto* view = delegate.panel()->findChild<PanelView*>(QStringLiteral("panelView"));
+        QVERIFY(view);
+        QVERIFY(view->reduceMotion());
+        QVERIFY(view->reduceTransparency());
     }
 
     void reopenShowsAHiddenPanel()

@@ -4,7 +4,7 @@
 #include "views/brand/Symbols.h"
 
 #include "core/Localization.h"
-#include "text/EditorHistory.h"
+#include "text/editor/EditorHistory.h"
 
 #include <QAbstractButton>
 #include <QEvent>

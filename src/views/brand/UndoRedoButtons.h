@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/EditorHistory.h"
+#include "text/editor/EditorHistory.h"
 
 #include <QPointer>
 #include <QWidget>

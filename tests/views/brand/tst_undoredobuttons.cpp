@@ -1,7 +1,7 @@
 #include "views/brand/UndoRedoButtons.h"
 
 #include "core/Localization.h"
-#include "text/EditorHistory.h"
+#include "text/editor/EditorHistory.h"
 
 #include <QAbstractButton>
 #include <QtTest>
