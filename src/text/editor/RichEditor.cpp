@@ -89,7 +89,14 @@ RichEditor::RichEditor(EditorHistory* history, QWidget* parent)
         colors.setColor(QPalette::Text, view->palette().color(QPalette::Text));
     }
     view->setPalette(colors);
-    view->document()->setDocumentMargin(14);
+    if (view->document()->documentMargin() != 14) {
+        // The margin is a format change of the document's root frame, which Qt records as an undo step;
+        // set before anyone could edit the view, it must not show as an edit the user can undo.
+        const bool wasUndoable = view->canUndo();
+        view->document()->setDocumentMargin(14);
+        if (!wasUndoable)
+            view->removeAllUndoActions();
+    }
     view->setFrameShape(QFrame::NoFrame);
 
     connect(view, &QTextEdit::textChanged, m_coordinator.get(), [this, view] { m_coordinator->textDidChange(view); });

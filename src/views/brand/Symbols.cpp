@@ -410,6 +410,45 @@ const QHash<QString, std::function<Glyph()>>& glyphs()
              p.addPath(polyline({{4, 4}, {20, 20}}));
              return Glyph{p, {}, 1.6};
          }},
+        {QStringLiteral("bold"),
+         [] {
+             QPainterPath p;
+             p.moveTo(7, 4);
+             p.lineTo(13, 4);
+             p.cubicTo(18, 4, 18, 11.5, 13, 11.5);
+             p.lineTo(7, 11.5);
+             p.moveTo(7, 11.5);
+             p.lineTo(14, 11.5);
+             p.cubicTo(19.5, 11.5, 19.5, 20, 14, 20);
+             p.lineTo(7, 20);
+             p.closeSubpath();
+             return Glyph{p, {}, 2.6};
+         }},
+        {QStringLiteral("italic"),
+         [] {
+             QPainterPath p = polyline({{10, 4}, {18, 4}});
+             p.addPath(polyline({{6, 20}, {14, 20}}));
+             p.addPath(polyline({{14, 4}, {10, 20}}));
+             return Glyph{p, {}, 1.8};
+         }},
+        {QStringLiteral("underline"),
+         [] {
+             QPainterPath p;
+             p.moveTo(7, 3.5);
+             p.lineTo(7, 11);
+             p.cubicTo(7, 17.5, 17, 17.5, 17, 11);
+             p.lineTo(17, 3.5);
+             p.addPath(polyline({{5, 21}, {19, 21}}));
+             return Glyph{p, {}, 1.8};
+         }},
+        {QStringLiteral("eraser"),
+         [] {
+             // A block lying at an angle, its rubber end marked off, above the line it wipes.
+             QPainterPath p = polyline({{9.5, 19}, {3.8, 13.3}, {13.3, 3.8}, {20.2, 10.7}, {11.9, 19}, {9.5, 19}});
+             p.addPath(polyline({{8.5, 8.6}, {15.4, 15.5}}));
+             p.addPath(polyline({{11.9, 19}, {21, 19}}));
+             return Glyph{p, {}, 1.6};
+         }},
     };
     return table;
 }

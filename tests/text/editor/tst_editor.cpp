@@ -413,6 +413,17 @@ private Q_SLOTS:
         QCOMPARE(history.textView()->accessibleName(), QStringLiteral("Text to review"));
     }
 
+    void newEditorOffersNoUndo()
+    {
+        // Setting the editor's page margin must not count as an edit: Undo stays off on an untouched text.
+        EditorHistory history;
+        RichEditor editor(&history);
+        history.refresh();
+        QVERIFY(!history.textView()->canUndo());
+        QVERIFY(!history.canUndo());
+        QCOMPARE(history.textView()->document()->documentMargin(), 14.0);
+    }
+
     void outsideChangeIsOneUndoStep_data()
     {
         QTest::addColumn<QString>("next");

@@ -1,0 +1,55 @@
+#include "views/editor/EditorActionsRules.h"
+
+#include "core/WordCount.h"
+
+namespace lorvane::EditorActionsRules {
+
+QString cancellingStatus()
+{
+    return QStringLiteral("Cancelling…");
+}
+
+bool primaryEnabled(const Snapshot& state)
+{
+    if (state.busy || state.capturing)
+        return false;
+    const qint64 words = state.wordCount;
+    if (state.mode == ToolMode::ravizezu)
+        return words >= kRavizezuMinimumWords;
+    return words >= ZezurezezLimits::minimum && words <= ZezurezezLimits::maximum(state.language);
+}
+
+ToolMode transferTarget(ToolMode mode)
+{
+    return mode == ToolMode::ravizezu ? ToolMode::zezurezez : ToolMode::ravizezu;
+}
+
+Layout layout(const Snapshot& state)
+{
+    const bool zezurezez = state.mode == ToolMode::zezurezez;
+    Layout shown;
+    shown.replaceRow = state.replaceable;
+    shown.options = zezurezez;
+    shown.optionsEnabled = !state.pending;
+    shown.statusShown = !state.busy && !state.status.isEmpty();
+    shown.copy = zezurezez && state.hasRewrite;
+    shown.exportButton = !state.pending && !state.displayedEmpty;
+    if (state.pending) {
+        shown.retry = !state.busy;
+        shown.stop = true;
+        shown.stopEnabled = state.status != cancellingStatus();
+        return shown;
+    }
+    shown.transfer = true;
+    shown.transferEnabled = !state.busy && !state.capturing && !state.displayedEmpty;
+    shown.transferTitle = zezurezez ? QStringLiteral("Analyze") : QStringLiteral("Humanize");
+    shown.primary = true;
+    shown.primaryEnabled = primaryEnabled(state);
+    if (!zezurezez)
+        shown.primaryTitle = QStringLiteral("Analyze");
+    else
+        shown.primaryTitle = state.hasRewrite ? QStringLiteral("Humanize again") : QStringLiteral("Humanize");
+    return shown;
+}
+
+} // namespace lorvane::EditorActionsRules

@@ -1,0 +1,137 @@
+#include "views/editor/ExportButton.h"
+
+#include "views/brand/BrandLabel.h"
+#include "views/brand/BrandPopup.h"
+#include "views/brand/ColourPairs.h"
+
+#include "core/Localization.h"
+#include "session/state/AppState.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace lorvane {
+
+namespace {
+
+constexpr qreal kHeadingSize = 11;
+constexpr qreal kRowFontSize = 13;
+constexpr int kRowPadding = 10;
+constexpr int kHeadingVerticalPadding = 7;
+
+/// One format of the menu: its title on a row that answers clicks over its whole width. No highlight.
+class FormatRow : public QAbstractButton
+{
+public:
+    FormatRow(const QString& title, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setFont(Brand::font(kRowFontSize, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(text()) + 2 * kRowPadding + 12, ExportButton::kRowHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Brand::lineInk(Brand::schemeOf(this)));
+        painter.drawText(rect().adjusted(kRowPadding, 0, -kRowPadding, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
+} // namespace
+
+ExportButton::ExportButton(AppState& state, QWidget* parent)
+    : SymbolActionButton(QStringLiteral("square.and.arrow.up"), false, parent), m_state(state),
+      m_popup(new BrandPopup(this))
+{
+    setObjectName(QStringLiteral("exportButton"));
+
+    auto* menu = new QWidget;
+    menu->setObjectName(QStringLiteral("exportMenu"));
+    auto* column = new QVBoxLayout(menu);
+    column->setContentsMargins(kMenuPadding, kMenuPadding, kMenuPadding, kMenuPadding);
+    column->setSpacing(4);
+    auto* heading = new BrandLabel(QString(), Brand::font(kHeadingSize, QFont::DemiBold), &Brand::mutedInk, menu);
+    heading->setObjectName(QStringLiteral("exportHeading"));
+    heading->setContentsMargins(kRowPadding, kHeadingVerticalPadding, kRowPadding, kHeadingVerticalPadding);
+    m_heading = heading;
+    column->addWidget(heading);
+    for (ExportFormat format : allExportFormats) {
+        auto* row = new FormatRow(title(format), menu);
+        row->setObjectName(QStringLiteral("exportRow-") +
+                           (format == ExportFormat::docx ? QStringLiteral("docx") : QStringLiteral("pdf")));
+        connect(row, &QAbstractButton::clicked, this, [this, format] { choose(format); });
+        column->addWidget(row);
+    }
+    menu->setFixedWidth(kMenuWidth + 2 * kMenuPadding);
+    m_popup->setContent(menu);
+    connect(m_popup, &BrandPopup::closed, this, [this] { Q_EMIT presentedChanged(false); });
+
+    connect(this, &QPushButton::clicked, this, [this] { setPresented(!presented()); });
+    retranslate();
+}
+
+QString ExportButton::title(ExportFormat format)
+{
+    return format == ExportFormat::docx ? QStringLiteral("Word (.docx)") : QStringLiteral("PDF");
+}
+
+bool ExportButton::presented() const
+{
+    return m_popup->isVisible();
+}
+
+void ExportButton::setPresented(bool presented)
+{
+    if (presented == this->presented())
+        return;
+    if (presented) {
+        m_popup->open(PopupPlacement::Edge::below);
+        Q_EMIT presentedChanged(true);
+    } else {
+        // Hiding emits `closed`, which reports the change.
+        m_popup->hide();
+    }
+}
+
+void ExportButton::choose(ExportFormat format)
+{
+    // The menu is already closing when the save panel opens.
+    setPresented(false);
+    if (m_state.exportFile)
+        m_state.exportFile(format);
+}
+
+void ExportButton::changeEvent(QEvent* event)
+{
+    SymbolActionButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void ExportButton::hideEvent(QHideEvent* event)
+{
+    // A button that leaves the row (a job starts, the text empties) takes its menu along.
+    setPresented(false);
+    SymbolActionButton::hideEvent(event);
+}
+
+void ExportButton::retranslate()
+{
+    const QString exportTitle = lorvane::tr(QStringLiteral("Export"));
+    setHelp(exportTitle);
+    m_heading->setText(exportTitle);
+}
+
+} // namespace lorvane

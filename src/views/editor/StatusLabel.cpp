@@ -1,0 +1,113 @@
+#include "views/editor/StatusLabel.h"
+
+#include "views/brand/Brand.h"
+#include "views/brand/ColourPairs.h"
+
+#include <QAccessible>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace lorvane {
+
+namespace {
+
+/// The widest a status grows before it wraps: a message is never worth more of the row than this.
+constexpr int kNaturalWidth = 320;
+
+} // namespace
+
+StatusLabel::StatusLabel(int maximumLines, QWidget* parent) : QWidget(parent), m_maximumLines(maximumLines)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void StatusLabel::setText(const QString& text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    setToolTip(text);
+    setAccessibleName(text);
+    // The message changes while the user works: tell a screen reader each time.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    updateGeometry();
+    update();
+}
+
+QStringList StatusLabel::linesFor(int width) const
+{
+    QStringList lines;
+    if (m_text.isEmpty() || width <= 0)
+        return lines;
+    // Line breaks in a service message are not honoured: the status is one flowing text.
+    QString flowing = m_text;
+    flowing.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFontMetrics metrics(font());
+    QTextLayout layout(flowing, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() + 1 == m_maximumLines) {
+            // The last line takes the rest of the text, cut at the tail.
+            lines << metrics.elidedText(flowing.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << flowing.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList StatusLabel::shownLines() const
+{
+    return linesFor(contentsRect().width());
+}
+
+QSize StatusLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int width = std::min(metrics.horizontalAdvance(m_text) + 1, kNaturalWidth);
+    return {width, heightForWidth(width)};
+}
+
+QSize StatusLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QStringLiteral("…")), metrics.lineSpacing()};
+}
+
+int StatusLabel::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(font());
+    const auto lines = std::max<qsizetype>(1, linesFor(width).size());
+    return int(lines) * metrics.lineSpacing();
+}
+
+void StatusLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(Brand::mutedInk(Brand::schemeOf(this)));
+    const QFontMetrics metrics(font());
+    const QStringList lines = shownLines();
+    const int height = int(lines.size()) * metrics.lineSpacing();
+    int y = contentsRect().top() + std::max(0, (contentsRect().height() - height) / 2);
+    for (const QString& line : lines) {
+        painter.drawText(QRect(contentsRect().left(), y, contentsRect().width(), metrics.lineSpacing()),
+                         Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += metrics.lineSpacing();
+    }
+}
+
+} // namespace lorvane

@@ -1,0 +1,344 @@
+// The document editor over a real application state: its two faces, the format bar's rules and tools,
+// and each tool's own editor and undo history.
+#include "views/editor/DocumentEditor.h"
+#include "views/editor/DocumentEditorRules.h"
+#include "views/editor/PlainSymbolButton.h"
+
+#include "core/Localization.h"
+#include "core/Preferences.h"
+#include "session/state/AppState.h"
+#include "support/StateRecords.h"
+#include "support/TestPlatform.h"
+#include "text/editor/DocumentTextView.h"
+#include "text/editor/EditorHistory.h"
+#include "text/editor/RichEditor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lorvane;
+using namespace lorvane::test;
+
+namespace {
+
+/// The character format in the middle of the first block.
+QTextCharFormat formatAt(const QTextDocument& text, int position)
+{
+    QTextCursor cursor(const_cast<QTextDocument*>(&text));
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+} // namespace
+
+class DocumentEditorTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rules_data();
+    void rules();
+
+    void emptyTextShowsPlaceholder();
+    void wordCountHasNoSingular();
+    void rewriteFaceShowsTheDraftReadOnly();
+    void formatButtons_data();
+    void formatButtons();
+    void undoStepsBackThroughFormatting();
+    void pendingJobLocksEverything();
+    void openFileCallsTheHook();
+    void clearEmptiesTheText();
+    void eachToolKeepsItsEditor();
+
+private:
+    DocumentEditor& editor();
+    PlainSymbolButton* tool(const QString& name) const;
+    void type(const QString& text);
+
+    QTemporaryDir m_home;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<DocumentEditor> m_editor;
+};
+
+void DocumentEditorTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    Preferences::useFile(m_home.filePath(QStringLiteral("preferences.ini")));
+    Platform::install(testPlatform());
+}
+
+void DocumentEditorTest::init()
+{
+    Preferences::setUiLanguage(QStringLiteral("en"));
+    m_state = std::make_unique<AppState>(false, false);
+    m_state->setAccount(accountOf(QStringLiteral("a1")));
+}
+
+void DocumentEditorTest::cleanup()
+{
+    m_editor.reset();
+    m_state.reset();
+}
+
+DocumentEditor& DocumentEditorTest::editor()
+{
+    m_editor = std::make_unique<DocumentEditor>(*m_state);
+    m_editor->resize(480, 320);
+    m_editor->show();
+    return *m_editor;
+}
+
+PlainSymbolButton* DocumentEditorTest::tool(const QString& name) const
+{
+    return m_editor->findChild<PlainSymbolButton*>(name);
+}
+
+void DocumentEditorTest::type(const QString& text)
+{
+    DocumentTextView* view = m_editor->currentEditor()->textView();
+    view->setFocus();
+    QTest::keyClicks(view, text);
+}
+
+void DocumentEditorTest::rules_data()
+{
+    QTest::addColumn<bool>("showOriginal");
+    QTest::addColumn<bool>("hasRewrite");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("rewrite");
+    QTest::addColumn<bool>("controls");
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<bool>("placeholder");
+
+    QTest::newRow("empty") << true << false << false << 0 << false << true << false << true;
+    QTest::newRow("spaces only count as text") << true << false << false << 3 << false << true << true << false;
+    QTest::newRow("pending") << true << false << true << 10 << false << false << false << false;
+    QTest::newRow("result chosen") << false << true << false << 10 << true << true << true << false;
+    QTest::newRow("original chosen") << true << true << false << 10 << false << true << true << false;
+    QTest::newRow("no rewrite, result asked") << false << false << false << 10 << false << true << true << false;
+}
+
+void DocumentEditorTest::rules()
+{
+    QFETCH(bool, showOriginal);
+    QFETCH(bool, hasRewrite);
+    QFETCH(bool, pending);
+    QFETCH(int, length);
+    QTEST(DocumentEditorRules::showsRewrite(showOriginal, hasRewrite), "rewrite");
+    QTEST(DocumentEditorRules::controlsEnabled(pending), "controls");
+    QTEST(DocumentEditorRules::clearEnabled(length, pending), "clear");
+    QTEST(DocumentEditorRules::placeholderShown(length), "placeholder");
+}
+
+void DocumentEditorTest::emptyTextShowsPlaceholder()
+{
+    auto& area = editor();
+    auto* placeholder = area.findChild<QLabel*>(QStringLiteral("editorPlaceholder"));
+    QVERIFY(placeholder->isVisible());
+    QCOMPARE(placeholder->text(), QStringLiteral("Paste or write your text…"));
+    QVERIFY(placeholder->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(!tool(QStringLiteral("clearButton"))->isEnabled());
+
+    type(QStringLiteral("  "));
+    QVERIFY(!placeholder->isVisible());
+    QVERIFY(tool(QStringLiteral("clearButton"))->isEnabled());
+}
+
+void DocumentEditorTest::wordCountHasNoSingular()
+{
+    auto& area = editor();
+    auto* count = area.findChild<QLabel*>(QStringLiteral("wordCountLabel"));
+    QCOMPARE(count->text(), QStringLiteral("0 words"));
+    type(QStringLiteral("Hello"));
+    QCOMPARE(count->text(), QStringLiteral("1 words"));
+    type(QStringLiteral(" there friend"));
+    QCOMPARE(count->text(), QStringLiteral("3 words"));
+
+    Preferences::setUiLanguage(QStringLiteral("de"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&area, &change);
+    QCOMPARE(count->text(), QStringLiteral("3 ") + lorvane::tr(QStringLiteral("words")));
+    QCOMPARE(tool(QStringLiteral("boldButton"))->accessibleName(), lorvane::tr(QStringLiteral("Bold")));
+}
+
+void DocumentEditorTest::rewriteFaceShowsTheDraftReadOnly()
+{
+    m_state->setMode(ToolMode::zezurezez);
+    m_state->setInput(RichDocument::fromText(QStringLiteral("The submitted text.")));
+    auto& area = editor();
+    QVERIFY(!area.showsRewrite());
+
+    // A result with an output and no drafts: the output is the draft shown.
+    m_state->setResult(resultOf(QStringLiteral("completed"), QStringLiteral("The rewritten text.")));
+    m_state->setShowOriginal(false);
+    QTRY_VERIFY(area.showsRewrite());
+    DocumentTextView* shown = area.rewriteEditor()->textView();
+    QCOMPARE(shown->toPlainText(), QStringLiteral("The rewritten text."));
+    QVERIFY(shown->isReadOnly());
+    QCOMPARE(shown->accessibleName(), QStringLiteral("Rewritten draft"));
+    QVERIFY(!tool(QStringLiteral("boldButton"))->isVisible());
+
+    // "Original" brings the editable text back, unchanged.
+    m_state->setShowOriginal(true);
+    QTRY_VERIFY(!area.showsRewrite());
+    QCOMPARE(area.currentEditor()->textView()->toPlainText(), QStringLiteral("The submitted text."));
+    QVERIFY(!area.currentEditor()->textView()->isReadOnly());
+    QVERIFY(tool(QStringLiteral("boldButton"))->isVisible());
+}
+
+void DocumentEditorTest::formatButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("bold") << "boldButton";
+    QTest::newRow("italic") << "italicButton";
+    QTest::newRow("underline") << "underlineButton";
+}
+
+void DocumentEditorTest::formatButtons()
+{
+    QFETCH(QString, button);
+    editor();
+    type(QStringLiteral("plain words"));
+    DocumentTextView* view = m_editor->currentEditor()->textView();
+    // Select "words" and apply the format from the bar: the view keeps the keyboard throughout.
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    QTest::mouseClick(tool(button), Qt::LeftButton);
+    const QTextCharFormat formatted = formatAt(m_state->input(), 7);
+    const QTextCharFormat untouched = formatAt(m_state->input(), 1);
+    if (button == QLatin1String("boldButton")) {
+        QCOMPARE(formatted.fontWeight(), int(QFont::Bold));
+        QVERIFY(untouched.fontWeight() < QFont::Bold);
+    } else if (button == QLatin1String("italicButton")) {
+        QVERIFY(formatted.fontItalic());
+        QVERIFY(!untouched.fontItalic());
+    } else {
+        QVERIFY(formatted.fontUnderline());
+        QVERIFY(!untouched.fontUnderline());
+    }
+    QCOMPARE(inputText(*m_state), QStringLiteral("plain words"));
+}
+
+void DocumentEditorTest::undoStepsBackThroughFormatting()
+{
+    editor();
+    type(QStringLiteral("some text"));
+    EditorHistory& history = m_state->editorHistory();
+    QTRY_VERIFY(history.canUndo());
+    DocumentTextView* view = m_editor->currentEditor()->textView();
+    view->selectAll();
+    QTest::mouseClick(tool(QStringLiteral("boldButton")), Qt::LeftButton);
+    QCOMPARE(formatAt(m_state->input(), 2).fontWeight(), int(QFont::Bold));
+
+    view->breakUndoCoalescing();
+    view->undo();
+    history.refresh();
+    QVERIFY(formatAt(m_state->input(), 2).fontWeight() < QFont::Bold);
+    QCOMPARE(inputText(*m_state), QStringLiteral("some text"));
+    QVERIFY(history.canRedo());
+}
+
+void DocumentEditorTest::pendingJobLocksEverything()
+{
+    m_state->setInput(RichDocument::fromText(QStringLiteral("Some text to check.")));
+    int opened = 0;
+    m_state->openFile = [&opened] { ++opened; };
+    auto& area = editor();
+    m_state->setPending(jobOf(ToolMode::ravizezu, QStringLiteral("Some text to check.")));
+    QTRY_VERIFY(!tool(QStringLiteral("boldButton"))->isEnabled());
+    for (const QString& name :
+         {QStringLiteral("boldButton"), QStringLiteral("italicButton"), QStringLiteral("underlineButton"),
+          QStringLiteral("openFileButton"), QStringLiteral("clearButton")})
+        QVERIFY2(!tool(name)->isEnabled(), qPrintable(name));
+    QVERIFY(!area.undoRedoSlot()->isEnabled());
+    DocumentTextView* view = area.currentEditor()->textView();
+    QVERIFY(view->isReadOnly());
+
+    // Formatting sent straight to the view changes nothing either, and Ctrl+O opens nothing.
+    view->selectAll();
+    view->lorvaneBold();
+    QVERIFY(formatAt(m_state->input(), 2).fontWeight() < QFont::Bold);
+    area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    QTest::keyClick(&area, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(opened, 0);
+
+    m_state->setPending(std::nullopt);
+    QTRY_VERIFY(tool(QStringLiteral("clearButton"))->isEnabled());
+    QVERIFY(!view->isReadOnly());
+}
+
+void DocumentEditorTest::openFileCallsTheHook()
+{
+    auto& area = editor();
+    // Without a hook nothing happens.
+    QTest::mouseClick(tool(QStringLiteral("openFileButton")), Qt::LeftButton);
+    int opened = 0;
+    m_state->openFile = [&opened] { ++opened; };
+    QTest::mouseClick(tool(QStringLiteral("openFileButton")), Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    QTest::keyClick(&area, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(opened, 2);
+    QCOMPARE(tool(QStringLiteral("openFileButton"))->accessibleName(), QStringLiteral("Open file"));
+}
+
+void DocumentEditorTest::clearEmptiesTheText()
+{
+    m_state->setInput(RichDocument::fromText(QStringLiteral("Words to drop.")));
+    m_state->setStatus(QStringLiteral("Copied with formatting."));
+    m_state->setError(QStringLiteral("Server unavailable."));
+    editor();
+    QTest::mouseClick(tool(QStringLiteral("clearButton")), Qt::LeftButton);
+    QCOMPARE(inputText(*m_state), QString());
+    QVERIFY(m_state->status().isEmpty());
+    QVERIFY(!m_state->error());
+    QVERIFY(!tool(QStringLiteral("clearButton"))->isEnabled());
+    QVERIFY(m_editor->findChild<QLabel*>(QStringLiteral("editorPlaceholder"))->isVisible());
+}
+
+void DocumentEditorTest::eachToolKeepsItsEditor()
+{
+    auto& area = editor();
+    RichEditor* first = area.currentEditor();
+    QCOMPARE(first->textView(), m_state->ravizezuHistory().textView());
+    type(QStringLiteral("first tool"));
+
+    m_state->choose(ToolMode::zezurezez);
+    RichEditor* second = area.currentEditor();
+    QTRY_VERIFY(second->isVisible());
+    QVERIFY(second != first);
+    QCOMPARE(second->textView(), m_state->zezurezezHistory().textView());
+    QVERIFY(second->isVisible());
+    QVERIFY(!first->isVisible());
+    QCOMPARE(inputText(*m_state), QString());
+    QVERIFY(!m_state->editorHistory().canUndo());
+    type(QStringLiteral("second"));
+
+    m_state->choose(ToolMode::ravizezu);
+    QCOMPARE(area.currentEditor(), first);
+    QTRY_VERIFY(first->isVisible());
+    QCOMPARE(inputText(*m_state), QStringLiteral("first tool"));
+    // The first tool's undo history survived the switch.
+    QVERIFY(m_state->editorHistory().canUndo());
+    first->textView()->undo();
+    QVERIFY(inputText(*m_state) != QStringLiteral("first tool"));
+}
+
+QTEST_MAIN(DocumentEditorTest)
+#include "tst_documenteditor.moc"
