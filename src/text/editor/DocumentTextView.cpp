@@ -123,6 +123,11 @@ DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
     setAcceptRichText(true);
     setAcceptDrops(true);
     setUndoRedoEnabled(true);
+    // The page margin is a format change of the root frame: Qt records it as an undo step and reports it as
+    // a change of the text. Made here, before anyone watches the text, it is neither an edit to undo nor
+    // a change that would drop a result shown for this text.
+    document()->setDocumentMargin(kDocumentMargin);
+    document()->clearUndoRedoStacks();
 }
 
 void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& replacement,

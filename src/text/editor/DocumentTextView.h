@@ -32,6 +32,9 @@ public:
     /// by the application shell; without it, file drops are refused.
     static inline std::function<bool(const QList<QUrl>&)> fileDrop;
 
+    /// The space between the page's edge and the text.
+    static constexpr qreal kDocumentMargin = 14;
+
     explicit DocumentTextView(QWidget* parent = nullptr);
 
     /// Whether an editor has given the view its font and text colour; a reused view keeps them.

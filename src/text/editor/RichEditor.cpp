@@ -89,11 +89,11 @@ RichEditor::RichEditor(EditorHistory* history, QWidget* parent)
         colors.setColor(QPalette::Text, view->palette().color(QPalette::Text));
     }
     view->setPalette(colors);
-    if (view->document()->documentMargin() != 14) {
-        // The margin is a format change of the document's root frame, which Qt records as an undo step;
-        // set before anyone could edit the view, it must not show as an edit the user can undo.
+    if (view->document()->documentMargin() != DocumentTextView::kDocumentMargin) {
+        // Only a view whose document was swapped lacks the margin its constructor set; the change is not an
+        // edit, so it leaves no undo step behind when there was none.
         const bool wasUndoable = view->canUndo();
-        view->document()->setDocumentMargin(14);
+        view->document()->setDocumentMargin(DocumentTextView::kDocumentMargin);
         if (!wasUndoable)
             view->removeAllUndoActions();
     }

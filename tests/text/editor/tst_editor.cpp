@@ -415,9 +415,12 @@ private Q_SLOTS:
 
     void newEditorOffersNoUndo()
     {
-        // Setting the editor's page margin must not count as an edit: Undo stays off on an untouched text.
+        // The editor's page margin is not an edit: Undo stays off on an untouched text, and whoever watches
+        // the text (the state, which drops a shown result on every edit) hears of no change.
         EditorHistory history;
+        QSignalSpy changed(history.textView()->document(), &QTextDocument::contentsChanged);
         RichEditor editor(&history);
+        QCOMPARE(changed.count(), 0);
         history.refresh();
         QVERIFY(!history.textView()->canUndo());
         QVERIFY(!history.canUndo());

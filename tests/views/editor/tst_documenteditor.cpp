@@ -53,6 +53,7 @@ private Q_SLOTS:
     void emptyTextShowsPlaceholder();
     void wordCountHasNoSingular();
     void rewriteFaceShowsTheDraftReadOnly();
+    void editorBuiltOverAShownRewrite();
     void formatButtons_data();
     void formatButtons();
     void undoStepsBackThroughFormatting();
@@ -196,6 +197,19 @@ void DocumentEditorTest::rewriteFaceShowsTheDraftReadOnly()
     QCOMPARE(area.currentEditor()->textView()->toPlainText(), QStringLiteral("The submitted text."));
     QVERIFY(!area.currentEditor()->textView()->isReadOnly());
     QVERIFY(tool(QStringLiteral("boldButton"))->isVisible());
+}
+
+void DocumentEditorTest::editorBuiltOverAShownRewrite()
+{
+    // The window may be built while a rewrite is on screen: building it must not count as an edit.
+    m_state->setMode(ToolMode::zezurezez);
+    m_state->setInput(RichDocument::fromText(QStringLiteral("The submitted text.")));
+    m_state->setResult(resultOf(QStringLiteral("completed"), QStringLiteral("The rewritten text.")));
+    m_state->setShowOriginal(false);
+    auto& area = editor();
+    QVERIFY(area.showsRewrite());
+    QVERIFY(m_state->result());
+    QCOMPARE(area.rewriteEditor()->textView()->toPlainText(), QStringLiteral("The rewritten text."));
 }
 
 void DocumentEditorTest::formatButtons_data()
