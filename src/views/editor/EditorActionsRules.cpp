@@ -1,13 +1,9 @@
 #include "views/editor/EditorActionsRules.h"
 
 #include "core/WordCount.h"
+#include "session/state/StateTexts.h"
 
 namespace lorvane::EditorActionsRules {
-
-QString cancellingStatus()
-{
-    return QStringLiteral("Cancelling…");
-}
 
 bool primaryEnabled(const Snapshot& state)
 {
@@ -15,7 +11,7 @@ bool primaryEnabled(const Snapshot& state)
         return false;
     const qint64 words = state.wordCount;
     if (state.mode == ToolMode::ravizezu)
-        return words >= kRavizezuMinimumWords;
+        return words >= StateTexts::kRavizezuMinimum;
     return words >= ZezurezezLimits::minimum && words <= ZezurezezLimits::maximum(state.language);
 }
 
@@ -37,7 +33,7 @@ Layout layout(const Snapshot& state)
     if (state.pending) {
         shown.retry = !state.busy;
         shown.stop = true;
-        shown.stopEnabled = state.status != cancellingStatus();
+        shown.stopEnabled = state.status != StateTexts::kCancelling;
         return shown;
     }
     shown.transfer = true;

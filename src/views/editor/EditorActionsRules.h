@@ -10,9 +10,6 @@ namespace lorvane {
 /// from the widgets so every rule can be checked without a window.
 namespace EditorActionsRules {
 
-/// The fewest words the Ravizezu takes from this row; it has no upper limit here.
-inline constexpr qint64 kRavizezuMinimumWords = 5;
-
 /// The values of the state the row depends on.
 struct Snapshot
 {
@@ -55,11 +52,9 @@ struct Layout
     bool operator==(const Layout&) const = default;
 };
 
-/// The status the state stores while a stop is in progress.
-QString cancellingStatus();
-
-/// Whether the run button may start a job: never while busy or capturing; the Ravizezu needs 5 words, the
-/// Zezurezez 50 up to its language's limit (2000 for "en" and "auto", else 1000), both ends included.
+/// Whether the run button may start a job: never while busy or capturing; the Ravizezu needs 5 words and has
+/// no upper limit here, the Zezurezez 50 up to its language's limit (2000 for "en" and "auto", else 1000),
+/// both ends included.
 bool primaryEnabled(const Snapshot& state);
 
 /// The tool the transfer button hands the shown text to: the other one.
