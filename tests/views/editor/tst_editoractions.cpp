@@ -11,6 +11,7 @@
 #include "core/Localization.h"
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
+#include "support/StateFixture.h"
 #include "support/StateRecords.h"
 #include "support/TestPlatform.h"
 
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void pendingJobShowsRetryAndStop();
     void statusIsPlainTextOnTwoLines();
     void runShortcutObeysTheEnablingRules();
+    void acceptedTransferSwitchesAndRuns();
     void refusedTransferStaysPut();
     void replaceRowNamesTheOtherApplication();
 
@@ -75,6 +77,7 @@ private:
     void signIn();
 
     QTemporaryDir m_home;
+    std::unique_ptr<StateFixture> m_fixture;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<EditorActions> m_actions;
 };
@@ -89,13 +92,17 @@ void EditorActionsTest::initTestCase()
 void EditorActionsTest::init()
 {
     Preferences::setUiLanguage(QStringLiteral("en"));
-    m_state = std::make_unique<AppState>(false, false);
+    // The state's client talks to a closed loopback port: a job that starts fails at once, and nothing
+    // reaches a real service.
+    m_fixture = std::make_unique<StateFixture>();
+    m_state = std::make_unique<AppState>(false, false, m_fixture->client.get());
 }
 
 void EditorActionsTest::cleanup()
 {
     m_actions.reset();
     m_state.reset();
+    m_fixture.reset();
 }
 
 EditorActions& EditorActionsTest::actions()
@@ -376,6 +383,24 @@ void EditorActionsTest::runShortcutObeysTheEnablingRules()
     QCOMPARE(busy.count(), 0);
     QCOMPARE(error.count(), 0);
     QVERIFY(!m_state->pending());
+
+    // Enough words: the same keys start a job (here it fails at once, as the service is unreachable).
+    m_state->setInput(RichDocument::fromText(words(5)));
+    QTRY_VERIFY(row.primaryButton()->isEnabled());
+    QTest::keyClick(&row, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(m_state->error().has_value());
+}
+
+void EditorActionsTest::acceptedTransferSwitchesAndRuns()
+{
+    signIn();
+    m_state->setInput(RichDocument::fromText(words(60)));
+    auto& row = actions();
+    QTest::mouseClick(row.transferButton(), Qt::LeftButton);
+    QCOMPARE(m_state->mode(), zezurezez);
+    QCOMPARE(inputText(*m_state), words(60));
+    // The job started for the new tool; it fails at once against the unreachable service.
+    QTRY_VERIFY(m_state->error().has_value());
 }
 
 void EditorActionsTest::refusedTransferStaysPut()
