@@ -1,0 +1,211 @@
+// Gallery states of the editor card: the document editor above the action row, as the editor screen
+// stacks them, signed in and empty, with text, while a job runs, after a rewrite, after a failed run, with
+// the replace row and with the export menu open.
+#include "Gallery.h"
+
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
+#include "views/brand/BrandPopup.h"
+#include "views/brand/ColourPairs.h"
+#include "views/editor/DocumentEditor.h"
+#include "views/editor/EditorActions.h"
+#include "views/editor/ExportButton.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace lorvane::gallery {
+
+namespace {
+
+constexpr auto kSample =
+    "Remote work has changed how teams plan their week. Instead of meeting every morning, many groups now "
+    "write short updates that colleagues read when it suits them. This saves time, but it also asks more of "
+    "the writer: an update has to be clear without a conversation around it.\n\nGood updates name what was "
+    "done, what is blocked and what comes next. They are short, they link to the work itself and they avoid "
+    "jargon that only half the team understands. Teams that practise this find that meetings become rarer and "
+    "better, because the facts are already known when people talk.";
+
+constexpr auto kRewrite =
+    "Remote work has reshaped the way teams plan their weeks. Rather than gathering each morning, many groups "
+    "now share brief written updates that colleagues read whenever it suits them. It saves time, yet it "
+    "demands more from whoever writes: an update must stand on its own, without a conversation around it.\n\n"
+    "A useful update says what got done, what is stuck and what is next. It stays short, points to the work "
+    "itself and skips jargon half the team would not follow. Teams that keep at it meet less often, and "
+    "better, since everyone already knows the facts before the talking starts.";
+
+APIClient& client()
+{
+    static APIClient* shared = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    return *shared;
+}
+
+Account account()
+{
+    Account signedIn;
+    signedIn.id = QStringLiteral("gallery");
+    signedIn.email = QStringLiteral("writer@example.com");
+    signedIn.plan = QStringLiteral("free");
+    return signedIn;
+}
+
+/// The card's ground, as the editor screen draws it.
+class Card : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Brand::windowBackground(Brand::schemeOf(this)));
+    }
+};
+
+struct Built
+{
+    QWidget* card;
+    DocumentEditor* editor;
+    EditorActions* actions;
+};
+
+/// The editor card over a signed-in state of its own, which lives as long as the card.
+Built card(const std::function<void(AppState&)>& prepare, int height = 460)
+{
+    auto* state = new AppState(false, false, &client());
+    state->setAccount(account());
+    prepare(*state);
+    auto* box = new Card;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto* editor = new DocumentEditor(*state, box);
+    auto* actions = new EditorActions(*state, box);
+    column->addWidget(editor, 1);
+    column->addWidget(actions);
+    state->setParent(box);
+    box->resize(560, height);
+    return {box, editor, actions};
+}
+
+void rewritten(AppState& state)
+{
+    state.setMode(ToolMode::zezurezez);
+    state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
+    JobResult result;
+    result.id = QStringLiteral("job-1");
+    result.status = QStringLiteral("completed");
+    result.output = QString::fromUtf8(kRewrite);
+    state.setResult(result);
+    state.setShowOriginal(false);
+}
+
+} // namespace
+
+LORVANE_GALLERY_STATE("editorcard/empty", [](const Context&) { return card([](AppState&) {}).card; });
+
+LORVANE_GALLERY_STATE("editorcard/with-text", [](const Context&) {
+    return card([](AppState& state) { state.setInput(RichDocument::fromText(QString::fromUtf8(kSample))); }).card;
+});
+
+LORVANE_GALLERY_STATE("editorcard/zezurezez-with-text", [](const Context&) {
+    return card([](AppState& state) {
+               state.setMode(ToolMode::zezurezez);
+               state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
+           })
+        .card;
+});
+
+LORVANE_GALLERY_STATE("editorcard/running", [](const Context&) {
+    return card([](AppState& state) {
+               state.setMode(ToolMode::zezurezez);
+               state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
+               state.setPending(PendingJob::fromMode(ToolMode::zezurezez, RichDocument::fromText(kSample),
+                                                     QStringLiteral("auto"), std::nullopt, QStringLiteral("gallery"),
+                                                     std::nullopt));
+               state.setBusy(true);
+               state.setStatus(QStringLiteral("Waiting for a free slot…"));
+           })
+        .card;
+});
+
+LORVANE_GALLERY_STATE("editorcard/finished", [](const Context&) {
+    return card([](AppState& state) {
+               rewritten(state);
+               state.setStatus(QStringLiteral("Copied with formatting."));
+           })
+        .card;
+});
+
+LORVANE_GALLERY_STATE("editorcard/failed", [](const Context&) {
+    return card([](AppState& state) {
+               state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
+               state.setPending(PendingJob::fromMode(ToolMode::ravizezu, RichDocument::fromText(kSample),
+                                                     QStringLiteral("auto"), std::nullopt, QStringLiteral("gallery"),
+                                                     std::nullopt));
+               state.setBusy(false);
+               // A long message from the service: two lines at most, cut at the tail, never read as markup.
+               state.setStatus(QStringLiteral(
+                   "The service could not finish this job because <b>the queue</b> is full right now; your text is "
+                   "kept and you can retry in a minute, or stop the process and try again later today."));
+           })
+        .card;
+});
+
+LORVANE_GALLERY_STATE("editorcard/replace-row", [](const Context&) {
+    return card([](AppState& state) {
+               rewritten(state);
+               state.setSelectionSource(
+                   SelectionSource(7, QStringLiteral("Writer"), QString::fromUtf8(kSample).simplified()));
+           })
+        .card;
+});
+
+LORVANE_GALLERY_STATE("editorcard/cancelling", [](const Context&) {
+    return card([](AppState& state) {
+               state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
+               state.setPending(PendingJob::fromMode(ToolMode::ravizezu, RichDocument::fromText(kSample),
+                                                     QStringLiteral("auto"), std::nullopt, QStringLiteral("gallery"),
+                                                     std::nullopt));
+               state.setBusy(true);
+               state.setStatus(QStringLiteral("Cancelling…"));
+           })
+        .card;
+});
+
+/// The action row with the export menu open under its button, the menu rendered beneath the row.
+LORVANE_GALLERY_STATE("editorcard/export-menu", [](const Context&) {
+    auto* state = new AppState(false, false, &client());
+    state->setAccount(account());
+    state->setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
+    auto* box = new Card;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(6);
+    auto* actions = new EditorActions(*state, box);
+    column->addWidget(actions);
+    state->setParent(box);
+    box->resize(560, 80);
+    box->show();
+    column->activate();
+    ExportButton* button = actions->exportButton();
+    button->setPresented(true);
+    auto* picture = new QLabel(box);
+    picture->setPixmap(button->popup()->grab());
+    button->setPresented(false);
+    auto* under = new QHBoxLayout;
+    under->setContentsMargins(0, 0, 0, 0);
+    const int centre = button->mapTo(box, QPoint(button->width() / 2, 0)).x() - 20;
+    under->addSpacing(std::max(0, centre - picture->sizeHint().width() / 2));
+    under->addWidget(picture);
+    under->addStretch(1);
+    column->addLayout(under);
+    column->addStretch(1);
+    box->hide();
+    box->resize(560, 80 + picture->sizeHint().height() + 20);
+    return static_cast<QWidget*>(box);
+});
+
+} // namespace lorvane::gallery
