@@ -2,6 +2,7 @@
 
 #include "views/Observe.h"
 #include "views/brand/BrandLabel.h"
+#include "views/brand/UndoRedoButtons.h"
 #include "views/editor/DocumentEditorRules.h"
 #include "views/editor/DocumentPage.h"
 #include "views/editor/PlainSymbolButton.h"
@@ -100,11 +101,9 @@ QWidget* DocumentEditor::buildEditableFace()
     row->setContentsMargins(kBarHorizontalPadding, kBarVerticalPadding, kBarHorizontalPadding, kBarVerticalPadding);
     row->setSpacing(kBarSpacing);
 
-    // Undo and Redo: two 24-point buttons 10 points apart.
-    m_undoRedoSlot = new QWidget(bar);
-    m_undoRedoSlot->setObjectName(QStringLiteral("undoRedoSlot"));
-    m_undoRedoSlot->setFixedSize(2 * kFileFrame + 10, kFileFrame);
-    row->addWidget(m_undoRedoSlot);
+    m_undoRedo = new UndoRedoButtons(&m_state.editorHistory(), true, bar);
+    m_undoRedo->setObjectName(QStringLiteral("undoRedoButtons"));
+    row->addWidget(m_undoRedo);
     row->addWidget(new DocumentDivider(kDividerHeight, bar));
 
     const auto tool = [&](const QString& name, const QString& symbol, int frame, int glyph) {
@@ -250,7 +249,9 @@ void DocumentEditor::refresh()
     // The state's text of a tool is its text view's own document, which the state watches itself.
     const QTextDocument* own = current->history()->textView()->document();
     current->updateView({[own] { return own; }, {}}, enabled, lorvane::tr(QStringLiteral("Text to review")));
-    m_undoRedoSlot->setEnabled(enabled);
+    // Undo and Redo act on the tool on screen, and on nothing while a job is pending.
+    m_undoRedo->setHistory(current->history());
+    m_undoRedo->setEnabled(enabled);
     for (PlainSymbolButton* button : {m_bold, m_italic, m_underline, m_open})
         button->setEnabled(enabled);
     inputDidChange();

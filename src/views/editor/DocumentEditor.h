@@ -19,6 +19,7 @@ class Coalescer;
 class DocumentPage;
 class PlainSymbolButton;
 class RichEditor;
+class UndoRedoButtons;
 
 /// The document area of the editor card. After a completed rewrite, while the user looks at the result,
 /// it shows the rewritten draft read-only; otherwise the current tool's editable text under a format bar
@@ -50,8 +51,7 @@ public:
     RichEditor* rewriteEditor() const { return m_rewrite; }
     RichEditor* editor(ToolMode mode) const;
     RichEditor* currentEditor() const;
-    /// Where the Undo and Redo buttons stand in the format bar.
-    QWidget* undoRedoSlot() const { return m_undoRedoSlot; }
+    UndoRedoButtons* undoRedoButtons() const { return m_undoRedo; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -84,7 +84,7 @@ private:
     RichEditor* m_zezurezezEditor = nullptr;
     QLabel* m_placeholder = nullptr;
 
-    QWidget* m_undoRedoSlot = nullptr;
+    UndoRedoButtons* m_undoRedo = nullptr;
     PlainSymbolButton* m_bold = nullptr;
     PlainSymbolButton* m_italic = nullptr;
     PlainSymbolButton* m_underline = nullptr;

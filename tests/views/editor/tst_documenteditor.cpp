@@ -2,6 +2,7 @@
 // and each tool's own editor and undo history.
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/DocumentEditorRules.h"
+#include "views/brand/UndoRedoButtons.h"
 #include "views/editor/PlainSymbolButton.h"
 
 #include "core/Localization.h"
@@ -250,20 +251,27 @@ void DocumentEditorTest::formatButtons()
 void DocumentEditorTest::undoStepsBackThroughFormatting()
 {
     editor();
+    auto* undo = m_editor->findChild<QAbstractButton*>(QStringLiteral("undoButton"));
+    auto* redo = m_editor->findChild<QAbstractButton*>(QStringLiteral("redoButton"));
+    QVERIFY(undo && redo);
+    QCOMPARE(undo->accessibleName(), QStringLiteral("Undo"));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+
     type(QStringLiteral("some text"));
-    EditorHistory& history = m_state->editorHistory();
-    QTRY_VERIFY(history.canUndo());
+    QTRY_VERIFY(undo->isEnabled());
     DocumentTextView* view = m_editor->currentEditor()->textView();
     view->selectAll();
     QTest::mouseClick(tool(QStringLiteral("boldButton")), Qt::LeftButton);
     QCOMPARE(formatAt(m_state->input(), 2).fontWeight(), int(QFont::Bold));
 
-    view->breakUndoCoalescing();
-    view->undo();
-    history.refresh();
+    // One click takes back the formatting alone; the typed text stays.
+    QTest::mouseClick(undo, Qt::LeftButton);
     QVERIFY(formatAt(m_state->input(), 2).fontWeight() < QFont::Bold);
     QCOMPARE(inputText(*m_state), QStringLiteral("some text"));
-    QVERIFY(history.canRedo());
+    QTRY_VERIFY(redo->isEnabled());
+    QTest::mouseClick(redo, Qt::LeftButton);
+    QCOMPARE(formatAt(m_state->input(), 2).fontWeight(), int(QFont::Bold));
 }
 
 void DocumentEditorTest::pendingJobLocksEverything()
@@ -278,7 +286,8 @@ void DocumentEditorTest::pendingJobLocksEverything()
          {QStringLiteral("boldButton"), QStringLiteral("italicButton"), QStringLiteral("underlineButton"),
           QStringLiteral("openFileButton"), QStringLiteral("clearButton")})
         QVERIFY2(!tool(name)->isEnabled(), qPrintable(name));
-    QVERIFY(!area.undoRedoSlot()->isEnabled());
+    QVERIFY(!area.undoRedoButtons()->isEnabled());
+    QVERIFY(!area.findChild<QAbstractButton*>(QStringLiteral("undoButton"))->isEnabled());
     DocumentTextView* view = area.currentEditor()->textView();
     QVERIFY(view->isReadOnly());
 
@@ -342,15 +351,18 @@ void DocumentEditorTest::eachToolKeepsItsEditor()
     QVERIFY(!first->isVisible());
     QCOMPARE(inputText(*m_state), QString());
     QVERIFY(!m_state->editorHistory().canUndo());
+    QCOMPARE(area.undoRedoButtons()->history(), &m_state->zezurezezHistory());
+    QVERIFY(!area.findChild<QAbstractButton*>(QStringLiteral("undoButton"))->isEnabled());
     type(QStringLiteral("second"));
 
     m_state->choose(ToolMode::ravizezu);
     QCOMPARE(area.currentEditor(), first);
     QTRY_VERIFY(first->isVisible());
     QCOMPARE(inputText(*m_state), QStringLiteral("first tool"));
-    // The first tool's undo history survived the switch.
+    // The first tool's undo history survived the switch, and the buttons act on it.
     QVERIFY(m_state->editorHistory().canUndo());
-    first->textView()->undo();
+    QTRY_VERIFY(area.findChild<QAbstractButton*>(QStringLiteral("undoButton"))->isEnabled());
+    QTest::mouseClick(area.findChild<QAbstractButton*>(QStringLiteral("undoButton")), Qt::LeftButton);
     QVERIFY(inputText(*m_state) != QStringLiteral("first tool"));
 }
 
