@@ -12,6 +12,7 @@
 #include "session/signin/BrowserAuthentication.h"
 #include "text/editor/DocumentTextView.h"
 #include "views/brand/Brand.h"
+#include "views/editor/EditorColumn.h"
 #include "views/panel/PanelView.h"
 #include "views/toolbar/MainToolbar.h"
 #include "views/toolbar/PanelDragArea.h"
@@ -121,6 +122,7 @@ QWidget* AppDelegate::makeEditorWindow()
     };
     auto* view = new PanelView(*m_state, true, m_editorWindow.get());
     view->setObjectName(QStringLiteral("editorView"));
+    EditorColumn::install(*view, *m_state);
     m_editorView = view;
     applyAppearance();
     auto* layout = new QVBoxLayout(m_editorWindow.get());

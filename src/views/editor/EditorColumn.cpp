@@ -1,6 +1,8 @@
 #include "views/editor/EditorColumn.h"
 
 #include "views/editor/CaptureConfirmation.h"
+#include "views/editor/DocumentEditor.h"
+#include "views/editor/EditorActions.h"
 #include "views/editor/EditorScreen.h"
 #include "views/panel/PanelView.h"
 
@@ -8,7 +10,10 @@ namespace lorvane::EditorColumn {
 
 EditorScreen* editorScreen(AppState& state)
 {
-    return new EditorScreen(state);
+    auto* screen = new EditorScreen(state);
+    screen->setEditorCard(new DocumentEditor(state));
+    screen->setActions(new EditorActions(state));
+    return screen;
 }
 
 void install(PanelView& panel, AppState& state)
