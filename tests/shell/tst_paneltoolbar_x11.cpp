@@ -1,0 +1,207 @@
+// The program's own floating panel on a real X server, worked with the real pointer: each cell of its
+// toolbar reaches the operation behind it, and the drag handle, the separators and the bands around the
+// buttons move the panel by exactly the pointer's movement.
+#include "shell/AppDelegate.h"
+#include "shell/FloatingPanel.h"
+
+#include "core/Preferences.h"
+#include "views/toolbar/MainToolbar.h"
+#include "views/toolbar/ToolbarMetrics.h"
+
+#include "support/StateFixture.h"
+#include "support/StateRecords.h"
+#include "support/X11Fixtures.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace lorvane;
+using namespace lorvane::test;
+
+Q_DECLARE_METATYPE(lorvane::ToolbarCell)
+
+namespace {
+
+QString xdotool(const QStringList& arguments)
+{
+    return QString::fromUtf8(runToEnd(QStringLiteral("xdotool"), arguments)).trimmed();
+}
+
+void movePointer(QPoint to)
+{
+    xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
+}
+
+/// Where the X server has the window's top-left corner, as another client sees it.
+QPoint realPosition(const QWidget& window)
+{
+    const QString info = QString::fromUtf8(
+        runToEnd(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())}));
+    const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(info);
+    const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(info);
+    if (!x.hasMatch() || !y.hasMatch())
+        return QPoint(-100000, -100000);
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+}
+
+} // namespace
+
+class PanelToolbarX11Test : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_preferences;
+    std::unique_ptr<StateFixture> m_fixture;
+    std::unique_ptr<AppDelegate> m_delegate;
+    /// The hooks and operations the toolbar reached, in order.
+    QStringList m_calls;
+
+    FloatingPanel& panel() const { return *m_delegate->panel(); }
+    MainToolbar& toolbar() const { return *panel().findChild<MainToolbar*>(); }
+
+    /// The panel is shown and the X server, Qt and the panel agree on where it stands.
+    bool settled()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const FloatingPanel& p = panel();
+                return p.isVisible() && realPosition(p) == p.frame().topLeft() && p.geometry() == p.frame() &&
+                       p.mapToGlobal(QPoint(0, 0)) == p.frame().topLeft();
+            },
+            10000);
+    }
+
+    /// A point well away from the panel, so that the next move onto it enters its widgets afresh.
+    QPoint away() const { return panel().frame().topLeft() - QPoint(0, 60); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_preferences = std::make_unique<QTemporaryDir>();
+        Preferences::useFile(m_preferences->filePath(QStringLiteral("preferences.ini")));
+        m_fixture = std::make_unique<StateFixture>();
+        auto state = std::make_unique<AppState>(false, false, m_fixture->client.get());
+        // Capture is only offered to an account.
+        state->setAccount(accountOf(QStringLiteral("A")));
+        m_delegate = std::make_unique<AppDelegate>(std::move(state));
+        m_delegate->checkForUpdate = []() -> QCoro::Task<void> { co_return; };
+        m_delegate->terminate = [] {};
+        m_delegate->applicationDidFinishLaunching();
+
+        // The shell's hooks, noted instead of run: each click leaves the panel as it was for the next.
+        AppState& s = m_delegate->state();
+        s.hidePanel = [this] { m_calls << QStringLiteral("hidePanel"); };
+        s.toolClick = [this](ToolMode mode) {
+            m_calls << (mode == ToolMode::ravizezu ? QStringLiteral("toolClick ravizezu")
+                                                   : QStringLiteral("toolClick zezurezez"));
+        };
+        s.historyClick = [this] { m_calls << QStringLiteral("historyClick"); };
+        s.settingsClick = [this] { m_calls << QStringLiteral("settingsClick"); };
+        s.captureVisibility = [this](bool visible) {
+            m_calls << (visible ? QStringLiteral("captureVisibility shown")
+                                : QStringLiteral("captureVisibility hidden"));
+        };
+        // Capture's picker: noted, and the user cancels it.
+        s.setScreenCapture([this]() -> QCoro::Task<std::optional<CapturedImage>> {
+            m_calls << QStringLiteral("screenCapture");
+            co_return std::nullopt;
+        });
+
+        QVERIFY(QTest::qWaitForWindowExposed(&panel()));
+        QVERIFY(settled());
+    }
+
+    void cleanupTestCase()
+    {
+        m_delegate.reset();
+        m_fixture.reset();
+        Preferences::useFile({});
+    }
+
+    void clickOnEachCellReachesItsOperation_data()
+    {
+        QTest::addColumn<ToolbarCell>("cell");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("Hide") << ToolbarCell::hide << QStringList{"hidePanel"};
+        QTest::newRow("Ravizezu") << ToolbarCell::ravizezu << QStringList{"toolClick ravizezu"};
+        QTest::newRow("Zezurezez") << ToolbarCell::zezurezez << QStringList{"toolClick zezurezez"};
+        QTest::newRow("Capture") << ToolbarCell::capture
+                                 << QStringList{"captureVisibility hidden", "screenCapture", "captureVisibility shown"};
+        QTest::newRow("History") << ToolbarCell::history << QStringList{"historyClick"};
+        QTest::newRow("Settings") << ToolbarCell::settings << QStringList{"settingsClick"};
+    }
+
+    void clickOnEachCellReachesItsOperation()
+    {
+        QFETCH(ToolbarCell, cell);
+        QFETCH(QStringList, calls);
+        QVERIFY(settled());
+        m_calls.clear();
+        QWidget* control = toolbar().control(cell);
+        QVERIFY(control);
+        QTRY_VERIFY(control->isEnabled());
+
+        movePointer(away());
+        QTRY_VERIFY(!control->underMouse());
+        const QPoint centre = control->mapToGlobal(control->rect().center());
+        QVERIFY(panel().frame().contains(centre));
+        movePointer(centre);
+        // The click goes to the control only once the pointer has entered it.
+        QTRY_VERIFY(control->underMouse());
+        xdotool({"click", "1"});
+        QTRY_COMPARE(m_calls, calls);
+        QTRY_VERIFY(!m_delegate->state().capturing());
+        // A click is no drag: the panel stays where it was.
+        QCOMPARE(realPosition(panel()), panel().frame().topLeft());
+    }
+
+    void dragFromADragZoneMovesThePanel_data()
+    {
+        QTest::addColumn<QPointF>("canvasPoint");
+        QTest::newRow("handle beside Hide") << QPointF(5, 48);
+        QTest::newRow("leading separator") << QPointF(84, 48);
+        QTest::newRow("band above a tool") << QPointF(200, 3);
+        QTest::newRow("band below History") << QPointF(634, 93);
+        QTest::newRow("trailing separator") << QPointF(680, 48);
+    }
+
+    void dragFromADragZoneMovesThePanel()
+    {
+        QFETCH(QPointF, canvasPoint);
+        QVERIFY(ToolbarMetrics::isDragPoint(canvasPoint.x(), canvasPoint.y()));
+        QVERIFY(settled());
+        m_calls.clear();
+        const QPoint start = panel().frame().topLeft();
+        const QPointF inToolbar = ToolbarMetrics::canvasTransform(toolbar().width()).map(canvasPoint);
+        const QPoint grip = toolbar().mapToGlobal(inToolbar.toPoint());
+        QVERIFY(panel().frame().contains(grip));
+
+        movePointer(grip);
+        QTRY_COMPARE(QCursor::pos(), grip);
+        xdotool({"mousedown", "1"});
+        // Down and up the screen, so that the panel comes back near where it started for the next row.
+        const QList<QPoint> steps{QPoint(10, -3), QPoint(-70, -120), QPoint(43, -57)};
+        for (const QPoint step : steps) {
+            movePointer(grip + step);
+            QTRY_COMPARE(panel().frame().topLeft(), start + step);
+        }
+        xdotool({"mouseup", "1"});
+        const QPoint moved = steps.last();
+        QTRY_COMPARE(realPosition(panel()), start + moved);
+        QCOMPARE(panel().frame().topLeft(), start + moved);
+        QVERIFY(!panel().isDragging());
+        // The press moved the panel and reached none of the cells' operations.
+        QCOMPARE(m_calls, QStringList());
+
+        // Back to where it was, by the same handle, which is still under the pointer.
+        xdotool({"mousedown", "1"});
+        movePointer(grip);
+        xdotool({"mouseup", "1"});
+        QTRY_COMPARE(realPosition(panel()), start);
+        QCOMPARE(panel().frame().topLeft(), start);
+    }
+};
+
+QTEST_MAIN(PanelToolbarX11Test)
+#include "tst_paneltoolbar_x11.moc"
