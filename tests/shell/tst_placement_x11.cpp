@@ -1,33 +1,37 @@
-// The panel and the attached editor on a real X server with a window manager: where they really stand, as
-// another program reads it, and a second click on the open tool taking the editor off screen in time.
+// The program's panel and attached editor on a real X server with a window manager: where they really
+// stand, as another program reads it, and a second click with the real pointer on the open tool taking the
+// editor off screen in time.
+#include "shell/AppDelegate.h"
+#include "shell/EditorPresentation.h"
+#include "shell/FloatingPanel.h"
 #include "shell/PanelPlacement.h"
 #include "shell/ScreenSpace.h"
-#include "shell/WindowPlacement.h"
-#include "shell/WindowPresentation.h"
 
 #include "core/Preferences.h"
-#include "session/service/APIClient.h"
-#include "session/state/AppState.h"
-#include "views/panel/PanelView.h"
+#include "views/toolbar/MainToolbar.h"
 
-#include "support/TestPlatform.h"
-#include "support/StateRecords.h"
+#include "support/StateFixture.h"
 #include "support/X11Fixtures.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <memory>
 
 using namespace lorvane;
 
 namespace {
+
+QString xdotool(const QStringList& arguments)
+{
+    return QString::fromUtf8(test::runToEnd(QStringLiteral("xdotool"), arguments)).trimmed();
+}
 
 /// A window's outer geometry as another program sees it, or an empty rectangle while it is not mapped.
 QRect geometryFromOutside(const QWidget& window)
@@ -44,15 +48,14 @@ QRect geometryFromOutside(const QWidget& window)
                  number(QStringLiteral("Width")), number(QStringLiteral("Height")));
 }
 
-/// A top-level window holding a panel view, as the shell's panel and editor window do.
-std::unique_ptr<QWidget> host(PanelView* view, Qt::WindowFlags flags)
+/// The program's attached editor window, once it has made one.
+QWidget* editorWindow()
 {
-    auto window = std::make_unique<QWidget>(nullptr, flags);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, flags.testFlag(Qt::WindowDoesNotAcceptFocus));
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    return window;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("editorWindow"))
+            return window;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -61,69 +64,57 @@ class TestPlacementX11 : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<APIClient> m_client;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<WindowPlacement> m_placement;
-    std::unique_ptr<WindowPresentation> m_presentation;
-    std::unique_ptr<QWidget> m_panel;
-    std::unique_ptr<QWidget> m_editor;
+    /// What a loaded machine may add to the order-out's time: starting the pointer tool, the server's round
+    /// trips and asking the server from outside.
+    static constexpr qint64 kSlackMs = 2000;
+
+    std::unique_ptr<QTemporaryDir> m_preferences;
+    std::unique_ptr<StateFixture> m_fixture;
+    std::unique_ptr<AppDelegate> m_delegate;
+
+    AppState& state() const { return m_delegate->state(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        m_home = std::make_unique<QTemporaryDir>();
-        Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
+        m_preferences = std::make_unique<QTemporaryDir>();
+        Preferences::useFile(m_preferences->filePath(QStringLiteral("preferences.ini")));
         Preferences::setDisableAnimations(false);
-        Platform::install(testPlatform());
-        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        m_state = std::make_unique<AppState>(false, false, m_client.get());
-        m_placement = std::make_unique<WindowPlacement>(*m_state);
-        m_presentation = std::make_unique<WindowPresentation>(*m_state, *m_placement);
-        m_panel = host(new PanelView(*m_state, false),
-                       Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-        m_presentation->setPanel(m_panel.get());
-        m_presentation->setEditorFactory([this] {
-            m_editor = host(new PanelView(*m_state, true), Qt::Window | Qt::FramelessWindowHint);
-            return m_editor.get();
-        });
-        m_state->resize = [this] {
-            if (m_state->expanded())
-                m_presentation->presentEditor(true);
-            else
-                m_presentation->dismissEditor(true);
-        };
+        m_fixture = std::make_unique<StateFixture>();
+        m_delegate = std::make_unique<AppDelegate>(std::make_unique<AppState>(false, false, m_fixture->client.get()));
+        m_delegate->checkForUpdate = []() -> QCoro::Task<void> { co_return; };
+        m_delegate->terminate = [] {};
     }
 
     void cleanupTestCase()
     {
-        m_presentation.reset();
-        m_placement.reset();
-        m_editor.reset();
-        m_panel.reset();
-        m_state.reset();
-        m_client.reset();
-        Platform::install({});
+        m_delegate.reset();
+        m_fixture.reset();
         Preferences::useFile({});
     }
 
     // The panel in the bottom-right corner of the screen, the signed-out editor right above it, edges aligned.
     void panelAndEditorStandWherePlaced()
     {
-        m_presentation->show();
+        m_delegate->applicationDidFinishLaunching();
+        FloatingPanel* panelWindow = m_delegate->panel();
+        QVERIFY(panelWindow);
         QScreen* screen = QGuiApplication::primaryScreen();
         const ScreenSpace space(screen->geometry());
         const QRectF visible = space.toPlacement(QRectF(screen->availableGeometry()));
         const QRectF panelFrame =
             PanelPlacement::frame(PanelPlacement::defaultAnchor(visible), PanelPlacement::panelSize(), visible);
         const QRect panel = space.toScreen(panelFrame);
-        QTRY_COMPARE(geometryFromOutside(*m_panel), panel);
+        QTRY_COMPARE_WITH_TIMEOUT(geometryFromOutside(*panelWindow), panel, 10000);
+        QCOMPARE(panelWindow->frame(), panel);
 
-        QVERIFY(m_editor);
+        // Signed out, the program opens the editor with the sign-in view at once.
+        QTRY_VERIFY(editorWindow());
+        QWidget* editorWindowNow = editorWindow();
         const QRect editor = space.toScreen(PanelPlacement::editorFrame(space.outerFrame(panel, QMargins()),
                                                                         PanelPlacement::editorSize(false), visible));
-        QTRY_COMPARE(geometryFromOutside(*m_editor), editor);
+        QTRY_COMPARE_WITH_TIMEOUT(geometryFromOutside(*editorWindowNow), editor, 10000);
         QCOMPARE(editor.right(), panel.right());
         QCOMPARE(editor.size(), QSize(680, 370));
         // The editor's bottom stands 8 points above the visible toolbar, less the editor's own 12-point margin.
@@ -131,17 +122,40 @@ private Q_SLOTS:
                  panel.top() + PanelPlacement::kToolbarMargin - PanelPlacement::kGap + PanelPlacement::kToolbarMargin);
     }
 
-    // With the editor in front, a second click on its tool takes it off screen within the order-out's time.
+    // With the editor in front, a second click with the pointer on its tool takes it off screen within the
+    // order-out's time.
     void secondToolClickHidesTheEditor()
     {
-        QVERIFY(m_editor);
-        QTRY_VERIFY(m_state->editorRevealed());
-        QVERIFY(m_state->editorFrontmost());
-        m_presentation->toggleTool(m_state->mode());
-        QVERIFY(!m_state->expanded());
-        // The fade's time, with room for the server and for asking it from outside.
-        QTRY_VERIFY_WITH_TIMEOUT(geometryFromOutside(*m_editor).isEmpty(), EditorPresentation::kOrderOutDelayMs + 1000);
-        QVERIFY(!geometryFromOutside(*m_panel).isEmpty());
+        QWidget* editor = editorWindow();
+        QVERIFY(editor);
+        QTRY_VERIFY(state().editorRevealed());
+        QTRY_VERIFY(!geometryFromOutside(*editor).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(state().editorFrontmost(), 10000);
+        QVERIFY(state().expanded());
+
+        auto* toolbar = m_delegate->panel()->findChild<MainToolbar*>();
+        QVERIFY(toolbar);
+        QWidget* tool =
+            toolbar->control(state().mode() == ToolMode::ravizezu ? ToolbarCell::ravizezu : ToolbarCell::zezurezez);
+        QVERIFY(tool);
+        const QPoint centre = tool->mapToGlobal(tool->rect().center());
+        xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
+        // The click goes to the tool only once the pointer has entered it.
+        QTRY_VERIFY(tool->underMouse());
+        QVERIFY(state().editorFrontmost());
+
+        QElapsedTimer clock;
+        clock.start();
+        xdotool({"click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(!state().expanded(), 10000);
+        // Generous, so that a slow machine still sees it go; the time it took is checked after.
+        QTRY_VERIFY_WITH_TIMEOUT(geometryFromOutside(*editor).isEmpty(), 20000);
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took <= EditorPresentation::kOrderOutDelayMs + kSlackMs,
+                 qPrintable(QStringLiteral("the editor took %1 ms to go").arg(took)));
+        // The click collapsed the editor; the panel stays.
+        QVERIFY(!geometryFromOutside(*m_delegate->panel()).isEmpty());
+        QVERIFY(!state().expanded());
     }
 };
 
