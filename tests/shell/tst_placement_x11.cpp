@@ -11,6 +11,7 @@
 #include "views/toolbar/MainToolbar.h"
 
 #include "support/StateFixture.h"
+#include "support/StateRecords.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -156,6 +157,39 @@ private Q_SLOTS:
         // The click collapsed the editor; the panel stays.
         QVERIFY(!geometryFromOutside(*m_delegate->panel()).isEmpty());
         QVERIFY(!state().expanded());
+    }
+
+    // Signed in, a click on a tool brings the editor back at its full size, above the panel as before.
+    void signedInEditorStandsAboveThePanel()
+    {
+        QWidget* editor = editorWindow();
+        QVERIFY(editor);
+        QTRY_VERIFY(geometryFromOutside(*editor).isEmpty());
+        state().setAccount(test::accountOf(QStringLiteral("A")));
+
+        auto* toolbar = m_delegate->panel()->findChild<MainToolbar*>();
+        QWidget* tool = toolbar->control(ToolbarCell::zezurezez);
+        QTRY_VERIFY(tool->isEnabled());
+        xdotool({"mousemove", "--sync", "0", "0"});
+        QTRY_VERIFY(!tool->underMouse());
+        const QPoint centre = tool->mapToGlobal(tool->rect().center());
+        xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
+        QTRY_VERIFY(tool->underMouse());
+        xdotool({"click", "1"});
+        QTRY_VERIFY(state().expanded());
+        QCOMPARE(state().mode(), ToolMode::zezurezez);
+
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const ScreenSpace space(screen->geometry());
+        const QRectF visible = space.toPlacement(QRectF(screen->availableGeometry()));
+        const QRect panel = geometryFromOutside(*m_delegate->panel());
+        QCOMPARE(panel, m_delegate->panel()->frame());
+        const QRect expected = space.toScreen(PanelPlacement::editorFrame(space.outerFrame(panel, QMargins()),
+                                                                          PanelPlacement::editorSize(true), visible));
+        QCOMPARE(expected.size(), QSize(680, 620));
+        QCOMPARE(expected.right(), panel.right());
+        QTRY_COMPARE_WITH_TIMEOUT(geometryFromOutside(*editor), expected, 10000);
+        QCOMPARE(editorWindow(), editor);
     }
 };
 
