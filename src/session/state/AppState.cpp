@@ -66,6 +66,7 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
     // Expired workspaces go before anything can read one.
     if (restoreSession) {
         EncryptedStore::removeExpired(now());
+        EncryptedStore::removeLeftovers();
         // From the event loop, so that whoever creates the state has installed its hooks by then.
         QTimer::singleShot(0, this, [this] { this->restoreSession(); });
     }
