@@ -23,6 +23,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <cmath>
+#include <coroutine>
 
 Q_LOGGING_CATEGORY(lcService, "app.lorvane.desktop.service")
 
@@ -43,6 +44,29 @@ class Wakeup : public QObject
 
 Q_SIGNALS:
     void wake();
+};
+
+/// Waits for a reply's "finished" and resumes the waiting coroutine right there, not from a queued call:
+/// a reply that a closing client aborts is deleted with its manager straight after, and a queued
+/// resumption bound to it would be dropped, leaving the coroutine suspended for good.
+class ReplyFinished
+{
+public:
+    explicit ReplyFinished(QNetworkReply* reply) : m_reply(reply) {}
+
+    bool await_ready() const { return m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this, waiting] {
+            QObject::disconnect(m_connection);
+            waiting.resume();
+        });
+    }
+    void await_resume() const {}
+
+private:
+    QNetworkReply* m_reply;
+    QMetaObject::Connection m_connection;
 };
 
 /// The retry delay of an error reply: the "Retry-After" header as a number of seconds, else the default.
@@ -126,7 +150,12 @@ APIClient::APIClient(QUrl origin, QObject* parent)
 
 APIClient::~APIClient()
 {
+    // The manager deletes its replies without a "finished", and a coroutine waiting for one would stay
+    // suspended for good. Aborted here, while the client is whole, every waiting call ends as cancelled.
+    m_closing = true;
     endRefresh();
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>())
+        reply->abort();
 }
 
 APIClient& APIClient::shared()
@@ -367,12 +396,11 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
             if (target)
                 QMetaObject::invokeMethod(target.data(), &QNetworkReply::abort, Qt::QueuedConnection);
         });
-        if (!reply->isFinished())
-            co_await qCoro(reply, &QNetworkReply::finished);
+        co_await ReplyFinished(reply);
     }
     deadline->stop();
 
-    if (stop.stop_requested())
+    if (stop.stop_requested() || m_closing)
         throw CancellationError();
     QNetworkReply::NetworkError failure = reply->error();
     if (isTransportFailure(failure)) {

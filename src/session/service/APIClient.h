@@ -159,6 +159,8 @@ private:
     // Last, so it goes first: a reply that ends while the manager is torn down still finds the client's
     // state in place.
     std::unique_ptr<QNetworkAccessManager> m_network;
+    /// Set while the client is destroyed: the requests it aborts then end as cancelled.
+    bool m_closing = false;
 };
 
 } // namespace lorvane

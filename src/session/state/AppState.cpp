@@ -72,7 +72,13 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
     }
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // A polling task waits on its own timer; stopped now, it ends at the next turn of the event loop
+    // instead of sleeping on after the state is gone.
+    if (m_polling)
+        m_polling->request_stop();
+}
 
 template <typename T> void AppState::assign(T& field, T value, void (AppState::*changed)())
 {

@@ -1,5 +1,6 @@
 #include "core/Account.h"
 #include "core/Bundle.h"
+#include "core/CancellationError.h"
 #include "core/Json.h"
 #include "core/Localization.h"
 #include "core/StyleProfile.h"
@@ -88,6 +89,31 @@ private Q_SLOTS:
         m_client.reset();
         m_service.reset();
         Platform::install({});
+    }
+
+    // A call waiting for its reply ends, as cancelled, when the client goes: the network layer would delete
+    // the reply without a word and leave the waiting coroutine suspended for good.
+    void destroyingTheClientEndsItsCalls()
+    {
+        m_service->script("GET", QStringLiteral("/style"), {FakeReply::json(QJsonObject{}).held()});
+        bool ended = false;
+        bool cancelled = false;
+        [](APIClient* client, bool& ended, bool& cancelled) -> QCoro::Task<void> {
+            try {
+                co_await client->requestData(QStringLiteral("/style"), QStringLiteral("GET"), std::nullopt,
+                                             std::nullopt, false);
+            } catch (const CancellationError&) {
+                cancelled = true;
+            } catch (...) {
+            }
+            ended = true;
+        }(m_client.get(), ended, cancelled);
+        QTRY_COMPARE(m_service->requests().size(), 1);
+        QVERIFY(!ended);
+
+        m_client.reset();
+        QVERIFY(ended);
+        QVERIFY(cancelled);
     }
 
     void requestsCarryTheirHeadersAndBodies_data()
