@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
@@ -388,6 +389,23 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
         reply->abort();
     });
     deadline->start(m_resourceTimeoutMs);
+    // The body is read as it arrives and counted, so a reply past the limit is never held whole.
+    QByteArray data;
+    bool tooLarge = false;
+    const auto take = [reply, &data, &tooLarge] {
+        if (tooLarge || !reply->isOpen())
+            return;
+        data += reply->readAll();
+        if (data.size() > kReplyLimit) {
+            tooLarge = true;
+            data.clear();
+            // Queued, like the caller's abort: aborting here would resume this coroutine inside the signal.
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+    const QMetaObject::Connection reading = connect(reply, &QNetworkReply::readyRead, reply, take);
+    // Also when this call is dropped while it waits: the connection refers to the call's own variables.
+    const auto stopReading = qScopeGuard([reading] { QObject::disconnect(reading); });
     {
         QPointer<QNetworkReply> target(reply);
         // Aborting from inside the stop request would resume this coroutine in the middle of it; a queued
@@ -402,6 +420,11 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
 
     if (stop.stop_requested() || m_closing)
         throw CancellationError();
+    take();
+    if (tooLarge) {
+        qCWarning(lcService) << method << url.path() << "reply larger than" << kReplyLimit << "bytes, dropped";
+        throw APIError(0, kServerUnavailable);
+    }
     QNetworkReply::NetworkError failure = reply->error();
     if (isTransportFailure(failure)) {
         // The only aborts not asked for by the caller are the time-outs.
@@ -413,7 +436,6 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw APIError(0, kServerUnavailable);
-    const QByteArray data = reply->readAll();
     const int code = status.toInt();
     if (code < 200 || code > 299)
         throw APIError(code, errorMessage(data), retryDelay(reply));

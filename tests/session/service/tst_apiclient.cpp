@@ -324,6 +324,38 @@ private Q_SLOTS:
         QVERIFY(m_client->tokens());
     }
 
+    // A reply is counted as it arrives: one past the limit fails as the service being unavailable instead of
+    // being held whole, while a reply at the limit still arrives intact.
+    void repliesPastTheLimitAreDropped_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("at the limit") << 200 << APIClient::kReplyLimit << false;
+        QTest::newRow("one byte past") << 200 << APIClient::kReplyLimit + 1 << true;
+        QTest::newRow("error reply past the limit") << 500 << APIClient::kReplyLimit + 1 << true;
+    }
+    void repliesPastTheLimitAreDropped()
+    {
+        QFETCH(int, status);
+        QFETCH(qsizetype, size);
+        QFETCH(bool, dropped);
+        signIn();
+        m_service->script("GET", QStringLiteral("/style"), {FakeReply::raw(status, QByteArray(size, ' '))});
+        const auto outcome = await(
+            m_client->requestData(QStringLiteral("/style"), QStringLiteral("GET"), std::nullopt, std::nullopt, true));
+        if (!dropped) {
+            QVERIFY(outcome.value);
+            QCOMPARE(outcome.value->size(), size);
+            return;
+        }
+        const auto error = outcome.errorAs<APIError>();
+        QVERIFY(error);
+        QCOMPARE(error->status, 0);
+        QCOMPARE(error->errorDescription(), QStringLiteral("Server unavailable."));
+        QVERIFY(m_client->tokens());
+    }
+
     void transportFailuresStayApartFromServiceErrors()
     {
         const TokenSet tokens = signIn();
