@@ -87,14 +87,55 @@ double retryDelay(const QNetworkReply* reply)
     return seconds;
 }
 
+/// The most of the service's "detail" text a message shows; a sentence or two, never a page.
+constexpr qsizetype kDetailLimit = 300;
+
+/// Characters that reorder the text around them (embeddings, overrides and isolates): in a message they
+/// could make it read as something else.
+bool isDirectionControl(char32_t character)
+{
+    return (character >= 0x202A && character <= 0x202E) || (character >= 0x2066 && character <= 0x2069);
+}
+
+/// The service's "detail" text made fit to show: control and direction characters dropped (line breaks and
+/// tabs become spaces), white space runs joined, and cut after `kDetailLimit` characters with an ellipsis.
+QString shownDetail(const QString& detail)
+{
+    QString kept;
+    bool cut = false;
+    for (const char32_t character : QStringView(detail).toUcs4()) {
+        if (isDirectionControl(character))
+            continue;
+        const bool space = QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control;
+        if (space) {
+            if (!kept.isEmpty() && !kept.endsWith(QLatin1Char(' ')))
+                kept += QLatin1Char(' ');
+            continue;
+        }
+        const QString text = QString::fromUcs4(&character, 1);
+        if (kept.size() + text.size() > kDetailLimit) {
+            cut = true;
+            break;
+        }
+        kept += text;
+    }
+    kept = kept.trimmed();
+    if (cut)
+        kept += QChar(0x2026);
+    return kept;
+}
+
 QString errorMessage(const QByteArray& body)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
         const QJsonValue detail = document.object().value(QLatin1String("detail"));
-        if (detail.isString())
-            return detail.toString();
+        if (detail.isString()) {
+            const QString shown = shownDetail(detail.toString());
+            if (!shown.isEmpty())
+                return shown;
+        }
     }
     return kRequestFailed;
 }

@@ -302,6 +302,17 @@ private Q_SLOTS:
         QTest::newRow("number with text")
             << FakeReply::detail(429, QStringLiteral("Later."), "12s") << 429 << QStringLiteral("Later.") << 5.0;
         QTest::newRow("redirect status") << FakeReply::raw(304, {}) << 304 << fallback << 5.0;
+        // The detail becomes a message on screen: no characters that hide or reorder text, and no page of it.
+        QTest::newRow("control and direction characters dropped")
+            << FakeReply::detail(400, QStringLiteral("Bad\u202e reply\u0000\u0007\r\n  here\u2066.\u202c")) << 400
+            << QStringLiteral("Bad reply here.") << 5.0;
+        QTest::newRow("long detail cut") << FakeReply::detail(400, QString(2'000'000, QLatin1Char('a'))) << 400
+                                         << QString(300, QLatin1Char('a')) + QChar(0x2026) << 5.0;
+        QTest::newRow("cut keeps a character whole")
+            << FakeReply::detail(400, QString(299, QLatin1Char('a')) + QStringLiteral("\U0001F600 and more")) << 400
+            << QString(299, QLatin1Char('a')) + QChar(0x2026) << 5.0;
+        QTest::newRow("detail of controls only")
+            << FakeReply::detail(400, QStringLiteral("\u202e\u0007 \u2069")) << 400 << fallback << 5.0;
     }
 
     void errorRepliesMapToAPIError()
