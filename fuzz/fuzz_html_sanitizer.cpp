@@ -1,9 +1,11 @@
 // Untrusted HTML (clipboard, dropped and imported files) through the sanitiser and Qt's reader: nothing
-// may crash, hang or load a resource, and the result must always be wrapped.
+// may crash, hang or load a resource, the result must always be wrapped, and every "<" in it must start
+// one of the kept tags, so the reader never meets markup the sanitiser did not write.
 #include "text/RichBridge.h"
 #include "text/html/HtmlSanitizer.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QByteArray sanitized = lorvane::HtmlSanitizer::sanitize(html);
-    if (!sanitized.startsWith("<html><meta charset=\"utf-8\"><body>") || !sanitized.endsWith("</body></html>"))
+    static const QByteArray prefix = "<html><meta charset=\"utf-8\"><body>";
+    static const QByteArray suffix = "</body></html>";
+    if (!sanitized.startsWith(prefix) || !sanitized.endsWith(suffix))
         std::abort();
+    static const QRegularExpression keptTag(
+        QStringLiteral("</?(p|div|span|br|b|strong|i|em|u|s|strike|ul|ol|li|h[1-6]|blockquote|a)[ >]"));
+    const QString body =
+        QString::fromUtf8(sanitized.sliced(prefix.size(), sanitized.size() - prefix.size() - suffix.size()));
+    for (qsizetype at = body.indexOf(QLatin1Char('<')); at >= 0; at = body.indexOf(QLatin1Char('<'), at + 1)) {
+        if (!keptTag.match(body, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                 .hasMatch())
+            std::abort();
+    }
     const auto text = lorvane::HtmlSanitizer::read(sanitized);
     if (text->toRawText().contains(QChar::ObjectReplacementCharacter))
         std::abort();

@@ -112,8 +112,9 @@ StyleDescription StyleDescription::fromJson(const QJsonValue& value)
     description.habits = tolerant([&] { return json.optionalStrings("habits"); });
     description.avoid = tolerant([&] { return json.optionalStrings("avoid"); });
     description.cautions = tolerant([&] { return json.optionalStrings("cautions"); });
-    if (json.has("facts"))
-        description.facts = StyleFacts::fromJson(json.required("facts"));
+    // Reading facts never fails, so only a missing key leaves them absent: null gives empty facts.
+    if (const QJsonValue facts = value.toObject().value(QLatin1String("facts")); !facts.isUndefined())
+        description.facts = StyleFacts::fromJson(facts);
     description.evidence = tolerant([&] { return json.optionalList<StyleQuote>("evidence"); });
     description.exemplars = tolerant([&] { return json.optionalList<StyleQuote>("exemplars"); });
     return description;

@@ -49,8 +49,8 @@ public:
     virtual std::optional<FocusedElement> focusedElement(qint32 processIdentifier) = 0;
     /// Whether Shift, Control, Alt or Super is still held down.
     virtual bool modifiersHeld() = 0;
-    /// Sends the shortcut (Control with C or V) to the front application, releasing any modifier the user
-    /// still holds first; false when the keystroke cannot be made.
+    /// Sends the shortcut (Control with C or V; Control+Shift in a terminal) to the front application,
+    /// releasing any modifier the user still holds first; false when the keystroke cannot be made.
     virtual bool sendKeystroke(EditKey key, qint32 processIdentifier) = 0;
 };
 

@@ -12,7 +12,8 @@ class ToolRunner
 public:
     struct Result
     {
-        /// The tool's exit status; -1 when it could not be started or did not exit normally.
+        /// The tool's exit status; -1 when it could not be started, did not exit normally or was stopped
+        /// for running past the runner's time limit.
         int status = -1;
         /// Everything the tool wrote to its standard output.
         QByteArray output;
@@ -21,7 +22,7 @@ public:
     virtual ~ToolRunner() = default;
 
     /// Starts `tool` with `arguments`, reads its standard output to the end (standard error is discarded)
-    /// and then waits for it to exit.
+    /// and then waits for it to exit, never longer than the runner's time limit.
     virtual Result run(const QString& tool, const QStringList& arguments) = 0;
 };
 

@@ -135,7 +135,7 @@ private Q_SLOTS:
             << QStringList{"tone=dry"};
         QTest::newRow("facts as a list") << QByteArray(R"([1,2])") << true << none << QStringList{};
         QTest::newRow("facts as text") << QByteArray(R"("many")") << true << none << QStringList{};
-        QTest::newRow("null facts") << QByteArray("null") << false << none << QStringList{};
+        QTest::newRow("null facts") << QByteArray("null") << true << none << QStringList{};
         QTest::newRow("no facts") << QByteArray() << false << none << QStringList{};
     }
 

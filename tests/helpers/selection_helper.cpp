@@ -1,6 +1,8 @@
 // "The other application" of the selected-text X tests: a window with one line edit whose text starts
 // selected, driven through stdin ("state", "select", "hang") and reporting on stdout, one line each. With
-// --hold-clipboard it only owns the clipboard (plain text and HTML) until stdin closes, and can hang too.
+// --terminal it calls itself a terminal and acts like one: Control+Shift+C and V copy and paste, Control+C
+// interrupts. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further
+// "type=value" arguments) until stdin closes, and can hang too.
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonDocument>
@@ -25,11 +27,28 @@ namespace {
 class Field : public QLineEdit
 {
 public:
+    bool terminal = false;
     int copies = 0;
+    int interrupts = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        if (terminal) {
+            const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+            const bool shifted = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+            if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_C) {
+                ++interrupts;
+            } else if (shifted && event->key() == Qt::Key_C) {
+                ++copies;
+                copy();
+            } else if (shifted && event->key() == Qt::Key_V) {
+                paste();
+            } else if (modifiers != Qt::ControlModifier || event->key() != Qt::Key_V) {
+                QLineEdit::keyPressEvent(event);
+            }
+            return;
+        }
         if (event->matches(QKeySequence::Copy))
             ++copies;
         QLineEdit::keyPressEvent(event);
@@ -47,6 +66,11 @@ void say(const QByteArray& line)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        // The name a terminal gives its windows in WM_CLASS.
+        if (QByteArray(argv[i]) == "--terminal")
+            qputenv("RESOURCE_NAME", "gnome-terminal");
+    }
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -55,6 +79,10 @@ int main(int argc, char** argv)
         auto* data = new QMimeData;
         data->setText(arguments.value(2));
         data->setHtml(arguments.value(3));
+        for (const QString& pair : arguments.mid(4)) {
+            const qsizetype equals = pair.indexOf(QLatin1Char('='));
+            data->setData(pair.left(equals), pair.mid(equals + 1).toUtf8());
+        }
         QGuiApplication::clipboard()->setMimeData(data);
         QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
             char buffer[256];
@@ -74,6 +102,7 @@ int main(int argc, char** argv)
     window.setWindowTitle(QStringLiteral("Selection helper"));
     auto* layout = new QVBoxLayout(&window);
     auto* field = new Field;
+    field->terminal = arguments.contains(QLatin1String("--terminal"));
     layout->addWidget(field);
     field->setText(arguments.value(1));
     if (arguments.contains(QLatin1String("--password")))
@@ -105,7 +134,8 @@ int main(int argc, char** argv)
             } else if (command == "state") {
                 const QJsonObject state{{QStringLiteral("text"), field->text()},
                                         {QStringLiteral("selected"), field->selectedText()},
-                                        {QStringLiteral("copies"), field->copies}};
+                                        {QStringLiteral("copies"), field->copies},
+                                        {QStringLiteral("interrupts"), field->interrupts}};
                 say(QJsonDocument(state).toJson(QJsonDocument::Compact));
             }
         }

@@ -1,5 +1,7 @@
 #include "platform/linux/X11Applications.h"
 
+#include "platform/linux/TerminalWindows.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -64,6 +66,8 @@ private:
 
 constexpr xcb_keysym_t kKeysymC = 0x0063;
 constexpr xcb_keysym_t kKeysymV = 0x0076;
+constexpr xcb_keysym_t kKeysymShiftL = 0xffe1;
+constexpr xcb_keysym_t kKeysymShiftR = 0xffe2;
 constexpr xcb_keysym_t kKeysymControlL = 0xffe3;
 constexpr xcb_keysym_t kKeysymControlR = 0xffe4;
 
@@ -250,20 +254,33 @@ public:
         return qint32(pid.front());
     }
 
-    // The class part of WM_CLASS ("Gedit", "firefox"), the closest thing X has to an application name;
-    // else the process's own name.
-    QString applicationName(xcb_window_t window, qint32 processIdentifier)
+    // WM_CLASS: the instance and the class name ("gedit", "Gedit"); empty ones when the window has none.
+    std::pair<QString, QString> windowClass(xcb_window_t window)
     {
         XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
             nullptr));
-        if (reply && reply->format == 8) {
-            const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-            const QList<QByteArray> parts = QByteArray(bytes, xcb_get_property_value_length(reply.get())).split('\0');
-            if (parts.size() > 1 && !parts.at(1).isEmpty())
-                return QString::fromLocal8Bit(parts.at(1));
-        }
-        return processName(processIdentifier);
+        if (!reply || reply->format != 8)
+            return {};
+        const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        const QList<QByteArray> parts = QByteArray(bytes, xcb_get_property_value_length(reply.get())).split('\0');
+        return {QString::fromLocal8Bit(parts.value(0)), QString::fromLocal8Bit(parts.value(1))};
+    }
+
+    // The class part of WM_CLASS ("Gedit", "firefox"), the closest thing X has to an application name;
+    // else the process's own name.
+    QString applicationName(xcb_window_t window, qint32 processIdentifier)
+    {
+        const QString name = windowClass(window).second;
+        return name.isEmpty() ? processName(processIdentifier) : name;
+    }
+
+    std::optional<xcb_window_t> activeWindow()
+    {
+        const auto active = cardinals(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        if (active.empty() || active.front() == XCB_WINDOW_NONE)
+            return std::nullopt;
+        return active.front();
     }
 
     // The application's client windows, topmost last.
@@ -353,13 +370,13 @@ std::optional<RunningApplication> X11Applications::frontmostApplication()
     Display* x = display();
     if (!x)
         return std::nullopt;
-    const auto active = x->cardinals(x->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    if (active.empty() || active.front() == XCB_WINDOW_NONE)
+    const auto active = x->activeWindow();
+    if (!active)
         return std::nullopt;
-    const auto pid = x->processOf(active.front());
+    const auto pid = x->processOf(*active);
     if (!pid)
         return std::nullopt;
-    return RunningApplication{*pid, x->applicationName(active.front(), *pid)};
+    return RunningApplication{*pid, x->applicationName(*active, *pid)};
 }
 
 std::optional<RunningApplication> X11Applications::runningApplication(qint32 processIdentifier)
@@ -459,10 +476,26 @@ bool X11Applications::sendKeystroke(EditKey key, qint32 processIdentifier)
         control = x->keycode(symbols.get(), kKeysymControlR);
     if (!letter || !control)
         return false;
+    // In a terminal Control+C would interrupt the user's command, and Control+V pastes nothing.
+    std::optional<xcb_keycode_t> shift;
+    if (const auto active = x->activeWindow()) {
+        const auto [instanceName, className] = x->windowClass(*active);
+        if (TerminalWindows::isTerminal(instanceName, className)) {
+            shift = x->keycode(symbols.get(), kKeysymShiftL);
+            if (!shift)
+                shift = x->keycode(symbols.get(), kKeysymShiftR);
+            if (!shift)
+                return false;
+        }
+    }
     x->releaseHeldModifiers();
     x->fakeKey(XCB_KEY_PRESS, *control);
+    if (shift)
+        x->fakeKey(XCB_KEY_PRESS, *shift);
     x->fakeKey(XCB_KEY_PRESS, *letter);
     x->fakeKey(XCB_KEY_RELEASE, *letter);
+    if (shift)
+        x->fakeKey(XCB_KEY_RELEASE, *shift);
     x->fakeKey(XCB_KEY_RELEASE, *control);
     x->sync();
     return true;

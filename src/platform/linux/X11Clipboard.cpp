@@ -1,5 +1,6 @@
 #include "platform/linux/X11Clipboard.h"
 
+#include "platform/linux/ClipboardTypes.h"
 #include "platform/linux/X11SelectionReader.h"
 
 #include <QClipboard>
@@ -8,31 +9,6 @@
 #include <QMimeData>
 
 namespace lorvane {
-
-namespace {
-
-bool isKeptTextType(const QString& type)
-{
-    static const QStringList kept{QStringLiteral("text/html"), QStringLiteral("text/rtf"),
-                                  QStringLiteral("application/rtf"), QStringLiteral("text/richtext"),
-                                  QStringLiteral("text/uri-list")};
-    return type.startsWith(QLatin1String("text/plain")) || kept.contains(type);
-}
-
-// Owners that hold an image offer it in every format they can convert to; one copy is enough, and each
-// conversion of a large image takes time. PNG loses nothing.
-QString keptImageType(const QStringList& types)
-{
-    if (types.contains(QLatin1String("image/png")))
-        return QStringLiteral("image/png");
-    for (const QString& type : types) {
-        if (type.startsWith(QLatin1String("image/")))
-            return type;
-    }
-    return QString();
-}
-
-} // namespace
 
 X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent)
 {
@@ -70,21 +46,23 @@ SavedClipboard X11Clipboard::save()
     const QStringList types = data->formats();
     if (types.isEmpty())
         return {};
-    const QString image = keptImageType(types);
     QElapsedTimer clock;
     clock.start();
     qsizetype total = 0;
-    std::vector<std::pair<QString, QByteArray>> item;
-    for (const QString& type : types) {
+    std::vector<std::optional<std::pair<QString, QByteArray>>> fetched(size_t(types.size()));
+    for (const qsizetype i : ClipboardTypes::fetchOrder(types)) {
         if (clock.elapsed() > kSaveBudgetMs)
             break;
-        if (!isKeptTextType(type) && type != image)
-            continue;
-        const QByteArray bytes = data->data(type);
+        const QByteArray bytes = data->data(types.at(i));
         if (bytes.isEmpty() || total + bytes.size() > kMaxSavedBytes)
             continue;
         total += bytes.size();
-        item.emplace_back(type, bytes);
+        fetched[size_t(i)].emplace(types.at(i), bytes);
+    }
+    std::vector<std::pair<QString, QByteArray>> item;
+    for (auto& pair : fetched) {
+        if (pair)
+            item.push_back(std::move(*pair));
     }
     return {item};
 }

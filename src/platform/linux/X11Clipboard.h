@@ -25,8 +25,8 @@ public:
     ~X11Clipboard() override;
 
     qint64 changeCount() override;
-    /// Keeps the plain text, rich text, HTML, URI-list and one image type, in the owner's order and within
-    /// `kMaxSavedBytes`; any other type (private application formats) is left out.
+    /// Keeps every type the owner offers except the X meta-targets, in the owner's order and within
+    /// `kMaxSavedBytes` over all types (documents first, then images, when the cap or the time runs out).
     SavedClipboard save() override;
     /// X has one item per selection: the types of every entry are written to it, first one winning.
     void restore(const SavedClipboard& saved) override;

@@ -1,5 +1,7 @@
 #include "platform/linux/X11SelectionReader.h"
 
+#include "platform/linux/ClipboardTypes.h"
+
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
@@ -25,9 +27,6 @@ template <typename T> using XReply = std::unique_ptr<T, FreeDeleter>;
 // Plain text in the encodings owners offer it, best first. STRING is Latin-1.
 const QStringList kPlainTargets{QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
                                 QStringLiteral("text/plain"), QStringLiteral("STRING")};
-const QStringList kDocumentTargets{QStringLiteral("text/html"), QStringLiteral("text/rtf"),
-                                   QStringLiteral("application/rtf"), QStringLiteral("text/richtext"),
-                                   QStringLiteral("text/uri-list")};
 
 } // namespace
 
@@ -220,22 +219,14 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
             break;
         }
     }
-    // Owners holding an image offer it in every format they can convert to; one copy is enough.
-    QString image = targets.contains(QLatin1String("image/png")) ? QStringLiteral("image/png") : QString();
-    for (qsizetype i = 0; image.isEmpty() && i < targets.size(); ++i) {
-        if (targets.at(i).startsWith(QLatin1String("image/")))
-            image = targets.at(i);
-    }
-
+    // Every type the owner offers (files a file manager copied, an application's own formats) comes back,
+    // in the owner's order; only the plain-text encodings collapse into one.
+    std::vector<std::optional<std::pair<QString, QByteArray>>> fetched(size_t(targets.size()));
     qsizetype total = 0;
-    QStringList saved;
-    for (qsizetype i = 0; i < targets.size(); ++i) {
+    for (const qsizetype i : ClipboardTypes::fetchOrder(targets)) {
         const QString& target = targets.at(i);
         const bool isPlain = target == plain;
-        if (!isPlain && target != image && !kDocumentTargets.contains(target))
-            continue;
-        const QString type = isPlain ? QStringLiteral("text/plain") : target;
-        if (saved.contains(type))
+        if (!isPlain && ClipboardTypes::isPlainText(target))
             continue;
         auto bytes = x.convert(window, clipboard, atoms[i], nextProperty(), incr, maxBytes - total, deadline);
         if (deadline.hasExpired())
@@ -245,8 +236,11 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
         if (isPlain && target == QLatin1String("STRING"))
             bytes = QString::fromLatin1(*bytes).toUtf8();
         total += bytes->size();
-        saved << type;
-        item.emplace_back(type, *bytes);
+        fetched[size_t(i)].emplace(isPlain ? QStringLiteral("text/plain") : target, *bytes);
+    }
+    for (auto& pair : fetched) {
+        if (pair)
+            item.push_back(std::move(*pair));
     }
     return {item};
 }

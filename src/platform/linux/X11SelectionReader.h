@@ -17,9 +17,9 @@ public:
     static std::unique_ptr<X11SelectionReader> open();
     ~X11SelectionReader();
 
-    /// The clipboard as one item of document types (plain text as UTF-8 "text/plain", HTML, RTF, URI list,
-    /// one image) in the owner's order, each within what is left of `maxBytes`; no items when nobody owns
-    /// the clipboard. An owner that does not answer in time gives an item without data.
+    /// The clipboard as one item holding every type the owner offers (plain text once, as UTF-8
+    /// "text/plain"; no meta-targets) in the owner's order, within `maxBytes` over all types; no items when
+    /// nobody owns the clipboard. An owner that does not answer in time gives an item without data.
     SavedClipboard read(qsizetype maxBytes, std::chrono::milliseconds budget);
 
 private:

@@ -26,4 +26,13 @@ QString userPrivate()
     return path;
 }
 
+bool isPrivate(const QString& path)
+{
+    struct stat status
+    {};
+    const QByteArray name = QFile::encodeName(path);
+    return !path.isEmpty() && ::lstat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 } // namespace lorvane::TemporaryFolder

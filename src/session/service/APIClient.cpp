@@ -17,12 +17,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
 #include <cmath>
+#include <coroutine>
 
 Q_LOGGING_CATEGORY(lcService, "app.lorvane.desktop.service")
 
@@ -45,6 +47,29 @@ Q_SIGNALS:
     void wake();
 };
 
+/// Waits for a reply's "finished" and resumes the waiting coroutine right there, not from a queued call:
+/// a reply that a closing client aborts is deleted with its manager straight after, and a queued
+/// resumption bound to it would be dropped, leaving the coroutine suspended for good.
+class ReplyFinished
+{
+public:
+    explicit ReplyFinished(QNetworkReply* reply) : m_reply(reply) {}
+
+    bool await_ready() const { return m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this, waiting] {
+            QObject::disconnect(m_connection);
+            waiting.resume();
+        });
+    }
+    void await_resume() const {}
+
+private:
+    QNetworkReply* m_reply;
+    QMetaObject::Connection m_connection;
+};
+
 /// The retry delay of an error reply: the "Retry-After" header as a number of seconds, else the default.
 /// An HTTP date, NaN, an infinity or a negative number is no usable delay.
 double retryDelay(const QNetworkReply* reply)
@@ -62,14 +87,55 @@ double retryDelay(const QNetworkReply* reply)
     return seconds;
 }
 
+/// The most of the service's "detail" text a message shows; a sentence or two, never a page.
+constexpr qsizetype kDetailLimit = 300;
+
+/// Characters that reorder the text around them (embeddings, overrides and isolates): in a message they
+/// could make it read as something else.
+bool isDirectionControl(char32_t character)
+{
+    return (character >= 0x202A && character <= 0x202E) || (character >= 0x2066 && character <= 0x2069);
+}
+
+/// The service's "detail" text made fit to show: control and direction characters dropped (line breaks and
+/// tabs become spaces), white space runs joined, and cut after `kDetailLimit` characters with an ellipsis.
+QString shownDetail(const QString& detail)
+{
+    QString kept;
+    bool cut = false;
+    for (const char32_t character : QStringView(detail).toUcs4()) {
+        if (isDirectionControl(character))
+            continue;
+        const bool space = QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control;
+        if (space) {
+            if (!kept.isEmpty() && !kept.endsWith(QLatin1Char(' ')))
+                kept += QLatin1Char(' ');
+            continue;
+        }
+        const QString text = QString::fromUcs4(&character, 1);
+        if (kept.size() + text.size() > kDetailLimit) {
+            cut = true;
+            break;
+        }
+        kept += text;
+    }
+    kept = kept.trimmed();
+    if (cut)
+        kept += QChar(0x2026);
+    return kept;
+}
+
 QString errorMessage(const QByteArray& body)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
         const QJsonValue detail = document.object().value(QLatin1String("detail"));
-        if (detail.isString())
-            return detail.toString();
+        if (detail.isString()) {
+            const QString shown = shownDetail(detail.toString());
+            if (!shown.isEmpty())
+                return shown;
+        }
     }
     return kRequestFailed;
 }
@@ -126,7 +192,12 @@ APIClient::APIClient(QUrl origin, QObject* parent)
 
 APIClient::~APIClient()
 {
+    // The manager deletes its replies without a "finished", and a coroutine waiting for one would stay
+    // suspended for good. Aborted here, while the client is whole, every waiting call ends as cancelled.
+    m_closing = true;
     endRefresh();
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>())
+        reply->abort();
 }
 
 APIClient& APIClient::shared()
@@ -359,6 +430,23 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
         reply->abort();
     });
     deadline->start(m_resourceTimeoutMs);
+    // The body is read as it arrives and counted, so a reply past the limit is never held whole.
+    QByteArray data;
+    bool tooLarge = false;
+    const auto take = [reply, &data, &tooLarge] {
+        if (tooLarge || !reply->isOpen())
+            return;
+        data += reply->readAll();
+        if (data.size() > kReplyLimit) {
+            tooLarge = true;
+            data.clear();
+            // Queued, like the caller's abort: aborting here would resume this coroutine inside the signal.
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+    const QMetaObject::Connection reading = connect(reply, &QNetworkReply::readyRead, reply, take);
+    // Also when this call is dropped while it waits: the connection refers to the call's own variables.
+    const auto stopReading = qScopeGuard([reading] { QObject::disconnect(reading); });
     {
         QPointer<QNetworkReply> target(reply);
         // Aborting from inside the stop request would resume this coroutine in the middle of it; a queued
@@ -367,13 +455,17 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
             if (target)
                 QMetaObject::invokeMethod(target.data(), &QNetworkReply::abort, Qt::QueuedConnection);
         });
-        if (!reply->isFinished())
-            co_await qCoro(reply, &QNetworkReply::finished);
+        co_await ReplyFinished(reply);
     }
     deadline->stop();
 
-    if (stop.stop_requested())
+    if (stop.stop_requested() || m_closing)
         throw CancellationError();
+    take();
+    if (tooLarge) {
+        qCWarning(lcService) << method << url.path() << "reply larger than" << kReplyLimit << "bytes, dropped";
+        throw APIError(0, kServerUnavailable);
+    }
     QNetworkReply::NetworkError failure = reply->error();
     if (isTransportFailure(failure)) {
         // The only aborts not asked for by the caller are the time-outs.
@@ -385,7 +477,6 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw APIError(0, kServerUnavailable);
-    const QByteArray data = reply->readAll();
     const int code = status.toInt();
     if (code < 200 || code > 299)
         throw APIError(code, errorMessage(data), retryDelay(reply));

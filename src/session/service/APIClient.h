@@ -76,6 +76,10 @@ public:
     static constexpr int kRequestTimeoutMs = 60'000;
     /// The longest a request may take from start to end, however steadily data arrives.
     static constexpr int kResourceTimeoutMs = 90'000;
+    /// The most a reply may hold. The largest legitimate reply, a finished job with its drafts and source
+    /// document at the document limits, stays well below a megabyte; past this the reply is dropped as it
+    /// arrives, so a broken or hostile service cannot fill the memory.
+    static constexpr qsizetype kReplyLimit = 16 * 1024 * 1024;
 
     /// A client for `origin`, loading the token set from the keychain. The application uses `shared()`;
     /// tests make their own clients.
@@ -159,6 +163,8 @@ private:
     // Last, so it goes first: a reply that ends while the manager is torn down still finds the client's
     // state in place.
     std::unique_ptr<QNetworkAccessManager> m_network;
+    /// Set while the client is destroyed: the requests it aborts then end as cancelled.
+    bool m_closing = false;
 };
 
 } // namespace lorvane

@@ -95,6 +95,8 @@ struct BrowserAuthentication::Attempt
     /// The browser has been asked to show the sign-in page; only from then on can a callback be ours.
     bool opened = false;
     bool done = false;
+    /// The value the service hands back with the callback of this sign-in's page, and only of that page.
+    QString state;
     std::optional<QUrl> url;
     std::optional<APIError> error;
     std::stop_source stop;
@@ -144,6 +146,12 @@ bool BrowserAuthentication::receiveCallback(const QUrl& url)
         qCInfo(lcSignIn) << "dropped a sign-in callback nobody waits for";
         return false;
     }
+    // Any program can open a "lorvane:" URL; only the page this sign-in opened knows its state. A callback
+    // without it is not this sign-in's answer, so it neither ends the wait nor counts as a refusal.
+    if (soleValue(queryItems(url), QStringLiteral("state")) != m_current->state) {
+        qCInfo(lcSignIn) << "ignored a sign-in callback of another sign-in";
+        return false;
+    }
     finish(m_current, url, std::nullopt);
     if (anchor) {
         anchor->raise();
@@ -175,6 +183,7 @@ QCoro::Task<void> BrowserAuthentication::signIn()
     try {
         const QString verifier = randomValue();
         const QString state = randomValue();
+        attempt->state = state;
 
         const QJsonObject request{{QStringLiteral("code_challenge"), challenge(verifier)},
                                   {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},

@@ -52,7 +52,8 @@ public:
     void cancel();
 
     /// Hands the browser's callback URL to the newest sign-in. False, and the URL is dropped, when no
-    /// sign-in waits for one (none runs, or its browser page has not been opened yet).
+    /// sign-in waits for one (none runs, or its browser page has not been opened yet) or when the URL does
+    /// not carry the waiting sign-in's state exactly once; the sign-in then goes on waiting.
     bool receiveCallback(const QUrl& url);
 
     /// Whether a sign-in has opened the browser and waits for its callback.

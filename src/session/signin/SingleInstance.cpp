@@ -1,6 +1,8 @@
 #include "session/signin/SingleInstance.h"
 
 #include "core/Bundle.h"
+#include "platform/LocalPeer.h"
+#include "platform/TemporaryFolder.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -36,11 +38,15 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultName()
 {
-    // The runtime directory belongs to the user alone, so no other user can reach the channel or
-    // squat its name.
+    // Only a folder of the user's own that nobody else can enter will do: in a shared one another user
+    // could create the channel first and receive the sign-in callback with its one-time code. Qt gives no
+    // runtime directory when the one it would use belongs to someone else; the private temporary folder
+    // is checked the same way.
     QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!TemporaryFolder::isPrivate(directory))
+        directory = TemporaryFolder::userPrivate();
     if (directory.isEmpty())
-        directory = QDir::tempPath();
+        return {};
     return QDir(directory).filePath(QString::fromLatin1(kBundleIdentifier) + QLatin1String(".instance"));
 }
 
@@ -48,6 +54,10 @@ bool SingleInstance::listen()
 {
     if (isListening())
         return true;
+    if (m_name.isEmpty()) {
+        qCWarning(lcInstance) << "no private folder for the single-instance channel";
+        return false;
+    }
     // Listening would quietly replace the socket of a running instance, so ask first whether one
     // answers. Nobody answering means a socket file left behind by a crash, which is taken over.
     QLocalSocket probe;
@@ -77,6 +87,14 @@ bool SingleInstance::isListening() const
 void SingleInstance::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // The socket file is closed to others, but a callback carries a one-time code: a process of
+        // another user that got through anyway is not listened to.
+        if (!LocalPeer::isSameUser(socket->socketDescriptor())) {
+            qCWarning(lcInstance) << "refused a connection of another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         if (socket->bytesAvailable() > 0)
@@ -119,10 +137,17 @@ bool SingleInstance::handOff(const QString& name, const QStringList& arguments, 
             break;
         }
     }
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // The URL is only handed to an instance of the same user, never to whoever else listens there.
+    if (!LocalPeer::isSameUser(socket.socketDescriptor())) {
+        qCWarning(lcInstance) << "the single-instance channel belongs to another user";
+        return false;
+    }
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;

@@ -27,17 +27,19 @@ public:
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    /// The per-user channel: a socket in the user's private runtime directory.
+    /// The per-user channel: a socket in the user's private runtime directory, else in the private
+    /// temporary folder; empty when neither is safely the user's own (then nothing listens or hands off).
     static QString defaultName();
 
     /// Starts listening; false when another instance already does (or the channel cannot be made). A
-    /// channel left behind by an instance that died is taken over.
+    /// channel left behind by an instance that died is taken over. Connections of other users are refused.
     bool listen();
     bool isListening() const;
 
     /// What a second launch does with its command-line arguments (without the program name): passes the
     /// first "lorvane:" URL among them, or else a request to show, to the instance listening on `name`.
-    /// True when that instance took it, so the launch can exit; false when no instance answered.
+    /// True when that instance took it, so the launch can exit; false when no instance of this user answered
+    /// (a listener of another user is told nothing).
     static bool handOff(const QString& name, const QStringList& arguments, int timeoutMs = kHandOffTimeoutMs);
 
 Q_SIGNALS:

@@ -66,12 +66,19 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
     // Expired workspaces go before anything can read one.
     if (restoreSession) {
         EncryptedStore::removeExpired(now());
+        EncryptedStore::removeLeftovers();
         // From the event loop, so that whoever creates the state has installed its hooks by then.
         QTimer::singleShot(0, this, [this] { this->restoreSession(); });
     }
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // A polling task waits on its own timer; stopped now, it ends at the next turn of the event loop
+    // instead of sleeping on after the state is gone.
+    if (m_polling)
+        m_polling->request_stop();
+}
 
 template <typename T> void AppState::assign(T& field, T value, void (AppState::*changed)())
 {

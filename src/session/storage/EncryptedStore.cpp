@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <openssl/evp.h>
@@ -16,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcEncryptedStore, "app.lorvane.desktop.encryptedstore")
 
@@ -27,6 +30,8 @@ constexpr char kFolderName[] = "Lorvane";
 constexpr char kExtension[] = ".encrypted";
 constexpr QFile::Permissions kFolderPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions kFilePermissions = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOthersPermissions =
+    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 std::mutex folderMutex;
 QString folderOverride;
@@ -181,10 +186,15 @@ QString folder()
         path = base + QLatin1Char('/') + QLatin1String(kFolderName);
     }
     // Creation errors surface as the error of the read or write that follows.
-    if (!QFileInfo(path).isDir()) {
-        const QFileInfo info(path);
+    const QFileInfo info(path);
+    if (!info.isDir()) {
         QDir().mkpath(info.absolutePath());
         QDir().mkdir(path, kFolderPermissions);
+    } else if ((info.permissions() & kOthersPermissions) != 0 && info.ownerId() == ::geteuid()) {
+        // A folder made by an older version, a restored backup or the user may let others list the
+        // workspace file names (the account identifiers); it is closed again before it is used.
+        if (!QFile::setPermissions(path, kFolderPermissions))
+            qCWarning(lcEncryptedStore) << "Could not make the store folder private";
     }
     return path;
 }
@@ -255,6 +265,22 @@ void removeExpired(const QDateTime& now)
         if (!modified.isValid())
             continue;
         if (modified.msecsTo(now) > kExpirySeconds * 1000)
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+void removeLeftovers()
+{
+    const QString directory = folder();
+    if (directory.isEmpty())
+        return;
+    // An atomic write goes to name + ".encrypted." + six random characters first; a crash before the
+    // rename leaves that sealed copy behind, and nothing would ever read or replace it.
+    static const QRegularExpression leftover(
+        QRegularExpression::anchoredPattern(QStringLiteral(".+\\.encrypted\\.[A-Za-z0-9]{6}")));
+    const QFileInfoList entries = QDir(directory).entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        if (leftover.match(entry.fileName()).hasMatch())
             QFile::remove(entry.absoluteFilePath());
     }
 }

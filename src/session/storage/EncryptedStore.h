@@ -48,7 +48,8 @@ private:
     Kind m_kind;
 };
 
-/// The store's folder, "Lorvane" in the user's data location, created with permissions 0700 when missing.
+/// The store's folder, "Lorvane" in the user's data location, created with permissions 0700 when missing
+/// and closed to others again when it is found open.
 /// Empty when the system names no data location.
 QString folder();
 
@@ -82,6 +83,10 @@ template <typename T> std::optional<T> read(const QString& name)
 
 /// Deletes name + ".encrypted"; never fails.
 void remove(const QString& name);
+
+/// Deletes the temporary files that a save interrupted by a crash left behind; never fails. Call it at
+/// start, before anything saves.
+void removeLeftovers();
 
 /// Deletes the workspace files last modified more than `kExpirySeconds` before `now`; never fails.
 void removeExpired(const QDateTime& now);

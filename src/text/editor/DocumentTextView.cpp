@@ -165,11 +165,11 @@ void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& rep
     select(clamped);
 }
 
-void DocumentTextView::applyReadingColors()
+QList<DocumentTextView::ReadingColor> DocumentTextView::readingColorsIn(int from, int to) const
 {
     QList<ReadingColor> colors;
     const QTextDocument* text = document();
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = text->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
@@ -189,18 +189,73 @@ void DocumentTextView::applyReadingColors()
                 colors << color;
         }
     }
-    // The shown colours sit on cursors that move with edits: text replaced around them leaves them empty
-    // even where the computed ranges are the same as before, so compare with where they are now.
+    return colors;
+}
+
+void DocumentTextView::noteContentsChange(int position, int removed, int added)
+{
+    m_colouredLength += added - removed;
+    if (m_changedFrom < 0) {
+        m_changedFrom = position;
+        m_changedTo = position + added;
+        return;
+    }
+    // Carry the earlier changed stretch over into the positions after this change.
+    const auto moved = [&](int at) {
+        return at < position ? at : at >= position + removed ? at + added - removed : position;
+    };
+    m_changedFrom = std::min(moved(m_changedFrom), position);
+    m_changedTo = std::max(moved(m_changedTo), position + added);
+}
+
+void DocumentTextView::applyReadingColors()
+{
+    QTextDocument* text = document();
+    if (m_colouredDocument != text) {
+        if (m_colouredDocument)
+            disconnect(m_colouredDocument, &QTextDocument::contentsChange, this, nullptr);
+        m_colouredDocument = text;
+        connect(text, &QTextDocument::contentsChange, this, &DocumentTextView::noteContentsChange);
+        m_changedFrom = -1;
+        m_colouredLength = -1;
+    }
+    // The shown colours sit on cursors that move with edits, so outside the changed paragraphs they already
+    // cover what they covered before. Text replaced around them leaves them empty even where the computed
+    // ranges are the same as before, so compare with where they are now.
     QList<ReadingColor> shown;
     for (const QTextEdit::ExtraSelection& selection : extraSelections())
         shown << ReadingColor{selection.cursor.selectionStart(), selection.cursor.selectionEnd(),
                               selection.format.foreground().color() == QColor(Qt::white)};
+
+    QList<ReadingColor> colors;
+    const int length = text->characterCount();
+    if (m_colouredLength != length) {
+        colors = readingColorsIn(0, length);
+    } else if (m_changedFrom >= 0) {
+        // A colour never reaches past its paragraph, so the changed paragraphs are computed afresh and
+        // every other colour stays as shown.
+        const QTextBlock first = text->findBlock(std::min(m_changedFrom, length - 1));
+        const QTextBlock last = text->findBlock(std::min(m_changedTo, length - 1));
+        const int from = first.position();
+        const int to = last.position() + last.length();
+        QList<ReadingColor> after;
+        for (const ReadingColor& color : shown) {
+            if (color.start == color.end || (color.start < to && color.end > from))
+                continue;
+            (color.end <= from ? colors : after) << color;
+        }
+        colors << readingColorsIn(from, to) << after;
+    } else {
+        colors = shown;
+    }
+    m_colouredLength = length;
+    m_changedFrom = m_changedTo = -1;
     if (colors == shown)
         return;
     QList<QTextEdit::ExtraSelection> selections;
     for (const ReadingColor& color : colors) {
         QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(document());
+        selection.cursor = QTextCursor(text);
         selection.cursor.setPosition(color.start);
         selection.cursor.setPosition(color.end, QTextCursor::KeepAnchor);
         selection.format.setForeground(color.white ? Qt::white : Qt::black);

@@ -46,7 +46,9 @@ public:
     /// the text), or the inserted text when none is given. A range beyond the text does nothing.
     void replaceWithUndo(TextRange range, const QTextDocument& replacement, std::optional<TextRange> selection);
 
-    /// Recomputes the display-only colours that keep text readable (WCAG contrast at least 4.5).
+    /// Recomputes the display-only colours that keep text readable (WCAG contrast at least 4.5). Only the
+    /// paragraphs changed since the last call are looked at again; the colours stay exactly those a look at
+    /// the whole text would give.
     void applyReadingColors();
 
     /// Ends the current typing group, so what follows becomes its own undo step.
@@ -92,6 +94,7 @@ private:
     void insertNormalized(const QTextDocument& text);
     void select(TextRange range);
     void applyPendingSelection();
+    void noteContentsChange(int position, int removed, int added);
 
     bool m_configured = false;
     std::optional<TextRange> m_pendingSelection;
@@ -103,6 +106,14 @@ private:
         bool white;
         bool operator==(const ReadingColor&) const = default;
     };
+    QList<ReadingColor> readingColorsIn(int from, int to) const;
+
+    // What changed since the colours were last computed, in the document's current positions. Without a
+    // record of the document (a new one, or changes it did not report) every paragraph is looked at again.
+    QPointer<QTextDocument> m_colouredDocument;
+    int m_colouredLength = 0;
+    int m_changedFrom = -1;
+    int m_changedTo = -1;
 };
 
 } // namespace lorvane

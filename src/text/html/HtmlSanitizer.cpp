@@ -13,9 +13,9 @@ namespace lorvane {
 
 namespace {
 
-// Reading HTML must never reach out for anything: a sanitised text can still end in an unmatched "<"
-// that the wrapper turns into a real tag, so every resource request is answered with nothing.
-// The document's own provider answers first, so no application-wide provider is consulted either.
+// Reading HTML must never reach out for anything. The sanitiser leaves no tag it does not know, but should
+// one ever slip through, every resource request is still answered with nothing. The document's own
+// provider answers first, so no application-wide provider is consulted either.
 class ResourceFreeDocument : public QTextDocument
 {
 public:
@@ -91,6 +91,16 @@ QString withoutScriptElements(const QString& html)
         copied = from = close.capturedEnd();
     }
     result += QStringView(html).mid(copied);
+    return result;
+}
+
+// Text between tags, with every "<" written as a character reference. Only a "<" that no ">" follows
+// is left there by the tag pattern; copied through as it is, the wrapper's closing tags would complete it
+// into a live tag ("x<img src=..." becomes an image that loads a file).
+QString asText(QStringView text)
+{
+    QString result = text.toString();
+    result.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     return result;
 }
 
@@ -179,7 +189,7 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
     qsizetype copied = 0;
     for (auto it = tag.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
-        result += QStringView(text).mid(copied, match.capturedStart() - copied);
+        result += asText(QStringView(text).mid(copied, match.capturedStart() - copied));
         copied = match.capturedEnd();
         const QString tagText = match.captured();
         const auto nameMatch = name.match(tagText);
@@ -195,7 +205,7 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
             result += linkOf(tagText);
         result += QLatin1Char('>');
     }
-    result += QStringView(text).mid(copied);
+    result += asText(QStringView(text).mid(copied));
 
     return (QStringLiteral("<html><meta charset=\"utf-8\"><body>") + result + QStringLiteral("</body></html>"))
         .toUtf8();

@@ -1,6 +1,6 @@
-// What the clipboard snapshot keeps, within its size cap, and how the change count follows writes.
-// Runs on the offscreen platform, whose clipboard lives in this process; the X side is covered by the
-// selected-text X tests.
+// What the clipboard snapshot keeps (every offered type but the X meta-targets), within its size cap, and how the
+// change count follows writes. Runs on the offscreen platform, whose clipboard lives in this process; the X side is
+// covered by the selected-text X tests.
 #include "platform/linux/X11Clipboard.h"
 
 #include <QClipboard>
@@ -39,7 +39,7 @@ class TestX11Clipboard : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void saveKeepsDocumentTypes_data()
+    void saveKeepsEveryOfferedType_data()
     {
         QTest::addColumn<Pairs>("offered");
         QTest::addColumn<QStringList>("kept");
@@ -50,13 +50,24 @@ private Q_SLOTS:
                      {"text/rtf", "{\\rtf1 x}"},
                      {"text/uri-list", "file:///tmp/x\r\n"}}
             << QStringList{"text/html", "text/plain", "text/rtf", "text/uri-list"};
-        QTest::newRow("private formats left out")
-            << Pairs{{"application/x-private", "secret"}, {"text/plain", "x"}, {"application/x-qt-windows-mime", "y"}}
+        QTest::newRow("files and private formats kept")
+            << Pairs{{"x-special/gnome-copied-files", "copy\nfile:///home/u/a.txt"},
+                     {"text/uri-list", "file:///home/u/a.txt\r\n"},
+                     {"application/x-private", "secret"},
+                     {"text/plain", "a.txt"}}
+            << QStringList{"x-special/gnome-copied-files", "text/uri-list", "application/x-private", "text/plain"};
+        QTest::newRow("meta-targets left out")
+            << Pairs{{"TARGETS", "t"}, {"text/plain", "x"}, {"MULTIPLE", "m"}, {"TIMESTAMP", "1"}, {"DELETE", "d"}}
             << QStringList{"text/plain"};
-        QTest::newRow("one image, PNG preferred")
-            << Pairs{{"image/bmp", "BM"}, {"image/png", "PNG"}, {"image/jpeg", "JPG"}} << QStringList{"image/png"};
-        QTest::newRow("one image, the first without PNG")
-            << Pairs{{"image/jpeg", "JPG"}, {"image/bmp", "BM"}} << QStringList{"image/jpeg"};
+        QTest::newRow("every image form") << Pairs{{"image/bmp", "BM"}, {"image/png", "PNG"}, {"image/jpeg", "JPG"}}
+                                          << QStringList{"image/bmp", "image/png", "image/jpeg"};
+        // The cap takes the other image forms first, then the text, in the owner's order all the same.
+        QTest::newRow("images give way to documents under the cap")
+            << Pairs{{"image/bmp", QByteArray(X11Clipboard::kMaxSavedBytes / 2 + 10, 'b')},
+                     {"image/png", QByteArray(X11Clipboard::kMaxSavedBytes / 2 - 10, 'p')},
+                     {"text/html", "<b>x</b>"},
+                     {"text/plain", "x"}}
+            << QStringList{"image/png", "text/html", "text/plain"};
         QTest::newRow("a type too large for what is left is skipped")
             << Pairs{{"text/plain", "x"},
                      {"text/html", QByteArray(X11Clipboard::kMaxSavedBytes, 'h')},
@@ -64,7 +75,7 @@ private Q_SLOTS:
             << QStringList{"text/plain", "text/rtf"};
     }
 
-    void saveKeepsDocumentTypes()
+    void saveKeepsEveryOfferedType()
     {
         QFETCH(Pairs, offered);
         QFETCH(QStringList, kept);

@@ -1,5 +1,6 @@
 #include "core/Account.h"
 #include "core/Bundle.h"
+#include "core/CancellationError.h"
 #include "core/Json.h"
 #include "core/Localization.h"
 #include "core/StyleProfile.h"
@@ -88,6 +89,31 @@ private Q_SLOTS:
         m_client.reset();
         m_service.reset();
         Platform::install({});
+    }
+
+    // A call waiting for its reply ends, as cancelled, when the client goes: the network layer would delete
+    // the reply without a word and leave the waiting coroutine suspended for good.
+    void destroyingTheClientEndsItsCalls()
+    {
+        m_service->script("GET", QStringLiteral("/style"), {FakeReply::json(QJsonObject{}).held()});
+        bool ended = false;
+        bool cancelled = false;
+        [](APIClient* client, bool& ended, bool& cancelled) -> QCoro::Task<void> {
+            try {
+                co_await client->requestData(QStringLiteral("/style"), QStringLiteral("GET"), std::nullopt,
+                                             std::nullopt, false);
+            } catch (const CancellationError&) {
+                cancelled = true;
+            } catch (...) {
+            }
+            ended = true;
+        }(m_client.get(), ended, cancelled);
+        QTRY_COMPARE(m_service->requests().size(), 1);
+        QVERIFY(!ended);
+
+        m_client.reset();
+        QVERIFY(ended);
+        QVERIFY(cancelled);
     }
 
     void requestsCarryTheirHeadersAndBodies_data()
@@ -276,6 +302,17 @@ private Q_SLOTS:
         QTest::newRow("number with text")
             << FakeReply::detail(429, QStringLiteral("Later."), "12s") << 429 << QStringLiteral("Later.") << 5.0;
         QTest::newRow("redirect status") << FakeReply::raw(304, {}) << 304 << fallback << 5.0;
+        // The detail becomes a message on screen: no characters that hide or reorder text, and no page of it.
+        QTest::newRow("control and direction characters dropped")
+            << FakeReply::detail(400, QStringLiteral("Bad\u202e reply\u0000\u0007\r\n  here\u2066.\u202c")) << 400
+            << QStringLiteral("Bad reply here.") << 5.0;
+        QTest::newRow("long detail cut") << FakeReply::detail(400, QString(2'000'000, QLatin1Char('a'))) << 400
+                                         << QString(300, QLatin1Char('a')) + QChar(0x2026) << 5.0;
+        QTest::newRow("cut keeps a character whole")
+            << FakeReply::detail(400, QString(299, QLatin1Char('a')) + QStringLiteral("\U0001F600 and more")) << 400
+            << QString(299, QLatin1Char('a')) + QChar(0x2026) << 5.0;
+        QTest::newRow("detail of controls only")
+            << FakeReply::detail(400, QStringLiteral("\u202e\u0007 \u2069")) << 400 << fallback << 5.0;
     }
 
     void errorRepliesMapToAPIError()
@@ -295,6 +332,38 @@ private Q_SLOTS:
         QCOMPARE(error->message, message);
         QCOMPARE(error->errorDescription(), message);
         QCOMPARE(error->retryAfter, retryAfter);
+        QVERIFY(m_client->tokens());
+    }
+
+    // A reply is counted as it arrives: one past the limit fails as the service being unavailable instead of
+    // being held whole, while a reply at the limit still arrives intact.
+    void repliesPastTheLimitAreDropped_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("at the limit") << 200 << APIClient::kReplyLimit << false;
+        QTest::newRow("one byte past") << 200 << APIClient::kReplyLimit + 1 << true;
+        QTest::newRow("error reply past the limit") << 500 << APIClient::kReplyLimit + 1 << true;
+    }
+    void repliesPastTheLimitAreDropped()
+    {
+        QFETCH(int, status);
+        QFETCH(qsizetype, size);
+        QFETCH(bool, dropped);
+        signIn();
+        m_service->script("GET", QStringLiteral("/style"), {FakeReply::raw(status, QByteArray(size, ' '))});
+        const auto outcome = await(
+            m_client->requestData(QStringLiteral("/style"), QStringLiteral("GET"), std::nullopt, std::nullopt, true));
+        if (!dropped) {
+            QVERIFY(outcome.value);
+            QCOMPARE(outcome.value->size(), size);
+            return;
+        }
+        const auto error = outcome.errorAs<APIError>();
+        QVERIFY(error);
+        QCOMPARE(error->status, 0);
+        QCOMPARE(error->errorDescription(), QStringLiteral("Server unavailable."));
         QVERIFY(m_client->tokens());
     }
 

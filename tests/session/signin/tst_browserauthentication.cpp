@@ -162,18 +162,11 @@ private Q_SLOTS:
         QTest::newRow("page's own callback") << QString() << -1 << QString() << 1;
         QTest::newRow("further items ignored")
             << QStringLiteral("lorvane://auth/callback?state=%STATE%&code=%CODE%&lang=en") << -1 << QString() << 1;
-        QTest::newRow("wrong state") << QStringLiteral("lorvane://auth/callback?state=forged&code=%CODE%") << 401
-                                     << cancelled << 0;
-        QTest::newRow("state twice") << QStringLiteral(
-                                            "lorvane://auth/callback?state=%STATE%&state=%STATE%&code=%CODE%")
-                                     << 401 << cancelled << 0;
-        QTest::newRow("no state") << QStringLiteral("lorvane://auth/callback?code=%CODE%") << 401 << cancelled << 0;
         QTest::newRow("no code") << QStringLiteral("lorvane://auth/callback?state=%STATE%") << 401 << cancelled << 0;
         QTest::newRow("code twice") << QStringLiteral("lorvane://auth/callback?state=%STATE%&code=%CODE%&code=%CODE%")
                                     << 401 << cancelled << 0;
         QTest::newRow("code without value")
             << QStringLiteral("lorvane://auth/callback?state=%STATE%&code") << 401 << cancelled << 0;
-        QTest::newRow("no query") << QStringLiteral("lorvane://auth/callback") << 401 << cancelled << 0;
         // An empty code passes the checks and is exchanged; the service refuses it.
         QTest::newRow("empty code exchanged") << QStringLiteral("lorvane://auth/callback?state=%STATE%&code=&x=1")
                                               << 400 << QStringLiteral("Invalid authorization code.") << 1;
@@ -222,6 +215,50 @@ private Q_SLOTS:
         QCOMPARE(outcome.errorAs<APIError>(), APIError(status, message, 5));
         QVERIFY(!m_client->tokens());
         QVERIFY(!m_store->items.contains(kSessionItem));
+    }
+
+    // Any program can open a "lorvane:" URL while a sign-in waits. Without the sign-in's state it must not
+    // end the wait, and above all not as a refusal that signs the user out: the real callback still comes.
+    void callbacksWithoutTheStateAreIgnored_data()
+    {
+        QTest::addColumn<QString>("forged");
+        QTest::newRow("wrong state") << QStringLiteral("lorvane://auth/callback?state=forged&code=x");
+        QTest::newRow("state twice") << QStringLiteral("lorvane://auth/callback?state=%STATE%&state=%STATE%&code=x");
+        QTest::newRow("no state") << QStringLiteral("lorvane://auth/callback?code=x");
+        QTest::newRow("no query") << QStringLiteral("lorvane://auth/callback");
+        QTest::newRow("other URL") << QStringLiteral("lorvane://open?file=/tmp/x");
+    }
+    void callbacksWithoutTheStateAreIgnored()
+    {
+        QFETCH(QString, forged);
+        m_browser->follow = false;
+        bool ended = false;
+        std::optional<APIError> error;
+        [](BrowserAuthentication* auth, bool& ended, std::optional<APIError>& error) -> QCoro::Task<void> {
+            try {
+                co_await auth->signIn();
+            } catch (const APIError& refused) {
+                error = refused;
+            }
+            ended = true;
+        }(m_auth.get(), ended, error);
+        QTRY_VERIFY(m_auth->isWaiting());
+        const QUrl page = m_browser->opened.value(0);
+        const QString state =
+            m_service->requestsTo("POST", QStringLiteral("/auth/requests")).first().json().value("state").toString();
+        QVERIFY(!state.isEmpty());
+
+        // Through the second launch, as the desktop's URL handler delivers it.
+        m_browser->launch(QString(forged).replace(QLatin1String("%STATE%"), state));
+        QTRY_COMPARE(m_browser->launchExitCodes, QList<int>{0});
+        QVERIFY(!m_auth->receiveCallback(QUrl(QString(forged).replace(QLatin1String("%STATE%"), state))));
+        QVERIFY(m_auth->isWaiting());
+        QVERIFY(!ended);
+
+        m_browser->load(page);
+        QTRY_VERIFY(ended);
+        QVERIFY(!error);
+        QVERIFY(m_client->tokens());
     }
 
     void authorizationPageMustBeTheService_data()

@@ -8,8 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstring>
+#include <grp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lorvane;
@@ -31,6 +39,40 @@ int launch(const QString& name, const QStringList& arguments)
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
         return -2;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+}
+
+// Runs `work` in a child process under the unprivileged "nobody" user and returns its exit status, while
+// this process's event loop goes on serving the channel. Only system calls run in the child.
+template <typename Work> int asAnotherUser(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(90);
+        ::_exit(work());
+    }
+    int status = -1;
+    if (!QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), std::min(size_t(bytes.size()), sizeof(address.sun_path) - 1));
+    return address;
+}
+
+bool openToEveryone(const QString& path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
 }
 
 } // namespace
@@ -118,6 +160,115 @@ private Q_SLOTS:
         QSignalSpy shows(&instance, &SingleInstance::showRequested);
         QCOMPARE(launch(m_name, {}), 0);
         QTRY_COMPARE(shows.size(), 1);
+    }
+
+    // A shared temporary folder would let another user create the channel first and receive the sign-in
+    // callback. When Qt refuses the runtime directory, the channel lies in a private folder all the same.
+    void channelLiesInAPrivateFolder_data()
+    {
+        QTest::addColumn<bool>("runtimeDirectoryUsable");
+        QTest::newRow("runtime directory") << true;
+        QTest::newRow("runtime directory refused") << false;
+    }
+
+    void channelLiesInAPrivateFolder()
+    {
+        QFETCH(bool, runtimeDirectoryUsable);
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temporary = qgetenv("TMPDIR");
+        const QString shared = m_directory->filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(openToEveryone(shared));
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        const QString own = m_directory->filePath(QStringLiteral("run"));
+        if (runtimeDirectoryUsable) {
+            QVERIFY(QDir().mkdir(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(own));
+        } else {
+            // Qt then tries <temporary>/runtime-<user>; one that is not a folder is refused.
+            qunsetenv("XDG_RUNTIME_DIR");
+            for (const QString& user : {QStringLiteral("root"), qEnvironmentVariable("USER")}) {
+                QFile squatted(shared + QStringLiteral("/runtime-") + user);
+                QVERIFY(user.isEmpty() || squatted.open(QIODevice::WriteOnly));
+            }
+        }
+        const QString name = SingleInstance::defaultName();
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", temporary);
+
+        QVERIFY(!name.isEmpty());
+        const QString folder = QFileInfo(name).absolutePath();
+        QVERIFY2(folder != QFileInfo(shared).absoluteFilePath(), qPrintable(name));
+        if (runtimeDirectoryUsable)
+            QCOMPARE(folder, QFileInfo(own).absoluteFilePath());
+        struct stat status
+        {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(status.st_uid, ::geteuid());
+        QCOMPARE(status.st_mode & 0077, 0u);
+    }
+
+    // Even where the socket file's mode does not keep them out, other users get nothing through.
+    void otherUsersAreRefusedOnBothEnds()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as another user");
+        QVERIFY(openToEveryone(m_directory->path()));
+
+        SingleInstance instance(m_name);
+        QVERIFY(instance.listen());
+        QVERIFY(openToEveryone(m_name));
+        QSignalSpy callbacks(&instance, &SingleInstance::callbackReceived);
+        QSignalSpy shows(&instance, &SingleInstance::showRequested);
+        const sockaddr_un address = addressOf(m_name);
+        const int sent = asAnotherUser([&] {
+            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                return 10;
+            const char message[] = "open lorvane://auth/callback?state=s&code=stolen\n";
+            if (::write(descriptor, message, sizeof message - 1) != ssize_t(sizeof message - 1))
+                return 11;
+            char answer[8];
+            // The instance closes the connection without answering.
+            return ::read(descriptor, answer, sizeof answer) <= 0 ? 0 : 12;
+        });
+        QCOMPARE(sent, 0);
+        QTest::qWait(100);
+        QCOMPARE(callbacks.size() + shows.size(), 0);
+
+        // A channel that another user listens on is told nothing.
+        const QString foreign = m_directory->filePath(QStringLiteral("foreign"));
+        const sockaddr_un foreignAddress = addressOf(foreign);
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        int received = -1;
+        const pid_t listener = ::fork();
+        if (listener == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(90);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::bind(server, reinterpret_cast<const sockaddr*>(&foreignAddress), sizeof foreignAddress) != 0 ||
+                ::chmod(foreignAddress.sun_path, 0777) != 0 || ::listen(server, 1) != 0)
+                ::_exit(91);
+            (void)::write(ready[1], "r", 1);
+            const int connection = ::accept(server, nullptr, nullptr);
+            char buffer[256];
+            const ssize_t count = ::read(connection, buffer, sizeof buffer);
+            if (count > 0)
+                (void)::write(connection, "ok\n", 3);
+            ::_exit(count > 0 ? 1 : 0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+        QVERIFY(!SingleInstance::handOff(foreign, {QStringLiteral("lorvane://auth/callback?state=s&code=mine")}));
+        int status = -1;
+        QCOMPARE(::waitpid(listener, &status, 0), listener);
+        received = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        QCOMPARE(received, 0);
     }
 
     void foreignMessagesAreIgnored()

@@ -64,6 +64,14 @@ StyleProfile readyProfile(const QString& revision, const QString& language)
     return profile;
 }
 
+// A wait of an hour that counts its end, whichever way it ends.
+QCoro::Task<bool> countedLongWait(std::stop_token stop, int* ended)
+{
+    const bool whole = co_await AppState::sleep(std::chrono::hours(1), std::move(stop));
+    ++*ended;
+    co_return whole;
+}
+
 } // namespace
 
 class TestJobs : public QObject
@@ -594,6 +602,21 @@ private Q_SLOTS:
         QVERIFY(m_pollTimes.at(2) - m_pollTimes.at(1) >= qRound(2.2 * m_scale));
         QCOMPARE(m_announced.size(), 1);
         QCOMPARE(state().history().size(), size_t(1));
+    }
+
+    // A polling task of a state that is gone must end, not sleep on (for good, when its wait never ends).
+    void destroyingTheStateEndsItsPolling()
+    {
+        int ended = 0;
+        state().setWait([&ended](double, std::stop_token stop) { return countedLongWait(std::move(stop), &ended); });
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
+        QTRY_VERIFY(m_events.contains(QStringLiteral("GET /analyze/") + m_jobId));
+        QCOMPARE(ended, 0);
+
+        m_state.reset();
+        QTRY_COMPARE(ended, 1);
     }
 
     void waitEndsAtOnceWhenStopped()

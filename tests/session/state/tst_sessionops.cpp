@@ -263,8 +263,12 @@ class TestSessionOps : public QObject
         makeBundle(content + QStringLiteral("/Lorvane.app"), "new program", build);
         const QString image = m_updateRoot + QStringLiteral("/image.tar");
         QProcess tar;
+        // The same build always makes the same bytes: the archive keeps no time, owner or listing order
+        // that could differ between two publications, which would change the image's checksum.
         tar.start(QStringLiteral("tar"),
-                  {QStringLiteral("-C"), content, QStringLiteral("-cf"), image, QStringLiteral(".")});
+                  {QStringLiteral("--sort=name"), QStringLiteral("--mtime=@0"), QStringLiteral("--owner=0"),
+                   QStringLiteral("--group=0"), QStringLiteral("--numeric-owner"), QStringLiteral("-C"), content,
+                   QStringLiteral("-cf"), image, QStringLiteral(".")});
         tar.waitForFinished(30000);
         const QByteArray bytes = contentsOf(image);
         const ReleaseInfo release{
@@ -729,7 +733,8 @@ private Q_SLOTS:
                                      UpdatePhase::failed(UpdateError(UpdateError::Kind::download).description())}));
         QCOMPARE(state().update(), std::optional(release));
 
-        publish(kRunningBuild + 1);
+        // The image is served again, byte for byte the one the release describes.
+        QCOMPARE(publish(kRunningBuild + 1), release);
         state().setInput(RichDocument::fromText(QStringLiteral("Words to keep")));
         m_phases.clear();
         test::await(state().installUpdate());

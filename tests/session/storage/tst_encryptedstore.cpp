@@ -142,6 +142,36 @@ private Q_SLOTS:
         QCOMPARE(EncryptedStore::read<Note>(kName), kNote);
     }
 
+    void openFolderIsClosedAgain()
+    {
+        QVERIFY(QDir().mkpath(folderPath()));
+        QVERIFY(QFile::setPermissions(folderPath(), kOwnerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                        QFile::ExeOther));
+        EncryptedStore::save(kNote, kName);
+        QCOMPARE(unixPermissions(folderPath()), kOwnerOnly);
+        QCOMPARE(EncryptedStore::read<Note>(kName), kNote);
+    }
+
+    void leftoversOfInterruptedSavesAreRemoved()
+    {
+        EncryptedStore::save(kNote, kName);
+        const QString folder = EncryptedStore::folder() + QLatin1Char('/');
+        // What a save cut short between writing and renaming leaves, beside names that only look alike.
+        const QStringList leftovers{kName + ".encrypted.a1B2c3", QStringLiteral("other.encrypted.ZZZZZZ")};
+        const QStringList kept{kName + ".encrypted", QStringLiteral("workspace-a.encrypted.tmp"),
+                               QStringLiteral("workspace-a.encrypted.abcdefg"), QStringLiteral("notes.a1B2c3")};
+        for (const QString& name : leftovers + kept.mid(1))
+            writeFile(folder + name, QByteArray(40, 'x'));
+
+        EncryptedStore::removeLeftovers();
+        QStringList present = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        present.sort();
+        QStringList expected = kept;
+        expected.sort();
+        QCOMPARE(present, expected);
+        QCOMPARE(EncryptedStore::read<Note>(kName), kNote);
+    }
+
     void everySaveUsesAFreshNonce()
     {
         EncryptedStore::save(kNote, kName);

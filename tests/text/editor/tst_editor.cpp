@@ -399,6 +399,90 @@ private Q_SLOTS:
         QCOMPARE(selections[0].format.foreground().color(), QColor(Qt::black));
     }
 
+    // Only the paragraphs an edit touches are looked at again; what is shown afterwards must still be what
+    // a fresh look at the whole text gives, wherever the edit falls and however many come before a look.
+    void readingColorsFollowEdits_data()
+    {
+        using Edit = std::function<void(QTextCursor&)>;
+        QTest::addColumn<Edit>("edit");
+        const auto at = [](int position, const QString& text) {
+            return Edit([=](QTextCursor& c) {
+                c.setPosition(position);
+                c.insertText(text);
+            });
+        };
+        const auto removing = [](int start, int end) {
+            return Edit([=](QTextCursor& c) {
+                c.setPosition(start);
+                c.setPosition(end, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            });
+        };
+        // The text: "first plain" (0-11), "grey" (12-16, grey), "last plain" (17-27).
+        QTest::newRow("typing far before the grey text") << at(2, QStringLiteral("xyz"));
+        QTest::newRow("typing far after the grey text") << at(25, QStringLiteral("xyz"));
+        QTest::newRow("new paragraph before") << at(0, QStringLiteral("new\n"));
+        QTest::newRow("typing inside the grey text") << at(14, QStringLiteral("ey"));
+        QTest::newRow("typing right after the grey text") << at(16, QStringLiteral("!"));
+        QTest::newRow("grey text removed") << removing(12, 16);
+        QTest::newRow("paragraphs joined") << removing(16, 17);
+        QTest::newRow("everything removed") << removing(0, 27);
+        QTest::newRow("grey typed far away") << Edit([](QTextCursor& c) {
+            c.setPosition(27);
+            QTextCharFormat grey;
+            grey.setForeground(QColor(0x99, 0x99, 0x99));
+            c.insertText(QStringLiteral(" faint"), grey);
+        });
+        QTest::newRow("far text made dark on dark") << Edit([](QTextCursor& c) {
+            c.setPosition(0);
+            c.setPosition(5, QTextCursor::KeepAnchor);
+            QTextCharFormat dark;
+            dark.setBackground(QColor(0, 0, 0x80));
+            c.mergeCharFormat(dark);
+        });
+        QTest::newRow("grey text made readable") << Edit([](QTextCursor& c) {
+            c.setPosition(12);
+            c.setPosition(16, QTextCursor::KeepAnchor);
+            QTextCharFormat readable;
+            readable.setForeground(QColor(0, 0, 0x80));
+            c.mergeCharFormat(readable);
+        });
+        QTest::newRow("two edits far apart before one look") << Edit([](QTextCursor& c) {
+            c.setPosition(25);
+            c.insertText(QStringLiteral("end"));
+            c.setPosition(1);
+            c.insertText(QStringLiteral("start"));
+        });
+    }
+    void readingColorsFollowEdits()
+    {
+        QFETCH(std::function<void(QTextCursor&)>, edit);
+        RichRun grey("grey");
+        grey.color = "#999999";
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("first plain")}), RichBlock({grey}), RichBlock({run("last plain")})}));
+        view.applyReadingColors();
+        QCOMPARE(view.extraSelections().size(), 1);
+
+        QTextCursor cursor(view.document());
+        edit(cursor);
+        view.applyReadingColors();
+
+        DocumentTextView fresh;
+        fresh.setDocument(view.document()->clone(&fresh));
+        fresh.applyReadingColors();
+        const auto shown = [](const DocumentTextView& v) {
+            QStringList ranges;
+            for (const QTextEdit::ExtraSelection& s : v.extraSelections())
+                ranges << QStringLiteral("%1-%2 %3")
+                              .arg(s.cursor.selectionStart())
+                              .arg(s.cursor.selectionEnd())
+                              .arg(s.format.foreground().color().name());
+            return ranges;
+        };
+        QCOMPARE(shown(view), shown(fresh));
+    }
+
     void firstValueArrivesWithoutUndo()
     {
         EditorHistory history;

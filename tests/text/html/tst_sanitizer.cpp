@@ -43,7 +43,7 @@ private Q_SLOTS:
         QTest::newRow("unclosed script keeps following text") << "<script>tail"
                                                               << "tail";
         QTest::newRow("element inside an unclosed one still goes") << "<script <style>x</style>y"
-                                                                   << "<script y";
+                                                                   << "&lt;script y";
         QTest::newRow("closing tag in another case") << "<SCRIPT>a</script>b<Svg x>c</sVG\t>d"
                                                      << "bd";
         QTest::newRow("first closing tag ends the element") << "<style>a</style>b</style>c"
@@ -94,8 +94,10 @@ private Q_SLOTS:
                                                                  << "<p>b\">t</p>";
         QTest::newRow("entities and text unchanged") << "x &amp; &lt;p&gt; &#60; y"
                                                      << "x &amp; &lt;p&gt; &#60; y";
-        QTest::newRow("lone less-than unchanged") << "1 < 2"
-                                                  << "1 < 2";
+        QTest::newRow("lone less-than becomes a character reference") << "1 < 2"
+                                                                      << "1 &lt; 2";
+        QTest::newRow("trailing unclosed tag stays text") << "x<img src=\"file:///etc/passwd\""
+                                                          << "x&lt;img src=\"file:///etc/passwd\"";
         QTest::newRow("line break after name drops the tag") << "<p\nstyle=\"color:red\">x</p>"
                                                              << "x</p>";
         QTest::newRow("other line breaks after name drop the tag")
@@ -175,6 +177,8 @@ private Q_SLOTS:
         const RichDocument document = RichBridge::document(*text);
         QVERIFY(!document.text().contains(QChar::ObjectReplacementCharacter));
         QVERIFY(document.text().startsWith(QLatin1Char('a')) || document.text().startsWith(QLatin1String("text")));
+        // The unmatched tag is shown as the text it is, not read as markup.
+        QVERIFY(document.text().endsWith(QLatin1String("\"") + imageUrl.toString() + QLatin1Char('"')));
     }
 
     void readsWhitelistedFormatting()

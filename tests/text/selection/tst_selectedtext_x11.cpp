@@ -271,6 +271,56 @@ private Q_SLOTS:
         QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
     }
 
+    // Files copied in a file manager, and any other type the owner offers, are the user's clipboard too.
+    void everyOfferedTypeComesBack()
+    {
+        const QString files = QStringLiteral("copy\nfile:///home/user/report.pdf");
+        const QString uris = QStringLiteral("file:///home/user/report.pdf\r\n");
+        m_holder = std::make_unique<SelectionHelper>(
+            QStringList{"--hold-clipboard", kPrevious, kPreviousHtml, "x-special/gnome-copied-files=" + files,
+                        "text/uri-list=" + uris, "application/x-private-notes=mine"},
+            false);
+        QVERIFY(m_holder->ready());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboardTextFromOutside("x-special/gnome-copied-files"), files, 10000);
+        SelectionHelper other({QStringLiteral("The selected words")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+
+        const Outcome outcome = finish(SelectedText::capture(*m_applications.frontmostApplication()));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(other.state().value("copies").toInt(), 1);
+        QCOMPARE(clipboardTextFromOutside("x-special/gnome-copied-files"), files);
+        QCOMPARE(clipboardTextFromOutside("text/uri-list"), uris);
+        QCOMPARE(clipboardTextFromOutside("application/x-private-notes"), QStringLiteral("mine"));
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
+    }
+
+    // A terminal reads Control+C as "interrupt the command": it gets Control+Shift+C and V instead.
+    void terminalGetsItsOwnShortcuts()
+    {
+        SelectionHelper other({QStringLiteral("Old words here"), QStringLiteral("--terminal")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+
+        const Outcome outcome = finish(SelectedText::capture(*application));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("Old words here"));
+        QJsonObject state = other.state();
+        QCOMPARE(state.value("copies").toInt(), 1);
+        QCOMPARE(state.value("interrupts").toInt(), 0);
+
+        const SelectionSource source(application->processIdentifier, application->localizedName, outcome.text);
+        const Outcome replaced = finish(SelectedText::replace(source, RichDocument::fromText("New words")));
+        QVERIFY2(!replaced.error, replaced.describe().constData());
+        state = other.state();
+        QCOMPARE(state.value("text").toString(), QStringLiteral("New words"));
+        QCOMPARE(state.value("interrupts").toInt(), 0);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+    }
+
     void pasteBackRefusesAChangedSelection()
     {
         SelectionHelper other({QStringLiteral("Other words")}, true);
