@@ -38,21 +38,6 @@ constexpr auto kRewrite =
     "itself and skips jargon half the team would not follow. Teams that keep at it meet less often, and "
     "better, since everyone already knows the facts before the talking starts.";
 
-APIClient& client()
-{
-    static APIClient* shared = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")));
-    return *shared;
-}
-
-Account account()
-{
-    Account signedIn;
-    signedIn.id = QStringLiteral("gallery");
-    signedIn.email = QStringLiteral("writer@example.com");
-    signedIn.plan = QStringLiteral("free");
-    return signedIn;
-}
-
 /// The card's ground, as the editor screen draws it.
 class Card : public QWidget
 {

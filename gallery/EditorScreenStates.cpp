@@ -14,21 +14,6 @@ namespace lorvane::gallery {
 
 namespace {
 
-APIClient& client()
-{
-    static APIClient* shared = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")));
-    return *shared;
-}
-
-Account account()
-{
-    Account signedIn;
-    signedIn.id = QStringLiteral("gallery");
-    signedIn.email = QStringLiteral("writer@example.com");
-    signedIn.plan = QStringLiteral("free");
-    return signedIn;
-}
-
 const QString kText = QStringLiteral(
     "The committee met on Thursday to review the draft budget for the coming year. Most members agreed that the "
     "library's opening hours should be extended in winter, when demand is highest, and that the cost could be met "

@@ -9,7 +9,17 @@
 
 class QWidget;
 
+namespace lorvane {
+class APIClient;
+struct Account;
+} // namespace lorvane
+
 namespace lorvane::gallery {
+
+/// A service client that never reaches a service: the gallery's states are set up by hand.
+APIClient& client();
+/// The account the signed-in states show.
+Account account();
 
 /// What a state is rendered in: the scheme and the interface language, both already applied to the
 /// application when the state's factory runs.

@@ -13,21 +13,6 @@ namespace lorvane::gallery {
 
 namespace {
 
-APIClient& client()
-{
-    static APIClient* shared = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")));
-    return *shared;
-}
-
-Account account()
-{
-    Account signedIn;
-    signedIn.id = QStringLiteral("gallery");
-    signedIn.email = QStringLiteral("writer@example.com");
-    signedIn.plan = QStringLiteral("free");
-    return signedIn;
-}
-
 /// A panel view over a state of its own, which lives as long as the view.
 PanelView* panel(bool editorOnly, const std::function<void(AppState&)>& prepare, bool opaque = false)
 {
