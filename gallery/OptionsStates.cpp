@@ -7,7 +7,6 @@
 
 #include "session/state/AppState.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -32,14 +31,13 @@ struct Setup
     TranslationLanguage target = TranslationLanguage::en;
 };
 
-/// The one state of the gallery, set up afresh for each picture.
-AppState& stateFor(const Setup& setup)
+/// A state of the picture's own, for the picture's widget to take over: widgets may not outlive the application
+/// object, so nothing that holds them (a state holds its tools' text views) may be kept by the application.
+AppState* stateFor(const Setup& setup)
 {
-    static AppState* state = new AppState(false, false, nullptr, qApp);
-    state->setPending(std::nullopt);
+    auto* state = new AppState(false, false, &client());
     state->setLanguage(QStringLiteral("auto"));
     state->setTranslation(false, setup.target);
-    state->setStyleRevision(QString());
     std::vector<StyleProfile> styles;
     const QStringList languages{QStringLiteral("en"), QStringLiteral("uk"), QStringLiteral("en")};
     for (int i = 0; i < setup.readyStyles; ++i)
@@ -49,26 +47,30 @@ AppState& stateFor(const Setup& setup)
         state->setOwnStyle(true);
     if (setup.translation)
         state->setTranslation(true, setup.target);
-    return *state;
+    return state;
 }
 
 QWidget* button(const Setup& setup)
 {
+    AppState* state = stateFor(setup);
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(new ZezurezezOptions(stateFor(setup)), 0, Qt::AlignLeft);
+    layout->addWidget(new ZezurezezOptions(*state), 0, Qt::AlignLeft);
+    // Taken last, so the state goes after the views that show it.
+    state->setParent(box);
     return box;
 }
 
 /// The button with its popover open under it, rendered where the popover stands.
 QWidget* popover(const Setup& setup, bool unfolded)
 {
+    AppState* state = stateFor(setup);
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(6);
-    auto* options = new ZezurezezOptions(stateFor(setup), box);
+    auto* options = new ZezurezezOptions(*state, box);
     layout->addWidget(options, 0, Qt::AlignLeft);
     options->setPresented(true);
     options->setLanguagesPresented(unfolded);
@@ -76,6 +78,7 @@ QWidget* popover(const Setup& setup, bool unfolded)
     picture->setPixmap(options->popup()->grab());
     options->setPresented(false);
     layout->addWidget(picture, 0, Qt::AlignLeft);
+    state->setParent(box);
     return box;
 }
 
