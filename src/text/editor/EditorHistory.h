@@ -9,7 +9,8 @@
 namespace lorvane {
 
 /// The undo state of one tool's editor. It owns the editor's text view for its whole life, so the text,
-/// its undo history and its configured font survive the editors built on it.
+/// its undo history and its configured font survive the editors built on it. That view is a widget: a history,
+/// and whatever holds one, must go before the application object does.
 class EditorHistory : public QObject
 {
     Q_OBJECT

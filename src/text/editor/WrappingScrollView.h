@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -10,7 +11,7 @@ class DocumentTextView;
 
 /// Hosts a text view so that its text wraps at the width of the column and never scrolls sideways. The
 /// hosted view may belong to someone else (an editor history): it is handed back, not deleted, when the
-/// host goes away.
+/// host goes away, and when its owner deletes it first the host is left empty.
 class WrappingScrollView : public QWidget
 {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
 
 private:
     QVBoxLayout* m_layout;
-    DocumentTextView* m_view = nullptr;
+    QPointer<DocumentTextView> m_view;
     bool m_owned = false;
 };
 

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <memory>
+
 using namespace lorvane;
 using TextRange = DocumentTextView::TextRange;
 
@@ -631,6 +633,26 @@ private Q_SLOTS:
         const int writes = bound.writes;
         QTest::keyClicks(history.textView(), "?");
         QCOMPARE(bound.writes, writes);
+    }
+
+    // A history can go first, with its state, while a window still shows its text view: the editor is left
+    // empty and goes quietly, never reaching for the view that went with the history.
+    void anEditorOutlivesItsHistory()
+    {
+        auto history = std::make_unique<EditorHistory>();
+        BoundText bound;
+        bound.assign(RichDocument::fromText("gone"));
+        RichEditor editor(history.get());
+        editor.updateView(bound.binding(), true, QString());
+        editor.show();
+        QCOMPARE(editor.textView(), history->textView());
+        history.reset();
+        QCOMPARE(editor.textView(), nullptr);
+        QCOMPARE(editor.history(), nullptr);
+        bound.assign(RichDocument::fromText("after"));
+        editor.updateView(bound.binding(), true, QString());
+        editor.resize(300, 200);
+        QCoreApplication::processEvents();
     }
 
     void neverScrollsSideways()
