@@ -5,6 +5,7 @@
 #include "views/brand/UndoRedoButtons.h"
 #include "views/editor/DocumentEditorRules.h"
 #include "views/editor/DocumentPage.h"
+#include "views/editor/PageFade.h"
 #include "views/editor/PlainSymbolButton.h"
 
 #include "core/Localization.h"
@@ -15,7 +16,6 @@
 #include "text/editor/RichEditor.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -278,7 +278,8 @@ void DocumentEditor::fadeIn(QWidget* face)
 {
     if (!isVisible())
         return;
-    auto* fade = new QGraphicsOpacityEffect(face);
+    // The face comes up from the bare white page, which is what lies beneath it.
+    auto* fade = new PageFade(Brand::white(), face);
     fade->setOpacity(0);
     face->setGraphicsEffect(fade);
     auto* animation = new QPropertyAnimation(fade, "opacity", fade);

@@ -14,6 +14,7 @@
 #include "views/editor/CardTransition.h"
 #include "views/editor/ErrorLabel.h"
 #include "views/editor/FittedImage.h"
+#include "views/editor/PageFade.h"
 #include "views/gauge/SignalSummary.h"
 #include "views/panel/PanelRules.h"
 #include "views/progress/HumanizationProgress.h"
@@ -330,7 +331,8 @@ QWidget* EditorScreen::buildCard()
 {
     // The editor fades inside one wrapper and blurs inside another: a widget carries one effect at a time.
     m_editorFade = wrapper(QStringLiteral("editorCardContent"), nullptr);
-    m_fade = new QGraphicsOpacityEffect(m_editorFade);
+    // The text fades onto the card's white page, as the step list's veil expects beneath it.
+    m_fade = new PageFade(Brand::white(), m_editorFade);
     m_fade->setEnabled(false);
     m_editorFade->setGraphicsEffect(m_fade);
     m_editorBlur = wrapper(QStringLiteral("editorCardBlur"), m_editorFade);

@@ -19,6 +19,7 @@ class EditorCardFrame;
 class FittedImage;
 class HumanizationProgress;
 class LanguageMenu;
+class PageFade;
 class PanelDragArea;
 class SignalSummary;
 template <typename ID> class BrandSegments;
@@ -99,7 +100,7 @@ private:
     QWidget* m_editorFade = nullptr;
     QWidget* m_editorBlur = nullptr;
     QWidget* m_editor = nullptr;
-    QGraphicsOpacityEffect* m_fade = nullptr;
+    PageFade* m_fade = nullptr;
     QGraphicsBlurEffect* m_blur = nullptr;
     QWidget* m_stepList = nullptr;
     QGraphicsOpacityEffect* m_stepListFade = nullptr;

@@ -2,6 +2,7 @@
 // rules), the order of the column as laid out, what its own controls write into the state, and the review of a
 // captured area with its Cancel and Recognize.
 #include "views/editor/CaptureConfirmation.h"
+#include "views/editor/DocumentEditor.h"
 #include "views/editor/EditorColumn.h"
 #include "views/editor/EditorScreen.h"
 #include "views/editor/EditorScreenRules.h"
@@ -14,6 +15,7 @@
 #include "views/brand/BrandMenu.h"
 #include "views/brand/BrandPopup.h"
 #include "views/brand/BrandSegments.h"
+#include "views/brand/ColourPairs.h"
 #include "views/panel/PanelView.h"
 
 #include "text/capture/OCRError.h"
@@ -490,6 +492,52 @@ private Q_SLOTS:
         QTRY_VERIFY(language->isEnabled());
         QVERIFY(editor->isAncestorOf(screen.childAt(middle)));
         QVERIFY(!screen.findChild<QWidget*>(QStringLiteral("stepListOverlay"))->isVisible());
+    }
+
+    void theStepListVeilsTheWholeCard_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+
+    // The card is a white page in every scheme and the veil is white too, so while a rewrite runs the card is
+    // an even near-white from the format bar down to the bottom of the text, whatever the window behind it.
+    void theStepListVeilsTheWholeCard()
+    {
+        QFETCH(ColorScheme, scheme);
+        Brand::setApplicationScheme(scheme);
+        state().choose(ToolMode::zezurezez);
+        state().setInput(RichDocument::fromText(words(80)));
+        EditorScreen screen(state());
+        Brand::pinScheme(&screen, scheme);
+        screen.setEditorCard(new DocumentEditor(state()));
+        screen.resize(640, 580);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        state().setPending(jobOf(ToolMode::zezurezez));
+        state().setBusy(true);
+        QTRY_COMPARE(screen.stepListProgress(), 1.0);
+
+        QImage picture(screen.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Brand::windowBackground(scheme));
+        screen.render(&picture, {}, {}, QWidget::DrawChildren);
+        const QWidget* card = screen.findChild<QWidget*>(QStringLiteral("editorCard"));
+        const QWidget* bar = screen.findChild<QWidget*>(QStringLiteral("formatBar"));
+        QVERIFY(bar && bar->isVisible());
+        // A column beside the steps, from the format bar through the text to the card's foot.
+        const int x = card->geometry().right() - 20;
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = card->geometry().top() + EditorScreen::kCardRadius;
+             y < card->geometry().bottom() - EditorScreen::kCardRadius; ++y) {
+            const int level = qGray(picture.pixel(x, y));
+            lightest = std::max(lightest, level);
+            darkest = std::min(darkest, level);
+        }
+        QVERIFY2(darkest >= 245, qPrintable(QStringLiteral("darkest level %1").arg(darkest)));
+        QVERIFY2(lightest - darkest <= 6, qPrintable(QStringLiteral("levels %1 to %2").arg(darkest).arg(lightest)));
+        Brand::setApplicationScheme(ColorScheme::light);
     }
 
     void textsFollowTheInterfaceLanguage()
