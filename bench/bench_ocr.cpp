@@ -1,8 +1,8 @@
 // Recognising a one-megapixel screen capture: 1250 × 800 pixels of paragraphs in English and Ukrainian at
 // screen sizes, encoded as PNG the way a capture is. Reports the median and slowest time of `recognize`,
 // from the PNG bytes to the text, over several runs, beside the recogniser's own command reading the same
-// file with the same languages in the same run. Targets: median under 1.5 s, and at most 0.7 times the
-// command's median.
+// file with the same languages in the same run, and how much of the painted text was misread. Targets:
+// median under 1.5 s, and at most 0.7 times the command's median.
 #include "text/capture/ScreenOCR.h"
 
 #include <QApplication>
@@ -26,6 +26,9 @@ using namespace lorvane;
 
 namespace {
 
+// The text painted into the capture, a line each.
+QStringList paintedLines;
+
 QByteArray capture()
 {
     QImage image(1250, 800, QImage::Format_ARGB32);
@@ -46,6 +49,7 @@ QByteArray capture()
         painter.setFont(font);
         for (int i = 0; i < 8 && y < 780; ++i, ++line) {
             painter.drawText(30, y, paragraphs.at(line % paragraphs.size()));
+            paintedLines.append(paragraphs.at(line % paragraphs.size()).trimmed());
             y += size * 3 / 2 + 4;
         }
         y += 20;
@@ -69,16 +73,16 @@ QCoro::Task<QString> recognised(QByteArray data)
     }
 }
 
-// The recogniser's command reading the file: what a user without the program would run. It gets the
-// OpenMP policy the program sets for itself (dynamic thread counts), so load on the machine weighs on both
-// alike; with its default policy its spinning threads stall for minutes on a busy machine.
+// The recogniser's command reading the file: what a user without the program would run. It runs on one
+// thread (OMP_THREAD_LIMIT=1), its fastest setting here: with its default OpenMP threads it is slower on a
+// quiet machine and its spinning threads stall for minutes on a busy one, which would flatter the ratio.
 double commandMilliseconds(const QString& file)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess command;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMP_DYNAMIC"), QStringLiteral("TRUE"));
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     command.setProcessEnvironment(environment);
     command.start(QStringLiteral("tesseract"),
                   {file, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng+ukr"),
@@ -86,6 +90,25 @@ double commandMilliseconds(const QString& file)
     if (!command.waitForFinished(120'000) || command.exitCode() != 0)
         return -1;
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Characters to insert, delete or replace to turn one text into the other.
+qsizetype editDistance(const QString& from, const QString& to)
+{
+    std::vector<qsizetype> row(std::size_t(to.size()) + 1);
+    for (qsizetype j = 0; j <= to.size(); ++j)
+        row[std::size_t(j)] = j;
+    for (qsizetype i = 1; i <= from.size(); ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = i;
+        for (qsizetype j = 1; j <= to.size(); ++j) {
+            const qsizetype above = row[std::size_t(j)];
+            row[std::size_t(j)] =
+                std::min({above + 1, row[std::size_t(j - 1)] + 1, diagonal + (from.at(i - 1) == to.at(j - 1) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[std::size_t(to.size())];
 }
 
 double median(std::vector<double> times)
@@ -131,13 +154,17 @@ int main(int argc, char** argv)
     for (double time : commandTimes)
         std::printf("%.0f ", time);
     std::printf("ms (command)\n");
-    std::printf("recognised %lld lines, %lld characters\n", qlonglong(text.count(QLatin1Char('\n')) + 1),
-                qlonglong(text.size()));
+    const QString expected = paintedLines.join(QLatin1Char('\n'));
+    std::printf("recognised %lld lines, %lld characters; %lld characters differ from the painted text (%.2f%%)\n",
+                qlonglong(text.count(QLatin1Char('\n')) + 1), qlonglong(text.size()),
+                qlonglong(editDistance(text, expected)),
+                100.0 * double(editDistance(text, expected)) / double(expected.size()));
     const double ours = median(times);
     const double command = median(commandTimes);
     const double ratio = command > 0 ? ours / command : 0;
     std::printf("recognize, 1250 x 800 px: median %.0f ms, slowest %.0f ms over %d runs (target: median < 1500 ms)\n",
                 ours, *std::max_element(times.begin(), times.end()), kRuns);
-    std::printf("tesseract command, same file: median %.0f ms; ratio %.2f (target: <= 0.70)\n", command, ratio);
+    std::printf("tesseract command on one thread, same file: median %.0f ms; ratio %.2f (target: <= 0.70)\n", command,
+                ratio);
     return ours < 1500 && command > 0 && ratio <= 0.7 ? 0 : 1;
 }

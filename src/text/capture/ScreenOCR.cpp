@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QMutex>
+#include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -22,6 +25,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -99,51 +104,44 @@ QStringList languageTags(const std::vector<std::string>& names)
     return tags;
 }
 
-// The recogniser spreads its network over OpenMP threads that spin while they wait for each other. On a
-// busy machine that turned a recognition of a second into minutes. With dynamic thread counts the runtime
-// takes only the processors the load leaves free. The setting belongs to the calling thread; a recogniser
+// The recogniser spreads each line's network over OpenMP threads that spin while they wait for each other:
+// on a quiet machine that costs more than it saves, and on a busy one it turned a recognition of a second
+// into minutes. Each engine runs on one thread instead, and the lines of an image are shared out among
+// several engines. With no active parallel levels every parallel region runs on the thread that enters it.
+// The setting belongs to the calling thread, so every thread that uses an engine makes it; a recogniser
 // built without OpenMP has no such function and needs nothing.
-void shareProcessorsFairly()
+void oneThreadPerEngine()
 {
-    using SetDynamic = void (*)(int);
-    if (const auto setDynamic = reinterpret_cast<SetDynamic>(dlsym(RTLD_DEFAULT, "omp_set_dynamic")))
-        setDynamic(1);
+    using SetMaxActiveLevels = void (*)(int);
+    static const auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    thread_local const bool made = [] {
+        if (set)
+            set(0);
+        return true;
+    }();
+    Q_UNUSED(made);
 }
 
-// Loading the language data costs about as much as recognising a screenful, so a recogniser stays loaded
-// between recognitions: one per thread that recognises, which for `recognize` is one thread of its own,
-// never the GUI thread. It is loaded again only when the language data it came from is no longer the
-// configured one.
+// How many engines read one image at once: a few, since each holds its own copy of the language data.
+int engineCount()
+{
+    static const int count = std::clamp(QThread::idealThreadCount(), 1, 4);
+    return count;
+}
+
+QByteArray configuredDataPath()
+{
+    return qgetenv("TESSDATA_PREFIX");
+}
+
+// One recogniser loaded from one data folder. Loading the language data costs about as much as reading a
+// screenful, so engines stay loaded between recognitions.
 class Engine
 {
 public:
-    // This thread's engine loaded from `dataPath` (the recogniser's data folder setting, empty for its
-    // built-in one).
-    static Engine& loaded(const QByteArray& dataPath)
-    {
-        thread_local std::unique_ptr<Engine> engine;
-        if (!engine || engine->m_dataPath != dataPath)
-            engine.reset(new Engine(dataPath));
-        return *engine;
-    }
-
-    int status() const { return m_status; }
-    const QStringList& languages() const { return m_languages; }
-    tesseract::TessBaseAPI& api() { return *m_api; }
-
-    // Nothing of one recognition may shape the next: the same image gives the same text whatever was
-    // recognised before. The adaptive classifier learns from every page until it is cleared.
-    void forget()
-    {
-        m_api->Clear();
-        if (m_status == 0)
-            m_api->ClearAdaptiveClassifier();
-    }
-
-private:
     explicit Engine(const QByteArray& dataPath) : m_dataPath(dataPath), m_api(new tesseract::TessBaseAPI)
     {
-        shareProcessorsFairly();
+        oneThreadPerEngine();
         // The recogniser reports missing language data on its debug output; we report it as an error instead.
         const std::vector<std::string> names{"debug_file"};
         const std::vector<std::string> values{"/dev/null"};
@@ -152,31 +150,132 @@ private:
         std::vector<std::string> available;
         m_api->GetAvailableLanguagesAsVector(&available);
         m_languages = languageTags(available);
+        m_mode = m_api->GetPageSegMode();
     }
 
+    const QByteArray& dataPath() const { return m_dataPath; }
+    int status() const { return m_status; }
+    const QStringList& languages() const { return m_languages; }
+    tesseract::TessBaseAPI& api() { return *m_api; }
+    // The page layout mode the engine was loaded with, which reading a whole image uses.
+    tesseract::PageSegMode pageMode() const { return m_mode; }
+
+    // Nothing of one recognition may shape the next: the same image gives the same text whatever was
+    // recognised before, by whichever engine.
+    void forget()
+    {
+        m_api->Clear();
+        m_api->SetPageSegMode(m_mode);
+        if (m_status == 0)
+            m_api->ClearAdaptiveClassifier();
+    }
+
+private:
     QByteArray m_dataPath;
     TessApi m_api;
     int m_status = -1;
     QStringList m_languages;
+    tesseract::PageSegMode m_mode = tesseract::PSM_SINGLE_BLOCK;
 };
 
-// The one thread `recognize` runs the recogniser on. It stays until the program ends, and with it the
-// engine; at the end it finishes its image and unloads the engine on its own thread.
-QThreadPool& engineThread()
+// The loaded engines not in use, shared by every thread that recognises. An engine is used by one thread
+// at a time and handed back when that thread is done with it; at most `engineCount()` are kept.
+class EngineStock
 {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(1);
-        pool.setExpiryTimeout(-1);
-        return true;
-    }();
-    Q_UNUSED(configured);
-    return pool;
-}
+public:
+    static EngineStock& instance()
+    {
+        static EngineStock stock;
+        return stock;
+    }
 
-QByteArray configuredDataPath()
+    // A loaded engine of the configured data, from the stock or newly loaded.
+    std::unique_ptr<Engine> take(const QByteArray& dataPath)
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            // Engines of language data that is no longer the configured one are of no further use.
+            std::erase_if(m_free, [&](const auto& engine) { return engine->dataPath() != dataPath; });
+            if (!m_free.empty()) {
+                std::unique_ptr<Engine> engine = std::move(m_free.back());
+                m_free.pop_back();
+                return engine;
+            }
+        }
+        return std::make_unique<Engine>(dataPath);
+    }
+
+    void give(std::unique_ptr<Engine> engine)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (int(m_free.size()) < engineCount() && engine->dataPath() == configuredDataPath())
+            m_free.push_back(std::move(engine));
+    }
+
+    // How many more engines the stock has room for.
+    int room()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return engineCount() - int(m_free.size());
+    }
+
+    void clear()
+    {
+        std::vector<std::unique_ptr<Engine>> engines;
+        {
+            const QMutexLocker lock(&m_mutex);
+            engines.swap(m_free);
+        }
+    }
+
+private:
+    QMutex m_mutex;
+    std::vector<std::unique_ptr<Engine>> m_free;
+};
+
+// An engine taken from the stock for as long as this lives, then cleared and handed back.
+class EngineLease
 {
-    return qgetenv("TESSDATA_PREFIX");
+public:
+    explicit EngineLease(const QByteArray& dataPath) : m_engine(EngineStock::instance().take(dataPath))
+    {
+        oneThreadPerEngine();
+    }
+    ~EngineLease()
+    {
+        m_engine->forget();
+        EngineStock::instance().give(std::move(m_engine));
+    }
+    EngineLease(const EngineLease&) = delete;
+    EngineLease& operator=(const EngineLease&) = delete;
+
+    Engine* operator->() { return m_engine.get(); }
+    Engine& operator*() { return *m_engine; }
+
+private:
+    std::unique_ptr<Engine> m_engine;
+};
+
+// The threads recognition runs on, never the GUI thread. They and the stock of engines go when the
+// application does: running recognitions finish first, then every engine is unloaded.
+QThreadPool& recognitionThreads()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(engineCount());
+        qAddPostRoutine([] {
+            delete pool;
+            pool = nullptr;
+            EngineStock::instance().clear();
+        });
+        return threads;
+    }();
+    if (!pool) {
+        // Only after the application has gone; nothing is kept then.
+        static QThreadPool late;
+        return late;
+    }
+    return *pool;
 }
 
 // Used on the GUI thread only.
@@ -307,46 +406,192 @@ std::optional<QString> languageTag(const QString& recognizerLanguage)
     return QLocale(language).name().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
+QList<QRect> readingParts(const QList<TextLine>& lines, QSize imageSize, int engines)
+{
+    QList<QRect> parts;
+    if (lines.isEmpty())
+        return parts;
+    // Two parts an engine even out lines of different lengths. A part has at least six lines: with fewer the
+    // recogniser sees too little of the text to tell the script of a short word ("і" or "i") as it does
+    // on the whole image, and small images are read quickly enough by one engine.
+    const qsizetype perPart = std::max<qsizetype>(6, (lines.size() + 2 * engines - 1) / (2 * std::max(engines, 1)));
+    const QRect image(QPoint(0, 0), imageSize);
+    for (qsizetype first = 0; first < lines.size();) {
+        qsizetype end = first + 1;
+        while (end < lines.size() && end - first < perPart && lines.at(end).block == lines.at(first).block)
+            ++end;
+        QRect part;
+        for (qsizetype i = first; i < end; ++i)
+            part |= lines.at(i).box;
+        // Some paper around the text, as the whole image has, but never reaching into the lines before
+        // and after: half the gap at most.
+        const int margin = std::max(2, lines.at(first).box.height() / 4);
+        int above = margin;
+        if (first > 0 && lines.at(first - 1).block == lines.at(first).block)
+            above = std::clamp((part.top() - lines.at(first - 1).box.bottom() - 1) / 2, 0, margin);
+        int below = margin;
+        if (end < lines.size() && lines.at(end).block == lines.at(end - 1).block)
+            below = std::clamp((lines.at(end).box.top() - part.bottom() - 1) / 2, 0, margin);
+        part = part.adjusted(-margin, -above, margin, below) & image;
+        if (!part.isEmpty())
+            parts.append(part);
+        first = end;
+    }
+    return parts;
+}
+
+namespace {
+
+QStringList recognisedLines(tesseract::TessBaseAPI& api)
+{
+    QStringList lines;
+    const std::unique_ptr<tesseract::ResultIterator> line(api.GetIterator());
+    if (!line)
+        return lines;
+    do {
+        if (line->Empty(tesseract::RIL_TEXTLINE))
+            continue;
+        const TessText text(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        if (!text)
+            continue;
+        QString content = QString::fromUtf8(text.get());
+        // The recogniser ends every line with a line feed; the lines keep everything else.
+        while (content.endsWith(QLatin1Char('\n')))
+            content.chop(1);
+        lines.append(content);
+    } while (line->Next(tesseract::RIL_TEXTLINE));
+    return lines;
+}
+
+// The text lines the recogniser's layout analysis finds, in reading order.
+QList<TextLine> layoutLines(tesseract::TessBaseAPI& api)
+{
+    QList<TextLine> lines;
+    const std::unique_ptr<tesseract::PageIterator> page(api.AnalyseLayout());
+    if (!page)
+        return lines;
+    int block = -1;
+    do {
+        if (page->IsAtBeginningOf(tesseract::RIL_BLOCK))
+            ++block;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (page->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+            lines.append(TextLine{QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), block});
+    } while (page->Next(tesseract::RIL_TEXTLINE));
+    return lines;
+}
+
+// One image read in parts by several engines at once. Each engine takes the next part nobody has taken;
+// the parts' lines are put together in the parts' order.
+class SharedReading
+{
+public:
+    SharedReading(PixPtr pix, int resolution, QList<QRect> parts, QByteArray dataPath)
+        : m_pix(std::move(pix)), m_resolution(resolution), m_parts(std::move(parts)), m_dataPath(std::move(dataPath)),
+          m_lines(std::size_t(m_parts.size()))
+    {}
+
+    const QByteArray& dataPath() const { return m_dataPath; }
+    bool partsLeft() const { return m_next.load() < m_parts.size(); }
+
+    // Reads parts with this engine until none is left to take.
+    void readParts(Engine& engine)
+    {
+        tesseract::TessBaseAPI& api = engine.api();
+        api.SetImage(m_pix.get());
+        api.SetSourceResolution(m_resolution);
+        // A part is a column of whole lines, read the way a whole image is.
+        api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        for (qsizetype index; (index = m_next.fetch_add(1)) < m_parts.size();) {
+            const QRect part = m_parts.at(index);
+            api.SetRectangle(part.x(), part.y(), part.width(), part.height());
+            const bool read = api.Recognize(nullptr) == 0;
+            QStringList lines = read ? recognisedLines(api) : QStringList();
+            const QMutexLocker lock(&m_mutex);
+            m_lines[std::size_t(index)] = std::move(lines);
+            m_failed = m_failed || !read;
+            if (++m_done == m_parts.size())
+                m_finished.wakeAll();
+        }
+    }
+
+    // Every part's lines, once the last part taken is read; throws when a part could not be read.
+    QStringList lines()
+    {
+        const QMutexLocker lock(&m_mutex);
+        while (m_done < m_parts.size())
+            m_finished.wait(&m_mutex);
+        if (m_failed)
+            throw RecognizerError("Text recognition failed.");
+        QStringList all;
+        for (const QStringList& lines : m_lines)
+            all += lines;
+        return all;
+    }
+
+private:
+    PixPtr m_pix;
+    int m_resolution;
+    QList<QRect> m_parts;
+    QByteArray m_dataPath;
+    std::atomic<qsizetype> m_next{0};
+    QMutex m_mutex;
+    QWaitCondition m_finished;
+    std::vector<QStringList> m_lines;
+    qsizetype m_done = 0;
+    bool m_failed = false;
+};
+
+// Another engine joining a reading on a thread of its own. Parts taken by nobody when it starts are read
+// by the engines already at work, so a helper that starts late or not at all delays nothing.
+void helpRead(const std::shared_ptr<SharedReading>& reading)
+{
+    recognitionThreads().start([reading] {
+        if (!reading->partsLeft())
+            return;
+        try {
+            EngineLease engine(reading->dataPath());
+            if (engine->status() == 0)
+                reading->readParts(*engine);
+        } catch (...) {
+            // The engines already at work read what this one would have.
+        }
+    });
+}
+
+} // namespace
+
 OCRResult recognizeImage(const QImage& image, qint64 enlargeBelowPixels)
 {
-    Engine& engine = Engine::loaded(configuredDataPath());
+    const QByteArray dataPath = configuredDataPath();
+    EngineLease engine(dataPath);
     OCRResult result;
-    result.languages = engine.languages();
+    result.languages = engine->languages();
     if (!result.languages.contains(QLatin1String(kRequiredLanguage)))
         throw OCRError::unsupported();
-    if (engine.status() != 0)
+    if (engine->status() != 0)
         throw RecognizerError("The language data of text recognition could not be loaded.");
 
-    tesseract::TessBaseAPI& api = engine.api();
-    struct Forget
-    {
-        Engine& engine;
-        ~Forget() { engine.forget(); }
-    } forget{engine};
+    tesseract::TessBaseAPI& api = engine->api();
     const QImage input = prepared(image, enlargeBelowPixels);
     // An enlarged image shows the same text at twice the pixels per inch.
     const int resolution = kScreenResolution * input.width() / image.width();
-    const PixPtr pix = toPix(input, resolution);
+    PixPtr pix = toPix(input, resolution);
     api.SetImage(pix.get());
     api.SetSourceResolution(resolution);
-    if (api.Recognize(nullptr) != 0)
-        throw RecognizerError("Text recognition failed.");
+    const QList<QRect> parts = readingParts(layoutLines(api), input.size(), engineCount());
 
     QStringList lines;
-    const std::unique_ptr<tesseract::ResultIterator> line(api.GetIterator());
-    if (line) {
-        do {
-            if (line->Empty(tesseract::RIL_TEXTLINE))
-                continue;
-            const TessText text(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            if (!text)
-                continue;
-            QString content = QString::fromUtf8(text.get());
-            // The recogniser ends every line with a line feed; the lines keep everything else.
-            while (content.endsWith(QLatin1Char('\n')))
-                content.chop(1);
-            lines.append(content);
-        } while (line->Next(tesseract::RIL_TEXTLINE));
+    if (parts.size() <= 1) {
+        if (api.Recognize(nullptr) != 0)
+            throw RecognizerError("Text recognition failed.");
+        lines = recognisedLines(api);
+    } else {
+        const auto reading = std::make_shared<SharedReading>(std::move(pix), resolution, parts, dataPath);
+        for (qsizetype helper = 1; helper < std::min<qsizetype>(engineCount(), parts.size()); ++helper)
+            helpRead(reading);
+        reading->readParts(*engine);
+        lines = reading->lines();
     }
     result.text = lines.join(QLatin1Char('\n'));
     if (result.text.trimmed().isEmpty())
@@ -357,8 +602,15 @@ OCRResult recognizeImage(const QImage& image, qint64 enlargeBelowPixels)
 
 void loadRecognizer()
 {
-    QThreadPool& thread = engineThread();
-    thread.start([] { Engine::loaded(configuredDataPath()); });
+    const QByteArray dataPath = configuredDataPath();
+    for (int engine = EngineStock::instance().room(); engine > 0; --engine)
+        recognitionThreads().start([dataPath] {
+            try {
+                EngineStock::instance().give(std::make_unique<Engine>(dataPath));
+            } catch (...) {
+                // Loaded when it is needed instead.
+            }
+        });
 }
 
 QCoro::Task<OCRResult> recognize(QByteArray data)
@@ -378,7 +630,7 @@ QCoro::Task<OCRResult> recognize(QByteArray data)
         }
         return outcome;
     };
-    QFuture<Recognition> running = QtConcurrent::run(&engineThread(), std::move(work));
+    QFuture<Recognition> running = QtConcurrent::run(&recognitionThreads(), std::move(work));
     const Recognition recognition = co_await running;
     if (recognition.error)
         std::rethrow_exception(recognition.error);

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -85,12 +87,27 @@ QImage prepared(const QImage& image, qint64 enlargeBelowPixels = kEnlargeBelowPi
 /// stands for no language, such as its orientation data.
 std::optional<QString> languageTag(const QString& recognizerLanguage);
 
-/// The text recognised in a decoded image, with the language list. Runs synchronously on the calling thread
-/// (each thread keeps a recogniser of its own loaded) and throws like `recognize`.
+/// A line of text the recogniser's layout analysis found: its box in the image and the number of the block
+/// of text it belongs to.
+struct TextLine
+{
+    QRect box;
+    int block = 0;
+};
+
+/// The parts of an image that several engines read at once: runs of consecutive lines of one block, about
+/// two for each engine but at least six lines each (a shorter block is one part), each the lines' box with
+/// a margin of a quarter of a line that reaches at most half way to the neighbouring lines of its block,
+/// within the image. Nothing for no lines.
+QList<QRect> readingParts(const QList<TextLine>& lines, QSize imageSize, int engines);
+
+/// The text recognised in a decoded image, with the language list. Returns when it is read: the calling
+/// thread reads with one engine, and engines on threads of their own read other parts of the image at the
+/// same time. Throws like `recognize`.
 OCRResult recognizeImage(const QImage& image, qint64 enlargeBelowPixels = kEnlargeBelowPixels);
 
-/// Loads the recogniser `recognize` uses on its own thread, so that the first recognition does not wait
-/// for its language data. Returns at once.
+/// Loads the engines `recognize` uses on threads of their own, so that the first recognition does not wait
+/// for their language data. Returns at once.
 void loadRecognizer();
 
 } // namespace lorvane::ScreenOCR

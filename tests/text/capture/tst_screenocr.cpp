@@ -149,6 +149,89 @@ private Q_SLOTS:
         QVERIFY(settled.value->languages.contains(QStringLiteral("en-US")));
     }
 
+    // A page long enough to be read in parts by several engines at once comes back whole: every line, in
+    // the page's order, none doubled or cut at the parts' edges.
+    void readsLongPagesWhole()
+    {
+        // Numbered English lines show the order; every third line is Ukrainian, without digits, which the
+        // recogniser can take for Cyrillic letters.
+        const QStringList english{QStringLiteral("apples"), QStringLiteral("rivers"), QStringLiteral("lanterns"),
+                                  QStringLiteral("meadows")};
+        const QStringList ukrainian{QStringLiteral("яблука"), QStringLiteral("ріки"), QStringLiteral("ліхтарі"),
+                                    QStringLiteral("луки")};
+        QStringList lines;
+        for (int line = 1; line <= 40; ++line) {
+            if (line % 3 == 0)
+                lines << QStringLiteral("%1 %2 %3")
+                             .arg(ukrainian.at(line % 4), ukrainian.at(line / 3 % 4), ukrainian.at((line + 1) % 4));
+            else
+                lines << QStringLiteral("Line %1 brings %2").arg(line).arg(english.at(line % 4));
+        }
+        const auto settled = await(ScreenOCR::recognize(encoded(rendered(lines, 16))));
+        QVERIFY(settled.value);
+        QCOMPARE(settled.value->text.split(QLatin1Char('\n')), lines);
+    }
+
+    // Recognitions at the same time share the loaded engines; each gets its own image's text.
+    void readsSeveralImagesAtOnce()
+    {
+        QList<QStringList> pages;
+        std::vector<QCoro::Task<OCRResult>> running;
+        for (int page = 0; page < 6; ++page) {
+            QStringList lines;
+            for (int line = 0; line < 3 + 5 * page; ++line)
+                lines << QStringLiteral("Page %1 line %2").arg(page + 1).arg(line + 1);
+            pages << lines;
+            running.push_back(ScreenOCR::recognize(encoded(rendered(lines, 18))));
+        }
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const auto settled = await(std::move(running[std::size_t(page)]));
+            QVERIFY2(settled.value, qPrintable(QString::number(page)));
+            QCOMPARE(settled.value->text.split(QLatin1Char('\n')), pages.at(page));
+        }
+    }
+
+    void readingParts_data()
+    {
+        QTest::addColumn<QList<ScreenOCR::TextLine>>("lines");
+        QTest::addColumn<int>("engines");
+        QTest::addColumn<QList<QRect>>("parts");
+        // Lines 20 pixels high every 30 pixels, from y = 10, in a 400 × 1000 image.
+        const auto column = [](int count, int block = 0, int from = 0) {
+            QList<ScreenOCR::TextLine> lines;
+            for (int i = 0; i < count; ++i)
+                lines.append({QRect(20, 10 + 30 * (from + i), 300, 20), block});
+            return lines;
+        };
+        QTest::newRow("no lines") << QList<ScreenOCR::TextLine>{} << 4 << QList<QRect>{};
+        // A quarter of a line (5) around, but only up to the image's edge above.
+        QTest::newRow("one line") << column(1) << 4 << QList<QRect>{QRect(15, 5, 310, 30)};
+        QTest::newRow("six lines are one part") << column(6) << 4 << QList<QRect>{QRect(15, 5, 310, 180)};
+        // Between parts the gap of 10 rows is shared, half to each.
+        QTest::newRow("thirteen lines") << column(13) << 4
+                                        << QList<QRect>{QRect(15, 5, 310, 180), QRect(15, 185, 310, 180),
+                                                        QRect(15, 365, 310, 30)};
+        // Many lines: two parts an engine, no part of fewer than six lines.
+        QTest::newRow("thirty-two lines, two engines")
+            << column(32) << 2
+            << QList<QRect>{QRect(15, 5, 310, 240), QRect(15, 245, 310, 240), QRect(15, 485, 310, 240),
+                            QRect(15, 725, 310, 240)};
+        // A part never runs across blocks, and a block's last line keeps its whole margin.
+        QTest::newRow("two blocks") << column(3, 0) + column(3, 1, 3) << 4
+                                    << QList<QRect>{QRect(15, 5, 310, 90), QRect(15, 95, 310, 90)};
+        QTest::newRow("no engines") << column(2) << 0 << QList<QRect>{QRect(15, 5, 310, 60)};
+        QTest::newRow("line at the image's corner")
+            << QList<ScreenOCR::TextLine>{{QRect(0, 980, 400, 20), 0}} << 4 << QList<QRect>{QRect(0, 975, 400, 25)};
+    }
+
+    void readingParts()
+    {
+        QFETCH(QList<ScreenOCR::TextLine>, lines);
+        QFETCH(int, engines);
+        QFETCH(QList<QRect>, parts);
+        QCOMPARE(ScreenOCR::readingParts(lines, QSize(400, 1000), engines), parts);
+    }
+
     // Interface-sized text is read almost without error; read as they were, small pictures of it had about
     // one character in 150 wrong, most of them at 11 to 13 pixels.
     void readsSmallScreenText()
