@@ -3,7 +3,15 @@
 
 #include "session/state/FinishedWork.h"
 
+#include <QLoggingCategory>
+
 namespace lorvane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
+
+} // namespace
 
 void AppDelegate::announceFinished(const FinishedWork&)
 {
@@ -13,6 +21,21 @@ void AppDelegate::announceFinished(const FinishedWork&)
 
 void AppDelegate::confirmStop() {}
 void AppDelegate::showRunningTip() {}
-void AppDelegate::openTaskWindow() {}
+void AppDelegate::dismissNotices() {}
+
+void AppDelegate::openTaskWindow()
+{
+    dismissNotices();
+    m_presentation->hideSettings();
+    m_completionUnread = false;
+    // The running job's tool, else the finished work with its result; the panel comes back with it.
+    if (const auto& pending = m_state->pending())
+        m_state->choose(pending->mode);
+    else
+        m_state->openFinishedWork();
+    show();
+    updateStatusItem();
+    qCInfo(lcNotices, "Task window reopened from notification or menu bar");
+}
 
 } // namespace lorvane

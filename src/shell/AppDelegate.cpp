@@ -109,6 +109,10 @@ void AppDelegate::createPanel()
     m_panel->setContentView(view);
     m_placement->setPanel(m_panel.get());
     m_presentation->setPanel(m_panel.get());
+    m_presentation->setCloseNotices([delegate = QPointer(this)] {
+        if (delegate)
+            delegate->dismissNotices();
+    });
 }
 
 QWidget* AppDelegate::makeEditorWindow()

@@ -110,6 +110,9 @@ private:
     void confirmStop();
     void showRunningTip();
     void announceFinished(const FinishedWork& work);
+    /// Closes the completion popover and the toolbar tip.
+    void dismissNotices();
+    /// Reopens the work a notice is about: the running job's tool or the finished work, with the panel.
     void openTaskWindow();
 
     // Hot key and selected text (AppDelegate+HotKey.cpp).

@@ -293,6 +293,13 @@ void WindowPresentation::showSettings()
         fadeIn(m_settings);
 }
 
+void WindowPresentation::hideSettings()
+{
+    orderOut(m_settings);
+    m_state.setSettingsPresented(false);
+    setAnchor(fallbackAnchor());
+}
+
 void WindowPresentation::toggleHistoryWindow()
 {
     const bool wasKey = !m_toolbarClickWasCovered && applicationActive() && isKey(m_history);

@@ -83,6 +83,7 @@ public:
     void toggleTool(ToolMode mode);
     void showSettings();
     void toggleSettingsWindow();
+    void hideSettings();
     void showHistory();
     void toggleHistoryWindow();
     void hideHistory();

@@ -7,6 +7,7 @@
 #include "session/signin/BrowserAuthentication.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
+#include "session/state/FinishedWork.h"
 #include "session/storage/StoredWorkspace.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/RichBridge.h"
@@ -27,6 +28,7 @@ using namespace lorvane;
 using namespace lorvane::test;
 
 Q_DECLARE_METATYPE(std::optional<lorvane::ProcessingActivity>)
+Q_DECLARE_METATYPE(lorvane::ToolMode)
 
 namespace {
 
@@ -307,6 +309,85 @@ private Q_SLOTS:
         QVERIFY(!delegate.panel()->isVisible());
         delegate.applicationShouldHandleReopen();
         QVERIFY(delegate.panel()->isVisible());
+    }
+
+    void reopenAfterAFinishedJobShowsThePanelWithTheWork_data()
+    {
+        QTest::addColumn<ToolMode>("finished");
+        QTest::addColumn<ToolMode>("shownBefore");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("check, other tool shown, hidden") << ToolMode::ravizezu << ToolMode::zezurezez << true;
+        QTest::newRow("rewrite, same tool shown, hidden") << ToolMode::zezurezez << ToolMode::zezurezez << true;
+        QTest::newRow("rewrite, editor collapsed") << ToolMode::zezurezez << ToolMode::ravizezu << false;
+    }
+
+    void reopenAfterAFinishedJobShowsThePanelWithTheWork()
+    {
+        QFETCH(ToolMode, finished);
+        QFETCH(ToolMode, shownBefore);
+        QFETCH(bool, hidden);
+        AppDelegate& delegate = makeDelegate(false);
+        delegate.applicationDidFinishLaunching();
+        AppState& state = delegate.state();
+        state.setAccount(accountOf("A"));
+        state.choose(shownBefore);
+        state.setInput(RichDocument::fromText("Words typed since"));
+        FinishedWork work;
+        work.mode = finished;
+        work.document = RichDocument::fromText("The submitted words");
+        work.language = QStringLiteral("auto");
+        work.result = resultOf(QStringLiteral("completed"), QStringLiteral("The output"));
+        state.setFinished(work);
+        state.didFinish(work);
+        if (hidden) {
+            state.hidePanel();
+            QVERIFY(!delegate.panel()->isVisible());
+        } else {
+            state.collapse();
+        }
+
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(delegate.panel()->isVisible());
+        QVERIFY(state.expanded());
+        QWidget* editor = delegate.presentation().editorWindow();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(state.mode(), finished);
+        QCOMPARE(inputText(state), QStringLiteral("The submitted words"));
+        QCOMPARE(state.result(), std::optional(work.result));
+
+        // Once looked at, a reopen brings back the panel and the editor as the user left them.
+        state.setInput(RichDocument::fromText("Edited after reading"));
+        state.hidePanel();
+        QVERIFY(!delegate.panel()->isVisible());
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(delegate.panel()->isVisible());
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(inputText(state), QStringLiteral("Edited after reading"));
+    }
+
+    void reopenWhileANewJobRunsShowsItsTool()
+    {
+        AppDelegate& delegate = makeDelegate(false);
+        delegate.applicationDidFinishLaunching();
+        AppState& state = delegate.state();
+        state.setAccount(accountOf("A"));
+        state.choose(ToolMode::zezurezez);
+        FinishedWork work;
+        work.mode = ToolMode::ravizezu;
+        work.document = RichDocument::fromText("Checked before");
+        work.result = resultOf(QStringLiteral("completed"));
+        state.setFinished(work);
+        state.didFinish(work);
+        state.setPending(jobOf(ToolMode::zezurezez, QStringLiteral("Rewriting now")));
+        state.setInput(RichDocument::fromText("Rewriting now"));
+        state.hidePanel();
+
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(delegate.panel()->isVisible());
+        QVERIFY(state.expanded());
+        QCOMPARE(state.mode(), ToolMode::zezurezez);
+        QCOMPARE(inputText(state), QStringLiteral("Rewriting now"));
     }
 };
 
