@@ -33,6 +33,8 @@ FloatingPanel::FloatingPanel(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    // Qt shows help texts only in the active window, and the panel never becomes active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::NoFocus);
     m_frame = rounded(QRectF(0, 0, kWidth, kHeight));
     resize(m_frame.size());

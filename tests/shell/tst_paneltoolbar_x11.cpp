@@ -1,6 +1,7 @@
 // The program's own floating panel on a real X server, worked with the real pointer: each cell of its
-// toolbar reaches the operation behind it, and the drag handle, the separators and the bands around the
-// buttons move the panel by exactly the pointer's movement.
+// toolbar reaches the operation behind it, the drag handle, the separators and the bands around the buttons
+// move the panel by exactly the pointer's movement, and each control shows its help text although the panel
+// is never active.
 #include "shell/AppDelegate.h"
 #include "shell/FloatingPanel.h"
 
@@ -13,6 +14,7 @@
 #include "support/X11Fixtures.h"
 
 #include <QRegularExpression>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace lorvane;
@@ -200,6 +202,37 @@ private Q_SLOTS:
         xdotool({"mouseup", "1"});
         QTRY_COMPARE(realPosition(panel()), start);
         QCOMPARE(panel().frame().topLeft(), start);
+    }
+
+    void helpTextShowsOverEachControl_data()
+    {
+        QTest::addColumn<ToolbarCell>("cell");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("Hide") << ToolbarCell::hide << QStringLiteral("Hide Lorvane");
+        QTest::newRow("Ravizezu") << ToolbarCell::ravizezu << QStringLiteral("AI Ravizezu");
+        QTest::newRow("Zezurezez") << ToolbarCell::zezurezez << QStringLiteral("Zezurezez");
+        QTest::newRow("Capture") << ToolbarCell::capture << QStringLiteral("Capture an area");
+        QTest::newRow("History") << ToolbarCell::history << QStringLiteral("History");
+        QTest::newRow("Settings") << ToolbarCell::settings << QStringLiteral("Settings");
+    }
+
+    void helpTextShowsOverEachControl()
+    {
+        QFETCH(ToolbarCell, cell);
+        QFETCH(QString, help);
+        QVERIFY(settled());
+        QWidget* control = toolbar().control(cell);
+        QVERIFY(control);
+        movePointer(away());
+        QTRY_VERIFY(!control->underMouse());
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        movePointer(control->mapToGlobal(control->rect().center()));
+        QTRY_VERIFY(control->underMouse());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), help);
+        // The help text came without the panel taking the focus from the application the user works in.
+        QVERIFY(!panel().isActiveWindow());
     }
 };
 
