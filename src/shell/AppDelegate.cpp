@@ -107,6 +107,8 @@ void AppDelegate::createPanel()
     connect(dragTop, &PanelDragArea::dragFinished, this, dragFinished);
     connect(dragBottom, &PanelDragArea::dragFinished, this, dragFinished);
     m_panel->setContentView(view);
+    m_panelShape = new WindowShape(m_panel.get(), view->surface(), view->surfaceRadius());
+    applyAppearance();
     m_placement->setPanel(m_panel.get());
     m_presentation->setPanel(m_panel.get());
     m_presentation->setCloseNotices([delegate = QPointer(this)] {
@@ -128,10 +130,11 @@ QWidget* AppDelegate::makeEditorWindow()
     view->setObjectName(QStringLiteral("editorView"));
     EditorColumn::install(*view, *m_state);
     m_editorView = view;
-    applyAppearance();
     auto* layout = new QVBoxLayout(m_editorWindow.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
+    m_editorShape = new WindowShape(m_editorWindow.get(), view->surface(), view->surfaceRadius());
+    applyAppearance();
     m_placement->setEditor(m_editorWindow.get());
     return m_editorWindow.get();
 }
@@ -246,6 +249,9 @@ void AppDelegate::applyAppearance()
         view->setReduceMotion(appearance->reduceMotion());
         view->setReduceTransparency(appearance->reduceTransparency());
     }
+    for (WindowShape* shape : {m_panelShape.data(), m_editorShape.data()})
+        if (shape)
+            shape->setShaped(appearance->reduceTransparency());
     // Every branded control picks its colours when it paints.
     if (changed) {
         for (QWidget* window : QApplication::topLevelWidgets())

@@ -5,6 +5,7 @@
 #include "shell/FloatingPanel.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowPresentation.h"
+#include "shell/WindowShape.h"
 #include "views/panel/PanelView.h"
 #include "text/documents/DocumentFile.h"
 #include "core/ProcessingActivity.h"
@@ -135,6 +136,9 @@ private:
     bool m_started = false;
     QPointer<PanelView> m_panelView;
     QPointer<PanelView> m_editorView;
+    // Cut the panel and the editor to their rounded surfaces while no compositor draws their margins.
+    QPointer<WindowShape> m_panelShape;
+    QPointer<WindowShape> m_editorShape;
     std::optional<std::optional<ProcessingActivity>> m_lastActivity;
     std::stop_source m_updates;
 };

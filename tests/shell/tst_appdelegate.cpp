@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/FloatingPanel.h"
 #include "shell/TerminationSignals.h"
+#include "shell/WindowShape.h"
 
 #include "core/Preferences.h"
 #include "session/service/APIClient.h"
@@ -12,6 +13,7 @@
 #include "text/editor/DocumentTextView.h"
 #include "text/RichBridge.h"
 
+#include "support/FakeAppearance.h"
 #include "support/MemorySecretStore.h"
 #include "support/TestPlatform.h"
 #include "views/brand/Brand.h"
@@ -299,6 +301,55 @@ private Q_SLOTS:
         QVERIFY(view);
         QVERIFY(view->reduceMotion());
         QVERIFY(view->reduceTransparency());
+    }
+
+    void windowsAreCutToTheirSurfacesWithoutACompositor()
+    {
+        auto appearance = std::static_pointer_cast<FakeAppearance>(Platform::current().appearance);
+        appearance->set(false, false, true);
+        AppDelegate& delegate = makeDelegate(false);
+        delegate.applicationDidFinishLaunching();
+        FloatingPanel* panel = delegate.panel();
+        auto* strip = panel->findChild<PanelView*>(QStringLiteral("panelView"));
+        QVERIFY(strip);
+        // From the first paint on, not only after the appearance changes.
+        QVERIFY(strip->reduceTransparency());
+        const auto onWindow = [](QWidget* surface) {
+            return QRect(surface->mapTo(surface->window(), QPoint(0, 0)), surface->size());
+        };
+        QCOMPARE(onWindow(strip->surface()), QRect(12, 12, 394, 43));
+        QCOMPARE(panel->mask(), WindowShape::roundedRegion(QRect(12, 12, 394, 43), PanelView::kStripRadius));
+
+        // The editor's card, signed out and then signed in with a taller card.
+        AppState& state = delegate.state();
+        state.choose(ToolMode::ravizezu);
+        QWidget* editor = delegate.presentation().editorWindow();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        auto* column = editor->findChild<PanelView*>(QStringLiteral("editorView"));
+        QVERIFY(column);
+        QTRY_VERIFY(!column->revealing());
+        const auto cardShape = [&] {
+            return WindowShape::roundedRegion(onWindow(column->surface()), PanelView::kCardRadius);
+        };
+        QTRY_COMPARE(editor->mask(), cardShape());
+        const int signedOutHeight = editor->height();
+        state.setAccount(accountOf("A"));
+        state.collapse();
+        state.choose(ToolMode::ravizezu);
+        QTRY_VERIFY(editor->height() != signedOutHeight);
+        QTRY_VERIFY(!column->revealing());
+        QTRY_COMPARE(editor->mask(), cardShape());
+        QCOMPARE(editor->mask().boundingRect().height(), editor->height() - 2 * PanelView::kMargin);
+
+        // With a compositor the windows stay whole and draw their margins transparent.
+        appearance->set(false, false, false);
+        QVERIFY(panel->mask().isEmpty());
+        QVERIFY(editor->mask().isEmpty());
+        QVERIFY(!strip->reduceTransparency());
+        appearance->set(false, false, true);
+        QCOMPARE(panel->mask(), WindowShape::roundedRegion(QRect(12, 12, 394, 43), PanelView::kStripRadius));
+        QCOMPARE(editor->mask(), cardShape());
     }
 
     void reopenShowsAHiddenPanel()

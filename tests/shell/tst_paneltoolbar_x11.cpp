@@ -1,11 +1,13 @@
 // The program's own floating panel on a real X server, worked with the real pointer: each cell of its
 // toolbar reaches the operation behind it, the drag handle, the separators and the bands around the buttons
-// move the panel by exactly the pointer's movement, and each control shows its help text although the panel
-// is never active.
+// move the panel by exactly the pointer's movement, each control shows its help text although the panel is
+// never active, and without a compositor the margin around the toolbar shows and takes clicks for the
+// window beneath.
 #include "shell/AppDelegate.h"
 #include "shell/FloatingPanel.h"
 
 #include "core/Preferences.h"
+#include "views/panel/PanelView.h"
 #include "views/toolbar/MainToolbar.h"
 #include "views/toolbar/ToolbarMetrics.h"
 
@@ -13,6 +15,7 @@
 #include "support/StateRecords.h"
 #include "support/X11Fixtures.h"
 
+#include <QPainter>
 #include <QRegularExpression>
 #include <QToolTip>
 #include <QtTest>
@@ -45,6 +48,20 @@ QPoint realPosition(const QWidget& window)
         return QPoint(-100000, -100000);
     return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
 }
+
+/// Another application's window: one colour all over, counting the presses it receives.
+class BeneathWindow : public QWidget
+{
+public:
+    static inline const QColor kColour{200, 40, 40};
+    int presses = 0;
+
+    BeneathWindow() : QWidget(nullptr, Qt::FramelessWindowHint) { setWindowTitle(QStringLiteral("Beneath")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kColour); }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
 
 } // namespace
 
@@ -233,6 +250,38 @@ private Q_SLOTS:
         QCOMPARE(QToolTip::text(), help);
         // The help text came without the panel taking the focus from the application the user works in.
         QVERIFY(!panel().isActiveWindow());
+    }
+
+    void marginShowsAndPassesClicksToTheWindowBeneath()
+    {
+        QVERIFY(settled());
+        const QRect frame = panel().frame();
+        BeneathWindow beneath;
+        beneath.setGeometry(frame.adjusted(-40, -40, 40, 40));
+        beneath.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+        QTRY_VERIFY(QRect(realPosition(beneath), beneath.size()).contains(frame));
+        // The panel floats above other windows.
+        QTRY_COMPARE(screenPixel(frame.topLeft() + QPoint(200, 14)).lightness() > 200, true);
+
+        const QPoint margin = frame.topLeft() + QPoint(4, 4);
+        const QPoint stripCorner = frame.topLeft() + QPoint(PanelView::kMargin, PanelView::kMargin);
+        QTRY_COMPARE(screenPixel(margin), BeneathWindow::kColour);
+        QCOMPARE(screenPixel(stripCorner), BeneathWindow::kColour);
+        QCOMPARE(screenPixel(frame.bottomRight() - QPoint(4, 4)), BeneathWindow::kColour);
+        QVERIFY(screenPixel(frame.topLeft() + QPoint(200, 14)) != BeneathWindow::kColour);
+
+        movePointer(margin);
+        xdotool({"click", "1"});
+        QTRY_COMPARE(beneath.presses, 1);
+        // A click on the toolbar stays with the panel.
+        m_calls.clear();
+        QWidget* history = toolbar().control(ToolbarCell::history);
+        movePointer(history->mapToGlobal(history->rect().center()));
+        QTRY_VERIFY(history->underMouse());
+        xdotool({"click", "1"});
+        QTRY_COMPARE(m_calls, QStringList{"historyClick"});
+        QCOMPARE(beneath.presses, 1);
     }
 };
 

@@ -44,6 +44,11 @@ public:
 
     bool editorOnly() const { return m_editorOnly; }
 
+    /// The rounded surface the view draws (the strip, or the card) and its corner radius: everything around
+    /// it is transparent margin.
+    QWidget* surface() const { return m_editorOnly ? m_card : m_strip; }
+    qreal surfaceRadius() const { return m_editorOnly ? kCardRadius : kStripRadius; }
+
     /// The toolbar of the strip; it is given the strip's whole area. The view takes ownership.
     void setToolbar(QWidget* toolbar);
     QWidget* toolbar() const { return m_toolbar; }
