@@ -13,9 +13,13 @@ Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
 
 } // namespace
 
-void AppDelegate::announceFinished(const FinishedWork&)
+void AppDelegate::announceFinished(const FinishedWork& work)
 {
-    m_completionUnread = true;
+    // A result that arrives in the editor in front of the user, in its own tool, is read as it arrives. Left
+    // unread, the next reopen would put the submitted text back over whatever the user wrote since.
+    const bool shownAsItArrives =
+        m_panel && m_panel->isVisible() && m_state->editorFrontmost() && m_state->mode() == work.mode;
+    m_completionUnread = !shownAsItArrives;
     updateStatusItem();
 }
 

@@ -389,6 +389,8 @@ private Q_SLOTS:
         work.language = QStringLiteral("auto");
         work.result = resultOf(QStringLiteral("completed"), QStringLiteral("The output"));
         state.setFinished(work);
+        // Another application is in front when the job ends.
+        state.setEditorFrontmost(false);
         state.didFinish(work);
         if (hidden) {
             state.hidePanel();
@@ -415,6 +417,32 @@ private Q_SLOTS:
         QVERIFY(delegate.panel()->isVisible());
         QTRY_VERIFY(editor->isVisible());
         QCOMPARE(inputText(state), QStringLiteral("Edited after reading"));
+    }
+
+    // A result that arrives in the editor in front of the user is read; what the user writes afterwards
+    // survives hiding the program and launching it again.
+    void aResultShownAsItArrivesIsRead()
+    {
+        AppDelegate& delegate = makeDelegate(false);
+        delegate.applicationDidFinishLaunching();
+        AppState& state = delegate.state();
+        state.setAccount(accountOf("A"));
+        state.choose(ToolMode::zezurezez);
+        state.setEditorFrontmost(true);
+        FinishedWork work;
+        work.mode = ToolMode::zezurezez;
+        work.document = RichDocument::fromText("The submitted words");
+        work.language = QStringLiteral("auto");
+        work.result = resultOf(QStringLiteral("completed"), QStringLiteral("The output"));
+        state.setFinished(work);
+        state.didFinish(work);
+
+        state.setInput(RichDocument::fromText("Written after the result"));
+        state.hidePanel();
+        QVERIFY(!delegate.panel()->isVisible());
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(delegate.panel()->isVisible());
+        QCOMPARE(inputText(state), QStringLiteral("Written after the result"));
     }
 
     void reopenWhileANewJobRunsShowsItsTool()
