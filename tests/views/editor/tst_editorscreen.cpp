@@ -33,7 +33,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -47,6 +46,16 @@ Q_DECLARE_METATYPE(lorvane::EditorScreenRules::Snapshot)
 Q_DECLARE_METATYPE(lorvane::EditorScreenRules::Layout)
 
 namespace {
+
+/// Holds a task until the test opens it. A signal of our own: a queued wait on a Qt signal that carries a
+/// private tag (QTimer::timeout) hands the waiting slot a null argument.
+class Gate : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void opened();
+};
 
 /// One line per value, so a failed comparison names the element that differs.
 QString describe(const Layout& l)
@@ -613,13 +622,12 @@ private Q_SLOTS:
         auto* cancel = review.findChild<QPushButton*>(QStringLiteral("captureCancelButton"));
         auto* error = review.findChild<QLabel*>(QStringLiteral("captureError"));
 
-        QTimer gate;
-        gate.setSingleShot(true);
+        Gate gate;
         int calls = 0;
         bool fail = true;
         review.setRecognizer([&](QByteArray) -> QCoro::Task<OCRResult> {
             ++calls;
-            co_await qCoro(&gate, &QTimer::timeout);
+            co_await qCoro(&gate, &Gate::opened);
             if (fail)
                 throw OCRError::empty();
             co_return OCRResult{image, QStringLiteral("Recognised text"), {}};
@@ -636,7 +644,7 @@ private Q_SLOTS:
         QCOMPARE(calls, 1);
 
         // A failure leaves the review with its message, and both buttons back.
-        gate.start(0);
+        Q_EMIT gate.opened();
         QTRY_VERIFY(!state().recognizing());
         QVERIFY(state().captureReview());
         QVERIFY(error->isVisible());
@@ -647,7 +655,7 @@ private Q_SLOTS:
         QTest::mouseClick(recognize, Qt::LeftButton);
         QCOMPARE(calls, 2);
         QVERIFY(!error->isVisible());
-        gate.start(0);
+        Q_EMIT gate.opened();
         QTRY_VERIFY(!state().captureReview());
         QCOMPARE(state().input().toPlainText(), QStringLiteral("Recognised text"));
     }
