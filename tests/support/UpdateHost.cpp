@@ -97,6 +97,8 @@ void UpdateHost::answer(QTcpSocket* socket, const QString& path)
     } else {
         reply = *found;
     }
+    if (reply.silent)
+        return;
     if (reply.hangUp) {
         socket->disconnectFromHost();
         return;

@@ -30,6 +30,8 @@ public:
         std::optional<QByteArray> raw;
         /// Close the connection without answering.
         bool hangUp = false;
+        /// Keep the connection open without ever answering: the client waits until it gives up.
+        bool silent = false;
         /// Extra header lines, such as "Location: ..." for a redirect.
         QList<QByteArray> headers;
     };
@@ -49,6 +51,8 @@ public:
     QStringList requests() const { return m_requests; }
     /// The header lines of the most recent request.
     QStringList lastHeaders() const { return m_lastHeaders; }
+    /// Connections the client has opened and not yet closed.
+    qsizetype openConnections() const { return m_connections.size(); }
     /// Body bytes of streamed replies that the client accepted before it went away or the reply ended.
     qint64 streamedBytes() const { return m_streamed; }
 

@@ -351,8 +351,9 @@ public:
     QCoro::Task<void> logout();
     /// Fetches the style guides of the style page, then the style profiles.
     QCoro::Task<void> refreshStylePage();
-    /// Looks the newest release up; `manual` when the user asked, which shows the outcome.
-    QCoro::Task<void> checkForUpdate(bool manual);
+    /// Looks the newest release up; `manual` when the user asked, which shows the outcome. A request of
+    /// `stop` while it waits ends it at once: the release found before stays, and no outcome is shown.
+    QCoro::Task<void> checkForUpdate(bool manual, std::stop_token stop = {});
     /// Downloads and installs the found release, then relaunches.
     QCoro::Task<void> installUpdate();
 

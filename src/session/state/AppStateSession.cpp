@@ -200,7 +200,7 @@ QCoro::Task<void> AppState::refreshStylePage()
     co_await profiles;
 }
 
-QCoro::Task<void> AppState::checkForUpdate(bool manual)
+QCoro::Task<void> AppState::checkForUpdate(bool manual, std::stop_token stop)
 {
     if (m_updatePhase.inProgress() || m_checkingUpdate)
         co_return;
@@ -209,10 +209,21 @@ QCoro::Task<void> AppState::checkForUpdate(bool manual)
         setCheckingUpdate(true);
         setUpdateLookup(std::nullopt);
     }
-    QCoro::Task<UpdateLookup> lookup = AppUpdate::lookup();
-    const UpdateLookup outcome = co_await lookup;
+    std::optional<UpdateLookup> found;
+    try {
+        QCoro::Task<UpdateLookup> lookup = AppUpdate::lookup(stop);
+        found = co_await lookup;
+    } catch (const CancellationError&) {
+    }
     if (!self)
         co_return;
+    if (!found) {
+        // Stopped: whoever asked is going away and shows nothing; a user's check may be asked for again.
+        if (manual)
+            setCheckingUpdate(false);
+        co_return;
+    }
+    const UpdateLookup outcome = *found;
     if (manual)
         setUpdateLookup(outcome);
     // Only ever set: a later lookup that finds nothing keeps the release found before.

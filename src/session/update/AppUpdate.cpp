@@ -1,6 +1,7 @@
 #include "session/update/AppUpdate.h"
 
 #include "core/Bundle.h"
+#include "core/CancellationError.h"
 #include "core/Json.h"
 #include "platform/ApplicationBundle.h"
 #include "platform/FileSwap.h"
@@ -335,8 +336,10 @@ std::optional<ReleaseInfo> decodeManifest(const QByteArray& body)
     }
 }
 
-QCoro::Task<UpdateLookup> lookup()
+QCoro::Task<UpdateLookup> lookup(std::stop_token stop)
 {
+    if (stop.stop_requested())
+        throw CancellationError();
     const QUrl manifest = manifestUrl();
     if (!manifest.isValid())
         co_return UpdateLookup::unreachable();
@@ -361,8 +364,15 @@ QCoro::Task<UpdateLookup> lookup()
         }
     };
     const QMetaObject::Connection reading = QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-    co_await reply;
+    {
+        // Aborted at once, not queued as the service client does: whoever stops a lookup is going away, and
+        // once the event loop has ended a queued abort would never run. The abort resumes this lookup inside it.
+        std::stop_callback onStop(stop, [reply] { reply->abort(); });
+        co_await reply;
+    }
     QObject::disconnect(reading);
+    if (stop.stop_requested())
+        throw CancellationError();
     take();
 
     if (tooLong)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace lorvane {
 
@@ -85,9 +86,11 @@ qint64 currentBuild();
 /// not decode as a `ReleaseInfo`.
 std::optional<ReleaseInfo> decodeManifest(const QByteArray& body);
 
-/// Fetches and checks the manifest. Never fails: `unreachable` when the manifest cannot be fetched or
-/// read, `current` for a 404 reply or a release that is not newer or breaks a rule.
-QCoro::Task<UpdateLookup> lookup();
+/// Fetches and checks the manifest: `unreachable` when the manifest cannot be fetched or read, `current` for
+/// a 404 reply or a release that is not newer or breaks a rule. Its only failure is `CancellationError`, at
+/// once, inside the request to stop, when `stop` is requested while it waits: whoever stops a lookup is
+/// going away, often after the event loop has ended, so nothing of it may wait for a later turn of it.
+QCoro::Task<UpdateLookup> lookup(std::stop_token stop = {});
 
 /// Downloads the release's disk image into the private temporary folder and checks its digest; the path of
 /// the checked file. Throws `UpdateError` (`download` or `checksum`); nothing of a failed download stays.

@@ -684,6 +684,43 @@ private Q_SLOTS:
         QCOMPARE(m_host->requests().size(), before + 2);
     }
 
+    void stoppedUpdateCheckChangesNothing_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("automatic") << false;
+        QTest::newRow("asked for by the user") << true;
+    }
+
+    void stoppedUpdateCheckChangesNothing()
+    {
+        QFETCH(bool, manual);
+        setUpUpdater();
+        const ReleaseInfo release = publish(kRunningBuild + 1);
+        test::await(state().checkForUpdate(true));
+        QCOMPARE(state().updateLookup(), std::optional(UpdateLookup::available(release)));
+        UpdateHost::Reply silent;
+        silent.silent = true;
+        m_host->route(kManifestPath, silent);
+
+        std::stop_source owner;
+        QCoro::Task<test::Outcome<void>> check = test::settle(state().checkForUpdate(manual, owner.get_token()));
+        QTRY_COMPARE(m_host->requests().size(), 2);
+        QCOMPARE(state().checkingUpdate(), manual);
+        owner.request_stop();
+        // Ended inside the request, quietly: the release found before stays, and no outcome is shown for it
+        // (the user's check cleared the previous one as it started).
+        QVERIFY(check.isReady());
+        QVERIFY(!state().checkingUpdate());
+        QCOMPARE(state().updateLookup(), manual ? std::nullopt : std::optional(UpdateLookup::available(release)));
+        QCOMPARE(state().update(), std::optional(release));
+        QTRY_COMPARE(m_host->openConnections(), 0);
+
+        // The user can ask again at once.
+        routeManifest(404);
+        test::await(state().checkForUpdate(true));
+        QCOMPARE(state().updateLookup(), std::optional(UpdateLookup::current()));
+    }
+
     void installIsRefusedWhileWorkRuns_data()
     {
         QTest::addColumn<QString>("situation");

@@ -1,4 +1,5 @@
 #include "core/Bundle.h"
+#include "core/CancellationError.h"
 #include "core/Json.h"
 #include "platform/SignatureVerifier.h"
 #include "session/update/AppUpdate.h"
@@ -249,6 +250,7 @@ private Q_SLOTS:
     void lookup();
     void lookupSendsPlainRequest();
     void lookupWithRefusedOrigin();
+    void lookupEndsAtOnceWhenStopped();
     void redirects_data();
     void redirects();
 
@@ -650,6 +652,43 @@ void TestAppUpdate::lookupWithRefusedOrigin()
     qputenv(AppUpdate::kOriginVariable, "http://example.com");
     QCOMPARE(runLookup().kind(), UpdateLookup::Kind::unreachable);
     QVERIFY(m_host->requests().isEmpty());
+}
+
+void TestAppUpdate::lookupEndsAtOnceWhenStopped()
+{
+    // Nothing answers: the lookup waits until its owner stops it.
+    UpdateHost::Reply silent;
+    silent.silent = true;
+    m_host->route(kManifestPath, silent);
+    struct Seen
+    {
+        bool ended = false;
+        bool cancelled = false;
+    } seen;
+    std::stop_source owner;
+    const auto follow = [](std::stop_token stop, Seen* out) -> QCoro::Task<void> {
+        try {
+            co_await AppUpdate::lookup(std::move(stop));
+        } catch (const CancellationError&) {
+            out->cancelled = true;
+        }
+        out->ended = true;
+    };
+    QCoro::Task<void> waiting = follow(owner.get_token(), &seen);
+    QTRY_COMPARE(m_host->requests().size(), 1);
+    QVERIFY(!seen.ended);
+
+    // The owner may be going away after the event loop has ended: the lookup ends inside the request itself.
+    owner.request_stop();
+    QVERIFY(seen.ended);
+    QVERIFY(seen.cancelled);
+    QTRY_COMPARE(m_host->openConnections(), 0);
+
+    // Stopped before it starts, it sends nothing.
+    Seen early;
+    QCoro::Task<void> refused = follow(owner.get_token(), &early);
+    QVERIFY(early.ended && early.cancelled);
+    QCOMPARE(m_host->requests().size(), 1);
 }
 
 void TestAppUpdate::redirects_data()
