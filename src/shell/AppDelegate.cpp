@@ -45,11 +45,18 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     m_presentation->setFilePanels(&m_filePanels);
     m_presentation->setEditorFactory([this] { return makeEditorWindow(); });
     terminate = [] { QCoreApplication::quit(); };
-    checkForUpdate = [this] { return m_state->checkForUpdate(false); };
+    checkForUpdate = [this](std::stop_token stop) { return m_state->checkForUpdate(false, std::move(stop)); };
+    m_nextUpdate = new QTimer(this);
+    m_nextUpdate->setSingleShot(true);
+    // A precise timer runs on the monotonic clock; a coarse one may drift by a twentieth of the pause.
+    m_nextUpdate->setTimerType(Qt::PreciseTimer);
+    connect(m_nextUpdate, &QTimer::timeout, this, [this] { runUpdateCheck(this, m_updates.get_token()); });
 }
 
 AppDelegate::~AppDelegate()
 {
+    // A check that waits ends here, while everything it might touch is still whole: once the delegate is
+    // gone the event loop may never turn again (the program destroys it after the loop has ended).
     m_updates.request_stop();
     DocumentTextView::fileDrop = nullptr;
 }
@@ -67,7 +74,7 @@ void AppDelegate::applicationDidFinishLaunching()
     installStateHooks();
     createMenus();
     setupHotkey();
-    runUpdateLoop(this, m_updates.get_token());
+    runUpdateCheck(this, m_updates.get_token());
     observeNotifications();
     subscribeToActivity();
     show();
@@ -214,15 +221,20 @@ void AppDelegate::installStateHooks()
     };
 }
 
-QCoro::Task<void> AppDelegate::runUpdateLoop(QPointer<AppDelegate> delegate, std::stop_token stop)
+QCoro::Task<void> AppDelegate::runUpdateCheck(QPointer<AppDelegate> delegate, std::stop_token stop)
 {
-    while (delegate && !stop.stop_requested()) {
-        co_await delegate->checkForUpdate();
-        if (!delegate || stop.stop_requested())
-            co_return;
-        // The wait ends early only when the delegate goes; either way the loop tests that first.
-        co_await AppState::sleep(delegate->updateInterval, stop);
+    try {
+        QCoro::Task<void> check = delegate->checkForUpdate(stop);
+        co_await check;
+    } catch (const std::exception& error) {
+        qCWarning(lcLaunch) << "the update check failed:" << error.what();
+    } catch (...) {
+        qCWarning(lcLaunch) << "the update check failed";
     }
+    // A stop comes from the delegate's destructor, and the check ends inside it: nothing more is scheduled.
+    if (!delegate || stop.stop_requested())
+        co_return;
+    delegate->m_nextUpdate->start(delegate->updateInterval);
 }
 
 void AppDelegate::followAppearance()

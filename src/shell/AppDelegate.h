@@ -23,6 +23,7 @@
 #include <optional>
 #include <stop_token>
 
+class QTimer;
 class QWidget;
 class QWindow;
 
@@ -78,9 +79,10 @@ public:
 
     /// Ends the application; `QCoreApplication::quit` unless replaced (tests replace it).
     std::function<void()> terminate;
-    /// Looks for an update; the state's own lookup unless replaced (tests replace it).
-    std::function<QCoro::Task<void>()> checkForUpdate;
-    /// The pause of the update loop; tests shorten it.
+    /// Looks for an update and ends at once when `stop` is requested; the state's own lookup unless replaced
+    /// (tests replace it).
+    std::function<QCoro::Task<void>(std::stop_token stop)> checkForUpdate;
+    /// The pause between the end of one update check and the start of the next; tests shorten it.
     std::chrono::milliseconds updateInterval = kUpdateInterval;
 
 Q_SIGNALS:
@@ -97,7 +99,8 @@ private:
     void observeNotifications();
     void subscribeToActivity();
     void deliverActivity(std::optional<ProcessingActivity> activity);
-    static QCoro::Task<void> runUpdateLoop(QPointer<AppDelegate> delegate, std::stop_token stop);
+    /// One update check, then the pause before the next.
+    static QCoro::Task<void> runUpdateCheck(QPointer<AppDelegate> delegate, std::stop_token stop);
     void connectApplication();
 
     QWidget* makeEditorWindow();
@@ -140,6 +143,10 @@ private:
     QPointer<WindowShape> m_panelShape;
     QPointer<WindowShape> m_editorShape;
     std::optional<std::optional<ProcessingActivity>> m_lastActivity;
+    /// Starts the next update check. A child of the delegate: the pause ends with it, and no task is left
+    /// waiting through it.
+    QTimer* m_nextUpdate = nullptr;
+    /// Requested as the delegate goes: ends the update check that runs then, before anything else goes.
     std::stop_source m_updates;
 };
 

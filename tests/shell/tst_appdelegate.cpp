@@ -10,12 +10,14 @@
 #include "session/storage/Keychain.h"
 #include "session/state/FinishedWork.h"
 #include "session/storage/StoredWorkspace.h"
+#include "session/update/AppUpdate.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/RichBridge.h"
 
 #include "support/FakeAppearance.h"
 #include "support/MemorySecretStore.h"
 #include "support/TestPlatform.h"
+#include "support/UpdateHost.h"
 #include "views/brand/Brand.h"
 #include "views/panel/PanelView.h"
 #include "support/StateRecords.h"
@@ -41,6 +43,13 @@ bool allHooksInstalled(const AppState& state)
            state.hidePanel && state.captureVisibility && state.requestStop && state.openFile && state.exportFile &&
            state.replaceSelection && state.showTaskTip && state.willShowEditor && state.didFinish &&
            DocumentTextView::fileDrop;
+}
+
+/// Follows an update check and notes when it has ended.
+QCoro::Task<void> noteEnd(QCoro::Task<void> check, bool* ended)
+{
+    co_await check;
+    *ended = true;
 }
 
 /// Notes, at the first window shown, whether the state's hooks were in place by then.
@@ -84,7 +93,7 @@ class AppDelegateTest : public QObject
     {
         m_delegate.reset();
         m_delegate = std::make_unique<AppDelegate>(std::make_unique<AppState>(false, persistence, m_client.get()));
-        m_delegate->checkForUpdate = [this]() -> QCoro::Task<void> {
+        m_delegate->checkForUpdate = [this](std::stop_token) -> QCoro::Task<void> {
             ++m_updateChecks;
             co_return;
         };
@@ -195,6 +204,34 @@ private Q_SLOTS:
         const int checks = m_updateChecks;
         QTest::qWait(100);
         QCOMPARE(m_updateChecks, checks);
+    }
+
+    void updateCheckEndsWithItsDelegate()
+    {
+        // An update host that never answers: the check waits for as long as the delegate lets it.
+        UpdateHost host;
+        QVERIFY(host.listen());
+        UpdateHost::Reply silent;
+        silent.silent = true;
+        host.route(QString::fromLatin1(AppUpdate::kManifestPath), silent);
+        qputenv(AppUpdate::kOriginVariable, host.origin().toLatin1());
+        const auto restore = qScopeGuard([] { qunsetenv(AppUpdate::kOriginVariable); });
+
+        m_delegate = std::make_unique<AppDelegate>(std::make_unique<AppState>(false, true, m_client.get()));
+        m_delegate->terminate = [] {};
+        bool ended = false;
+        m_delegate->checkForUpdate = [check = m_delegate->checkForUpdate, &ended](std::stop_token stop) {
+            return noteEnd(check(std::move(stop)), &ended);
+        };
+        m_delegate->applicationDidFinishLaunching();
+        QTRY_COMPARE(host.requests().size(), 1);
+        QVERIFY(!ended);
+
+        // The program destroys its delegate after the event loop has ended: the check ends within the
+        // destruction, cancelled, and its connection closes.
+        m_delegate.reset();
+        QVERIFY(ended);
+        QTRY_COMPARE(host.openConnections(), 0);
     }
 
     void fileDropTakesTheFirstFile()

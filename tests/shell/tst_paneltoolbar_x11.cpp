@@ -104,7 +104,7 @@ private Q_SLOTS:
         // Capture is only offered to an account.
         state->setAccount(accountOf(QStringLiteral("A")));
         m_delegate = std::make_unique<AppDelegate>(std::move(state));
-        m_delegate->checkForUpdate = []() -> QCoro::Task<void> { co_return; };
+        m_delegate->checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
         m_delegate->terminate = [] {};
         m_delegate->applicationDidFinishLaunching();
 

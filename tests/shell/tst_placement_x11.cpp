@@ -84,7 +84,7 @@ private Q_SLOTS:
         Preferences::setDisableAnimations(false);
         m_fixture = std::make_unique<StateFixture>();
         m_delegate = std::make_unique<AppDelegate>(std::make_unique<AppState>(false, false, m_fixture->client.get()));
-        m_delegate->checkForUpdate = []() -> QCoro::Task<void> { co_return; };
+        m_delegate->checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
         m_delegate->terminate = [] {};
     }
 

@@ -1,6 +1,8 @@
 // The program itself on a real X server: a second launch shows the running instance's panel and ends, and
-// SIGTERM ends the running instance the way Quit does.
+// SIGTERM ends the running instance the way Quit does, while its update check still waits.
+#include "session/update/AppUpdate.h"
 #include "support/FakeService.h"
+#include "support/UpdateHost.h"
 #include "support/X11Fixtures.h"
 
 #include <QProcess>
@@ -31,12 +33,15 @@ class SecondLaunchX11Test : public QObject
     Q_OBJECT
 
     FakeService m_service;
+    // Never answers: the update check of the running instance waits until the program ends it.
+    UpdateHost m_updateHost;
 
     std::unique_ptr<QProcess> launch(const QStringList& arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LORVANE_SERVICE_ORIGIN"), m_service.origin().toString());
+        environment.insert(QString::fromLatin1(lorvane::AppUpdate::kOriginVariable), m_updateHost.origin());
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(LORVANE_PROGRAM), arguments);
@@ -67,6 +72,14 @@ class SecondLaunchX11Test : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_updateHost.listen());
+        UpdateHost::Reply silent;
+        silent.silent = true;
+        m_updateHost.route(QString::fromLatin1(lorvane::AppUpdate::kManifestPath), silent);
+    }
+
     void secondLaunchShowsTheRunningPanel()
     {
         std::unique_ptr<QProcess> first = launch();
@@ -83,6 +96,7 @@ private Q_SLOTS:
         QCOMPARE(second->exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(viewable(panel), 10000);
         QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(!m_updateHost.requests().isEmpty());
 
         // A termination from outside goes through Quit: the program ends normally.
         ::kill(pid_t(first->processId()), SIGTERM);
