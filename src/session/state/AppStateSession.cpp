@@ -154,6 +154,16 @@ QCoro::Task<void> AppState::logout()
         QCoro::Task<QByteArray> request = client->requestData(QStringLiteral("/auth/logout"), QStringLiteral("POST"),
                                                               QJsonObject(), std::nullopt, true);
         co_await request;
+    } catch (const CancellationError&) {
+        // The service revokes the token as the sign-out arrives, so a poll sent meanwhile is refused with 401,
+        // which ends the session and with it this call. Nobody is signed in then, as the user asked: the
+        // sign-out goes on and empties the state. A sign-in that came meanwhile stays.
+        if (!self)
+            co_return;
+        if (client->tokens()) {
+            self->handle(std::current_exception());
+            co_return;
+        }
     } catch (...) {
         if (self)
             self->handle(std::current_exception());

@@ -586,6 +586,38 @@ private Q_SLOTS:
         QCOMPARE(m_events, atSignOut);
     }
 
+    void logoutRefusingAPollMeanwhileStillSignsOut()
+    {
+        signIn();
+        m_fixture->service->pollsUntilComplete = 1000;
+        makeState(false);
+        test::await(state().restoreSession());
+        state().setInput(RichDocument::fromText(QStringLiteral("Words of the leaving user")));
+        state().run();
+        QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
+        const PendingJob job = *state().pending();
+
+        // The service takes the sign-out and revokes the token before its reply reaches us; a poll sent in
+        // between is refused and ends the session on its own.
+        m_fixture->service->script("POST", "/auth/logout", {FakeReply::json(QJsonObject()).held()});
+        QCoro::Task<void> leaving = state().logout();
+        QTRY_COMPARE(m_fixture->service->heldCount(), 1);
+        m_fixture->service->revokeAllTokens();
+        QTRY_VERIFY(!state().account());
+        m_fixture->service->releaseHeld();
+        QTRY_VERIFY(leaving.isReady());
+
+        // Signed out as asked, with nothing of the leaving user left on screen; the job waits in the saved
+        // workspace for the next sign-in.
+        QCOMPARE(state().error(), std::nullopt);
+        QCOMPARE(state().pending(), std::nullopt);
+        QCOMPARE(inputText(), QString());
+        QVERIFY(!state().busy());
+        QVERIFY(!state().expanded());
+        QVERIFY(!m_fixture->client->tokens());
+        QCOMPARE(saved()->pending, std::optional(job));
+    }
+
     void logoutOfflineKeepsTheUserSignedIn()
     {
         signIn();
