@@ -45,6 +45,17 @@ bool allHooksInstalled(const AppState& state)
            DocumentTextView::fileDrop;
 }
 
+/// The work of a finished job of a tool, as the state keeps it.
+FinishedWork finishedWork(ToolMode mode, const char* submitted, const JobResult& result)
+{
+    FinishedWork work;
+    work.mode = mode;
+    work.document = RichDocument::fromText(QString::fromUtf8(submitted));
+    work.language = QStringLiteral("auto");
+    work.result = result;
+    return work;
+}
+
 /// Follows an update check and notes when it has ended.
 QCoro::Task<void> noteEnd(QCoro::Task<void> check, bool* ended)
 {
@@ -420,11 +431,8 @@ private Q_SLOTS:
         state.setAccount(accountOf("A"));
         state.choose(shownBefore);
         state.setInput(RichDocument::fromText("Words typed since"));
-        FinishedWork work;
-        work.mode = finished;
-        work.document = RichDocument::fromText("The submitted words");
-        work.language = QStringLiteral("auto");
-        work.result = resultOf(QStringLiteral("completed"), QStringLiteral("The output"));
+        const FinishedWork work = finishedWork(finished, "The submitted words",
+                                               resultOf(QStringLiteral("completed"), QStringLiteral("The output")));
         state.setFinished(work);
         // Another application is in front when the job ends.
         state.setEditorFrontmost(false);
@@ -466,11 +474,8 @@ private Q_SLOTS:
         state.setAccount(accountOf("A"));
         state.choose(ToolMode::zezurezez);
         state.setEditorFrontmost(true);
-        FinishedWork work;
-        work.mode = ToolMode::zezurezez;
-        work.document = RichDocument::fromText("The submitted words");
-        work.language = QStringLiteral("auto");
-        work.result = resultOf(QStringLiteral("completed"), QStringLiteral("The output"));
+        const FinishedWork work = finishedWork(ToolMode::zezurezez, "The submitted words",
+                                               resultOf(QStringLiteral("completed"), QStringLiteral("The output")));
         state.setFinished(work);
         state.didFinish(work);
 
@@ -489,10 +494,8 @@ private Q_SLOTS:
         AppState& state = delegate.state();
         state.setAccount(accountOf("A"));
         state.choose(ToolMode::zezurezez);
-        FinishedWork work;
-        work.mode = ToolMode::ravizezu;
-        work.document = RichDocument::fromText("Checked before");
-        work.result = resultOf(QStringLiteral("completed"));
+        const FinishedWork work =
+            finishedWork(ToolMode::ravizezu, "Checked before", resultOf(QStringLiteral("completed")));
         state.setFinished(work);
         state.didFinish(work);
         state.setPending(jobOf(ToolMode::zezurezez, QStringLiteral("Rewriting now")));
