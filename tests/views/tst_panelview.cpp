@@ -8,7 +8,12 @@
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "text/RichBridge.h"
+#include "text/editor/DocumentTextView.h"
+#include "text/editor/EditorHistory.h"
+#include "text/editor/RichEditor.h"
 #include "views/brand/BrandActionStyle.h"
+#include "views/editor/DocumentEditor.h"
+#include "views/editor/EditorColumn.h"
 
 #include "support/TestPlatform.h"
 #include "support/StateRecords.h"
@@ -16,6 +21,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -219,6 +226,72 @@ private Q_SLOTS:
         state().setEditorRevealed(false);
         QTRY_VERIFY(!view.revealing());
         QCOMPARE(view.currentReveal().opacity, 0.0);
+    }
+
+    // What the window shows after the editor was put away and brought back: the card drawn whole from the
+    // window's own buffer, not a picture made for the test. The text view paints its whole ground itself, so
+    // a redraw of the card that leaves it out keeps whatever a frame of the reveal left there.
+    void cardIsWholeAfterTheEditorComesBack_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<bool>("disableAnimations");
+        QTest::newRow("animated") << false << false;
+        QTest::newRow("reduce motion") << true << false;
+        QTest::newRow("animations off") << false << true;
+    }
+
+    void cardIsWholeAfterTheEditorComesBack()
+    {
+        QFETCH(bool, reduceMotion);
+        QFETCH(bool, disableAnimations);
+        Preferences::setDisableAnimations(disableAnimations);
+        state().setAccount(test::accountOf(QStringLiteral("a")));
+        // The editor window as the shell builds it: translucent, the column filling it.
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        auto* view = new PanelView(state(), true, &window);
+        EditorColumn::install(*view, state());
+        view->setReduceMotion(reduceMotion);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window.resize(560, 480);
+        auto* documentEditor = view->findChild<DocumentEditor*>();
+        QVERIFY(documentEditor);
+        const auto bringBack = [&] {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            state().setEditorRevealed(true);
+            QTRY_VERIFY(!view->revealing());
+        };
+        bringBack();
+        DocumentTextView* text = documentEditor->currentEditor()->textView();
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("Hello"));
+        QTRY_COMPARE(state().input().toPlainText(), QStringLiteral("Hello"));
+
+        state().setEditorRevealed(false);
+        QTRY_VERIFY(!view->revealing());
+        window.hide();
+        bringBack();
+
+        // Above the first line and below the last, the page is white from edge to edge: no black band, no
+        // copy of the format bar, no faded grey.
+        const auto whiteBands = [&] {
+            // Inside the page's border, whose line lies over the text view's edges.
+            const QWidget* viewport = text->viewport();
+            const QRect page = QRect(viewport->mapTo(&window, QPoint(0, 0)), viewport->size()).adjusted(2, 0, -2, 0);
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+            for (const QRect band : {QRect(page.left(), page.top(), page.width(), 10),
+                                     QRect(page.left(), page.bottom() - 40, page.width(), 30)}) {
+                for (int y = band.top(); y <= band.bottom(); ++y)
+                    for (int x = band.left(); x <= band.right(); ++x)
+                        if (shown.pixel(x, y) != qRgb(255, 255, 255))
+                            return QStringLiteral("%1,%2 is %3").arg(x).arg(y).arg(shown.pixel(x, y), 8, 16);
+            }
+            return QString();
+        };
+        QTRY_COMPARE(whiteBands(), QString());
     }
 
     void escapeCollapsesOnlyWhenExpanded()

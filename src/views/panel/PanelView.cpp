@@ -6,12 +6,11 @@
 #include "views/Observe.h"
 #include "views/brand/Brand.h"
 #include "views/brand/ColourPairs.h"
+#include "views/panel/RevealCover.h"
 #include "views/panel/SignInView.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGraphicsBlurEffect>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -190,11 +189,8 @@ void PanelView::buildColumn()
     m_screens->addWidget(m_review);
     m_screens->addWidget(m_editor);
 
-    m_fade = new QGraphicsOpacityEffect(m_card);
-    m_card->setGraphicsEffect(m_fade);
-    m_blur = new QGraphicsBlurEffect(m_screens);
-    m_blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
-    m_screens->setGraphicsEffect(m_blur);
+    // The card comes and goes under a picture of itself; it takes no effect of its own.
+    m_cover = new RevealCover(this);
 
     m_revealAnimation = new QVariantAnimation(this);
     m_revealAnimation->setDuration(PanelRules::kAnimationMs);
@@ -283,13 +279,25 @@ void PanelView::applyReveal(qreal progress)
         return;
     m_revealProgress = progress;
     m_reveal = PanelRules::revealAt(progress, motionReduced());
-    // The effects cost a redraw through an off-screen picture; a card at rest uses none.
-    m_fade->setOpacity(m_reveal.opacity);
-    m_fade->setEnabled(m_reveal.opacity < 1);
-    m_blur->setBlurRadius(m_reveal.blurRadius);
-    m_blur->setEnabled(m_reveal.blurRadius > 0);
-    // The card moves, its screens with it, without a relayout of what they hold.
-    m_card->setGeometry(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).translated(0, qRound(m_reveal.offset)));
+    const QRect rest = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    m_card->setGeometry(rest);
+    if (m_reveal == PanelRules::reveal(false, motionReduced())) {
+        // At rest the card is drawn as it is; the cover's going has the window draw it anew, whole.
+        m_cover->clear();
+        return;
+    }
+    m_cover->setGeometry(rect());
+    // A picture of the card for each frame, so what changes in it while it comes shows as well.
+    QImage picture;
+    if (m_reveal.opacity > 0 && isVisible()) {
+        const qreal ratio = devicePixelRatioF();
+        picture = QImage(m_card->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        // Without a window background: the card's rounded corners stay clear.
+        m_card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    m_cover->present(picture, rest.topLeft(), m_reveal);
 }
 
 void PanelView::resizeEvent(QResizeEvent* event)

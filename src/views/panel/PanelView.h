@@ -7,14 +7,13 @@
 #include <QUrl>
 #include <QWidget>
 
-class QGraphicsBlurEffect;
-class QGraphicsOpacityEffect;
 class QStackedWidget;
 class QVariantAnimation;
 
 namespace lorvane {
 
 class AppState;
+class RevealCover;
 class SignInView;
 
 /// The root view of the working surface, hosted twice by the shell. As the toolbar strip (`editorOnly`
@@ -130,8 +129,7 @@ private:
     SignInView* m_signIn = nullptr;
     QWidget* m_review = nullptr;
     QWidget* m_editor = nullptr;
-    QGraphicsOpacityEffect* m_fade = nullptr;
-    QGraphicsBlurEffect* m_blur = nullptr;
+    RevealCover* m_cover = nullptr;
     QVariantAnimation* m_revealAnimation = nullptr;
     qreal m_revealProgress = 0;
     PanelRules::RevealEffect m_reveal;
