@@ -165,6 +165,8 @@ QWidget* DocumentEditor::buildEditableFace()
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_placeholder->move(kPlaceholderLeading, kPlaceholderTop);
     m_placeholder->raise();
+    // The stack raises the editor it brings forward, which would hide the placeholder behind it.
+    connect(m_editors, &QStackedLayout::currentChanged, m_placeholder, &QWidget::raise);
     column->addWidget(area, 1);
     return m_editableFace;
 }

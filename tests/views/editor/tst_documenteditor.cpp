@@ -52,6 +52,8 @@ private Q_SLOTS:
     void rules();
 
     void emptyTextShowsPlaceholder();
+    void placeholderStaysInFront_data();
+    void placeholderStaysInFront();
     void wordCountHasNoSingular();
     void rewriteFaceShowsTheDraftReadOnly();
     void editorBuiltOverAShownRewrite();
@@ -67,6 +69,7 @@ private:
     DocumentEditor& editor();
     PlainSymbolButton* tool(const QString& name) const;
     void type(const QString& text);
+    bool placeholderDrawn() const;
 
     QTemporaryDir m_home;
     std::unique_ptr<AppState> m_state;
@@ -156,6 +159,53 @@ void DocumentEditorTest::emptyTextShowsPlaceholder()
     type(QStringLiteral("  "));
     QVERIFY(!placeholder->isVisible());
     QVERIFY(tool(QStringLiteral("clearButton"))->isEnabled());
+}
+
+bool DocumentEditorTest::placeholderDrawn() const
+{
+    const auto* placeholder = m_editor->findChild<QLabel*>(QStringLiteral("editorPlaceholder"));
+    if (!placeholder->isVisible())
+        return false;
+    // Drawn as the user sees it, in front of the empty text view rather than behind it.
+    const QImage picture = m_editor->grab().toImage();
+    const QRect box(placeholder->mapTo(m_editor.get(), QPoint(0, 0)), placeholder->size());
+    int ink = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ink += qGray(picture.pixel(x, y)) < 200 ? 1 : 0;
+    return ink > 20;
+}
+
+// The placeholder shows whenever the current tool's text is empty, however the user got there.
+void DocumentEditorTest::placeholderStaysInFront_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("first shown") << QStringList{};
+    QTest::newRow("other tool") << QStringList{"zezurezez"};
+    QTest::newRow("there and back") << QStringList{"zezurezez", "ravizezu"};
+    QTest::newRow("cleared in the other tool") << QStringList{"zezurezez", "type", "clear"};
+    QTest::newRow("cleared after a switch") << QStringList{"type", "zezurezez", "ravizezu", "clear"};
+}
+
+void DocumentEditorTest::placeholderStaysInFront()
+{
+    QFETCH(QStringList, steps);
+    editor();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    for (const QString& step : steps) {
+        if (step == QLatin1String("type")) {
+            type(QStringLiteral("Some words"));
+            QTRY_VERIFY(!placeholderDrawn());
+        } else if (step == QLatin1String("clear")) {
+            QTRY_VERIFY(tool(QStringLiteral("clearButton"))->isEnabled());
+            QTest::mouseClick(tool(QStringLiteral("clearButton")), Qt::LeftButton);
+        } else {
+            m_state->choose(step == QLatin1String("zezurezez") ? ToolMode::zezurezez : ToolMode::ravizezu);
+            QTRY_VERIFY(m_editor->currentEditor()->isVisible());
+        }
+    }
+    QCOMPARE(inputText(*m_state), QString());
+    QTRY_VERIFY(placeholderDrawn());
 }
 
 void DocumentEditorTest::wordCountHasNoSingular()
