@@ -412,16 +412,18 @@ const QHash<QString, std::function<Glyph()>>& glyphs()
          }},
         {QStringLiteral("bold"),
          [] {
+             // The stem runs the whole height; the upper bowl meets it at the waist, the wider lower bowl
+             // leaves the upper one there.
              QPainterPath p;
-             p.moveTo(7, 4);
-             p.lineTo(13, 4);
-             p.cubicTo(18, 4, 18, 11.5, 13, 11.5);
-             p.lineTo(7, 11.5);
-             p.moveTo(7, 11.5);
-             p.lineTo(14, 11.5);
-             p.cubicTo(19.5, 11.5, 19.5, 20, 14, 20);
+             p.moveTo(7, 11.6);
+             p.lineTo(7, 4);
+             p.lineTo(12.5, 4);
+             p.cubicTo(17.4, 4, 17.4, 11.6, 12.5, 11.6);
+             p.lineTo(7, 11.6);
              p.lineTo(7, 20);
-             p.closeSubpath();
+             p.lineTo(13.5, 20);
+             p.cubicTo(19, 20, 19, 11.6, 13.5, 11.6);
+             p.lineTo(12.5, 11.6);
              return Glyph{p, {}, 2.6};
          }},
         {QStringLiteral("italic"),
