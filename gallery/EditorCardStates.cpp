@@ -1,6 +1,6 @@
 // Gallery states of the editor card: the document editor above the action row, as the editor screen
 // stacks them, signed in and empty, with text, while a job runs, after a rewrite, after a failed run, with
-// the replace row and with the export menu open.
+// the replace row and with the export menu open; and with more text than the page holds.
 #include "Gallery.h"
 
 #include "session/service/APIClient.h"
@@ -93,6 +93,15 @@ LORVANE_GALLERY_STATE("editorcard/empty", [](const Context&) { return card([](Ap
 
 LORVANE_GALLERY_STATE("editorcard/with-text", [](const Context&) {
     return card([](AppState& state) { state.setInput(RichDocument::fromText(QString::fromUtf8(kSample))); }).card;
+});
+
+// More text than the page holds: the scroll bar shows.
+LORVANE_GALLERY_STATE("editorcard/long-text", [](const Context&) {
+    const QString sample = QString::fromUtf8(kSample);
+    return card([&](AppState& state) {
+               state.setInput(RichDocument::fromText(sample + QStringLiteral("\n\n") + sample));
+           })
+        .card;
 });
 
 LORVANE_GALLERY_STATE("editorcard/zezurezez-with-text", [](const Context&) {

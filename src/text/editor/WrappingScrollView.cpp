@@ -50,7 +50,8 @@ void WrappingScrollView::tile()
     if (!m_view)
         return;
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The vertical scroller is there whenever there is something to scroll, and out of the way otherwise.
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setLineWrapMode(QTextEdit::WidgetWidth);
     // Words wrap; a word longer than the column breaks rather than running out of sight.
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -2,6 +2,7 @@
 
 #include "views/Observe.h"
 #include "views/brand/BrandLabel.h"
+#include "views/brand/BrandScrollBar.h"
 #include "views/brand/UndoRedoButtons.h"
 #include "views/editor/DocumentEditorRules.h"
 #include "views/editor/DocumentPage.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTextDocument>
@@ -61,6 +63,8 @@ DocumentEditor::DocumentEditor(AppState& state, QWidget* parent) : QWidget(paren
     m_faces->setContentsMargins(0, 0, 0, 0);
     m_faces->addWidget(buildEditableFace());
     m_faces->addWidget(buildRewriteFace());
+    for (RichEditor* editor : {m_ravizezuEditor, m_zezurezezEditor, m_rewrite})
+        BrandScrollBar::apply(editor->textView()->verticalScrollBar());
 
     retranslate();
     // Like any view, the editor follows the state once the state's change is complete: a tool switch

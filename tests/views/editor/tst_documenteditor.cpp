@@ -2,6 +2,7 @@
 // and each tool's own editor and undo history.
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/DocumentEditorRules.h"
+#include "views/brand/BrandScrollBar.h"
 #include "views/brand/UndoRedoButtons.h"
 #include "views/editor/PlainSymbolButton.h"
 
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void placeholderStaysInFront_data();
     void placeholderStaysInFront();
     void wordCountHasNoSingular();
+    void scrollBarOnlyWithSomethingToScroll();
     void rewriteFaceShowsTheDraftReadOnly();
     void editorBuiltOverAShownRewrite();
     void formatButtons_data();
@@ -206,6 +209,30 @@ void DocumentEditorTest::placeholderStaysInFront()
     }
     QCOMPARE(inputText(*m_state), QString());
     QTRY_VERIFY(placeholderDrawn());
+}
+
+// Shown only when the text is longer than the page, slim and without arrow buttons: a press at its end
+// pages down instead of stepping a line.
+void DocumentEditorTest::scrollBarOnlyWithSomethingToScroll()
+{
+    editor();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    QScrollBar* bar = m_editor->currentEditor()->textView()->verticalScrollBar();
+    QVERIFY(!bar->isVisible());
+
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    m_state->setInput(RichDocument::fromText(lines.join(QLatin1Char('\n'))));
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->width(), BrandScrollBar::kExtent);
+    bar->setValue(0);
+    QVERIFY(bar->maximum() > bar->pageStep());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 2));
+    QCOMPARE(bar->value(), bar->pageStep());
+
+    QTest::mouseClick(tool(QStringLiteral("clearButton")), Qt::LeftButton);
+    QTRY_VERIFY(!bar->isVisible());
 }
 
 void DocumentEditorTest::wordCountHasNoSingular()
