@@ -1,12 +1,12 @@
 #include "views/editor/DocumentEditor.h"
 
 #include "views/Observe.h"
+#include "views/PictureCover.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/BrandScrollBar.h"
 #include "views/brand/UndoRedoButtons.h"
 #include "views/editor/DocumentEditorRules.h"
 #include "views/editor/DocumentPage.h"
-#include "views/editor/PageFade.h"
 #include "views/editor/PlainSymbolButton.h"
 
 #include "core/Localization.h"
@@ -20,11 +20,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTextDocument>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace lorvane {
@@ -284,18 +284,26 @@ void DocumentEditor::fadeIn(QWidget* face)
 {
     if (!isVisible())
         return;
-    // The face comes up from the bare white page, which is what lies beneath it.
-    auto* fade = new PageFade(Brand::white(), face);
-    fade->setOpacity(0);
-    face->setGraphicsEffect(fade);
-    auto* animation = new QPropertyAnimation(fade, "opacity", fade);
-    animation->setDuration(kFadeMs);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    // The effect goes once the face is fully there: a text view under an effect paints slower.
-    connect(animation, &QPropertyAnimation::finished, face, [face] { face->setGraphicsEffect(nullptr); });
-    animation->start();
+    if (!m_faceCover) {
+        // The face comes up from the bare white page, which is what lies beneath it.
+        m_faceCover = new PictureCover(this, Brand::white(), DocumentPage::kCornerRadius);
+        m_faceCover->setObjectName(QStringLiteral("faceFadeCover"));
+        m_faceFade = new QVariantAnimation(this);
+        m_faceFade->setDuration(kFadeMs);
+        m_faceFade->setStartValue(0.0);
+        m_faceFade->setEndValue(1.0);
+        m_faceFade->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_faceFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            if (m_fadingFace && value.toReal() < 1)
+                m_faceCover->present(m_fadingFace, m_fadingFace->geometry(), m_fadingFace->pos(), {value.toReal()});
+            else
+                m_faceCover->clear();
+        });
+    }
+    m_faceFade->stop();
+    m_fadingFace = face;
+    m_faceCover->present(face, face->geometry(), face->pos(), {0});
+    m_faceFade->start();
 }
 
 } // namespace lorvane

@@ -2,6 +2,7 @@
 
 #include "core/ToolMode.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -10,6 +11,7 @@ class QLabel;
 class QShortcut;
 class QStackedLayout;
 class QTextDocument;
+class QVariantAnimation;
 
 namespace lorvane {
 
@@ -17,6 +19,7 @@ class AppState;
 class BrandLabel;
 class Coalescer;
 class DocumentPage;
+class PictureCover;
 class PlainSymbolButton;
 class RichEditor;
 class UndoRedoButtons;
@@ -92,6 +95,11 @@ private:
     PlainSymbolButton* m_open = nullptr;
     PlainSymbolButton* m_clear = nullptr;
     QShortcut* m_openShortcut = nullptr;
+
+    /// The face fading in, drawn on its cover until it is fully there.
+    QPointer<QWidget> m_fadingFace;
+    PictureCover* m_faceCover = nullptr;
+    QVariantAnimation* m_faceFade = nullptr;
 };
 
 } // namespace lorvane

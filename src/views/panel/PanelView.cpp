@@ -4,9 +4,9 @@
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
 #include "views/Observe.h"
+#include "views/PictureCover.h"
 #include "views/brand/Brand.h"
 #include "views/brand/ColourPairs.h"
-#include "views/panel/RevealCover.h"
 #include "views/panel/SignInView.h"
 
 #include <QDragEnterEvent>
@@ -190,7 +190,7 @@ void PanelView::buildColumn()
     m_screens->addWidget(m_editor);
 
     // The card comes and goes under a picture of itself; it takes no effect of its own.
-    m_cover = new RevealCover(this);
+    m_cover = new PictureCover(this);
 
     m_revealAnimation = new QVariantAnimation(this);
     m_revealAnimation->setDuration(PanelRules::kAnimationMs);
@@ -286,18 +286,9 @@ void PanelView::applyReveal(qreal progress)
         m_cover->clear();
         return;
     }
-    m_cover->setGeometry(rect());
     // A picture of the card for each frame, so what changes in it while it comes shows as well.
-    QImage picture;
-    if (m_reveal.opacity > 0 && isVisible()) {
-        const qreal ratio = devicePixelRatioF();
-        picture = QImage(m_card->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        // Without a window background: the card's rounded corners stay clear.
-        m_card->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
-    m_cover->present(picture, rest.topLeft(), m_reveal);
+    m_cover->present(isVisible() ? m_card : nullptr, rect(), rest.topLeft(),
+                     {m_reveal.opacity, m_reveal.blurRadius, m_reveal.offset});
 }
 
 void PanelView::resizeEvent(QResizeEvent* event)

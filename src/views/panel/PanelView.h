@@ -13,7 +13,7 @@ class QVariantAnimation;
 namespace lorvane {
 
 class AppState;
-class RevealCover;
+class PictureCover;
 class SignInView;
 
 /// The root view of the working surface, hosted twice by the shell. As the toolbar strip (`editorOnly`
@@ -129,7 +129,7 @@ private:
     SignInView* m_signIn = nullptr;
     QWidget* m_review = nullptr;
     QWidget* m_editor = nullptr;
-    RevealCover* m_cover = nullptr;
+    PictureCover* m_cover = nullptr;
     QVariantAnimation* m_revealAnimation = nullptr;
     qreal m_revealProgress = 0;
     PanelRules::RevealEffect m_reveal;

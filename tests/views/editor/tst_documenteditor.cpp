@@ -67,6 +67,7 @@ private Q_SLOTS:
     void openFileCallsTheHook();
     void clearEmptiesTheText();
     void eachToolKeepsItsEditor();
+    void faceFadesInWithItsText();
 
 private:
     DocumentEditor& editor();
@@ -441,6 +442,34 @@ void DocumentEditorTest::eachToolKeepsItsEditor()
     QTRY_VERIFY(area.findChild<QAbstractButton*>(QStringLiteral("undoButton"))->isEnabled());
     QTest::mouseClick(area.findChild<QAbstractButton*>(QStringLiteral("undoButton")), Qt::LeftButton);
     QVERIFY(inputText(*m_state) != QStringLiteral("first tool"));
+}
+
+// While a face fades in, the window shows its text fading in with it, not a bare page until the fade ends.
+void DocumentEditorTest::faceFadesInWithItsText()
+{
+    m_state->setMode(ToolMode::zezurezez);
+    m_state->setInput(RichDocument::fromText(QStringLiteral("The submitted text.")));
+    editor();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    m_state->setResult(resultOf(QStringLiteral("completed"), QStringLiteral("Rewritten Rewritten Rewritten")));
+    m_state->setShowOriginal(false);
+    QTRY_VERIFY(m_editor->showsRewrite());
+    const QWidget* cover = m_editor->findChild<QWidget*>(QStringLiteral("faceFadeCover"));
+    QVERIFY(cover && cover->isVisible());
+    const QWidget* viewport = m_editor->rewriteEditor()->textView()->viewport();
+    const QRect firstLine(viewport->mapTo(m_editor.get(), QPoint(10, 10)), QSize(200, 20));
+    // What the window holds, the first line of the draft while the cover is still up.
+    const auto inkWhileFading = [&] {
+        const QImage shown = m_editor->screen()->grabWindow(m_editor->winId()).toImage();
+        int ink = 0;
+        for (int y = firstLine.top(); y <= firstLine.bottom(); ++y)
+            for (int x = firstLine.left(); x <= firstLine.right(); ++x)
+                ink += qGray(shown.pixel(x, y)) < 230 ? 1 : 0;
+        return cover->isVisible() && ink > 20;
+    };
+    QTRY_VERIFY(inkWhileFading());
+    // Once there, the face is drawn as it is, without its cover.
+    QTRY_VERIFY(!cover->isVisible());
 }
 
 QTEST_MAIN(DocumentEditorTest)
