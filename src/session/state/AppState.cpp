@@ -2,6 +2,7 @@
 #include "session/state/StateTexts.h"
 
 #include "core/Json.h"
+#include "core/Teardown.h"
 #include "core/Unicode.h"
 #include "core/WordCount.h"
 #include "session/service/APIClient.h"
@@ -74,10 +75,16 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
 
 AppState::~AppState()
 {
-    // A polling task waits on its own timer; stopped now, it ends at the next turn of the event loop
-    // instead of sleeping on after the state is gone.
-    if (m_polling)
-        m_polling->request_stop();
+    // The polling task ends here, inside the destruction: the program destroys the state after the event
+    // loop has ended, and a task left to go on from a later turn of it would stay suspended for good. The
+    // source is taken out first, so the ending task finds itself no longer current and leaves alone the
+    // source whose stop is running.
+    if (m_polling) {
+        std::stop_source polling = std::move(*m_polling);
+        m_polling.reset();
+        const Teardown teardown;
+        polling.request_stop();
+    }
 }
 
 template <typename T> void AppState::assign(T& field, T value, void (AppState::*changed)())

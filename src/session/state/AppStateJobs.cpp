@@ -4,6 +4,7 @@
 #include "session/state/AppState.h"
 #include "session/state/StateTexts.h"
 
+#include "core/Teardown.h"
 #include "core/WordCount.h"
 #include "session/service/APIClient.h"
 #include "session/service/APIError.h"
@@ -14,10 +15,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoro/QCoroTimer>
-
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
+#include <utility>
 
 namespace lorvane {
 
@@ -43,6 +44,39 @@ QString progressText(const JobResult& reply)
         return QStringLiteral("Translating your text");
     return QStringLiteral("Processing…");
 }
+
+/// Resumes the waiting coroutine once, from whoever calls `wake()` first, right inside that call.
+class Wakeup
+{
+public:
+    /// What the coroutine awaits. A handle of its own: the compiler may copy what `co_await` is given.
+    struct Awaiter
+    {
+        Wakeup* wakeup;
+
+        bool await_ready() const noexcept { return wakeup->m_woken; }
+        void await_suspend(std::coroutine_handle<> waiting) const noexcept { wakeup->m_waiting = waiting; }
+        void await_resume() const noexcept {}
+    };
+
+    Wakeup() = default;
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
+
+    Awaiter operator co_await() noexcept { return Awaiter{this}; }
+
+    /// The resumed coroutine may end and take this wakeup with it: nothing of it is touched afterwards.
+    void wake()
+    {
+        m_woken = true;
+        if (std::coroutine_handle<> waiting = std::exchange(m_waiting, nullptr))
+            waiting.resume();
+    }
+
+private:
+    bool m_woken = false;
+    std::coroutine_handle<> m_waiting;
+};
 
 std::optional<APIError> serviceError(const std::exception_ptr& error)
 {
@@ -316,19 +350,28 @@ QCoro::Task<bool> AppState::sleep(std::chrono::milliseconds duration, std::stop_
 {
     if (stop.stop_requested())
         co_return false;
+    Wakeup wakeup;
     // A precise timer runs on the monotonic clock from the moment it starts.
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&wakeup] { wakeup.wake(); });
     timer.start(duration);
     bool stopped = false;
-    // Fires the timer at once rather than resuming here, so the waiting task goes on from the event loop
-    // and never inside whoever asked it to stop.
-    std::stop_callback onStop(stop, [&timer, &stopped] {
+    // Stopped by whoever replaces the waiting task, the timer fires at once: the task goes on from the event
+    // loop, never inside the replacement. Stopped by an owner that is being destroyed, the task goes on
+    // right here, as the event loop may never turn again. Either way nothing runs after the wake, which may
+    // end this wait.
+    std::stop_callback onStop(stop, [&timer, &stopped, &wakeup] {
         stopped = true;
-        timer.start(0);
+        if (Teardown::active()) {
+            timer.stop();
+            wakeup.wake();
+        } else {
+            timer.start(0);
+        }
     });
-    co_await timer;
+    co_await wakeup;
     co_return !stopped;
 }
 
