@@ -3,6 +3,7 @@
 #include "session/service/HttpPolicy.h"
 
 #include "core/Localization.h"
+#include "core/Teardown.h"
 #include "core/ToolMode.h"
 #include "core/TranslationLanguage.h"
 #include "session/storage/Keychain.h"
@@ -21,7 +22,6 @@
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
 
 #include <cmath>
 #include <coroutine>
@@ -45,6 +45,27 @@ class Wakeup : public QObject
 
 Q_SIGNALS:
     void wake();
+};
+
+/// Waits for a `Wakeup`'s signal and resumes the waiting coroutine right there, inside the emission.
+class Woken
+{
+public:
+    explicit Woken(Wakeup* wakeup) : m_wakeup(wakeup) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_connection = QObject::connect(m_wakeup, &Wakeup::wake, m_wakeup, [this, waiting] {
+            QObject::disconnect(m_connection);
+            waiting.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    Wakeup* m_wakeup;
+    QMetaObject::Connection m_connection;
 };
 
 /// Waits for a reply's "finished" and resumes the waiting coroutine right there, not from a queued call:
@@ -338,13 +359,20 @@ QCoro::Task<QString> APIClient::access(std::stop_token stop)
 
     if (!refresh->done) {
         Wakeup waiter;
-        connect(&refresh->finished, &Wakeup::wake, &waiter, &Wakeup::wake);
+        // Queued: every caller waiting for the refresh goes on from the event loop, not inside its end.
+        connect(&refresh->finished, &Wakeup::wake, &waiter, &Wakeup::wake, Qt::QueuedConnection);
         QPointer<Wakeup> target(&waiter);
+        // An owner that is being destroyed stops its call here and now, as the event loop may never turn
+        // again; any other caller that stops goes on from the event loop, not inside its request.
         std::stop_callback onStop(stop, [target] {
-            if (target)
+            if (!target)
+                return;
+            if (Teardown::active())
+                Q_EMIT target->wake();
+            else
                 QMetaObject::invokeMethod(target.data(), &Wakeup::wake, Qt::QueuedConnection);
         });
-        co_await qCoro(&waiter, &Wakeup::wake);
+        co_await Woken(&waiter);
     }
     if (stop.stop_requested() || !refresh->done)
         throw CancellationError();
@@ -450,9 +478,14 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
     {
         QPointer<QNetworkReply> target(reply);
         // Aborting from inside the stop request would resume this coroutine in the middle of it; a queued
-        // abort lets the requester finish first.
+        // abort lets the requester finish first. Only an owner that is being destroyed has the call end
+        // inside its request: after it the event loop may never turn again.
         std::stop_callback onStop(stop, [target] {
-            if (target)
+            if (!target)
+                return;
+            if (Teardown::active())
+                target->abort();
+            else
                 QMetaObject::invokeMethod(target.data(), &QNetworkReply::abort, Qt::QueuedConnection);
         });
         co_await ReplyFinished(reply);
