@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "core/Localization.h"
 #include "core/StyleProfile.h"
+#include "core/Teardown.h"
 #include "session/service/APIClient.h"
 #include "session/storage/Keychain.h"
 #include "support/Await.h"
@@ -15,6 +16,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+
+#include <optional>
+#include <stop_token>
 
 using namespace lorvane;
 using namespace lorvane::test;
@@ -113,6 +117,56 @@ private Q_SLOTS:
 
         m_client.reset();
         QVERIFY(ended);
+        QVERIFY(cancelled);
+    }
+
+    void stoppedCallEndsAtOnceOnlyForAnOwnerThatGoes_data()
+    {
+        QTest::addColumn<bool>("refreshing");
+        QTest::addColumn<bool>("teardown");
+        QTest::newRow("waiting for its reply, stopped") << false << false;
+        QTest::newRow("waiting for its reply, its owner going") << false << true;
+        QTest::newRow("waiting for a refresh, stopped") << true << false;
+        QTest::newRow("waiting for a refresh, its owner going") << true << true;
+    }
+
+    // A stopped call goes on from the event loop, never inside whoever stopped it, except when the one who
+    // stops it is being destroyed: then it ends inside the request, as the event loop may never turn again.
+    void stoppedCallEndsAtOnceOnlyForAnOwnerThatGoes()
+    {
+        QFETCH(bool, refreshing);
+        QFETCH(bool, teardown);
+        if (refreshing) {
+            signIn(7200);
+            m_service->script("POST", QStringLiteral("/auth/refresh"),
+                              {FakeReply::json(m_service->issueTokens()).held()});
+        } else {
+            signIn();
+            m_service->script("GET", QStringLiteral("/style"), {FakeReply::json(QJsonObject{}).held()});
+        }
+        std::stop_source stop;
+        bool ended = false;
+        bool cancelled = false;
+        [](APIClient* client, std::stop_token stop, bool& ended, bool& cancelled) -> QCoro::Task<void> {
+            try {
+                co_await client->requestData(QStringLiteral("/style"), QStringLiteral("GET"), std::nullopt,
+                                             std::nullopt, true, std::move(stop));
+            } catch (const CancellationError&) {
+                cancelled = true;
+            } catch (...) {
+            }
+            ended = true;
+        }(m_client.get(), stop.get_token(), ended, cancelled);
+        QVERIFY(QTest::qWaitFor([&] { return m_service->heldCount() == 1; }));
+
+        {
+            std::optional<Teardown> going;
+            if (teardown)
+                going.emplace();
+            stop.request_stop();
+        }
+        QCOMPARE(ended, teardown);
+        QTRY_VERIFY(ended);
         QVERIFY(cancelled);
     }
 

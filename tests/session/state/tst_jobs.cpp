@@ -615,8 +615,35 @@ private Q_SLOTS:
         QTRY_VERIFY(m_events.contains(QStringLiteral("GET /analyze/") + m_jobId));
         QCOMPARE(ended, 0);
 
+        // The program destroys the state after the event loop has ended: the wait ends within the
+        // destruction, and the task with it, as nothing is left for it to wait on.
         m_state.reset();
+        QCOMPARE(ended, 1);
+    }
+
+    void replacedPollingGoesOnFromTheEventLoop()
+    {
+        int started = 0;
+        int ended = 0;
+        state().setWait([&started, &ended](double, std::stop_token stop) {
+            ++started;
+            return countedLongWait(std::move(stop), &ended);
+        });
+        m_fixture->service->pollsUntilComplete = 10;
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(started, 1);
+
+        // Running again with a job that has its identifier replaces the polling task. The replaced one
+        // goes on from the event loop, never inside the run that replaced it.
+        state().setBusy(false);
+        state().run();
+        QCOMPARE(ended, 0);
         QTRY_COMPARE(ended, 1);
+        QTRY_COMPARE(started, 2);
+
+        m_state.reset();
+        QCOMPARE(ended, 2);
     }
 
     void waitEndsAtOnceWhenStopped()
