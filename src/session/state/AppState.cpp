@@ -75,16 +75,17 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
 
 AppState::~AppState()
 {
-    // The polling task ends here, inside the destruction: the program destroys the state after the event
-    // loop has ended, and a task left to go on from a later turn of it would stay suspended for good. The
-    // source is taken out first, so the ending task finds itself no longer current and leaves alone the
-    // source whose stop is running.
+    // The polling task and an account refresh end here, inside the destruction: the program destroys the
+    // state after the event loop has ended, and a task left to go on from a later turn of it would stay
+    // suspended for good. The polling source is taken out first, so the ending task finds itself no longer
+    // current and leaves alone the source whose stop is running.
+    const Teardown teardown;
     if (m_polling) {
         std::stop_source polling = std::move(*m_polling);
         m_polling.reset();
-        const Teardown teardown;
         polling.request_stop();
     }
+    m_lifetime.request_stop();
 }
 
 template <typename T> void AppState::assign(T& field, T value, void (AppState::*changed)())
@@ -433,13 +434,15 @@ QCoro::Task<void> AppState::refreshAccount()
 {
     QPointer<AppState> self(this);
     APIClient* client = m_client;
+    // Stopped while the state is being destroyed, when it is still there but must not be touched.
+    const std::stop_token lifetime = m_lifetime.get_token();
     try {
-        std::optional<Account> account =
-            co_await client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
+        std::optional<Account> account = co_await client->request<std::optional<Account>>(
+            QStringLiteral("/account"), QStringLiteral("GET"), std::nullopt, std::nullopt, true, lifetime);
         if (self)
             self->setAccount(std::move(account));
     } catch (...) {
-        if (self)
+        if (self && !lifetime.stop_requested())
             self->handle(std::current_exception());
     }
 }

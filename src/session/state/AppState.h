@@ -191,7 +191,8 @@ public:
     std::function<void()> willShowEditor;
     std::function<void(const FinishedWork&)> didFinish;
 
-    /// Fetches the account again; a null reply signs out without an error text. Never fails.
+    /// Fetches the account again; a null reply signs out without an error text. Never fails; ends, changing
+    /// nothing, within the destruction of the state.
     QCoro::Task<void> refreshAccount();
 
     /// Shows an error: its description when it has one, else "The request could not be completed."; a
@@ -310,6 +311,8 @@ private:
     QMap<QString, RichDocument> m_documents;
     /// Stops the polling of the running job.
     std::optional<std::stop_source> m_polling;
+    /// Requested as the state goes: ends the account refresh that runs then.
+    std::stop_source m_lifetime;
     /// The debounced save: restarted by every change, so a burst of edits writes once.
     QTimer* m_saving = nullptr;
     /// A saved or reset text is being put into the editor; the change rule of the text does nothing.

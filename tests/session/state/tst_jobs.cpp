@@ -621,6 +621,20 @@ private Q_SLOTS:
         QCOMPARE(ended, 1);
     }
 
+    // The account refresh that follows a finished job ends with the state too, and with it the polling
+    // task that waits for it.
+    void destroyingTheStateEndsItsAccountRefresh()
+    {
+        m_fixture->service->script("GET", QStringLiteral("/account"),
+                                   {FakeReply::json(m_fixture->service->account).held()});
+        QCoro::Task<void> refresh = state().refreshAccount();
+        QTRY_COMPARE(m_fixture->service->heldCount(), 1);
+        QVERIFY(!refresh.isReady());
+
+        m_state.reset();
+        QVERIFY(refresh.isReady());
+    }
+
     void replacedPollingGoesOnFromTheEventLoop()
     {
         int started = 0;
