@@ -12,7 +12,7 @@
 #include "views/panel/PanelView.h"
 #include "views/toolbar/MainToolbar.h"
 
-#include "support/StateFixture.h"
+#include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
 #include "support/X11Fixtures.h"
 
@@ -32,16 +32,6 @@ namespace {
 QString xdotool(const QStringList& arguments)
 {
     return QString::fromUtf8(runToEnd(QStringLiteral("xdotool"), arguments)).trimmed();
-}
-
-/// The program's attached editor window, once it has made one.
-QWidget* editorWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("editorWindow"))
-            return window;
-    }
-    return nullptr;
 }
 
 /// Where the screen and the widget's own drawing of itself differ, inside its rounded corners, as a count of
@@ -75,11 +65,9 @@ class EditorCardX11Test : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_preferences;
-    std::unique_ptr<StateFixture> m_fixture;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<ProgramFixture> m_program;
 
-    AppState& state() const { return m_delegate->state(); }
+    AppState& state() const { return m_program->delegate->state(); }
     PanelView* editorView() const { return editorWindow() ? editorWindow()->findChild<PanelView*>() : nullptr; }
 
     /// The editor window is on screen with its card at rest.
@@ -97,27 +85,14 @@ class EditorCardX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        m_preferences = std::make_unique<QTemporaryDir>();
-        Preferences::useFile(m_preferences->filePath(QStringLiteral("preferences.ini")));
+        m_program = std::make_unique<ProgramFixture>(accountOf(QStringLiteral("A")));
         Preferences::setDisableAnimations(false);
-        m_fixture = std::make_unique<StateFixture>();
-        auto state = std::make_unique<AppState>(false, false, m_fixture->client.get());
-        state->setAccount(accountOf(QStringLiteral("A")));
-        m_delegate = std::make_unique<AppDelegate>(std::move(state));
-        m_delegate->checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
-        m_delegate->terminate = [] {};
-        m_delegate->applicationDidFinishLaunching();
-        QVERIFY(QTest::qWaitForWindowExposed(m_delegate->panel()));
+        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(QTest::qWaitForWindowExposed(m_program->delegate->panel()));
         QVERIFY(editorAtRest());
     }
 
-    void cleanupTestCase()
-    {
-        m_delegate.reset();
-        m_fixture.reset();
-        Preferences::useFile({});
-    }
+    void cleanupTestCase() { m_program.reset(); }
 
     void cardIsWholeWhenTheEditorComesBack_data()
     {
@@ -141,7 +116,7 @@ private Q_SLOTS:
         // Put away as Escape does, and brought back by the tool's button on the toolbar.
         state().collapse();
         QTRY_VERIFY_WITH_TIMEOUT(!editorWindow()->isVisible(), 10000);
-        auto* toolbar = m_delegate->panel()->findChild<MainToolbar*>();
+        auto* toolbar = m_program->delegate->panel()->findChild<MainToolbar*>();
         QWidget* tool =
             toolbar->control(state().mode() == ToolMode::ravizezu ? ToolbarCell::ravizezu : ToolbarCell::zezurezez);
         const QPoint centre = tool->mapToGlobal(tool->rect().center());

@@ -11,7 +11,7 @@
 #include "views/toolbar/MainToolbar.h"
 #include "views/toolbar/ToolbarMetrics.h"
 
-#include "support/StateFixture.h"
+#include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
 #include "support/X11Fixtures.h"
 
@@ -69,13 +69,11 @@ class PanelToolbarX11Test : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_preferences;
-    std::unique_ptr<StateFixture> m_fixture;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<ProgramFixture> m_program;
     /// The hooks and operations the toolbar reached, in order.
     QStringList m_calls;
 
-    FloatingPanel& panel() const { return *m_delegate->panel(); }
+    FloatingPanel& panel() const { return *m_program->delegate->panel(); }
     MainToolbar& toolbar() const { return *panel().findChild<MainToolbar*>(); }
 
     /// The panel is shown and the X server, Qt and the panel agree on where it stands.
@@ -96,20 +94,12 @@ class PanelToolbarX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        m_preferences = std::make_unique<QTemporaryDir>();
-        Preferences::useFile(m_preferences->filePath(QStringLiteral("preferences.ini")));
-        m_fixture = std::make_unique<StateFixture>();
-        auto state = std::make_unique<AppState>(false, false, m_fixture->client.get());
         // Capture is only offered to an account.
-        state->setAccount(accountOf(QStringLiteral("A")));
-        m_delegate = std::make_unique<AppDelegate>(std::move(state));
-        m_delegate->checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
-        m_delegate->terminate = [] {};
-        m_delegate->applicationDidFinishLaunching();
+        m_program = std::make_unique<ProgramFixture>(accountOf(QStringLiteral("A")));
+        m_program->delegate->applicationDidFinishLaunching();
 
         // The shell's hooks, noted instead of run: each click leaves the panel as it was for the next.
-        AppState& s = m_delegate->state();
+        AppState& s = m_program->delegate->state();
         s.hidePanel = [this] { m_calls << QStringLiteral("hidePanel"); };
         s.toolClick = [this](ToolMode mode) {
             m_calls << (mode == ToolMode::ravizezu ? QStringLiteral("toolClick ravizezu")
@@ -131,12 +121,7 @@ private Q_SLOTS:
         QVERIFY(settled());
     }
 
-    void cleanupTestCase()
-    {
-        m_delegate.reset();
-        m_fixture.reset();
-        Preferences::useFile({});
-    }
+    void cleanupTestCase() { m_program.reset(); }
 
     void clickOnEachCellReachesItsOperation_data()
     {
@@ -170,7 +155,7 @@ private Q_SLOTS:
         QTRY_VERIFY(control->underMouse());
         xdotool({"click", "1"});
         QTRY_COMPARE(m_calls, calls);
-        QTRY_VERIFY(!m_delegate->state().capturing());
+        QTRY_VERIFY(!m_program->delegate->state().capturing());
         // A click is no drag: the panel stays where it was.
         QCOMPARE(realPosition(panel()), panel().frame().topLeft());
     }

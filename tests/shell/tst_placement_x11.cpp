@@ -10,7 +10,7 @@
 #include "core/Preferences.h"
 #include "views/toolbar/MainToolbar.h"
 
-#include "support/StateFixture.h"
+#include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
 #include "support/X11Fixtures.h"
 
@@ -26,6 +26,8 @@
 #include <memory>
 
 using namespace lorvane;
+using test::editorWindow;
+using test::ProgramFixture;
 
 namespace {
 
@@ -49,16 +51,6 @@ QRect geometryFromOutside(const QWidget& window)
                  number(QStringLiteral("Width")), number(QStringLiteral("Height")));
 }
 
-/// The program's attached editor window, once it has made one.
-QWidget* editorWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("editorWindow"))
-            return window;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestPlacementX11 : public QObject
@@ -69,37 +61,24 @@ class TestPlacementX11 : public QObject
     /// trips and asking the server from outside.
     static constexpr qint64 kSlackMs = 2000;
 
-    std::unique_ptr<QTemporaryDir> m_preferences;
-    std::unique_ptr<StateFixture> m_fixture;
-    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<ProgramFixture> m_program;
 
-    AppState& state() const { return m_delegate->state(); }
+    AppState& state() const { return m_program->delegate->state(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        m_preferences = std::make_unique<QTemporaryDir>();
-        Preferences::useFile(m_preferences->filePath(QStringLiteral("preferences.ini")));
+        m_program = std::make_unique<ProgramFixture>();
         Preferences::setDisableAnimations(false);
-        m_fixture = std::make_unique<StateFixture>();
-        m_delegate = std::make_unique<AppDelegate>(std::make_unique<AppState>(false, false, m_fixture->client.get()));
-        m_delegate->checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
-        m_delegate->terminate = [] {};
     }
 
-    void cleanupTestCase()
-    {
-        m_delegate.reset();
-        m_fixture.reset();
-        Preferences::useFile({});
-    }
+    void cleanupTestCase() { m_program.reset(); }
 
     // The panel in the bottom-right corner of the screen, the signed-out editor right above it, edges aligned.
     void panelAndEditorStandWherePlaced()
     {
-        m_delegate->applicationDidFinishLaunching();
-        FloatingPanel* panelWindow = m_delegate->panel();
+        m_program->delegate->applicationDidFinishLaunching();
+        FloatingPanel* panelWindow = m_program->delegate->panel();
         QVERIFY(panelWindow);
         QScreen* screen = QGuiApplication::primaryScreen();
         const ScreenSpace space(screen->geometry());
@@ -134,7 +113,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state().editorFrontmost(), 10000);
         QVERIFY(state().expanded());
 
-        auto* toolbar = m_delegate->panel()->findChild<MainToolbar*>();
+        auto* toolbar = m_program->delegate->panel()->findChild<MainToolbar*>();
         QVERIFY(toolbar);
         QWidget* tool =
             toolbar->control(state().mode() == ToolMode::ravizezu ? ToolbarCell::ravizezu : ToolbarCell::zezurezez);
@@ -155,7 +134,7 @@ private Q_SLOTS:
         QVERIFY2(took <= EditorPresentation::kOrderOutDelayMs + kSlackMs,
                  qPrintable(QStringLiteral("the editor took %1 ms to go").arg(took)));
         // The click collapsed the editor; the panel stays.
-        QVERIFY(!geometryFromOutside(*m_delegate->panel()).isEmpty());
+        QVERIFY(!geometryFromOutside(*m_program->delegate->panel()).isEmpty());
         QVERIFY(!state().expanded());
     }
 
@@ -167,7 +146,7 @@ private Q_SLOTS:
         QTRY_VERIFY(geometryFromOutside(*editor).isEmpty());
         state().setAccount(test::accountOf(QStringLiteral("A")));
 
-        auto* toolbar = m_delegate->panel()->findChild<MainToolbar*>();
+        auto* toolbar = m_program->delegate->panel()->findChild<MainToolbar*>();
         QWidget* tool = toolbar->control(ToolbarCell::zezurezez);
         QTRY_VERIFY(tool->isEnabled());
         xdotool({"mousemove", "--sync", "0", "0"});
@@ -182,8 +161,8 @@ private Q_SLOTS:
         QScreen* screen = QGuiApplication::primaryScreen();
         const ScreenSpace space(screen->geometry());
         const QRectF visible = space.toPlacement(QRectF(screen->availableGeometry()));
-        const QRect panel = geometryFromOutside(*m_delegate->panel());
-        QCOMPARE(panel, m_delegate->panel()->frame());
+        const QRect panel = geometryFromOutside(*m_program->delegate->panel());
+        QCOMPARE(panel, m_program->delegate->panel()->frame());
         const QRect expected = space.toScreen(PanelPlacement::editorFrame(space.outerFrame(panel, QMargins()),
                                                                           PanelPlacement::editorSize(true), visible));
         QCOMPARE(expected.size(), QSize(680, 620));

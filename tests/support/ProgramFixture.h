@@ -1,0 +1,63 @@
+#pragma once
+
+// The program's delegate as the shell's X tests start it: over the fake service, with preferences in a
+// folder of its own, without update checks and without quitting the test when the program would quit.
+#include "shell/AppDelegate.h"
+
+#include "core/Preferences.h"
+#include "support/StateFixture.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace lorvane::test {
+
+class ProgramFixture
+{
+public:
+    /// The delegate of a state with this account, not yet launched.
+    explicit ProgramFixture(std::optional<Account> account = std::nullopt)
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Preferences::useFile(m_preferences.filePath(QStringLiteral("preferences.ini")));
+        m_state = std::make_unique<StateFixture>();
+        auto state = std::make_unique<AppState>(false, false, m_state->client.get());
+        if (account)
+            state->setAccount(std::move(account));
+        delegate = std::make_unique<AppDelegate>(std::move(state));
+        delegate->checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
+        delegate->terminate = [] {};
+    }
+
+    ~ProgramFixture()
+    {
+        delegate.reset();
+        m_state.reset();
+        Preferences::useFile({});
+    }
+
+    ProgramFixture(const ProgramFixture&) = delete;
+    ProgramFixture& operator=(const ProgramFixture&) = delete;
+
+    std::unique_ptr<AppDelegate> delegate;
+
+private:
+    QTemporaryDir m_preferences;
+    std::unique_ptr<StateFixture> m_state;
+};
+
+/// The program's attached editor window, once it has made one.
+inline QWidget* editorWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("editorWindow"))
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace lorvane::test
