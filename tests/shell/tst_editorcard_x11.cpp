@@ -29,11 +29,6 @@ using namespace lorvane::test;
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
-    return QString::fromUtf8(runToEnd(QStringLiteral("xdotool"), arguments)).trimmed();
-}
-
 /// Where the screen and the widget's own drawing of itself differ, inside its rounded corners, as a count of
 /// pixels; without a compositor the screen shows a translucent window as if over black.
 int pixelsUnlikeItself(QWidget& widget, int corner)

@@ -27,26 +27,9 @@ Q_DECLARE_METATYPE(lorvane::ToolbarCell)
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
-    return QString::fromUtf8(runToEnd(QStringLiteral("xdotool"), arguments)).trimmed();
-}
-
 void movePointer(QPoint to)
 {
     xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
-}
-
-/// Where the X server has the window's top-left corner, as another client sees it.
-QPoint realPosition(const QWidget& window)
-{
-    const QString info = QString::fromUtf8(
-        runToEnd(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())}));
-    const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(info);
-    const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(info);
-    if (!x.hasMatch() || !y.hasMatch())
-        return QPoint(-100000, -100000);
-    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
 }
 
 /// Another application's window: one colour all over, counting the presses it receives.

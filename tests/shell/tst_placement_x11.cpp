@@ -28,13 +28,9 @@
 using namespace lorvane;
 using test::editorWindow;
 using test::ProgramFixture;
+using test::xdotool;
 
 namespace {
-
-QString xdotool(const QStringList& arguments)
-{
-    return QString::fromUtf8(test::runToEnd(QStringLiteral("xdotool"), arguments)).trimmed();
-}
 
 /// A window's outer geometry as another program sees it, or an empty rectangle while it is not mapped.
 QRect geometryFromOutside(const QWidget& window)

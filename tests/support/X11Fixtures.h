@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +28,24 @@ inline QByteArray runToEnd(const QString& program, const QStringList& arguments)
     if (!process.waitForStarted() || !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000))
         return "(did not finish)";
     return process.readAllStandardOutput();
+}
+
+/// Runs the pointer and keyboard tool with these arguments; its output without surrounding white space.
+inline QString xdotool(const QStringList& arguments)
+{
+    return QString::fromUtf8(runToEnd(QStringLiteral("xdotool"), arguments)).trimmed();
+}
+
+/// Where the X server has the window's top-left corner, as another client sees it.
+inline QPoint realPosition(const QWidget& window)
+{
+    const QString info = QString::fromUtf8(
+        runToEnd(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())}));
+    const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(info);
+    const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(info);
+    if (!x.hasMatch() || !y.hasMatch())
+        return QPoint(-100000, -100000);
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
 }
 
 /// The clipboard's content of one type, as another process reads it.
