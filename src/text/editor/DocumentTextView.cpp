@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -126,8 +127,25 @@ DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
     // The page margin is a format change of the root frame: Qt records it as an undo step and reports it as
     // a change of the text. Made here, before anyone watches the text, it is neither an edit to undo nor
     // a change that would drop a result shown for this text.
-    document()->setDocumentMargin(kDocumentMargin);
+    applyPageMargins(document());
     document()->clearUndoRedoStacks();
+}
+
+bool DocumentTextView::applyPageMargins(QTextDocument* document)
+{
+    const qreal side = kDocumentMargin + kLinePadding;
+    QTextFrameFormat format = document->rootFrame()->frameFormat();
+    if (document->documentMargin() == kDocumentMargin && format.leftMargin() == side && format.rightMargin() == side)
+        return false;
+    // The document keeps its own copy of the margin (its copies and clones take that one), so it is set
+    // through the document first, and only the sides are widened on the page itself.
+    document->setDocumentMargin(kDocumentMargin);
+    QTextFrame* page = document->rootFrame();
+    format = page->frameFormat();
+    format.setLeftMargin(side);
+    format.setRightMargin(side);
+    page->setFrameFormat(format);
+    return true;
 }
 
 void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& replacement,

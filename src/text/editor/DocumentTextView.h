@@ -32,8 +32,14 @@ public:
     /// by the application shell; without it, file drops are refused.
     static inline std::function<bool(const QList<QUrl>&)> fileDrop;
 
-    /// The space between the page's edge and the text.
+    /// The space between the page's edge and the text: the page's inset on every side, and on the left and
+    /// right the line's own padding on top of it, so that typed text starts where the empty editor's
+    /// placeholder does.
     static constexpr qreal kDocumentMargin = 14;
+    static constexpr qreal kLinePadding = 5;
+
+    /// Gives `document` the page margins, unless it has them already. Answers whether it changed them.
+    static bool applyPageMargins(QTextDocument* document);
 
     explicit DocumentTextView(QWidget* parent = nullptr);
 

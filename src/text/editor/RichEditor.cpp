@@ -89,14 +89,11 @@ RichEditor::RichEditor(EditorHistory* history, QWidget* parent)
         colors.setColor(QPalette::Text, view->palette().color(QPalette::Text));
     }
     view->setPalette(colors);
-    if (view->document()->documentMargin() != DocumentTextView::kDocumentMargin) {
-        // Only a view whose document was swapped lacks the margin its constructor set; the change is not an
-        // edit, so it leaves no undo step behind when there was none.
-        const bool wasUndoable = view->canUndo();
-        view->document()->setDocumentMargin(DocumentTextView::kDocumentMargin);
-        if (!wasUndoable)
-            view->removeAllUndoActions();
-    }
+    // Only a view whose document was swapped lacks the margins its constructor set; the change is not an
+    // edit, so it leaves no undo step behind when there was none.
+    const bool wasUndoable = view->canUndo();
+    if (DocumentTextView::applyPageMargins(view->document()) && !wasUndoable)
+        view->removeAllUndoActions();
     view->setFrameShape(QFrame::NoFrame);
 
     connect(view, &QTextEdit::textChanged, m_coordinator.get(), [this, view] { m_coordinator->textDidChange(view); });

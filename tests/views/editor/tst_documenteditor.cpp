@@ -15,6 +15,7 @@
 #include "text/editor/EditorHistory.h"
 #include "text/editor/RichEditor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -159,6 +160,19 @@ void DocumentEditorTest::emptyTextShowsPlaceholder()
     QCOMPARE(placeholder->text(), QStringLiteral("Paste or write your text…"));
     QVERIFY(placeholder->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(!tool(QStringLiteral("clearButton"))->isEnabled());
+
+    // The first typed character takes the placeholder's place: same left edge, same top.
+    DocumentTextView* view = area.currentEditor()->textView();
+    QTextDocument* text = view->document();
+    const QRectF line = text->documentLayout()->blockBoundingRect(text->firstBlock());
+    const QPoint start = view->viewport()->mapTo(&area, line.topLeft().toPoint());
+    const QPoint label = placeholder->mapTo(&area, placeholder->contentsRect().topLeft());
+    QVERIFY2(qAbs(start.x() - label.x()) <= 1 && qAbs(start.y() - label.y()) <= 1,
+             qPrintable(QStringLiteral("text at %1,%2, placeholder at %3,%4")
+                            .arg(start.x())
+                            .arg(start.y())
+                            .arg(label.x())
+                            .arg(label.y())));
 
     type(QStringLiteral("  "));
     QVERIFY(!placeholder->isVisible());
