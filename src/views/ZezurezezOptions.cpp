@@ -74,6 +74,16 @@ EscapeEffect escape(bool languagesPresented)
 
 namespace {
 
+/// Names a control and states its value, only where either changed: a screen reader repeats the focused
+/// control on every change it is told of, and the options refresh on every change of the state.
+void describe(QWidget* control, const QString& name, const QString& value)
+{
+    if (control->accessibleName() != name)
+        control->setAccessibleName(name);
+    if (control->accessibleDescription() != value)
+        control->setAccessibleDescription(value);
+}
+
 using namespace ZezurezezOptionsRules;
 
 constexpr qreal kRowRadius = 7;
@@ -493,8 +503,7 @@ public:
         listLayout->setContentsMargins(0, 0, 0, 0);
         listLayout->setSpacing(4);
         listHeading = new BrandLabel(
-            {}, Brand::font(11, QFont::DemiBold), [](ColorScheme scheme) { return Brand::mutedInk(scheme); },
-            list);
+            {}, Brand::font(11, QFont::DemiBold), [](ColorScheme scheme) { return Brand::mutedInk(scheme); }, list);
         listHeading->setContentsMargins(9, 9, 9, 9);
         listLayout->addWidget(listHeading);
         for (const TranslationLanguage language : allTranslationLanguages) {
@@ -703,14 +712,15 @@ void ZezurezezOptions::refresh()
     auto* button = static_cast<OptionsButton*>(m_button);
     button->setText(lorvane::tr(QStringLiteral("Option")));
     button->setDot(anyOn(usesOwnStyle, translating));
-    button->setAccessibleName(lorvane::tr(QStringLiteral("Zezurezez options")));
-    button->setAccessibleDescription(anyOn(usesOwnStyle, translating) ? on : off);
+    const QString optionsName = lorvane::tr(QStringLiteral("Zezurezez options"));
+    describe(button, optionsName, anyOn(usesOwnStyle, translating) ? on : off);
+    // The open popover holds the keyboard focus itself, so it carries the same name.
+    describe(m_panel, optionsName, QString());
     button->updateGeometry();
     updateGeometry();
 
     m_panel->ownStyle->setText(lorvane::tr(QStringLiteral("Use my style")));
-    m_panel->ownStyle->setAccessibleName(m_panel->ownStyle->text());
-    m_panel->ownStyle->setAccessibleDescription(usesOwnStyle ? on : off);
+    describe(m_panel->ownStyle, m_panel->ownStyle->text(), usesOwnStyle ? on : off);
     m_panel->ownStyle->setActive(usesOwnStyle);
 
     const bool showsMenu = showsStyleMenu(usesOwnStyle, ready.size());
@@ -723,17 +733,15 @@ void ZezurezezOptions::refresh()
 
     const QString translateText = lorvane::tr(QStringLiteral("Translate"));
     m_panel->translate->setActive(translating);
-    m_panel->translate->check->setAccessibleName(translateText);
-    m_panel->translate->check->setAccessibleDescription(translating ? on : off);
+    describe(m_panel->translate->check, translateText, translating ? on : off);
     const QString target = targetName(m_state.translationTarget());
     m_panel->translate->language->setTexts(translateText, target, translating);
-    m_panel->translate->language->setAccessibleName(lorvane::tr(QStringLiteral("Translation language")));
-    m_panel->translate->language->setAccessibleDescription(target);
+    describe(m_panel->translate->language, lorvane::tr(QStringLiteral("Translation language")), target);
 
     m_panel->listHeading->setText(lorvane::tr(QStringLiteral("Translation language")));
     for (LanguageRow* row : std::as_const(m_panel->rows)) {
         row->setText(targetName(row->language()));
-        row->setAccessibleName(row->text());
+        describe(row, row->text(), QString());
         row->setChecked(row->language() == m_state.translationTarget());
         row->update();
     }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace lorvane;
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void styleChoicesAreNamedInTheirOwnLanguage();
 
     void buttonShowsWhetherAnOptionIsOn();
+    void openPopoverIsNamed();
     void ownStyle_data();
     void ownStyle();
     void writingStyleMenuWritesTheRevision();
@@ -195,6 +197,15 @@ void ZezurezezOptionsTest::buttonShowsWhetherAnOptionIsOn()
     m_state->setProfiles({profileOf("r1", "en")});
     m_state->setOwnStyle(true);
     QCOMPARE(button->accessibleDescription(), QStringLiteral("On"));
+}
+
+void ZezurezezOptionsTest::openPopoverIsNamed()
+{
+    openOptions();
+    QVERIFY(m_options->presented());
+    // The popover holds the keyboard focus itself: a screen reader says its name.
+    QTRY_VERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Zezurezez options"));
 }
 
 void ZezurezezOptionsTest::ownStyle_data()

@@ -71,6 +71,8 @@ public:
     MenuHeading(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
     {
         setFont(Brand::font(11, QFont::DemiBold));
+        // Painted, not a label: a screen reader learns the heading from its name.
+        setAccessibleName(text);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override
@@ -349,6 +351,7 @@ void BrandMenuButton::openList()
         return;
     m_popup = new BrandPopup(this);
     m_popup->setObjectName(QStringLiteral("brandMenuPopup"));
+    m_popup->setAccessibleName(title());
     m_list = new BrandMenuList(this);
     m_popup->setContent(m_list);
     connect(m_popup, &BrandPopup::closed, this, [this, popup = m_popup.data()] {

@@ -132,6 +132,8 @@ void ExportButton::retranslate()
     const QString exportTitle = lorvane::tr(QStringLiteral("Export"));
     setHelp(exportTitle);
     m_heading->setText(exportTitle);
+    // The open menu holds the keyboard focus itself; its name says what it is.
+    m_popup->setAccessibleName(exportTitle);
 }
 
 } // namespace lorvane

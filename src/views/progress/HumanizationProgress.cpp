@@ -195,6 +195,8 @@ HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : Q
 void HumanizationProgress::refresh()
 {
     m_title->setText(lorvane::tr(QStringLiteral("Humanizing your text…")));
+    // A bare percentage says nothing to someone who cannot see what it belongs to.
+    m_bar->setAccessibleName(m_title->text());
     m_status->setText(lorvane::tr(m_state->status()));
     m_steps = HumanizationStep::steps(m_state->pending(), m_state->result());
     for (size_t i = 0; i < m_rows.size(); ++i) {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace lorvane;
 using Move = MenuFocus::Move;
 
@@ -187,6 +189,12 @@ void BrandMenuTest::clickingARowChooses()
     const auto rows = rowsOf(menu);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[2]->accessibleName(), QStringLiteral("Gamma"));
+    // A screen reader learns what the list is from the popup's name and from its painted heading.
+    QCOMPARE(menu.popup()->accessibleName(), QStringLiteral("Setting"));
+    const auto parts = menu.popup()->findChildren<QWidget*>();
+    QVERIFY(std::any_of(parts.begin(), parts.end(), [&rows](QWidget* part) {
+        return part->accessibleName() == QStringLiteral("Setting") && part->y() < rows[0]->y();
+    }));
     QTest::mouseClick(rows[2], Qt::LeftButton);
     QCOMPARE(menu.selection(), QStringLiteral("c"));
     QCOMPARE(writes.count(), 1);

@@ -16,6 +16,7 @@
 #include "support/TestPlatform.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -447,6 +448,9 @@ void EditorActionsTest::exportMenuListsTheFormats()
         for (QAbstractButton* row : rows)
             titles << row->text();
         QCOMPARE(titles, (QStringList{QStringLiteral("Word (.docx)"), QStringLiteral("PDF")}));
+        // The open menu takes the keyboard focus itself: its name is what a screen reader says.
+        QCOMPARE(button.popup()->accessibleName(), button.findChild<QLabel*>(QStringLiteral("exportHeading"))->text());
+        QVERIFY(!button.popup()->accessibleName().isEmpty());
     }
 }
 

@@ -280,6 +280,8 @@ void TaskProgressTest::humanizationProgressShowsStepsAndBar()
     QCOMPARE(view.steps()[1].state, active);
     QVERIFY(bar->isHidden());
     QCOMPARE(child<QWidget>(view, "humanizationStep1")->accessibleDescription(), QStringLiteral("Processing…"));
+    // The bar's percentage is read out under the title it belongs to.
+    QCOMPARE(bar->accessibleName(), QStringLiteral("Humanizing your text…"));
 
     m_state->setResult(resultOf(kJob, QStringLiteral("running"), 150));
     QTRY_VERIFY(!bar->isHidden());
