@@ -1,10 +1,15 @@
 #include "shell/EditorWindow.h"
 
+#include "views/Accessibility.h"
+
 #include <QKeyEvent>
 
 namespace lorvane {
 
-EditorWindow::EditorWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window) {}
+EditorWindow::EditorWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window)
+{
+    Accessibility::mark(this, Accessibility::Kind::window);
+}
 
 void EditorWindow::keyPressEvent(QKeyEvent* event)
 {

@@ -1,5 +1,7 @@
 #include "shell/FloatingPanel.h"
 
+#include "views/Accessibility.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -30,6 +32,7 @@ FloatingPanel::FloatingPanel(QWidget* parent)
     setObjectName(QStringLiteral("floatingPanel"));
     setWindowTitle(QStringLiteral("Lorvane"));
     setAccessibleName(QStringLiteral("Lorvane"));
+    Accessibility::mark(this, Accessibility::Kind::window);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);

@@ -1,5 +1,6 @@
 #include "views/ZezurezezOptions.h"
 
+#include "views/Accessibility.h"
 #include "views/Observe.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/ColourPairs.h"
@@ -75,13 +76,15 @@ EscapeEffect escape(bool languagesPresented)
 namespace {
 
 /// Names a control and states its value, only where either changed: a screen reader repeats the focused
-/// control on every change it is told of, and the options refresh on every change of the state.
+/// control on every change it is told of, and the options refresh on every change of the state. The value is
+/// also the control's accessible value; the description keeps it for readers that never ask for a value.
 void describe(QWidget* control, const QString& name, const QString& value)
 {
     if (control->accessibleName() != name)
         control->setAccessibleName(name);
     if (control->accessibleDescription() != value)
         control->setAccessibleDescription(value);
+    Accessibility::setValue(control, value);
 }
 
 using namespace ZezurezezOptionsRules;
@@ -136,6 +139,7 @@ public:
         setFont(Brand::font(BrandActionStyle::kFontSize, QFont::DemiBold));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        Accessibility::mark(this, Accessibility::Kind::menuButton);
     }
 
     void setDot(bool dot)
@@ -206,12 +210,14 @@ public:
         setObjectName(QStringLiteral("ownStyleRow"));
         setFont(Brand::font(13, QFont::Medium));
         setFocusPolicy(Qt::StrongFocus);
+        Accessibility::mark(this, Accessibility::Kind::option);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setActive(bool active)
     {
         m_active = active;
+        Accessibility::setChecked(this, active);
         update();
     }
     QSize sizeHint() const override
@@ -253,10 +259,12 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(int(kCheckColumn), int(kTranslateHeight));
+        Accessibility::mark(this, Accessibility::Kind::option);
     }
     void setActive(bool active)
     {
         m_active = active;
+        Accessibility::setChecked(this, active);
         update();
     }
 
@@ -284,6 +292,7 @@ public:
     {
         setObjectName(QStringLiteral("translationLanguageButton"));
         setFocusPolicy(Qt::StrongFocus);
+        Accessibility::mark(this, Accessibility::Kind::menuButton);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(int(kTranslateHeight));
@@ -407,8 +416,9 @@ public:
     {
         setObjectName(QStringLiteral("languageRow-") + toRaw(language));
         setFont(Brand::font(13, QFont::Medium));
-        // Checked stands for "selected" to assistive technology.
+        // Checked keeps the chosen language; assistive technology hears it as selected.
         setCheckable(true);
+        Accessibility::mark(this, Accessibility::Kind::choice);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -586,6 +596,10 @@ ZezurezezOptions::ZezurezezOptions(AppState& state, QWidget* parent) : QWidget(p
     });
 
     connect(m_button, &QPushButton::clicked, this, [this] { setPresented(!presented()); });
+    connect(this, &ZezurezezOptions::presentedChanged, m_button,
+            [this](bool presented) { Accessibility::setExpanded(m_button, presented); });
+    connect(this, &ZezurezezOptions::languagesPresentedChanged, m_panel->translate->language,
+            [this](bool presented) { Accessibility::setExpanded(m_panel->translate->language, presented); });
     connect(m_panel->ownStyle, &QAbstractButton::clicked, this, [this] { chooseOwnStyle(); });
     connect(m_panel->styleMenu, &BrandMenuButton::chosen, this,
             [this] { m_state.setStyleRevision(m_panel->styleMenu->selection()); });

@@ -1,5 +1,6 @@
 #include "views/brand/BrandMark.h"
 
+#include "views/Accessibility.h"
 #include "views/brand/AppIcon.h"
 #include "views/brand/Brand.h"
 
@@ -12,6 +13,7 @@ BrandMark::BrandMark(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("brandMark"));
     // The product name, the same in every language.
     setAccessibleName(QStringLiteral("Lorvane"));
+    Accessibility::mark(this, Accessibility::Kind::image);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

@@ -1,5 +1,6 @@
 #include "views/brand/BrandMenu.h"
 
+#include "views/Accessibility.h"
 #include "views/brand/ColourPairs.h"
 #include "views/brand/BrandPopup.h"
 #include "views/brand/FocusRing.h"
@@ -239,8 +240,9 @@ MenuRow::MenuRow(BrandMenuList* list, int index, const QString& title, bool sele
     setText(title);
     setObjectName(QStringLiteral("brandMenuRow"));
     setAccessibleName(title);
-    // Checked stands for "selected" to assistive technology; clicking never unchecks.
+    // Checked keeps the choice (clicking never unchecks); assistive technology hears it as selected.
     setCheckable(true);
+    Accessibility::mark(this, Accessibility::Kind::choice);
     setChecked(selected);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -292,7 +294,9 @@ BrandMenuButton::BrandMenuButton(const QString& title, std::optional<QString> sy
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Accessibility::mark(this, Accessibility::Kind::menuButton);
     setTitle(title);
+    connect(this, &BrandMenuButton::openChanged, this, [this](bool open) { Accessibility::setExpanded(this, open); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (isOpen())
             closeList();
@@ -336,8 +340,10 @@ QString BrandMenuButton::displayedText() const
 
 void BrandMenuButton::updateAccessibility()
 {
-    // Qt's buttons carry no value of their own: the description holds the chosen entry.
-    setAccessibleDescription(m_selected >= 0 ? m_entries.at(m_selected) : QString());
+    // The chosen entry is the button's value; readers that do not ask for a value find it in the description.
+    const QString value = m_selected >= 0 ? m_entries.at(m_selected) : QString();
+    Accessibility::setValue(this, value);
+    setAccessibleDescription(value);
 }
 
 bool BrandMenuButton::isOpen() const

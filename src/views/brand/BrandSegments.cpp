@@ -1,5 +1,6 @@
 #include "views/brand/BrandSegments.h"
 
+#include "views/Accessibility.h"
 #include "views/brand/ColourPairs.h"
 #include "views/brand/Symbols.h"
 
@@ -32,8 +33,9 @@ public:
         setText(segment.title);
         setAccessibleName(segment.title);
         setObjectName(QStringLiteral("brandSegment"));
-        // Checked stands for "selected" to assistive technology.
+        // Checked keeps the choice; assistive technology hears the chosen segment as selected.
         setCheckable(true);
+        Accessibility::mark(this, Accessibility::Kind::segment);
         setFont(Brand::font(BrandSegmentsBar::kFontSize, QFont::DemiBold));
         // The bar shares its width out equally, whatever the titles' lengths.
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -108,6 +110,7 @@ BrandSegmentsBar::BrandSegmentsBar(const QString& title, QWidget* parent) : QWid
     layout->setContentsMargins(kBarPadding, kBarPadding, kBarPadding, kBarPadding);
     layout->setSpacing(kBarSpacing);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Accessibility::mark(this, Accessibility::Kind::segmentBar);
     setTitle(title);
 }
 

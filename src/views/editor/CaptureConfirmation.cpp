@@ -1,6 +1,7 @@
 #include "views/editor/CaptureConfirmation.h"
 
 #include "core/Localization.h"
+#include "views/Accessibility.h"
 #include "views/Observe.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/BrandLabel.h"
@@ -41,6 +42,7 @@ CaptureConfirmation::CaptureConfirmation(AppState& state, QWidget* parent) : QWi
     column->addWidget(m_hint);
 
     m_image = new FittedImage(kImageRadius, this);
+    Accessibility::mark(m_image, Accessibility::Kind::image);
     m_image->setObjectName(QStringLiteral("capturedImage"));
     m_image->setFrame(
         Brand::cardFill, [](ColorScheme scheme) { return Brand::withOpacity(Brand::lineInk(scheme), kBorderOpacity); },
@@ -50,6 +52,7 @@ CaptureConfirmation::CaptureConfirmation(AppState& state, QWidget* parent) : QWi
 
     m_progress = new QWidget(this);
     m_progress->setObjectName(QStringLiteral("recognitionProgress"));
+    Accessibility::mark(m_progress, Accessibility::Kind::status);
     auto* progressRow = new QHBoxLayout(m_progress);
     progressRow->setContentsMargins(0, 0, 0, 0);
     progressRow->setSpacing(kRowSpacing);

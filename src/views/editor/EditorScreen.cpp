@@ -4,6 +4,7 @@
 #include "core/Notifier.h"
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
+#include "views/Accessibility.h"
 #include "views/Motion.h"
 #include "views/Observe.h"
 #include "views/brand/BrandLabel.h"
@@ -80,6 +81,7 @@ public:
     SymbolMark(const QString& symbol, int size, QWidget* parent) : QWidget(parent), m_symbol(symbol)
     {
         setFixedSize(size, size);
+        Accessibility::mark(this, Accessibility::Kind::decoration);
     }
 
 protected:
@@ -294,6 +296,7 @@ QWidget* EditorScreen::buildPreview()
     row->setSpacing(kSpacing);
 
     m_previewImage = new FittedImage(kPreviewRadius, m_preview);
+    Accessibility::mark(m_previewImage, Accessibility::Kind::image);
     m_previewImage->setObjectName(QStringLiteral("capturePreviewImage"));
     m_previewImage->setFixedSize(kPreviewWidth, kPreviewHeight);
     row->addWidget(m_previewImage, 0, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "views/editor/ExportButton.h"
 
+#include "views/Accessibility.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/BrandPopup.h"
 #include "views/brand/ColourPairs.h"
@@ -56,6 +57,9 @@ ExportButton::ExportButton(AppState& state, QWidget* parent)
       m_popup(new BrandPopup(this))
 {
     setObjectName(QStringLiteral("exportButton"));
+    Accessibility::mark(this, Accessibility::Kind::menuButton);
+    connect(this, &ExportButton::presentedChanged, this,
+            [this](bool presented) { Accessibility::setExpanded(this, presented); });
 
     auto* menu = new QWidget;
     menu->setObjectName(QStringLiteral("exportMenu"));

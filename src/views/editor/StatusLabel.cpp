@@ -1,5 +1,6 @@
 #include "views/editor/StatusLabel.h"
 
+#include "views/Accessibility.h"
 #include "views/brand/Brand.h"
 #include "views/brand/ColourPairs.h"
 
@@ -23,6 +24,8 @@ StatusLabel::StatusLabel(int maximumLines, QWidget* parent) : QWidget(parent), m
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Qt offers no live region on Linux; a status bar is what readers look for to hear the status.
+    Accessibility::mark(this, Accessibility::Kind::status);
 }
 
 void StatusLabel::setText(const QString& text)

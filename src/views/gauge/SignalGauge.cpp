@@ -1,5 +1,6 @@
 #include "views/gauge/SignalGauge.h"
 
+#include "views/Accessibility.h"
 #include "views/Motion.h"
 #include "views/gauge/SignalSummary.h"
 
@@ -69,6 +70,7 @@ QEasingCurve sweepCurve()
 SignalGauge::SignalGauge(QWidget* parent) : QWidget(parent), m_sweep(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("signalGauge"));
+    Accessibility::mark(this, Accessibility::Kind::image);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

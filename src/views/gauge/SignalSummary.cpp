@@ -1,5 +1,6 @@
 #include "views/gauge/SignalSummary.h"
 
+#include "views/Accessibility.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
 #include "views/gauge/SignalBand.h"
@@ -24,14 +25,14 @@ constexpr qreal kCompactLabelSize = 14;
 constexpr int kDotSize = 8;
 constexpr qreal kCornerRadius = 10;
 
-// The coloured dot before the level's label; decoration only.
+// The coloured dot before the level's label; the label says the level in words.
 class LevelDot : public QWidget
 {
 public:
     explicit LevelDot(QWidget* parent) : QWidget(parent)
     {
         setFixedSize(kDotSize, kDotSize);
-        setAccessibleName(QString());
+        Accessibility::mark(this, Accessibility::Kind::decoration);
     }
 
     void setLevel(int level)
@@ -60,6 +61,8 @@ SignalSummary::SignalSummary(const Assessment& assessment, bool compact, QWidget
     : QWidget(parent), m_assessment(assessment), m_compact(compact)
 {
     setObjectName(QStringLiteral("signalSummary"));
+    // Read as one element: its name joins the caption, the level and the caveat.
+    Accessibility::mark(this, Accessibility::Kind::combined);
     const auto muted = [](ColorScheme scheme) { return Brand::mutedInk(scheme); };
 
     m_gauge = new SignalGauge(this);

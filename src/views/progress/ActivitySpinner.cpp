@@ -1,5 +1,6 @@
 #include "views/progress/ActivitySpinner.h"
 
+#include "views/Accessibility.h"
 #include "views/Motion.h"
 
 #include <QPainter>
@@ -11,6 +12,8 @@ ActivitySpinner::ActivitySpinner(Tint tint, QWidget* parent)
     : QWidget(parent), m_tint(std::move(tint)), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("activitySpinner"));
+    // The text beside it says what is going on.
+    Accessibility::mark(this, Accessibility::Kind::decoration);
     setFixedSize(kSmallSize, kSmallSize);
     m_timer->setInterval(kStepMs);
     connect(m_timer, &QTimer::timeout, this, [this] {

@@ -1,5 +1,6 @@
 #include "views/progress/HumanizationProgress.h"
 
+#include "views/Accessibility.h"
 #include "views/Observe.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
@@ -66,6 +67,7 @@ public:
     explicit StepMark(QWidget* parent) : QWidget(parent), m_spinner(new ActivitySpinner(ink, this))
     {
         setFixedSize(kMarkSize, kMarkSize);
+        Accessibility::mark(this, Accessibility::Kind::decoration);
         m_spinner->move((kMarkSize - m_spinner->width()) / 2, (kMarkSize - m_spinner->height()) / 2);
         m_spinner->hide();
     }
@@ -160,6 +162,8 @@ HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : Q
     for (size_t i = 0; i < m_rows.size(); ++i) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("humanizationStep%1").arg(i));
+        // One element per step: its name is the step, its description the step's state.
+        Accessibility::mark(row, Accessibility::Kind::combined);
         auto* mark = new StepMark(row);
         auto* title = new BrandLabel(QString(), Brand::font(kStepSize), lineInk, row);
         auto* rowLayout = new QHBoxLayout(row);

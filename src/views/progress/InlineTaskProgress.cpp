@@ -1,5 +1,6 @@
 #include "views/progress/InlineTaskProgress.h"
 
+#include "views/Accessibility.h"
 #include "views/Observe.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
@@ -30,6 +31,8 @@ constexpr const char* kHint = "You can hide this window. Processing will continu
 InlineTaskProgress::InlineTaskProgress(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("inlineTaskProgress"));
+    // One element: its name joins the activity, the status and the hint.
+    Accessibility::mark(this, Accessibility::Kind::combined);
     m_spinner = new ActivitySpinner(Brand::ink, this);
     m_title = new BrandLabel(QString(), Brand::font(kCalloutSize, QFont::DemiBold), Brand::ink, this);
     m_title->setObjectName(QStringLiteral("inlineTaskTitle"));

@@ -1,6 +1,7 @@
 #include "views/toolbar/ToolbarTool.h"
 
 #include "core/Localization.h"
+#include "views/Accessibility.h"
 #include "views/brand/Brand.h"
 #include "views/brand/Symbols.h"
 #include "views/brand/ToolArtwork.h"
@@ -36,7 +37,9 @@ ToolbarTool::ToolbarTool(const QString& symbol, const std::optional<QString>& ti
 {
     setObjectName(tool ? QStringLiteral("tool.") + toRaw(*tool) : symbol);
     setFocusPolicy(Qt::NoFocus);
+    // Checked keeps the tool's selection; assistive technology hears it as selected, not ticked.
     setCheckable(true);
+    Accessibility::mark(this, Accessibility::Kind::selectable);
     setAttribute(Qt::WA_Hover);
     m_spinner = new QTimer(this);
     m_spinner->setInterval(kSpinnerStepMs);
