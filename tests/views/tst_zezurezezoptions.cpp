@@ -10,6 +10,7 @@
 #include "support/StateRecords.h"
 #include "support/TestPlatform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -286,9 +287,16 @@ void ZezurezezOptionsTest::translateCheckKeepsTheTarget()
     QVERIFY(m_state->translationEnabled());
     QCOMPARE(m_state->translationTarget(), uk);
     QCOMPARE(check->accessibleDescription(), QStringLiteral("On"));
+    // A reader hears a check box that is checked, not a button whose help text says "On".
+    QAccessibleInterface* checkFace = QAccessible::queryAccessibleInterface(check);
+    QCOMPARE(checkFace->role(), QAccessible::CheckBox);
+    QVERIFY(checkFace->state().checked);
+    QCOMPARE(checkFace->text(QAccessible::Value), QStringLiteral("On"));
     QTest::mouseClick(check, Qt::LeftButton);
     QVERIFY(!m_state->translationEnabled());
     QCOMPARE(m_state->translationTarget(), uk);
+    QVERIFY(!checkFace->state().checked);
+    QCOMPARE(checkFace->text(QAccessible::Value), QStringLiteral("Off"));
     QVERIFY(m_options->presented());
 }
 
@@ -300,8 +308,12 @@ void ZezurezezOptionsTest::languageListByMouse()
     auto* opener = find(QStringLiteral("translationLanguageButton"));
     QCOMPARE(opener->accessibleName(), QStringLiteral("Translation language"));
     QCOMPARE(opener->accessibleDescription(), QStringLiteral("Українська"));
+    QAccessibleInterface* openerFace = QAccessible::queryAccessibleInterface(opener);
+    QCOMPARE(openerFace->text(QAccessible::Value), QStringLiteral("Українська"));
+    QVERIFY(openerFace->state().collapsed);
     QTest::mouseClick(opener, Qt::LeftButton);
     QVERIFY(options.languagesPresented());
+    QVERIFY(openerFace->state().expanded);
     QCOMPARE(options.popup()->width(), 242 + 8 + 1 + 8 + 180);
     QVERIFY(options.popup()->height() >= 136 + 16);
 
@@ -310,6 +322,12 @@ void ZezurezezOptionsTest::languageListByMouse()
     auto* ukrainian = find(QStringLiteral("languageRow-uk"));
     QVERIFY(ukrainian->isChecked());
     QVERIFY(!english->isChecked());
+    // The marked row is a selected list item, the other one only selectable.
+    QAccessibleInterface* ukrainianFace = QAccessible::queryAccessibleInterface(ukrainian);
+    QCOMPARE(ukrainianFace->role(), QAccessible::ListItem);
+    QVERIFY(ukrainianFace->state().selected);
+    QVERIFY(!ukrainianFace->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(english)->state().selected);
 
     QTest::mouseClick(english, Qt::LeftButton);
     QVERIFY(m_state->translationEnabled());
