@@ -319,6 +319,8 @@ QWidget* EditorScreen::buildHint()
 {
     m_hint = new QWidget(this);
     m_hint->setObjectName(QStringLiteral("shortTextHint"));
+    // One label to assistive technology: the symbol only leads the eye to the text.
+    Accessibility::mark(m_hint, Accessibility::Kind::combined);
     auto* row = new QHBoxLayout(m_hint);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kHintSpacing);
@@ -408,6 +410,7 @@ void EditorScreen::retranslate()
         lorvane::tr(QStringLiteral("Recognized locally. Review and correct the text before running a tool.")));
     m_hidePreview->setAccessibleName(lorvane::tr(QStringLiteral("Hide preview")));
     m_hintText->setText(lorvane::tr(QStringLiteral("Add more text — from 50 words the estimate is more reliable.")));
+    m_hint->setAccessibleName(m_hintText->text());
     m_draftNotAssessed->setText(lorvane::tr(QStringLiteral("This draft has not been assessed.")));
     refresh();
 }

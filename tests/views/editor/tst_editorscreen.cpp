@@ -26,6 +26,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -574,6 +575,10 @@ private Q_SLOTS:
         QVERIFY(error->text() != QStringLiteral("Server unavailable."));
         QCOMPARE(hint->text(),
                  lorvane::tr(QStringLiteral("Add more text — from 50 words the estimate is more reliable.")));
+        // The hint is one label to a screen reader, symbol and text together, in the interface language.
+        QAccessibleInterface* hintFace = QAccessible::queryAccessibleInterface(hint->parentWidget());
+        QCOMPARE(hintFace->childCount(), 0);
+        QCOMPARE(hintFace->text(QAccessible::Name), hint->text());
     }
 
     void theColumnHostsBothScreens()
