@@ -72,8 +72,9 @@ public:
     MenuHeading(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
     {
         setFont(Brand::font(11, QFont::DemiBold));
-        // Painted, not a label: a screen reader learns the heading from its name.
+        // Painted, not a label: a screen reader learns the heading from its name, and reads it as a label.
         setAccessibleName(text);
+        Accessibility::mark(this, Accessibility::Kind::combined);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override

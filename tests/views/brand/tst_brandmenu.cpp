@@ -7,6 +7,7 @@
 #include "core/Localization.h"
 #include "core/Preferences.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -193,8 +194,15 @@ void BrandMenuTest::clickingARowChooses()
     QCOMPARE(menu.popup()->accessibleName(), QStringLiteral("Setting"));
     const auto parts = menu.popup()->findChildren<QWidget*>();
     QVERIFY(std::any_of(parts.begin(), parts.end(), [&rows](QWidget* part) {
-        return part->accessibleName() == QStringLiteral("Setting") && part->y() < rows[0]->y();
+        return part->accessibleName() == QStringLiteral("Setting") && part->y() < rows[0]->y() &&
+               QAccessible::queryAccessibleInterface(part)->role() == QAccessible::StaticText;
     }));
+    // The rows are list items, the chosen one selected rather than checked.
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(rows[0]);
+    QCOMPARE(first->role(), QAccessible::ListItem);
+    QVERIFY(first->state().selected);
+    QVERIFY(!first->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(rows[2])->state().selected);
     QTest::mouseClick(rows[2], Qt::LeftButton);
     QCOMPARE(menu.selection(), QStringLiteral("c"));
     QCOMPARE(writes.count(), 1);
