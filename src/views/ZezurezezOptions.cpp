@@ -138,6 +138,7 @@ public:
         setObjectName(QStringLiteral("zezurezezOptionsButton"));
         setFont(Brand::font(BrandActionStyle::kFontSize, QFont::DemiBold));
         setCursor(Qt::PointingHandCursor);
+        FocusRing::follow(this);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         Accessibility::mark(this, Accessibility::Kind::menuButton);
     }
@@ -192,6 +193,7 @@ protected:
         }
         Symbols::draw(painter, QStringLiteral("chevron.up"),
                       QRectF(x, content.center().y() - kChevron / 2, kChevron, kChevron), foreground);
+        FocusRing::paintIfShown(painter, this, BrandActionStyle::kCornerRadius);
     }
 
 private:
@@ -210,6 +212,7 @@ public:
         setObjectName(QStringLiteral("ownStyleRow"));
         setFont(Brand::font(13, QFont::Medium));
         setFocusPolicy(Qt::StrongFocus);
+        FocusRing::follow(this);
         Accessibility::mark(this, Accessibility::Kind::option);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -257,6 +260,7 @@ public:
     {
         setObjectName(QStringLiteral("translateCheck"));
         setFocusPolicy(Qt::StrongFocus);
+        FocusRing::follow(this);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(int(kCheckColumn), int(kTranslateHeight));
         Accessibility::mark(this, Accessibility::Kind::option);
@@ -292,6 +296,7 @@ public:
     {
         setObjectName(QStringLiteral("translationLanguageButton"));
         setFocusPolicy(Qt::StrongFocus);
+        FocusRing::follow(this);
         Accessibility::mark(this, Accessibility::Kind::menuButton);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

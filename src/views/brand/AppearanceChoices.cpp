@@ -90,6 +90,7 @@ AppearanceCard::AppearanceCard(const QString& value, QWidget* parent) : QAbstrac
     setFont(Brand::font(kCaptionSize, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::follow(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     retranslate();
 }

@@ -1,5 +1,7 @@
 #include "views/brand/BrandActionStyle.h"
 
+#include "views/brand/FocusRing.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -60,6 +62,7 @@ BrandActionButton::BrandActionButton(const QString& text, bool primary, QWidget*
     setFont(Brand::font(BrandActionStyle::kFontSize, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    FocusRing::follow(this);
 }
 
 void BrandActionButton::setPrimary(bool primary)
@@ -118,6 +121,7 @@ void BrandActionButton::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(x, content.top(), textWidth + 1, content.height()), Qt::AlignVCenter | Qt::AlignLeft,
                          text());
     }
+    FocusRing::paintIfShown(painter, this, BrandActionStyle::kCornerRadius);
 }
 
 } // namespace lorvane

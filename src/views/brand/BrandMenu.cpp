@@ -294,6 +294,7 @@ BrandMenuButton::BrandMenuButton(const QString& title, std::optional<QString> sy
     setFont(Brand::font(13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::follow(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Accessibility::mark(this, Accessibility::Kind::menuButton);
     setTitle(title);

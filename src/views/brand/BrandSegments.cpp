@@ -2,6 +2,7 @@
 
 #include "views/Accessibility.h"
 #include "views/brand/ColourPairs.h"
+#include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
 #include <QAbstractButton>
@@ -40,6 +41,7 @@ public:
         // The bar shares its width out equally, whatever the titles' lengths.
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
+        FocusRing::follow(this);
     }
 
     QSize sizeHint() const override
@@ -93,6 +95,7 @@ protected:
         painter.setFont(face);
         painter.setPen(foreground);
         painter.drawText(QRectF(x, rect().top(), total + 1, rect().height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        FocusRing::paintIfShown(painter, this, kSegmentRadius);
     }
 
     void nextCheckState() override

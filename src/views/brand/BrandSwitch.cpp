@@ -46,6 +46,7 @@ BrandSwitch::BrandSwitch(const QString& label, QWidget* parent) : QAbstractButto
     setFont(Brand::font(BrandSwitchStyle::kLabelSize));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::follow(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

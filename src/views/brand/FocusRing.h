@@ -7,11 +7,20 @@ class QWidget;
 
 namespace lorvane::FocusRing {
 
-/// Whether a control shows that it has the keyboard focus: only when the focus came from the keyboard
-/// (Tab), as desktop controls do, not after a click.
+/// Lets `widget` tell focus that came from the keyboard (Tab, Shift+Tab, a shortcut) from focus that came
+/// from a click: it remembers how it last took the focus. Focus coming back from a popup, another window or
+/// the program itself keeps what the control had, so a control reached by Tab keeps its ring after a popup
+/// it opened closes. Call once, in the control's constructor.
+void follow(QWidget* widget);
+
+/// Whether a followed control shows that it has the keyboard focus: only while it has the focus and that
+/// focus came from the keyboard, as desktop controls do; never after a click.
 bool shown(const QWidget* widget);
 
 /// The focus indication: a ring in the accent colour just inside `rect`.
 void paint(QPainter& painter, const QRectF& rect, qreal radius);
+
+/// Paints the ring along the inside of a control's rounded shape when `shown(widget)`.
+void paintIfShown(QPainter& painter, const QWidget* widget, qreal radius);
 
 } // namespace lorvane::FocusRing

@@ -4,12 +4,14 @@
 #include "views/brand/BrandLabel.h"
 #include "views/brand/BrandPopup.h"
 #include "views/brand/ColourPairs.h"
+#include "views/brand/FocusRing.h"
 
 #include "core/Localization.h"
 #include "session/state/AppState.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@ constexpr qreal kHeadingSize = 11;
 constexpr qreal kRowFontSize = 13;
 constexpr int kRowPadding = 10;
 constexpr int kHeadingVerticalPadding = 7;
+constexpr qreal kRowRadius = 7;
 
 /// One format of the menu: its title on a row that answers clicks over its whole width. No highlight.
 class FormatRow : public QAbstractButton
@@ -33,6 +36,7 @@ public:
         setFont(Brand::font(kRowFontSize, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        FocusRing::follow(this);
     }
 
     QSize sizeHint() const override
@@ -47,6 +51,19 @@ protected:
         painter.setFont(font());
         painter.setPen(Brand::lineInk(Brand::schemeOf(this)));
         painter.drawText(rect().adjusted(kRowPadding, 0, -kRowPadding, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.setRenderHint(QPainter::Antialiasing);
+        FocusRing::paintIfShown(painter, this, kRowRadius);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Return chooses the focused format, as in every other menu; Space still presses it as a button.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            event->accept();
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
     }
 };
 

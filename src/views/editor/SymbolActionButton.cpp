@@ -1,5 +1,6 @@
 #include "views/editor/SymbolActionButton.h"
 
+#include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
 #include <QFontMetrics>
@@ -39,6 +40,7 @@ void SymbolActionButton::paintEvent(QPaintEvent*)
     const QRectF glyph(QPointF(rect().center()) - QPointF(kGlyph / 2.0 - 0.5, kGlyph / 2.0 - 0.5),
                        QSizeF(kGlyph, kGlyph));
     Symbols::draw(painter, m_symbol, glyph, foreground);
+    FocusRing::paintIfShown(painter, this, BrandActionStyle::kCornerRadius);
 }
 
 } // namespace lorvane
