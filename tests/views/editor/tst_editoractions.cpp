@@ -7,6 +7,7 @@
 #include "views/ZezurezezOptions.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/BrandPopup.h"
+#include "views/brand/BrandSegments.h"
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
@@ -16,11 +17,14 @@
 #include "support/TestPlatform.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace lorvane;
@@ -44,7 +48,32 @@ QString words(int count)
     return list.join(QLatin1Char(' '));
 }
 
+/// Whether the control's left edge, half way down, is painted in the accent colour of the focus ring.
+bool ringOnEdge(QWidget* control)
+{
+    const QImage image = control->grab().toImage();
+    const QColor edge = image.pixelColor(1, image.height() / 2);
+    const QColor accent = Brand::cobalt();
+    return std::abs(edge.red() - accent.red()) <= 8 && std::abs(edge.green() - accent.green()) <= 8 &&
+           std::abs(edge.blue() - accent.blue()) <= 8;
+}
+
+/// Where a control sits for a focus test: the widget that has the focus before it, and the control
+/// that a Tab from there reaches.
+struct FocusStop
+{
+    QWidget* before = nullptr;
+    QWidget* control = nullptr;
+    /// The menu the control sits in, opened once the window shows.
+    ExportButton* menu = nullptr;
+};
+
+/// Builds a control into `window` (beneath a plain button that holds the focus first) and says where it sits.
+using FocusStopFactory = std::function<FocusStop(QWidget& window, QPushButton& before, AppState& state)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FocusStopFactory)
 
 class EditorActionsTest : public QObject
 {
@@ -72,6 +101,11 @@ private Q_SLOTS:
     void exportChoiceReachesTheState_data();
     void exportChoiceReachesTheState();
     void exportWithoutHookOnlyCloses();
+    void exportRowChosenByKey_data();
+    void exportRowChosenByKey();
+
+    void focusRingOnlyFromTheKeyboard_data();
+    void focusRingOnlyFromTheKeyboard();
 
 private:
     EditorActions& actions();
@@ -498,6 +532,125 @@ void EditorActionsTest::exportWithoutHookOnlyCloses()
                       Qt::LeftButton);
     QVERIFY(!row.exportButton()->presented());
     QVERIFY(!m_state->error());
+}
+
+void EditorActionsTest::exportRowChosenByKey_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("format");
+    QTest::newRow("word by return") << "exportRow-docx" << int(Qt::Key_Return) << int(ExportFormat::docx);
+    QTest::newRow("pdf by enter") << "exportRow-pdf" << int(Qt::Key_Enter) << int(ExportFormat::pdf);
+    QTest::newRow("pdf by space") << "exportRow-pdf" << int(Qt::Key_Space) << int(ExportFormat::pdf);
+}
+
+void EditorActionsTest::exportRowChosenByKey()
+{
+    QFETCH(QString, row);
+    QFETCH(int, key);
+    QFETCH(int, format);
+    signIn();
+    m_state->setInput(RichDocument::fromText(words(10)));
+    QList<ExportFormat> exported;
+    m_state->exportFile = [&](ExportFormat chosen) { exported << chosen; };
+    ExportButton* button = actions().exportButton();
+    button->setPresented(true);
+    QTRY_VERIFY(button->presented());
+    auto* formatRow = button->popup()->findChild<QAbstractButton*>(row);
+    formatRow->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(formatRow->hasFocus());
+    QTest::keyClick(formatRow, Qt::Key(key));
+    QCOMPARE(exported, QList<ExportFormat>{ExportFormat(format)});
+    QVERIFY(!button->presented());
+}
+
+void EditorActionsTest::focusRingOnlyFromTheKeyboard_data()
+{
+    QTest::addColumn<FocusStopFactory>("make");
+    QTest::addColumn<bool>("dark");
+    const FocusStopFactory primary = [](QWidget& window, QPushButton& before, AppState&) {
+        return FocusStop{&before, new BrandActionButton(QStringLiteral("Analyze"), true, &window)};
+    };
+    const FocusStopFactory secondary = [](QWidget& window, QPushButton& before, AppState&) {
+        return FocusStop{&before, new BrandActionButton(QStringLiteral("Humanize again"), false, &window)};
+    };
+    const FocusStopFactory symbol = [](QWidget& window, QPushButton& before, AppState&) {
+        return FocusStop{&before, new SymbolActionButton(QStringLiteral("doc.on.doc"), false, &window)};
+    };
+    const FocusStopFactory exportButton = [](QWidget& window, QPushButton& before, AppState& state) {
+        return FocusStop{&before, new ExportButton(state, &window)};
+    };
+    const FocusStopFactory options = [](QWidget& window, QPushButton& before, AppState& state) {
+        auto* options = new ZezurezezOptions(state, &window);
+        return FocusStop{&before, options->findChild<QWidget*>(QStringLiteral("zezurezezOptionsButton"))};
+    };
+    const FocusStopFactory segment = [](QWidget& window, QPushButton& before, AppState&) {
+        auto* bar = new BrandSegments<QString>(QStringLiteral("Page"), QStringLiteral("original"),
+                                               {{QStringLiteral("original"), QStringLiteral("Original"), std::nullopt},
+                                                {QStringLiteral("result"), QStringLiteral("Result"), std::nullopt}},
+                                               &window);
+        return FocusStop{&before, bar->findChildren<QAbstractButton*>().constFirst()};
+    };
+    const FocusStopFactory exportRow = [](QWidget& window, QPushButton&, AppState& state) {
+        auto* button = new ExportButton(state, &window);
+        return FocusStop{button->popup(), button->popup()->findChild<QWidget*>(QStringLiteral("exportRow-docx")),
+                         button};
+    };
+    for (const bool dark : {false, true}) {
+        const char* scheme = dark ? " dark" : " light";
+        QTest::addRow("primary push button%s", scheme) << primary << dark;
+        QTest::addRow("secondary push button%s", scheme) << secondary << dark;
+        QTest::addRow("symbol button%s", scheme) << symbol << dark;
+        QTest::addRow("export%s", scheme) << exportButton << dark;
+        QTest::addRow("option%s", scheme) << options << dark;
+        QTest::addRow("segment%s", scheme) << segment << dark;
+        QTest::addRow("export row%s", scheme) << exportRow << dark;
+    }
+}
+
+void EditorActionsTest::focusRingOnlyFromTheKeyboard()
+{
+    QFETCH(FocusStopFactory, make);
+    QFETCH(bool, dark);
+    QWidget window;
+    Brand::pinScheme(&window, dark ? ColorScheme::dark : ColorScheme::light);
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    layout->addWidget(before);
+    const FocusStop stop = make(window, *before, *m_state);
+    QVERIFY(stop.control);
+    for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != before)
+            layout->addWidget(child);
+    }
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (stop.menu) {
+        stop.menu->setPresented(true);
+        QTRY_VERIFY(stop.menu->presented());
+    }
+    stop.before->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(stop.before->hasFocus());
+    const QImage plain = stop.control->grab().toImage();
+    QVERIFY(!ringOnEdge(stop.control));
+
+    QTest::keyClick(stop.before, Qt::Key_Tab);
+    QTRY_VERIFY(stop.control->hasFocus());
+    QVERIFY(ringOnEdge(stop.control));
+    QVERIFY(stop.control->grab().toImage() != plain);
+
+    // Leaving takes the ring away.
+    QTest::keyClick(stop.control, Qt::Key_Backtab);
+    QTRY_VERIFY(stop.before->hasFocus());
+    QVERIFY(!ringOnEdge(stop.control));
+    QCOMPARE(stop.control->grab().toImage(), plain);
+
+    // A click gives the focus without a ring; the release lands outside, so nothing is pressed.
+    QTest::mousePress(stop.control, Qt::LeftButton, {}, stop.control->rect().center());
+    QTest::mouseRelease(stop.control, Qt::LeftButton, {}, QPoint(-20, -20));
+    QVERIFY(stop.control->hasFocus());
+    QVERIFY(!ringOnEdge(stop.control));
 }
 
 QTEST_MAIN(EditorActionsTest)
