@@ -166,14 +166,14 @@ void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& rep
     cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
     // Inserting an empty fragment leaves the selection in place, so an empty replacement would keep the text.
     cursor.removeSelectedText();
+    if (wholeText) {
+        // A fragment takes the paragraph format of the block it lands in; a whole new text brings its own,
+        // given to that block before the text goes in (as in `replaceContent`).
+        cursor.setBlockFormat(replacement.begin().blockFormat());
+        cursor.setBlockCharFormat(replacement.begin().charFormat());
+    }
     cursor.insertFragment(QTextDocumentFragment(&replacement));
     const int inserted = cursor.position() - range.start;
-    if (wholeText) {
-        // A fragment takes the paragraph format of the block it lands in; a whole new text brings its own.
-        QTextCursor first(text);
-        first.setBlockFormat(replacement.begin().blockFormat());
-        first.setBlockCharFormat(replacement.begin().charFormat());
-    }
     const int newLength = text->characterCount() - 1;
     const TextRange wanted = selection.value_or(TextRange{range.start, inserted});
     const TextRange clamped{std::min(newLength, wanted.start),
@@ -309,10 +309,12 @@ void DocumentTextView::replaceContent(const QTextDocument& value)
     cursor.select(QTextCursor::Document);
     // Inserting an empty fragment leaves the selection in place, so an empty value would keep the text.
     cursor.removeSelectedText();
+    // The first paragraph of a fragment merges into the paragraph it is inserted into and takes that one's
+    // formats, so they are set before the text goes in. Set afterwards, they left the first paragraph's
+    // layout empty: a blank gap where its text should show.
+    cursor.setBlockFormat(value.begin().blockFormat());
+    cursor.setBlockCharFormat(value.begin().charFormat());
     cursor.insertFragment(QTextDocumentFragment(&value));
-    QTextCursor first(document());
-    first.setBlockFormat(value.begin().blockFormat());
-    first.setBlockCharFormat(value.begin().charFormat());
 }
 
 DocumentTextView::TextRange DocumentTextView::selectedRange() const

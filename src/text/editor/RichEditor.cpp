@@ -5,6 +5,7 @@
 #include "text/RichBridge.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -137,6 +138,10 @@ void RichEditor::updateView(Binding value, bool editable, const QString& label)
             view->replaceContent(*bound);
             m_coordinator->setSynchronizing(false);
             view->removeAllUndoActions();
+            // A text to read (a new draft) opens at its start. Left at the end of the inserted text, the
+            // caret pulled the view down to the last line whenever it was next brought into view.
+            if (!editable)
+                view->setTextCursor(QTextCursor(view->document()));
         }
     }
     if (m_history) {

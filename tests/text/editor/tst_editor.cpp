@@ -499,6 +499,65 @@ private Q_SLOTS:
         QCOMPARE(history.textView()->accessibleName(), QStringLiteral("Text to review"));
     }
 
+    // Every way a whole text replaces another leaves each paragraph laid out: the first one once stayed an
+    // empty gap, shown blank while copies and exports held its text.
+    void replacedTextIsLaidOutWhole_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a draft to read") << QStringLiteral("shown");
+        QTest::newRow("a text put back") << QStringLiteral("content");
+        QTest::newRow("an undoable replacement") << QStringLiteral("undoable");
+    }
+    void replacedTextIsLaidOutWhole()
+    {
+        QFETCH(QString, way);
+        EditorHistory history;
+        BoundText bound;
+        RichEditor editor(&history);
+        editor.resize(400, 300);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        DocumentTextView* view = history.textView();
+        for (const char* text : {"Rewritten: one two three.\n\nSecond paragraph.\n\nThird.",
+                                 "Another first paragraph here.\n\nAnd a second one.\nLast line."}) {
+            auto next = RichBridge::attributed(RichDocument::fromText(text));
+            if (way == QStringLiteral("shown")) {
+                bound.assign(RichDocument::fromText(text));
+                editor.updateView(bound.binding(), false, QStringLiteral("Rewritten draft"));
+            } else if (way == QStringLiteral("content")) {
+                view->replaceContent(*next);
+            } else {
+                view->replaceWithUndo({0, view->document()->characterCount() - 1}, *next, std::nullopt);
+            }
+            QCOMPARE(view->toPlainText(), next->toPlainText());
+            QApplication::processEvents();
+            for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+                QVERIFY2(block.layout()->lineCount() > 0, qPrintable(block.text()));
+        }
+    }
+
+    void newDraftOpensAtItsStart()
+    {
+        BoundText bound;
+        RichEditor editor(nullptr);
+        editor.resize(300, 150);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        DocumentTextView* view = editor.textView();
+        for (const QString& round : {QStringLiteral("first"), QStringLiteral("second")}) {
+            QStringList paragraphs;
+            for (int i = 0; i < 30; ++i)
+                paragraphs << QStringLiteral("Paragraph %1 of the %2 draft.").arg(i).arg(round);
+            bound.assign(RichDocument::fromText(paragraphs.join(QStringLiteral("\n\n"))));
+            editor.updateView(bound.binding(), false, QStringLiteral("Rewritten draft"));
+            // Whatever brings the caret into view next (a resize, a show) keeps the draft's first line there.
+            QCOMPARE(view->textCursor().position(), 0);
+            view->ensureCursorVisible();
+            QCOMPARE(view->verticalScrollBar()->value(), 0);
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        }
+    }
+
     void newEditorOffersNoUndo()
     {
         // The editor's page margin is not an edit: Undo stays off on an untouched text, and whoever watches
