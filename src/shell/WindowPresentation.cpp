@@ -6,13 +6,17 @@
 #include "session/signin/BrowserAuthentication.h"
 #include "session/state/History.h"
 #include "shell/WindowPlacement.h"
+#include "text/documents/DocumentFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QPropertyAnimation>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,15 +39,27 @@ QMimeType exportType(ExportFormat format)
 
 } // namespace
 
-std::optional<QUrl> DialogFilePanels::openDocument(const QList<QMimeType>& types)
+QString DialogFilePanels::documentFilter()
 {
-    QFileDialog dialog;
+    QStringList patterns;
+    for (const QString& extension : DocumentFile::extensions())
+        patterns << QStringLiteral("*.") + extension;
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString DialogFilePanels::startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+std::optional<QUrl> DialogFilePanels::openDocument(const QList<QMimeType>&)
+{
+    // The import's own list of endings says what `types` says, and says it exactly.
+    QFileDialog dialog(nullptr, QString(), startFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList names;
-    for (const QMimeType& type : types)
-        names << type.name();
-    dialog.setMimeTypeFilters(names);
+    dialog.setNameFilter(documentFilter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     return dialog.selectedUrls().constFirst();
@@ -51,7 +67,7 @@ std::optional<QUrl> DialogFilePanels::openDocument(const QList<QMimeType>& types
 
 std::optional<QUrl> DialogFilePanels::saveDocument(const QMimeType& type, const QString& name)
 {
-    QFileDialog dialog;
+    QFileDialog dialog(nullptr, QString(), startFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setMimeTypeFilters({type.name()});

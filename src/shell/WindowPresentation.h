@@ -37,6 +37,14 @@ class DialogFilePanels : public FilePanels
 public:
     std::optional<QUrl> openDocument(const QList<QMimeType>& types) override;
     std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name) override;
+
+    /// The open dialog's one filter: every name ending an import reads, so that all the documents one can
+    /// open show at once. A filter per content type showed plain text alone at first, offered endings of
+    /// those types that no import reads, and missed endings the type database does not know.
+    static QString documentFilter();
+    /// Where the dialogs start: the user's documents folder, else the home folder, never the folder the
+    /// program happened to be started from.
+    static QString startFolder();
 };
 
 /// Shows, hides and toggles the panel's companions: the editor, the settings window and the history window,

@@ -10,6 +10,7 @@
 #include "session/signin/BrowserAuthentication.h"
 
 #include "support/TestPlatform.h"
+#include "text/documents/DocumentFile.h"
 #include "support/StateRecords.h"
 
 #include <QFile>
@@ -253,6 +254,17 @@ private Q_SLOTS:
         presentation().captureVisibility(true);
         QVERIFY(m_panel->isVisible() && presentation().editorWindow()->isVisible());
         QVERIFY(!presentation().settingsWindow()->isVisible());
+    }
+
+    // The open dialog shows every kind of document an import reads under one filter, and only those.
+    void openDialogFilter()
+    {
+        const QString filter = DialogFilePanels::documentFilter();
+        QVERIFY(!filter.contains(QLatin1Char(';')));
+        for (const char* pattern : {"*.txt", "*.text", "*.docx", "*.pdf", "*.rtf", "*.md", "*.html", "*.png", "*.jpg"})
+            QVERIFY2(filter.split(QLatin1Char(' ')).contains(QLatin1String(pattern)), pattern);
+        for (const char* pattern : {"*.ini", "*.asc", "*.inf"})
+            QVERIFY2(!filter.contains(QLatin1String(pattern)), pattern);
     }
 
     void filePanels()
