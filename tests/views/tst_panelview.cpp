@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QStackedWidget>
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -349,6 +351,39 @@ private Q_SLOTS:
         QVERIFY(view.dropFile({first, second}));
         QCOMPARE(state().input().toPlainText(), QString());
         QTRY_COMPARE(state().input().toPlainText(), QStringLiteral("First file"));
+    }
+
+    // After signing in, typing goes to the editor: whether the focus was still on the sign-in button, or
+    // gone with it when the button turned into "Opening browser…".
+    void signingInHandsTheKeyboardToTheEditor_data()
+    {
+        QTest::addColumn<bool>("buttonKeepsFocus");
+        QTest::newRow("focus on the button") << true;
+        QTest::newRow("focus gone with the button") << false;
+    }
+    void signingInHandsTheKeyboardToTheEditor()
+    {
+        QFETCH(bool, buttonKeepsFocus);
+        PanelView view(state(), true);
+        auto* editor = new QWidget;
+        auto* language = new QPushButton(QStringLiteral("Text language"), editor);
+        auto* text = new QTextEdit(editor);
+        auto* column = new QVBoxLayout(editor);
+        column->addWidget(language);
+        column->addWidget(text);
+        view.setEditorScreen(editor);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* button = view.signInView()->findChild<BrandActionButton*>(QStringLiteral("signInButton"));
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        if (!buttonKeepsFocus)
+            button->clearFocus();
+
+        state().setAccount(test::accountOf(QStringLiteral("a")));
+        QCOMPARE(view.screen(), PanelRules::Screen::editor);
+        QCOMPARE(view.focusWidget(), text);
     }
 
     void signInViewFollowsTheState()

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -237,6 +238,11 @@ void PanelView::chooseScreen()
 {
     if (!m_screens)
         return;
+    QWidget* before = m_screens->currentWidget();
+    const QWidget* focused = window()->focusWidget();
+    // The keyboard follows the user to the new screen when it was on the old one, or on nothing: a sign-in
+    // button that turned into "Opening browser…" lost the focus, and what the user typed next went nowhere.
+    const bool carryFocus = !focused || (before && before->isAncestorOf(focused));
     switch (screen()) {
     case PanelRules::Screen::signIn:
         m_screens->setCurrentWidget(m_signIn);
@@ -247,6 +253,27 @@ void PanelView::chooseScreen()
     case PanelRules::Screen::editor:
         m_screens->setCurrentWidget(m_editor);
         break;
+    }
+    if (QWidget* after = m_screens->currentWidget(); carryFocus && after != before)
+        focusFirstIn(after);
+}
+
+void PanelView::focusFirstIn(QWidget* screen)
+{
+    // Text to write in comes first; else the first control the Tab key would reach.
+    const auto texts = screen->findChildren<QTextEdit*>();
+    for (QTextEdit* text : texts) {
+        if (text->isVisibleTo(screen) && text->isEnabled() && !text->isReadOnly()) {
+            text->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    for (QWidget* next = screen->nextInFocusChain(); next && next != screen; next = next->nextInFocusChain()) {
+        if (screen->isAncestorOf(next) && next->isVisibleTo(screen) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 }
 

@@ -102,6 +102,7 @@ private:
     void buildColumn();
     void place(QWidget*& slot, QWidget* widget, int index);
     void chooseScreen();
+    void focusFirstIn(QWidget* screen);
     void restyle();
     void applyTheme();
     bool motionReduced() const;
