@@ -4,6 +4,7 @@
 #include "views/PictureCover.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/BrandScrollBar.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/UndoRedoButtons.h"
 #include "views/editor/DocumentEditorRules.h"
 #include "views/editor/DocumentPage.h"
@@ -30,6 +31,17 @@
 namespace lorvane {
 
 namespace {
+
+/// The page is white in both schemes, and so is its selection: the light scheme's ink behind white text.
+/// Inherited from a dark window, the selection was a near-white band under white text.
+void selectOnTheLightPage(RichEditor* editor)
+{
+    QWidget* view = editor->textView();
+    QPalette colours = view->palette();
+    colours.setColor(QPalette::Highlight, Brand::ink(ColorScheme::light));
+    colours.setColor(QPalette::HighlightedText, Brand::white());
+    view->setPalette(colours);
+}
 
 constexpr int kGlyph = 16;
 constexpr int kFileGlyph = 18;
@@ -88,6 +100,7 @@ QWidget* DocumentEditor::buildRewriteFace()
     layout->setContentsMargins(0, 0, 0, 0);
     m_rewrite = new RichEditor(nullptr, m_rewriteFace);
     m_rewrite->setObjectName(QStringLiteral("rewriteEditor"));
+    selectOnTheLightPage(m_rewrite);
     layout->addWidget(m_rewrite);
     return m_rewriteFace;
 }
@@ -157,6 +170,8 @@ QWidget* DocumentEditor::buildEditableFace()
     m_zezurezezEditor->setObjectName(QStringLiteral("zezurezezEditor"));
     m_editors->addWidget(m_ravizezuEditor);
     m_editors->addWidget(m_zezurezezEditor);
+    selectOnTheLightPage(m_ravizezuEditor);
+    selectOnTheLightPage(m_zezurezezEditor);
 
     m_placeholder = new QLabel(area);
     m_placeholder->setObjectName(QStringLiteral("editorPlaceholder"));

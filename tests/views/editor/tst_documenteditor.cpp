@@ -3,6 +3,7 @@
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/DocumentEditorRules.h"
 #include "views/brand/BrandScrollBar.h"
+#include "views/brand/ColourPairs.h"
 #include "views/brand/UndoRedoButtons.h"
 #include "views/editor/PlainSymbolButton.h"
 
@@ -24,6 +25,7 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace lorvane;
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void rules();
 
     void emptyTextShowsPlaceholder();
+    void selectionReadableInEitherScheme();
     void placeholderStaysInFront_data();
     void placeholderStaysInFront();
     void wordCountHasNoSingular();
@@ -177,6 +180,36 @@ void DocumentEditorTest::emptyTextShowsPlaceholder()
     type(QStringLiteral("  "));
     QVERIFY(!placeholder->isVisible());
     QVERIFY(tool(QStringLiteral("clearButton"))->isEnabled());
+}
+
+// The page is white in both schemes; a dark window around it must not hand it a near-white selection under
+// white text.
+void DocumentEditorTest::selectionReadableInEitherScheme()
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QWidget window;
+        QPalette around = window.palette();
+        // What the panel gives its contents in that scheme.
+        around.setColor(QPalette::Highlight, Brand::ink(scheme));
+        around.setColor(QPalette::HighlightedText, Brand::white());
+        window.setPalette(around);
+        auto* area = new DocumentEditor(*m_state, &window);
+        window.show();
+        const auto views = area->findChildren<DocumentTextView*>();
+        QVERIFY(views.size() >= 3);
+        for (DocumentTextView* view : views) {
+            const double back = luminance(view->palette().color(QPalette::Highlight));
+            const double text = luminance(view->palette().color(QPalette::HighlightedText));
+            const double contrast = (std::max(back, text) + 0.05) / (std::min(back, text) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        }
+    }
 }
 
 bool DocumentEditorTest::placeholderDrawn() const
