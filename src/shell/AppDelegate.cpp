@@ -2,6 +2,7 @@
 
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
+#include "shell/PlatformTexts.h"
 
 #include "core/Localization.h"
 #include "core/Notifier.h"
@@ -277,7 +278,9 @@ void AppDelegate::observeNotifications()
 {
     Notifier& notifier = Notifier::instance();
     connect(&notifier, &Notifier::shortcutChanged, this, &AppDelegate::setupHotkey);
+    PlatformTexts::apply(L10n::language());
     connect(&notifier, &Notifier::languageChanged, this, [this] {
+        PlatformTexts::apply(L10n::language());
         localizeMenus();
         // Views that set their texts once take them again in the new language.
         QEvent change(QEvent::LanguageChange);
