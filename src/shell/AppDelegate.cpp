@@ -3,6 +3,7 @@
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
 #include "shell/PlatformTexts.h"
+#include "shell/WindowShape.h"
 
 #include "core/Localization.h"
 #include "core/Notifier.h"
@@ -10,6 +11,7 @@
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
 #include "session/state/AppState.h"
+#include "session/state/FinishedWork.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "text/editor/DocumentTextView.h"
 #include "views/brand/Brand.h"
@@ -28,6 +30,7 @@
 #include <QWindow>
 
 Q_LOGGING_CATEGORY(lcLaunch, "app.lorvane.desktop.launch")
+Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
 
 namespace lorvane {
 
@@ -44,7 +47,19 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     m_placement = std::make_unique<WindowPlacement>(*m_state);
     m_presentation = std::make_unique<WindowPresentation>(*m_state, *m_placement);
     m_presentation->setFilePanels(&m_filePanels);
-    m_presentation->setEditorFactory([this] { return makeEditorWindow(); });
+    // A window made later follows the appearance from the start; the preferences and the language it reads
+    // as it is built.
+    connect(m_presentation.get(), &WindowPresentation::windowMade, this, &AppDelegate::applyAppearance);
+    m_statusItem = std::make_unique<StatusItem>(*m_state);
+    m_notices = std::make_unique<Notices>(*m_state, *m_presentation);
+    m_hotKey = std::make_unique<HotKeyFlow>(*m_state);
+    registerWindows();
+    // The concerns reach each other only through the delegate.
+    connect(m_statusItem.get(), &StatusItem::showRequested, this, &AppDelegate::applicationShouldHandleReopen);
+    connect(m_statusItem.get(), &StatusItem::settingsRequested, this, &AppDelegate::settings);
+    connect(m_statusItem.get(), &StatusItem::quitRequested, this, &AppDelegate::quit);
+    connect(m_notices.get(), &Notices::completionUnreadChanged, this, &AppDelegate::updateStatusItem);
+    connect(m_notices.get(), &Notices::openRequested, this, &AppDelegate::openTaskWindow);
     terminate = [] { QCoreApplication::quit(); };
     checkForUpdate = [this](std::stop_token stop) { return m_state->checkForUpdate(false, std::move(stop)); };
     m_nextUpdate = new QTimer(this);
@@ -73,8 +88,8 @@ void AppDelegate::applicationDidFinishLaunching()
     createPanel();
     m_state->authentication().anchor = m_panel.get();
     installStateHooks();
-    createMenus();
-    setupHotkey();
+    m_statusItem->create();
+    m_hotKey->setup();
     runUpdateCheck(this, m_updates.get_token());
     observeNotifications();
     subscribeToActivity();
@@ -101,7 +116,6 @@ void AppDelegate::createPanel()
     // The main panel view in its toolbar form; it never resizes the panel.
     auto* view = new PanelView(*m_state, false);
     view->setObjectName(QStringLiteral("panelView"));
-    m_panelView = view;
     auto* toolbar = new MainToolbar(*m_state);
     view->setToolbar(toolbar);
     auto* dragTop = new PanelDragArea;
@@ -115,36 +129,41 @@ void AppDelegate::createPanel()
     connect(dragTop, &PanelDragArea::dragFinished, this, dragFinished);
     connect(dragBottom, &PanelDragArea::dragFinished, this, dragFinished);
     m_panel->setContentView(view);
-    m_panelShape = new WindowShape(m_panel.get(), view->surface(), view->surfaceRadius());
+    // Cut to its rounded surface while no compositor draws its margin.
+    new WindowShape(m_panel.get(), view->surface(), view->surfaceRadius());
     applyAppearance();
     m_placement->setPanel(m_panel.get());
     m_presentation->setPanel(m_panel.get());
-    m_presentation->setCloseNotices([delegate = QPointer(this)] {
-        if (delegate)
-            delegate->dismissNotices();
+}
+
+void AppDelegate::registerWindows()
+{
+    const QPointer<AppDelegate> weak(this);
+    m_presentation->registerWindow({
+        .name = QStringLiteral("editor"),
+        .kind = WindowKind::editor,
+        .make = [weak] { return weak ? weak->makeEditorWindow() : nullptr; },
+        .title = [weak] { return weak ? weak->m_presentation->editorTitle() : QString(); },
     });
 }
 
-QWidget* AppDelegate::makeEditorWindow()
+std::unique_ptr<QWidget> AppDelegate::makeEditorWindow()
 {
-    m_editorWindow = std::make_unique<EditorWindow>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    m_editorWindow->setObjectName(QStringLiteral("editorWindow"));
-    m_editorWindow->setAttribute(Qt::WA_TranslucentBackground);
-    m_editorWindow->collapse = [delegate = QPointer(this)] {
+    auto window = std::make_unique<EditorWindow>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window->setObjectName(QStringLiteral("editorWindow"));
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->collapse = [delegate = QPointer(this)] {
         if (delegate)
             delegate->m_state->collapse();
     };
-    auto* view = new PanelView(*m_state, true, m_editorWindow.get());
+    auto* view = new PanelView(*m_state, true, window.get());
     view->setObjectName(QStringLiteral("editorView"));
     EditorColumn::install(*view, *m_state);
-    m_editorView = view;
-    auto* layout = new QVBoxLayout(m_editorWindow.get());
+    auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
-    m_editorShape = new WindowShape(m_editorWindow.get(), view->surface(), view->surfaceRadius());
-    applyAppearance();
-    m_placement->setEditor(m_editorWindow.get());
-    return m_editorWindow.get();
+    new WindowShape(window.get(), view->surface(), view->surfaceRadius());
+    return window;
 }
 
 void AppDelegate::installStateHooks()
@@ -161,15 +180,15 @@ void AppDelegate::installStateHooks()
     };
     state.openSettings = [weak] {
         if (weak)
-            weak->m_presentation->showSettings();
+            weak->m_presentation->showWindow(QStringLiteral("settings"));
     };
     state.settingsClick = [weak] {
         if (weak)
-            weak->m_presentation->toggleSettingsWindow();
+            weak->m_presentation->toggleWindow(QStringLiteral("settings"));
     };
     state.historyClick = [weak] {
         if (weak)
-            weak->m_presentation->toggleHistoryWindow();
+            weak->m_presentation->toggleWindow(QStringLiteral("history"));
     };
     state.toolClick = [weak](ToolMode mode) {
         if (weak)
@@ -181,11 +200,11 @@ void AppDelegate::installStateHooks()
     };
     state.requestStop = [weak] {
         if (weak)
-            weak->confirmStop();
+            weak->m_notices->confirmStop();
     };
     state.replaceSelection = [weak](SelectionSource source, RichDocument document) -> QCoro::Task<void> {
         if (weak)
-            co_await weak->replaceSelection(std::move(source), std::move(document));
+            co_await weak->m_hotKey->replaceSelection(std::move(source), std::move(document));
     };
     state.openFile = [weak] {
         if (weak)
@@ -203,9 +222,9 @@ void AppDelegate::installStateHooks()
     state.showTaskTip = [weak] {
         if (!weak)
             return;
-        QTimer::singleShot(kTaskTipDelayMs, weak.data(), [weak] {
+        QTimer::singleShot(Notices::kTaskTipDelayMs, weak->m_notices.get(), [weak] {
             if (weak)
-                weak->showRunningTip();
+                weak->m_notices->showRunningTip();
         });
     };
     state.willShowEditor = [weak] {
@@ -214,7 +233,7 @@ void AppDelegate::installStateHooks()
     };
     state.didFinish = [weak](const FinishedWork& work) {
         if (weak)
-            weak->announceFinished(work);
+            weak->m_notices->taskFinished(work);
     };
     state.captureVisibility = [weak](bool visible) {
         if (weak)
@@ -256,15 +275,14 @@ void AppDelegate::applyAppearance()
     const ColorScheme scheme = appearance->dark() ? ColorScheme::dark : ColorScheme::light;
     const bool changed = scheme != Brand::applicationScheme();
     Brand::setApplicationScheme(scheme);
-    for (PanelView* view : {m_panelView.data(), m_editorView.data()}) {
-        if (!view)
-            continue;
-        view->setReduceMotion(appearance->reduceMotion());
-        view->setReduceTransparency(appearance->reduceTransparency());
-    }
-    for (WindowShape* shape : {m_panelShape.data(), m_editorShape.data()})
-        if (shape)
+    for (QWidget* window : shellWindows()) {
+        for (PanelView* view : window->findChildren<PanelView*>()) {
+            view->setReduceMotion(appearance->reduceMotion());
+            view->setReduceTransparency(appearance->reduceTransparency());
+        }
+        for (WindowShape* shape : window->findChildren<WindowShape*>(Qt::FindDirectChildrenOnly))
             shape->setShaped(appearance->reduceTransparency());
+    }
     // Every branded control picks its colours when it paints.
     if (changed) {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -274,24 +292,41 @@ void AppDelegate::applyAppearance()
     }
 }
 
+QList<QWidget*> AppDelegate::shellWindows() const
+{
+    QList<QWidget*> windows;
+    if (m_panel)
+        windows.append(m_panel.get());
+    windows.append(m_presentation->windows());
+    return windows;
+}
+
+void AppDelegate::applyPreferences()
+{
+    for (QWidget* window : shellWindows())
+        for (PanelView* view : window->findChildren<PanelView*>())
+            view->preferencesChanged();
+}
+
+void AppDelegate::applyLanguage()
+{
+    PlatformTexts::apply(L10n::language());
+    m_presentation->retitle();
+    m_statusItem->localize();
+    updateStatusItem();
+    // Views that set their texts once take them again in the new language.
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QCoreApplication::sendEvent(window, &change);
+}
+
 void AppDelegate::observeNotifications()
 {
     Notifier& notifier = Notifier::instance();
-    connect(&notifier, &Notifier::shortcutChanged, this, &AppDelegate::setupHotkey);
+    connect(&notifier, &Notifier::shortcutChanged, m_hotKey.get(), &HotKeyFlow::setup);
     PlatformTexts::apply(L10n::language());
-    connect(&notifier, &Notifier::languageChanged, this, [this] {
-        PlatformTexts::apply(L10n::language());
-        localizeMenus();
-        // Views that set their texts once take them again in the new language.
-        QEvent change(QEvent::LanguageChange);
-        for (QWidget* window : QApplication::topLevelWidgets())
-            QCoreApplication::sendEvent(window, &change);
-    });
-    connect(&notifier, &Notifier::preferenceChanged, this, [this] {
-        for (PanelView* view : {m_panelView.data(), m_editorView.data()})
-            if (view)
-                view->preferencesChanged();
-    });
+    connect(&notifier, &Notifier::languageChanged, this, &AppDelegate::applyLanguage);
+    connect(&notifier, &Notifier::preferenceChanged, this, &AppDelegate::applyPreferences);
     const auto watchScreen = [this](QScreen* screen) {
         connect(screen, &QScreen::availableGeometryChanged, this, [this] { m_placement->screenChanged(); });
         connect(screen, &QScreen::geometryChanged, this, [this] { m_placement->screenChanged(); });
@@ -337,9 +372,9 @@ void AppDelegate::deliverActivity(std::optional<ProcessingActivity> activity)
     updateStatusItem();
     Q_EMIT activityChanged(activity);
     if (activity == ProcessingActivity::ravizezu || activity == ProcessingActivity::zezurezez) {
-        m_completionUnread = false;
+        m_notices->jobStarted();
         if (!m_state->editorFrontmost() && m_panel && m_panel->isVisible())
-            showRunningTip();
+            m_notices->showRunningTip();
     }
 }
 
@@ -351,21 +386,23 @@ void AppDelegate::connectApplication()
     // Windows come and go with the panel; closing the last of them must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        const QWidget* editor = m_presentation->editorWindow();
         if (state == Qt::ApplicationActive)
-            m_state->setEditorFrontmost(m_editorWindow && m_editorWindow->isActiveWindow());
+            m_state->setEditorFrontmost(editor && editor->isActiveWindow());
         else
             m_state->setEditorFrontmost(false);
     });
     connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        const QWidget* editor = m_presentation->editorWindow();
         if (window)
-            m_state->setEditorFrontmost(m_editorWindow && m_editorWindow->windowHandle() == window);
+            m_state->setEditorFrontmost(editor && editor->windowHandle() == window);
     });
     connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
 void AppDelegate::applicationShouldHandleReopen()
 {
-    if (m_completionUnread) {
+    if (m_notices->completionUnread()) {
         openTaskWindow();
         return;
     }
@@ -375,7 +412,7 @@ void AppDelegate::applicationShouldHandleReopen()
 
 void AppDelegate::applicationWillTerminate()
 {
-    releaseHotkey();
+    m_hotKey->release();
 }
 
 void AppDelegate::quit()
@@ -394,7 +431,27 @@ void AppDelegate::quit()
 
 void AppDelegate::settings()
 {
-    m_presentation->showSettings();
+    m_presentation->showWindow(QStringLiteral("settings"));
+}
+
+void AppDelegate::updateStatusItem()
+{
+    m_statusItem->update(m_notices->completionUnread());
+}
+
+void AppDelegate::openTaskWindow()
+{
+    m_notices->dismiss();
+    m_presentation->hideWindow(QStringLiteral("settings"));
+    m_notices->markRead();
+    // The running job's tool, else the finished work with its result; the panel comes back with it.
+    if (const auto& pending = m_state->pending())
+        m_state->choose(pending->mode);
+    else
+        m_state->openFinishedWork();
+    show();
+    updateStatusItem();
+    qCInfo(lcNotices, "Task window reopened from notification or menu bar");
 }
 
 void AppDelegate::show()

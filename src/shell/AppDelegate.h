@@ -1,15 +1,14 @@
 #pragma once
 
 #include "session/state/AppState.h"
-#include "shell/EditorWindow.h"
+#include "shell/FilePanels.h"
 #include "shell/FloatingPanel.h"
+#include "shell/HotKeyFlow.h"
+#include "shell/Notices.h"
+#include "shell/StatusItem.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowPresentation.h"
-#include "shell/WindowShape.h"
-#include "views/panel/PanelView.h"
-#include "text/documents/DocumentFile.h"
 #include "core/ProcessingActivity.h"
-#include "core/ToolMode.h"
 
 #include <QObject>
 #include <QPointF>
@@ -29,18 +28,13 @@ class QWindow;
 
 namespace lorvane {
 
-struct FinishedWork;
-
-struct RichDocument;
-struct SelectionSource;
-
 /// Puts the application together and owns everything the shell shows: the one application state, the
-/// floating panel and, as they come, the other windows, the tray item and the hot key. `main` creates it and
-/// calls `applicationDidFinishLaunching` once the application object exists.
+/// floating panel, the windows registered with the presentation, the tray item and the hot key. `main`
+/// creates it and calls `applicationDidFinishLaunching` once the application object exists.
 ///
-/// Showing, hiding and placing the windows is `WindowPresentation`'s and `WindowPlacement`'s; the delegate's
-/// own operations live in further files by concern: tray and menus (AppDelegate+Menus.cpp), notices
-/// (AppDelegate+Notices.cpp) and the hot key (AppDelegate+HotKey.cpp).
+/// Showing, hiding and placing the windows is `WindowPresentation`'s and `WindowPlacement`'s; the tray item
+/// and its menus (`StatusItem`), the notices (`Notices`) and the hot key (`HotKeyFlow`) are classes of their
+/// own, which the delegate wires to the state and to each other.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -48,8 +42,6 @@ class AppDelegate : public QObject
 public:
     /// The pause between two update checks; the first runs at launch.
     static constexpr std::chrono::seconds kUpdateInterval{21600};
-    /// The delay before the running-job tip shows.
-    static constexpr int kTaskTipDelayMs = 250;
 
     /// Creates the state with session restore and persistence on, unless one is given (tests give one).
     explicit AppDelegate(std::unique_ptr<AppState> state = {}, QObject* parent = nullptr);
@@ -59,6 +51,9 @@ public:
     FloatingPanel* panel() const { return m_panel.get(); }
     WindowPresentation& presentation() const { return *m_presentation; }
     WindowPlacement& placement() const { return *m_placement; }
+    StatusItem& statusItem() const { return *m_statusItem; }
+    Notices& notices() const { return *m_notices; }
+    HotKeyFlow& hotKey() const { return *m_hotKey; }
     bool started() const { return m_started; }
 
     /// The launch sequence. Only its first call does anything.
@@ -92,10 +87,16 @@ Q_SIGNALS:
 private:
     // Launch steps.
     void createPanel();
+    /// Every window besides the panel, registered with the presentation here and nowhere else.
+    void registerWindows();
     /// Every hook through which the state reaches the shell, installed here and nowhere else.
     void installStateHooks();
     void followAppearance();
     void applyAppearance();
+    void applyPreferences();
+    void applyLanguage();
+    /// The panel and every registered window made so far.
+    QList<QWidget*> shellWindows() const;
     void observeNotifications();
     void subscribeToActivity();
     void deliverActivity(std::optional<ProcessingActivity> activity);
@@ -103,45 +104,23 @@ private:
     static QCoro::Task<void> runUpdateCheck(QPointer<AppDelegate> delegate, std::stop_token stop);
     void connectApplication();
 
-    QWidget* makeEditorWindow();
+    std::unique_ptr<QWidget> makeEditorWindow();
 
-    // Tray item and menus (AppDelegate+Menus.cpp).
-    void createMenus();
     void updateStatusItem();
-    void localizeMenus();
-
-    // Notices (AppDelegate+Notices.cpp).
-    void confirmStop();
-    void showRunningTip();
-    void announceFinished(const FinishedWork& work);
-    /// Closes the completion popover and the toolbar tip.
-    void dismissNotices();
     /// Reopens the work a notice is about: the running job's tool or the finished work, with the panel.
     void openTaskWindow();
 
-    // Hot key and selected text (AppDelegate+HotKey.cpp).
-    void setupHotkey();
-    void releaseHotkey();
-    QCoro::Task<void> replaceSelection(SelectionSource source, RichDocument document);
-
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<WindowPlacement> m_placement;
-    std::unique_ptr<WindowPresentation> m_presentation;
     DialogFilePanels m_filePanels;
-    // Top-level windows have no parent to own them; the delegate does, for the life of the process.
+    // Top-level windows have no parent to own them; the delegate does, for the life of the process. The
+    // presentation owns the windows registered with it, and goes before the panel they stand beside.
     std::unique_ptr<FloatingPanel> m_panel;
-    std::unique_ptr<EditorWindow> m_editorWindow;
-    std::unique_ptr<QWidget> m_settingsWindow;
-    std::unique_ptr<EditorWindow> m_historyWindow;
-    std::unique_ptr<QWidget> m_onboardingWindow;
-    bool m_completionUnread = false;
-    bool m_confirmingStop = false;
+    std::unique_ptr<WindowPresentation> m_presentation;
+    std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<Notices> m_notices;
+    std::unique_ptr<HotKeyFlow> m_hotKey;
     bool m_started = false;
-    QPointer<PanelView> m_panelView;
-    QPointer<PanelView> m_editorView;
-    // Cut the panel and the editor to their rounded surfaces while no compositor draws their margins.
-    QPointer<WindowShape> m_panelShape;
-    QPointer<WindowShape> m_editorShape;
     std::optional<std::optional<ProcessingActivity>> m_lastActivity;
     /// Starts the next update check. A child of the delegate: the pause ends with it, and no task is left
     /// waiting through it.

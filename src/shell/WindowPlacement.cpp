@@ -99,9 +99,27 @@ QRectF WindowPlacement::panelScreenVisible(const Desktop& desktop) const
     return pointerScreenVisible(desktop);
 }
 
-bool WindowPlacement::isSettings(const QWidget* window) const
+void WindowPlacement::attach(QWidget* window, AttachedPlacement placement, std::function<bool()> presented)
 {
-    return window && window == m_settings;
+    if (!window)
+        return;
+    for (auto& attached : m_attached) {
+        if (attached.first == window) {
+            attached.second = {std::move(placement), std::move(presented)};
+            rememberAttachedWindow(window);
+            return;
+        }
+    }
+    m_attached.append({window, Attached{std::move(placement), std::move(presented)}});
+    rememberAttachedWindow(window);
+}
+
+const WindowPlacement::Attached* WindowPlacement::attachedOf(const QWidget* window) const
+{
+    for (const auto& attached : m_attached)
+        if (window && attached.first == window)
+            return &attached.second;
+    return nullptr;
 }
 
 void WindowPlacement::placePanel()
@@ -159,21 +177,20 @@ void WindowPlacement::positionEditor()
 void WindowPlacement::positionAttachedWindows()
 {
     positionEditor();
-    if (m_state.settingsPresented() && m_settings)
-        positionAttachedWindow(m_settings);
-    if (m_state.historyPresented() && m_history)
-        positionAttachedWindow(m_history);
+    for (const auto& attached : m_attached)
+        if (attached.first && attached.second.presented && attached.second.presented())
+            positionAttachedWindow(attached.first);
 }
 
 void WindowPlacement::positionAttachedWindow(QWidget* window)
 {
-    if (!m_panel || !window)
+    const Attached* attached = attachedOf(window);
+    if (!m_panel || !attached)
         return;
     const QRectF visible = panelScreenVisible(m_desktop());
     const QRectF panel = frameOf(m_panel);
     const QSizeF size = attachedWindowSize(window).value_or(frameOf(window).size());
-    const qreal minimumWidth =
-        isSettings(window) ? PanelPlacement::kSettingsMinimumWidth : PanelPlacement::kHistoryMinimumWidth;
+    const qreal minimumWidth = attached->placement.minimumWidth;
     const PanelPlacement::AttachedFrame placed = PanelPlacement::attachedFrame(panel, size, visible, minimumWidth);
     const QMargins margins = marginsOf(window);
     window->setMinimumSize(QSize(qRound(placed.minimumSize.width()) - margins.left() - margins.right(),
@@ -181,19 +198,17 @@ void WindowPlacement::positionAttachedWindow(QWidget* window)
                                .expandedTo(QSize(1, 1)));
     setFrame(window, placed.frame);
     const auto standing = PanelPlacement::standing(frameOf(window), panel, visible);
-    qCInfo(lcPlacement, "%s positioned: above=%d, below=%d, withinScreen=%d",
-           isSettings(window) ? "Settings" : "History", int(standing.above), int(standing.below),
-           int(standing.withinScreen));
+    qCInfo(lcPlacement, "%s positioned: above=%d, below=%d, withinScreen=%d", qUtf8Printable(window->objectName()),
+           int(standing.above), int(standing.below), int(standing.withinScreen));
 }
 
 void WindowPlacement::rememberAttachedWindow(QWidget* window)
 {
-    if (!window)
+    const Attached* attached = attachedOf(window);
+    if (!attached)
         return;
-    const bool settings = isSettings(window);
-    const auto stored = settings ? Preferences::settingsPreferredSize() : Preferences::historyPreferredSize();
-    const QSizeF minimum(settings ? PanelPlacement::kSettingsMinimumWidth : PanelPlacement::kHistoryMinimumWidth,
-                         PanelPlacement::kAttachedMinimumHeight);
+    const auto stored = attached->placement.storedSize ? attached->placement.storedSize() : std::nullopt;
+    const QSizeF minimum(attached->placement.minimumWidth, PanelPlacement::kAttachedMinimumHeight);
     m_attachedSizes.insert(window, PanelPlacement::rememberedSize(stored, minimum, frameOf(window).size()));
     if (!m_resizeSettling.contains(window)) {
         auto* settling = new QTimer(this);
@@ -207,6 +222,7 @@ void WindowPlacement::rememberAttachedWindow(QWidget* window)
         m_resizeSettling.insert(window, settling);
         window->installEventFilter(this);
         connect(window, &QObject::destroyed, this, [this, window] {
+            m_attached.removeIf([window](const auto& attached) { return attached.first == window || !attached.first; });
             delete m_resizeSettling.take(window);
             m_attachedSizes.remove(window);
             m_applied.remove(window);
@@ -216,14 +232,13 @@ void WindowPlacement::rememberAttachedWindow(QWidget* window)
 
 void WindowPlacement::windowDidEndLiveResize(QWidget* window)
 {
-    if (!window || (window != m_settings && window != m_history))
+    const Attached* attached = attachedOf(window);
+    if (!attached)
         return;
     const QSizeF size = frameOf(window).size();
     m_attachedSizes.insert(window, size);
-    if (isSettings(window))
-        Preferences::setSettingsPreferredSize(size);
-    else
-        Preferences::setHistoryPreferredSize(size);
+    if (attached->placement.storeSize)
+        attached->placement.storeSize(size);
     positionAttachedWindow(window);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "shell/ScreenSpace.h"
+#include "shell/ShellWindow.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -19,7 +22,7 @@ namespace lorvane {
 class AppState;
 
 /// Puts the toolbar panel and its attached windows on screen: the panel's first place and the corner it
-/// keeps, the editor above or below it, the settings and history windows with their remembered sizes, and
+/// keeps, the editor above or below it, the attached windows (settings, history) with their remembered sizes, and
 /// the moves that a change of screens calls for. The geometry itself is `PanelPlacement`'s; this class
 /// reads the screens and the windows, converts through `ScreenSpace`, and remembers what the user chose.
 class WindowPlacement : public QObject
@@ -37,15 +40,16 @@ public:
 
     void setPanel(QWidget* panel) { m_panel = panel; }
     void setEditor(QWidget* editor) { m_editor = editor; }
-    void setSettingsWindow(QWidget* window) { m_settings = window; }
-    void setHistoryWindow(QWidget* window) { m_history = window; }
+    /// Places `window` beside the panel from now on, whenever `presented` says it is, and takes its size from
+    /// the preferences and follows its resizing. Forgotten when the window goes.
+    void attach(QWidget* window, AttachedPlacement placement, std::function<bool()> presented = {});
 
     bool hasPlacedPanel() const { return m_hasPlacedPanel; }
     /// The panel's trailing-bottom corner in placement coordinates; none before the first placement.
     std::optional<QPointF> panelAnchor() const { return m_panelAnchor; }
     /// Whether an account was signed in when the editor was last sized.
     bool editorAccountAvailable() const { return m_editorAccountAvailable; }
-    /// The size a settings or history window is given, once it is remembered.
+    /// The size an attached window is given, once it is remembered.
     std::optional<QSizeF> attachedWindowSize(const QWidget* window) const;
 
     /// Gives the panel its first frame: the remembered corner where it lies on a screen, else the bottom-
@@ -59,13 +63,11 @@ public:
     void screenChanged();
     /// Sizes and places the editor beside the panel.
     void positionEditor();
-    /// The editor and whichever of the settings and history windows is presented.
+    /// The editor and whichever attached window is presented.
     void positionAttachedWindows();
-    /// Places a settings or history window beside the panel.
+    /// Places an attached window beside the panel.
     void positionAttachedWindow(QWidget* window);
-    /// Takes a new settings or history window's size from the preferences and follows its resizing.
-    void rememberAttachedWindow(QWidget* window);
-    /// The user finished resizing a settings or history window: its size is remembered and stored.
+    /// The user finished resizing an attached window: its size is remembered and stored.
     void windowDidEndLiveResize(QWidget* window);
 
     /// Whether a resize by the user is under way (its end not yet taken).
@@ -84,14 +86,22 @@ private:
     /// the screen under the pointer.
     QRectF panelScreenVisible(const Desktop& desktop) const;
     QRectF pointerScreenVisible(const Desktop& desktop) const;
-    bool isSettings(const QWidget* window) const;
+    /// Takes a new attached window's size from the preferences and follows its resizing.
+    void rememberAttachedWindow(QWidget* window);
+
+    struct Attached
+    {
+        AttachedPlacement placement;
+        std::function<bool()> presented;
+    };
+    const Attached* attachedOf(const QWidget* window) const;
 
     AppState& m_state;
     std::function<Desktop()> m_desktop;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_editor;
-    QPointer<QWidget> m_settings;
-    QPointer<QWidget> m_history;
+    /// The attached windows, in the order they were attached.
+    QList<QPair<QPointer<QWidget>, Attached>> m_attached;
     bool m_hasPlacedPanel = false;
     std::optional<QPointF> m_panelAnchor;
     bool m_editorAccountAvailable = false;

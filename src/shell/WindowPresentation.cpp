@@ -4,19 +4,14 @@
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
 #include "session/signin/BrowserAuthentication.h"
-#include "session/state/History.h"
+#include "shell/FilePanels.h"
 #include "shell/WindowPlacement.h"
 #include "text/documents/DocumentFile.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QPropertyAnimation>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,52 +34,147 @@ QMimeType exportType(ExportFormat format)
 
 } // namespace
 
-QString DialogFilePanels::documentFilter()
+struct WindowPresentation::Registered
 {
-    QStringList patterns;
-    for (const QString& extension : DocumentFile::extensions())
-        patterns << QStringLiteral("*.") + extension;
-    return patterns.join(QLatin1Char(' '));
-}
-
-QString DialogFilePanels::startFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
-std::optional<QUrl> DialogFilePanels::openDocument(const QList<QMimeType>&)
-{
-    // The import's own list of endings says what `types` says, and says it exactly.
-    QFileDialog dialog(nullptr, QString(), startFolder());
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(documentFilter());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-        return std::nullopt;
-    return dialog.selectedUrls().constFirst();
-}
-
-std::optional<QUrl> DialogFilePanels::saveDocument(const QMimeType& type, const QString& name)
-{
-    QFileDialog dialog(nullptr, QString(), startFolder());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setMimeTypeFilters({type.name()});
-    dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-        return std::nullopt;
-    return dialog.selectedUrls().constFirst();
-}
+    ShellWindow spec;
+    std::unique_ptr<QWidget> window;
+    /// The flag of a window the state keeps none for.
+    bool presented = false;
+};
 
 WindowPresentation::WindowPresentation(AppState& state, WindowPlacement& placement, QObject* parent)
     : QObject(parent), m_state(state), m_placement(placement)
 {}
 
+WindowPresentation::~WindowPresentation() = default;
+
 void WindowPresentation::setPanel(QWidget* panel)
 {
     m_panel = panel;
     m_placement.setPanel(panel);
+}
+
+void WindowPresentation::registerWindow(ShellWindow window)
+{
+    Q_ASSERT(!find(window.name));
+    auto entry = std::make_unique<Registered>();
+    entry->spec = std::move(window);
+    m_windows.push_back(std::move(entry));
+}
+
+WindowPresentation::Registered* WindowPresentation::find(const QString& name) const
+{
+    for (const auto& entry : m_windows)
+        if (entry->spec.name == name)
+            return entry.get();
+    return nullptr;
+}
+
+WindowPresentation::Registered* WindowPresentation::find(const QWidget* window) const
+{
+    if (!window)
+        return nullptr;
+    for (const auto& entry : m_windows)
+        if (entry->window.get() == window)
+            return entry.get();
+    return nullptr;
+}
+
+WindowPresentation::Registered* WindowPresentation::editorEntry() const
+{
+    for (const auto& entry : m_windows)
+        if (entry->spec.kind == WindowKind::editor)
+            return entry.get();
+    return nullptr;
+}
+
+QWidget* WindowPresentation::make(Registered& entry)
+{
+    if (entry.window || !entry.spec.make)
+        return entry.window.get();
+    entry.window = entry.spec.make();
+    QWidget* window = entry.window.get();
+    if (!window)
+        return nullptr;
+    if (window->objectName().isEmpty())
+        window->setObjectName(entry.spec.name);
+    if (entry.spec.title)
+        window->setWindowTitle(entry.spec.title());
+    switch (entry.spec.kind) {
+    case WindowKind::editor:
+        m_placement.setEditor(window);
+        break;
+    case WindowKind::attached:
+        m_placement.attach(window, entry.spec.placement, [this, &entry] { return presented(entry); });
+        break;
+    case WindowKind::notice:
+        break;
+    }
+    Q_EMIT windowMade(window);
+    return window;
+}
+
+QWidget* WindowPresentation::window(const QString& name) const
+{
+    const Registered* entry = find(name);
+    return entry ? entry->window.get() : nullptr;
+}
+
+QWidget* WindowPresentation::makeWindow(const QString& name)
+{
+    Registered* entry = find(name);
+    return entry ? make(*entry) : nullptr;
+}
+
+QList<QWidget*> WindowPresentation::windows() const
+{
+    QList<QWidget*> made;
+    for (const auto& entry : m_windows)
+        if (entry->window)
+            made.append(entry->window.get());
+    return made;
+}
+
+QWidget* WindowPresentation::editorWindow() const
+{
+    const Registered* entry = editorEntry();
+    return entry ? entry->window.get() : nullptr;
+}
+
+bool WindowPresentation::presented(const QString& name) const
+{
+    const Registered* entry = find(name);
+    return entry && presented(*entry);
+}
+
+bool WindowPresentation::presented(const Registered& entry) const
+{
+    if (entry.spec.kind == WindowKind::editor)
+        return m_state.expanded();
+    if (entry.spec.presented)
+        return (m_state.*entry.spec.presented)();
+    return entry.presented;
+}
+
+void WindowPresentation::setPresented(Registered& entry, bool presented)
+{
+    if (entry.spec.setPresented)
+        (m_state.*entry.spec.setPresented)(presented);
+    else
+        entry.presented = presented;
+}
+
+void WindowPresentation::dismiss(Registered& entry)
+{
+    orderOut(entry.window.get());
+    setPresented(entry, false);
+}
+
+void WindowPresentation::dismissAttached()
+{
+    for (const auto& entry : m_windows)
+        if (entry->spec.kind == WindowKind::attached)
+            dismiss(*entry);
 }
 
 bool WindowPresentation::motionReduced() const
@@ -128,13 +218,15 @@ void WindowPresentation::orderPanelFront()
 
 void WindowPresentation::closeNotices()
 {
-    if (m_closeNotices)
-        m_closeNotices();
+    for (const auto& entry : m_windows)
+        if (entry->spec.kind == WindowKind::notice)
+            dismiss(*entry);
 }
 
 QWidget* WindowPresentation::fallbackAnchor() const
 {
-    return m_editor ? m_editor.data() : m_panel.data();
+    QWidget* editor = editorWindow();
+    return editor ? editor : m_panel.data();
 }
 
 void WindowPresentation::setAnchor(QWidget* window)
@@ -147,6 +239,13 @@ QString WindowPresentation::editorTitle() const
     return QStringLiteral("Lorvane — ") + (m_state.mode() == ToolMode::ravizezu
                                                ? lorvane::tr(QStringLiteral("AI Ravizezu"))
                                                : lorvane::tr(QStringLiteral("Zezurezez")));
+}
+
+void WindowPresentation::retitle()
+{
+    for (const auto& entry : m_windows)
+        if (entry->window && entry->spec.title)
+            entry->window->setWindowTitle(entry->spec.title());
 }
 
 void WindowPresentation::show()
@@ -174,11 +273,9 @@ void WindowPresentation::hideToTray()
     m_hiddenToTray = true;
     closeNotices();
     m_presentation.supersede();
-    hideHistory();
-    orderOut(m_settings);
-    m_state.setSettingsPresented(false);
+    dismissAttached();
     // `expanded` stays, so that showing the panel again brings the editor back.
-    orderOut(m_editor);
+    orderOut(editorWindow());
     m_state.setEditorRevealed(false);
     m_state.setEditorFrontmost(false);
     orderOut(m_panel);
@@ -193,9 +290,10 @@ void WindowPresentation::hideToTray()
 
 void WindowPresentation::willInteract()
 {
-    const bool covered = !applicationActive() || (m_state.expanded() && !isKey(m_editor)) ||
-                         (m_state.settingsPresented() && !isKey(m_settings)) ||
-                         (m_state.historyPresented() && !isKey(m_history));
+    bool covered = !applicationActive() || (m_state.expanded() && !isKey(editorWindow()));
+    for (const auto& entry : m_windows)
+        if (entry->spec.kind == WindowKind::attached && presented(*entry) && !isKey(entry->window.get()))
+            covered = true;
     m_toolbarClickWasCovered = covered;
     if (covered)
         bringOpenWindowForward();
@@ -203,11 +301,13 @@ void WindowPresentation::willInteract()
 
 void WindowPresentation::bringOpenWindowForward()
 {
-    if (m_state.settingsPresented() && m_settings)
-        activate(m_settings);
-    else if (m_state.historyPresented() && m_history)
-        activate(m_history);
-    else if (m_state.expanded())
+    for (const auto& entry : m_windows) {
+        if (entry->spec.kind == WindowKind::attached && presented(*entry) && entry->window) {
+            activate(entry->window.get());
+            return;
+        }
+    }
+    if (m_state.expanded())
         presentEditor(false);
 }
 
@@ -227,22 +327,20 @@ void WindowPresentation::toggleTool(ToolMode mode)
 
 void WindowPresentation::presentEditor(bool animated)
 {
-    if (!m_editor && m_makeEditor) {
-        m_editor = m_makeEditor();
-        m_placement.setEditor(m_editor);
-    }
-    const bool wasVisible = m_editor && m_editor->isVisible();
+    Registered* entry = editorEntry();
+    QWidget* editor = entry ? make(*entry) : nullptr;
+    const bool wasVisible = editor && editor->isVisible();
     const bool signedIn = m_state.account().has_value();
     const auto step =
         m_presentation.present(wasVisible, m_placement.editorAccountAvailable() != signedIn, animated, motionReduced());
-    if (!m_editor)
+    if (!editor)
         return;
     if (step.place)
         m_placement.positionEditor();
-    m_editor->setWindowTitle(editorTitle());
-    setAnchor(m_editor);
+    editor->setWindowTitle(entry->spec.title ? entry->spec.title() : editorTitle());
+    setAnchor(editor);
     closeNotices();
-    activate(m_editor);
+    activate(editor);
     m_state.setEditorFrontmost(true);
     if (step.revealNow) {
         m_state.setEditorRevealed(true);
@@ -262,114 +360,73 @@ void WindowPresentation::dismissEditor(bool animated)
     m_state.setEditorRevealed(false);
     m_state.setEditorFrontmost(false);
     if (step.orderOutNow) {
-        orderOut(m_editor);
+        orderOut(editorWindow());
         return;
     }
     // The window stays while the card fades out.
     QTimer::singleShot(EditorPresentation::kOrderOutDelayMs, this, [this, revision = step.revision] {
         if (m_presentation.orderOutDue(revision, m_state.expanded()))
-            orderOut(m_editor);
+            orderOut(editorWindow());
     });
 }
 
-void WindowPresentation::toggleSettingsWindow()
+void WindowPresentation::toggleWindow(const QString& name)
 {
-    const bool wasKey = !m_toolbarClickWasCovered && applicationActive() && isKey(m_settings);
+    Registered* entry = find(name);
+    if (!entry || entry->spec.kind != WindowKind::attached)
+        return;
+    QWidget* window = entry->window.get();
+    const bool wasKey = !m_toolbarClickWasCovered && applicationActive() && isKey(window);
     m_toolbarClickWasCovered = false;
-    if (m_state.settingsPresented() && m_settings && m_settings->isVisible() && wasKey) {
-        orderOut(m_settings);
-        m_state.setSettingsPresented(false);
-        setAnchor(fallbackAnchor());
+    if (presented(*entry) && window && window->isVisible() && wasKey) {
+        hideWindow(name);
         return;
     }
-    showSettings();
+    showWindow(name);
 }
 
-void WindowPresentation::showSettings()
+void WindowPresentation::showWindow(const QString& name)
 {
-    if (!m_settings && m_makeSettings) {
-        m_settings = m_makeSettings();
-        m_placement.setSettingsWindow(m_settings);
-        m_placement.rememberAttachedWindow(m_settings);
-    }
-    closeNotices();
-    hideHistory();
-    m_hiddenToTray = false;
-    m_state.setExpanded(false);
-    dismissEditor(true);
-    m_state.setSettingsPresented(true);
-    orderPanelFront();
-    if (!m_settings)
+    Registered* entry = find(name);
+    if (!entry || entry->spec.kind != WindowKind::attached)
         return;
-    m_placement.positionAttachedWindow(m_settings);
-    setAnchor(m_settings);
-    const bool wasVisible = m_settings->isVisible();
-    activate(m_settings);
-    if (!wasVisible)
-        fadeIn(m_settings);
-}
-
-void WindowPresentation::hideSettings()
-{
-    orderOut(m_settings);
-    m_state.setSettingsPresented(false);
-    setAnchor(fallbackAnchor());
-}
-
-void WindowPresentation::toggleHistoryWindow()
-{
-    const bool wasKey = !m_toolbarClickWasCovered && applicationActive() && isKey(m_history);
-    m_toolbarClickWasCovered = false;
-    if (m_state.historyPresented() && m_history && m_history->isVisible() && wasKey) {
-        hideHistory();
-        return;
-    }
-    showHistory();
-}
-
-void WindowPresentation::showHistory()
-{
-    m_state.setHistory(HistoryArchive::retained(m_state.history(), QDateTime::currentDateTimeUtc()));
-    if (!m_history && m_makeHistory) {
-        m_history = m_makeHistory();
-        m_placement.setHistoryWindow(m_history);
-        m_placement.rememberAttachedWindow(m_history);
-    }
+    if (entry->spec.willShow)
+        entry->spec.willShow();
+    QWidget* window = make(*entry);
     closeNotices();
     m_hiddenToTray = false;
-    orderOut(m_settings);
-    m_state.setSettingsPresented(false);
+    for (const auto& other : m_windows)
+        if (other.get() != entry && other->spec.kind == WindowKind::attached)
+            dismiss(*other);
     m_state.setExpanded(false);
     dismissEditor(true);
-    m_state.setHistoryPresented(true);
+    setPresented(*entry, true);
     orderPanelFront();
-    if (!m_history)
+    if (!window)
         return;
-    m_placement.positionAttachedWindow(m_history);
-    setAnchor(m_history);
-    const bool wasVisible = m_history->isVisible();
-    activate(m_history);
+    m_placement.positionAttachedWindow(window);
+    setAnchor(window);
+    const bool wasVisible = window->isVisible();
+    activate(window);
     if (!wasVisible)
-        fadeIn(m_history);
+        fadeIn(window);
 }
 
-void WindowPresentation::hideHistory()
+void WindowPresentation::hideWindow(const QString& name)
 {
-    orderOut(m_history);
-    m_state.setHistoryPresented(false);
+    Registered* entry = find(name);
+    if (!entry)
+        return;
+    dismiss(*entry);
     setAnchor(fallbackAnchor());
 }
 
 void WindowPresentation::windowClosed(QWidget* window)
 {
-    if (!window)
+    Registered* entry = find(window);
+    if (!entry || entry->spec.kind != WindowKind::attached)
         return;
-    if (window == m_history)
-        m_state.setHistoryPresented(false);
-    else if (window == m_settings)
-        m_state.setSettingsPresented(false);
-    else
-        return;
+    setPresented(*entry, false);
     setAnchor(fallbackAnchor());
     if (!m_hiddenToTray) {
         orderPanelFront();
@@ -381,9 +438,7 @@ void WindowPresentation::windowClosed(QWidget* window)
 void WindowPresentation::willShowEditor()
 {
     closeNotices();
-    orderOut(m_settings);
-    m_state.setSettingsPresented(false);
-    hideHistory();
+    dismissAttached();
     setAnchor(fallbackAnchor());
 }
 
@@ -393,11 +448,12 @@ void WindowPresentation::captureVisibility(bool visible)
         show();
         return;
     }
-    // The flags stay as they are, so that showing again brings back the panel and the editor.
-    hideHistory();
+    // `expanded` stays, so that showing again brings back the panel and the editor. An attached window does
+    // not come back, and its flag goes with it: a flag left set would light its toolbar button and make the
+    // next toolbar click bring the window forward instead of doing what was clicked.
+    dismissAttached();
     orderOut(m_panel);
-    orderOut(m_editor);
-    orderOut(m_settings);
+    orderOut(editorWindow());
     closeNotices();
 }
 

@@ -2,55 +2,30 @@
 
 #include "core/ToolMode.h"
 #include "shell/EditorPresentation.h"
+#include "shell/ShellWindow.h"
 #include "text/documents/DocumentFile.h"
 
 #include <QList>
-#include <QMimeType>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 
 #include <functional>
-#include <optional>
+#include <memory>
+#include <vector>
 
 class QWidget;
 
 namespace lorvane {
 
 class AppState;
+class FilePanels;
 class WindowPlacement;
 
-/// The open and save panels. Behind this interface so that tests answer them without a modal dialog.
-class FilePanels
-{
-public:
-    virtual ~FilePanels() = default;
-    /// Asks for one document of the given types to import; nothing when the user cancels.
-    virtual std::optional<QUrl> openDocument(const QList<QMimeType>& types) = 0;
-    /// Asks where to save a document of `type`, proposing `name`; nothing when the user cancels.
-    virtual std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name) = 0;
-};
-
-/// The desktop's own file dialogs.
-class DialogFilePanels : public FilePanels
-{
-public:
-    std::optional<QUrl> openDocument(const QList<QMimeType>& types) override;
-    std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name) override;
-
-    /// The open dialog's one filter: every name ending an import reads, so that all the documents one can
-    /// open show at once. A filter per content type showed plain text alone at first, offered endings of
-    /// those types that no import reads, and missed endings the type database does not know.
-    static QString documentFilter();
-    /// Where the dialogs start: the user's documents folder, else the home folder, never the folder the
-    /// program happened to be started from.
-    static QString startFolder();
-};
-
-/// Shows, hides and toggles the panel's companions: the editor, the settings window and the history window,
-/// at most one at a time, keeping the state's presentation flags (`expanded`, `editorRevealed`,
-/// `editorFrontmost`, `settingsPresented`, `historyPresented`) in step with what is on screen. The windows
-/// are made on first use by the factories the owner gives, and kept; where they go is `WindowPlacement`'s.
+/// Shows, hides and toggles the panel and the windows registered with it: the editor, the attached windows
+/// (at most one of them at a time, never with the editor) and the notices, keeping the state's presentation
+/// flags (`expanded`, `editorRevealed`, `editorFrontmost` and each window's presented flag) in step with what
+/// is on screen. Every operation that concerns "the windows" loops over what is registered; a window is made
+/// on first use and kept. Where windows go is `WindowPlacement`'s.
 class WindowPresentation : public QObject
 {
     Q_OBJECT
@@ -60,15 +35,12 @@ public:
     static constexpr int kFadeInMs = 220;
 
     WindowPresentation(AppState& state, WindowPlacement& placement, QObject* parent = nullptr);
+    ~WindowPresentation() override;
 
     void setPanel(QWidget* panel);
-    /// Factories of the three companion windows, each called once, on first use.
-    void setEditorFactory(std::function<QWidget*()> make) { m_makeEditor = std::move(make); }
-    void setSettingsFactory(std::function<QWidget*()> make) { m_makeSettings = std::move(make); }
-    void setHistoryFactory(std::function<QWidget*()> make) { m_makeHistory = std::move(make); }
+    /// Adds a window; its name must be new. Nothing is built before the window is first asked for.
+    void registerWindow(ShellWindow window);
     void setFilePanels(FilePanels* panels) { m_filePanels = panels; }
-    /// Closes the task popover and the toolbar tip.
-    void setCloseNotices(std::function<void()> close) { m_closeNotices = std::move(close); }
     /// Shows onboarding when a permission is missing or it was never completed; true when it did.
     void setOnboarding(std::function<bool()> showIfNeeded) { m_onboarding = std::move(showIfNeeded); }
     /// Whether motion is reduced (the desktop's setting or the animations preference) and whether windows
@@ -76,9 +48,16 @@ public:
     void setMotionReduced(std::function<bool()> reduced) { m_motionReduced = std::move(reduced); }
     void setFadeAvailable(std::function<bool()> available) { m_fadeAvailable = std::move(available); }
 
-    QWidget* editorWindow() const { return m_editor; }
-    QWidget* settingsWindow() const { return m_settings; }
-    QWidget* historyWindow() const { return m_history; }
+    QWidget* panel() const { return m_panel; }
+    /// A registered window once it was made; none before, and none for a name never registered.
+    QWidget* window(const QString& name) const;
+    /// A registered window, made now if it was not yet; none for a name never registered.
+    QWidget* makeWindow(const QString& name);
+    /// The windows made so far, in the order they registered.
+    QList<QWidget*> windows() const;
+    QWidget* editorWindow() const;
+    /// Whether the window is presented, by its flag.
+    bool presented(const QString& name) const;
     bool hiddenToTray() const { return m_hiddenToTray; }
     bool toolbarClickWasCovered() const { return m_toolbarClickWasCovered; }
     int presentationRevision() const { return m_presentation.revision(); }
@@ -89,12 +68,13 @@ public:
     void presentEditor(bool animated);
     void dismissEditor(bool animated);
     void toggleTool(ToolMode mode);
-    void showSettings();
-    void toggleSettingsWindow();
-    void hideSettings();
-    void showHistory();
-    void toggleHistoryWindow();
-    void hideHistory();
+    /// An attached window: presents it beside the panel, in front, in place of the editor and of any other.
+    void showWindow(const QString& name);
+    /// A toolbar click on an attached window's button: closes it when it is in front, else shows it.
+    void toggleWindow(const QString& name);
+    void hideWindow(const QString& name);
+    /// Orders every notice out.
+    void closeNotices();
     void openFile();
     void exportFile(ExportFormat format);
     void fadeIn(QWidget* window);
@@ -108,6 +88,8 @@ public:
     void captureVisibility(bool visible);
     /// The user closed a window.
     void windowClosed(QWidget* window);
+    /// Gives every made window its title in the current interface language.
+    void retitle();
 
     /// The window title of the editor for the current tool.
     QString editorTitle() const;
@@ -115,15 +97,28 @@ public:
 Q_SIGNALS:
     /// The panel was placed for the first time.
     void panelPlaced();
+    /// A registered window was made: it follows the appearance and the preferences from now on.
+    void windowMade(QWidget* window);
 
 private:
+    struct Registered;
+
+    Registered* find(const QString& name) const;
+    Registered* find(const QWidget* window) const;
+    Registered* editorEntry() const;
+    QWidget* make(Registered& entry);
+    bool presented(const Registered& entry) const;
+    void setPresented(Registered& entry, bool presented);
+    /// Orders an attached window out and clears its flag.
+    void dismiss(Registered& entry);
+    void dismissAttached();
+
     bool motionReduced() const;
     bool applicationActive() const;
     static bool isKey(const QWidget* window);
     void activate(QWidget* window);
     void orderOut(QWidget* window);
     void orderPanelFront();
-    void closeNotices();
     /// The window the browser sign-in attaches to when no companion is in front: the editor, else the panel.
     QWidget* fallbackAnchor() const;
     void setAnchor(QWidget* window);
@@ -131,14 +126,8 @@ private:
     AppState& m_state;
     WindowPlacement& m_placement;
     QPointer<QWidget> m_panel;
-    QPointer<QWidget> m_editor;
-    QPointer<QWidget> m_settings;
-    QPointer<QWidget> m_history;
-    std::function<QWidget*()> m_makeEditor;
-    std::function<QWidget*()> m_makeSettings;
-    std::function<QWidget*()> m_makeHistory;
+    std::vector<std::unique_ptr<Registered>> m_windows;
     FilePanels* m_filePanels = nullptr;
-    std::function<void()> m_closeNotices;
     std::function<bool()> m_onboarding;
     std::function<bool()> m_motionReduced;
     std::function<bool()> m_fadeAvailable;

@@ -64,6 +64,18 @@ class TestWindowPlacement : public QObject
         file.write("[General]\n" + lines + "\n");
     }
 
+    static AttachedPlacement settingsPlacement()
+    {
+        return {PanelPlacement::kSettingsMinimumWidth, &Preferences::settingsPreferredSize,
+                &Preferences::setSettingsPreferredSize};
+    }
+
+    static AttachedPlacement historyPlacement()
+    {
+        return {PanelPlacement::kHistoryMinimumWidth, &Preferences::historyPreferredSize,
+                &Preferences::setHistoryPreferredSize};
+    }
+
     void makePlacement()
     {
         m_placement = std::make_unique<WindowPlacement>(*m_state);
@@ -249,11 +261,7 @@ private Q_SLOTS:
         m_placement->placePanel();
         QWidget window;
         window.resize(settings ? QSize(840, 720) : QSize(880, 650));
-        if (settings)
-            m_placement->setSettingsWindow(&window);
-        else
-            m_placement->setHistoryWindow(&window);
-        m_placement->rememberAttachedWindow(&window);
+        m_placement->attach(&window, settings ? settingsPlacement() : historyPlacement());
         m_placement->positionAttachedWindow(&window);
         QCOMPARE(window.size(), size);
         QCOMPARE(window.minimumSize(), minimum);
@@ -270,9 +278,8 @@ private Q_SLOTS:
         m_placement->placePanel();
         QWidget history;
         history.resize(880, 650);
-        m_placement->setHistoryWindow(&history);
         m_state->setHistoryPresented(true);
-        m_placement->rememberAttachedWindow(&history);
+        m_placement->attach(&history, historyPlacement(), [this] { return m_state->historyPresented(); });
         m_placement->positionAttachedWindow(&history);
         history.show();
         QVERIFY(QTest::qWaitForWindowExposed(&history));
@@ -295,8 +302,7 @@ private Q_SLOTS:
         // A window created later gets the stored size.
         QWidget next;
         next.resize(880, 650);
-        m_placement->setHistoryWindow(&next);
-        m_placement->rememberAttachedWindow(&next);
+        m_placement->attach(&next, historyPlacement());
         m_placement->positionAttachedWindow(&next);
         QCOMPARE(next.size(), outer.toSize());
     }

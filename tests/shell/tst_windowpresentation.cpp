@@ -1,6 +1,8 @@
 // Showing, hiding and toggling the panel's companions on the offscreen platform: the editor's delayed reveal and
-// order-out, hiding to the tray and back, the tool toggle, settings and history, the capture hide, and the open
-// and save panels answered by a fake.
+// order-out, hiding to the tray and back, the tool toggle, the attached windows and the notices as registered,
+// the capture hide, and the open and save panels answered by a fake.
+#include "shell/FilePanels.h"
+#include "shell/PanelPlacement.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowPresentation.h"
 
@@ -58,21 +60,33 @@ class TestWindowPresentation : public QObject
     std::unique_ptr<WindowPlacement> m_placement;
     std::unique_ptr<WindowPresentation> m_presentation;
     std::unique_ptr<QWidget> m_panel;
-    std::vector<std::unique_ptr<QWidget>> m_windows;
     FakeFilePanels m_files;
-    int m_noticesClosed = 0;
+    QStringList m_made;
 
     AppState& state() { return *m_state; }
     WindowPresentation& presentation() { return *m_presentation; }
+    QWidget* settingsWindow() { return presentation().window(QStringLiteral("settings")); }
+    QWidget* historyWindow() { return presentation().window(QStringLiteral("history")); }
 
-    std::function<QWidget*()> factory(const QString& name)
+    std::function<std::unique_ptr<QWidget>()> factory(const QString& name)
     {
         return [this, name] {
-            m_windows.push_back(std::make_unique<QWidget>());
-            m_windows.back()->setObjectName(name);
-            m_windows.back()->resize(880, 650);
-            return m_windows.back().get();
+            m_made << name;
+            auto window = std::make_unique<QWidget>();
+            window->resize(880, 650);
+            return window;
         };
+    }
+
+    ShellWindow attached(const QString& name, bool (AppState::*presented)() const, void (AppState::*set)(bool))
+    {
+        return {.name = name,
+                .kind = WindowKind::attached,
+                .make = factory(name),
+                .presented = presented,
+                .setPresented = set,
+                .placement = {PanelPlacement::kHistoryMinimumWidth, {}, {}},
+                .title = [name] { return name + QStringLiteral(" — Lorvane"); }};
     }
 
 private Q_SLOTS:
@@ -90,12 +104,16 @@ private Q_SLOTS:
         m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
         m_panel->resize(418, 67);
         presentation().setPanel(m_panel.get());
-        presentation().setEditorFactory(factory(QStringLiteral("editor")));
-        presentation().setSettingsFactory(factory(QStringLiteral("settings")));
-        presentation().setHistoryFactory(factory(QStringLiteral("history")));
+        m_made.clear();
+        presentation().registerWindow(
+            {.name = QStringLiteral("editor"), .kind = WindowKind::editor, .make = factory(QStringLiteral("editor"))});
+        presentation().registerWindow(
+            attached(QStringLiteral("settings"), &AppState::settingsPresented, &AppState::setSettingsPresented));
+        presentation().registerWindow(
+            attached(QStringLiteral("history"), &AppState::historyPresented, &AppState::setHistoryPresented));
+        presentation().registerWindow(
+            {.name = QStringLiteral("tip"), .kind = WindowKind::notice, .make = factory(QStringLiteral("tip"))});
         presentation().setFilePanels(&m_files);
-        m_noticesClosed = 0;
-        presentation().setCloseNotices([this] { ++m_noticesClosed; });
         m_files = FakeFilePanels();
         state().resize = [this] {
             if (state().expanded())
@@ -110,7 +128,6 @@ private Q_SLOTS:
     {
         m_presentation.reset();
         m_placement.reset();
-        m_windows.clear();
         m_panel.reset();
         m_state.reset();
         m_client.reset();
@@ -170,8 +187,8 @@ private Q_SLOTS:
         state().setExpanded(true);
         state().resize();
         QVERIFY(state().editorRevealed());
-        presentation().showSettings();
-        QCOMPARE(presentation().settingsWindow()->windowOpacity(), 1.0);
+        presentation().showWindow(QStringLiteral("settings"));
+        QCOMPARE(settingsWindow()->windowOpacity(), 1.0);
     }
 
     void hideToTrayKeepsExpanded()
@@ -217,25 +234,25 @@ private Q_SLOTS:
     void settingsAndHistory()
     {
         presentation().show();
-        presentation().showSettings();
+        presentation().showWindow(QStringLiteral("settings"));
         QVERIFY(state().settingsPresented() && !state().expanded());
-        QVERIFY(presentation().settingsWindow()->isVisible());
-        QCOMPARE(state().authentication().anchor.data(), presentation().settingsWindow());
+        QVERIFY(settingsWindow()->isVisible());
+        QCOMPARE(state().authentication().anchor.data(), settingsWindow());
 
-        presentation().showHistory();
+        presentation().showWindow(QStringLiteral("history"));
         QVERIFY(state().historyPresented() && !state().settingsPresented());
-        QVERIFY(!presentation().settingsWindow()->isVisible() && presentation().historyWindow()->isVisible());
+        QVERIFY(!settingsWindow()->isVisible() && historyWindow()->isVisible());
 
         // Expanding the editor sends the others away.
         state().choose(ToolMode::ravizezu);
-        QVERIFY(!state().historyPresented() && !presentation().historyWindow()->isVisible());
+        QVERIFY(!state().historyPresented() && !historyWindow()->isVisible());
 
         // Closing a window by hand clears its flag and brings the panel back.
-        presentation().showSettings();
+        presentation().showWindow(QStringLiteral("settings"));
         int tips = 0;
         state().showTaskTip = [&] { ++tips; };
-        presentation().settingsWindow()->hide();
-        presentation().windowClosed(presentation().settingsWindow());
+        settingsWindow()->hide();
+        presentation().windowClosed(settingsWindow());
         QVERIFY(!state().settingsPresented());
         QCOMPARE(tips, 1);
     }
@@ -243,17 +260,121 @@ private Q_SLOTS:
     void captureHidesEverythingAndShowRestores()
     {
         presentation().show();
-        presentation().showSettings();
+        presentation().showWindow(QStringLiteral("settings"));
         state().setExpanded(true);
         presentation().presentEditor(false);
         presentation().captureVisibility(false);
         QVERIFY(!m_panel->isVisible() && !presentation().editorWindow()->isVisible());
-        QVERIFY(!presentation().settingsWindow()->isVisible());
-        QVERIFY(state().expanded() && state().settingsPresented());
+        QVERIFY(!settingsWindow()->isVisible());
+        QVERIFY(state().expanded());
+        // The settings window does not come back, so its flag goes: left set, it would light the toolbar's
+        // settings button and turn the next toolbar click into bringing that window forward.
+        QVERIFY(!state().settingsPresented());
 
         presentation().captureVisibility(true);
         QVERIFY(m_panel->isVisible() && presentation().editorWindow()->isVisible());
-        QVERIFY(!presentation().settingsWindow()->isVisible());
+        QVERIFY(!settingsWindow()->isVisible());
+    }
+
+    // Registering builds nothing; each window is made when it is first shown, and once.
+    void windowsAreMadeOnFirstUse()
+    {
+        state().setExpanded(false);
+        presentation().show();
+        QVERIFY(m_made.isEmpty());
+        QVERIFY(!presentation().window(QStringLiteral("settings")));
+        QVERIFY(presentation().windows().isEmpty());
+
+        presentation().showWindow(QStringLiteral("history"));
+        presentation().hideWindow(QStringLiteral("history"));
+        presentation().showWindow(QStringLiteral("history"));
+        QCOMPARE(m_made, QStringList{QStringLiteral("history")});
+        QCOMPARE(historyWindow()->objectName(), QStringLiteral("history"));
+        QCOMPARE(historyWindow()->windowTitle(), QStringLiteral("history — Lorvane"));
+        // A name nobody registered does nothing.
+        presentation().showWindow(QStringLiteral("mail"));
+        presentation().toggleWindow(QStringLiteral("mail"));
+        QVERIFY(state().historyPresented() && historyWindow()->isVisible());
+    }
+
+    // Every attached window goes the same way, whichever it is, whatever sends it away; so does a notice.
+    void everyAttachedWindowGoes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("operation");
+        for (const char* name : {"settings", "history", "mail"}) {
+            for (const char* operation : {"hide to tray", "capture", "editor", "other window"})
+                QTest::addRow("%s, %s", name, operation) << QString::fromLatin1(name) << QString::fromLatin1(operation);
+        }
+    }
+
+    void everyAttachedWindowGoes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, operation);
+        // A window the state keeps no flag for: the presentation keeps it.
+        presentation().registerWindow(attached(QStringLiteral("mail"), nullptr, nullptr));
+        state().setExpanded(false);
+        presentation().show();
+        presentation().showWindow(name);
+        QWidget* window = presentation().window(name);
+        QVERIFY(window && window->isVisible() && presentation().presented(name));
+        QWidget* tip = presentation().makeWindow(QStringLiteral("tip"));
+        tip->show();
+
+        if (operation == QLatin1String("hide to tray"))
+            presentation().hideToTray();
+        else if (operation == QLatin1String("capture"))
+            presentation().captureVisibility(false);
+        else if (operation == QLatin1String("editor"))
+            state().choose(ToolMode::zezurezez);
+        else
+            presentation().showWindow(name == QLatin1String("settings") ? QStringLiteral("history")
+                                                                        : QStringLiteral("settings"));
+        QVERIFY(!window->isVisible());
+        QVERIFY(!presentation().presented(name));
+        QVERIFY(!tip->isVisible());
+        const int presentedCount = int(state().settingsPresented()) + int(state().historyPresented()) +
+                                   int(presentation().presented(QStringLiteral("mail")));
+        QCOMPARE(presentedCount, operation == QLatin1String("other window") ? 1 : 0);
+    }
+
+    // A toolbar click while an attached window is presented but covered brings that window forward, whichever
+    // it is; a click while it is in front closes it.
+    void coveredWindowComesForward()
+    {
+        presentation().registerWindow(attached(QStringLiteral("mail"), nullptr, nullptr));
+        state().setExpanded(false);
+        presentation().show();
+        presentation().showWindow(QStringLiteral("mail"));
+        QWidget* mail = presentation().window(QStringLiteral("mail"));
+        mail->hide();
+        presentation().willInteract();
+        QVERIFY(presentation().toolbarClickWasCovered());
+        QVERIFY(mail->isVisible());
+        presentation().toggleWindow(QStringLiteral("mail"));
+        QVERIFY(presentation().presented(QStringLiteral("mail")));
+
+        // Closing it by hand clears the flag the presentation keeps.
+        mail->hide();
+        presentation().windowClosed(mail);
+        QVERIFY(!presentation().presented(QStringLiteral("mail")));
+    }
+
+    // A new language reaches every window made so far through its own title.
+    void retitleFollowsTheRegisteredTitles()
+    {
+        QString suffix = QStringLiteral(" — Lorvane");
+        presentation().registerWindow({.name = QStringLiteral("mail"),
+                                       .kind = WindowKind::attached,
+                                       .make = factory(QStringLiteral("mail")),
+                                       .title = [&suffix] { return QStringLiteral("Mail") + suffix; }});
+        presentation().showWindow(QStringLiteral("mail"));
+        QWidget* mail = presentation().window(QStringLiteral("mail"));
+        QCOMPARE(mail->windowTitle(), QStringLiteral("Mail — Lorvane"));
+        suffix = QStringLiteral(" — Lorvane!");
+        presentation().retitle();
+        QCOMPARE(mail->windowTitle(), QStringLiteral("Mail — Lorvane!"));
     }
 
     // The open dialog shows every kind of document an import reads under one filter, and only those.

@@ -4,7 +4,9 @@
 // folder of its own, without update checks and without quitting the test when the program would quit.
 #include "shell/AppDelegate.h"
 
+#include "core/Account.h"
 #include "core/Preferences.h"
+#include "core/TokenSet.h"
 #include "support/StateFixture.h"
 
 #include <QApplication>
@@ -19,12 +21,13 @@ namespace lorvane::test {
 class ProgramFixture
 {
 public:
-    /// The delegate of a state with this account, not yet launched.
-    explicit ProgramFixture(std::optional<Account> account = std::nullopt)
+    /// The delegate of a state with this account, not yet launched; over the fake service when asked for.
+    explicit ProgramFixture(std::optional<Account> account = std::nullopt,
+                            StateFixture::Service service = StateFixture::Service::none)
     {
         QStandardPaths::setTestModeEnabled(true);
         Preferences::useFile(m_preferences.filePath(QStringLiteral("preferences.ini")));
-        m_state = std::make_unique<StateFixture>();
+        m_state = std::make_unique<StateFixture>(service);
         auto state = std::make_unique<AppState>(false, false, m_state->client.get());
         if (account)
             state->setAccount(std::move(account));
@@ -44,6 +47,15 @@ public:
     ProgramFixture& operator=(const ProgramFixture&) = delete;
 
     std::unique_ptr<AppDelegate> delegate;
+
+    /// The fake service, when the program was made over one.
+    test::FakeService* service() const { return m_state->service.get(); }
+    /// Signs in to the fake service as its account.
+    void signIn()
+    {
+        m_state->client->store(TokenSet::fromJson(m_state->service->issueTokens()));
+        delegate->state().setAccount(Account::fromJson(m_state->service->account));
+    }
 
 private:
     QTemporaryDir m_preferences;

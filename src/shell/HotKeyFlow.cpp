@@ -1,21 +1,25 @@
-// The global hot key and the selected text it brings in; pasting a result back over that selection.
-#include "shell/AppDelegate.h"
+#include "shell/HotKeyFlow.h"
 
 #include "platform/GlobalHotKey.h"
 #include "platform/Platform.h"
+#include "session/state/AppState.h"
 #include "text/selection/SelectedText.h"
 
 namespace lorvane {
 
-void AppDelegate::setupHotkey() {}
+HotKeyFlow::HotKeyFlow(AppState& state, QObject* parent) : QObject(parent), m_state(state) {}
 
-void AppDelegate::releaseHotkey()
+HotKeyFlow::~HotKeyFlow() = default;
+
+void HotKeyFlow::setup() {}
+
+void HotKeyFlow::release()
 {
     if (const std::shared_ptr<GlobalHotKey> hotKey = Platform::current().hotKey)
         hotKey->unregisterKeys();
 }
 
-QCoro::Task<void> AppDelegate::replaceSelection(SelectionSource source, RichDocument document)
+QCoro::Task<void> HotKeyFlow::replaceSelection(SelectionSource source, RichDocument document)
 {
     co_await SelectedText::replace(std::move(source), std::move(document));
 }
