@@ -34,13 +34,6 @@ Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
 
 namespace lorvane {
 
-namespace {
-
-/// The message a failed save of the workspace shows.
-const char kSaveFailed[] = "Your draft could not be saved securely.";
-
-} // namespace
-
 AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     : QObject(parent), m_state(state ? std::move(state) : std::make_unique<AppState>(true, true))
 {
@@ -417,14 +410,7 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::quit()
 {
-    try {
-        m_state->persist();
-    } catch (const std::exception& error) {
-        qCWarning(lcLaunch) << "the workspace could not be saved on quit:" << error.what();
-        m_state->setError(QString::fromLatin1(kSaveFailed));
-    } catch (...) {
-        m_state->setError(QString::fromLatin1(kSaveFailed));
-    }
+    m_state->workspace().save();
     if (terminate)
         terminate();
 }

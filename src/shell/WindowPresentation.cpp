@@ -21,8 +21,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPresentation, "app.lorvane.desktop.window-presentation")
 
-const QString kSaveFailed = QStringLiteral("Your draft could not be saved securely.");
-
 QMimeType exportType(ExportFormat format)
 {
     return QMimeDatabase().mimeTypeForName(format == ExportFormat::pdf
@@ -280,11 +278,7 @@ void WindowPresentation::hideToTray()
     m_state.setEditorFrontmost(false);
     orderOut(m_panel);
     setAnchor(m_panel);
-    try {
-        m_state.persist();
-    } catch (...) {
-        m_state.setError(kSaveFailed);
-    }
+    m_state.workspace().save();
     qCInfo(lcPresentation, "Hidden to menu bar; background work and documents retained");
 }
 

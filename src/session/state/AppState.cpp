@@ -7,7 +7,6 @@
 #include "core/WordCount.h"
 #include "session/service/APIClient.h"
 #include "session/signin/BrowserAuthentication.h"
-#include "session/storage/EncryptedStore.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
@@ -38,22 +37,11 @@ bool sameIdentity(const std::optional<Account>& a, const std::optional<Account>&
 AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QObject* parent)
     : QObject(parent), m_client(client ? client : &APIClient::shared()),
       m_auth(new BrowserAuthentication(m_client, this)), m_ravizezuHistory(new EditorHistory(this)),
-      m_zezurezezHistory(new EditorHistory(this)), m_saving(new QTimer(this)), m_persistence(persistence),
-      m_clock([] { return QDateTime::currentDateTimeUtc(); })
+      m_zezurezezHistory(new EditorHistory(this)), m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
-    m_saving->setSingleShot(true);
-    m_saving->setTimerType(Qt::PreciseTimer);
-    m_saving->setInterval(kSaveDelayMs);
-    connect(m_saving, &QTimer::timeout, this, [this] {
-        try {
-            persist();
-        } catch (const std::exception& error) {
-            qCWarning(lcState) << "scheduled save failed:" << error.what();
-            setError(kSaveFailed);
-        } catch (...) {
-            setError(kSaveFailed);
-        }
-    });
+    const auto snapshot = [this] { return workspaceSnapshot(); };
+    m_storage = new WorkspaceStorage(persistence, snapshot, this);
+    connect(m_storage, &WorkspaceStorage::saveFailed, this, [this] { setError(kSaveFailed); });
 
     // Typing reaches the state through the text views themselves; writes of the state are told apart so
     // that each change runs the rule once.
@@ -66,8 +54,7 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
 
     // Expired workspaces go before anything can read one.
     if (restoreSession) {
-        EncryptedStore::removeExpired(now());
-        EncryptedStore::removeLeftovers();
+        WorkspaceStorage::removeExpired(now());
         // From the event loop, so that whoever creates the state has installed its hooks by then.
         QTimer::singleShot(0, this, [this] { this->restoreSession(); });
     }
@@ -117,8 +104,12 @@ void AppState::setAccount(std::optional<Account> account)
 {
     const std::optional<Account> previous = m_account;
     const bool changed = !sameIdentity(previous, account);
-    if (changed && previous)
-        saveLeavingAccount(*previous);
+    if (changed && previous) {
+        // Whatever the pending save would have written is written now, under the account it belongs to,
+        // which is still the signed-in one.
+        m_storage->cancelScheduled();
+        m_storage->save();
+    }
     if (changed && account && m_workspaceOwner && *m_workspaceOwner != account->id)
         releaseWorkspace();
     if (account)
@@ -453,12 +444,6 @@ void AppState::handle(std::exception_ptr error)
     showError(display.signsOut, display.message);
 }
 
-void AppState::handle(const std::exception& error)
-{
-    const ErrorDisplay display = errorDisplay(error);
-    showError(display.signsOut, display.message);
-}
-
 void AppState::showError(bool signOut, const QString& message)
 {
     if (signOut) {
@@ -474,21 +459,27 @@ void AppState::showError(bool signOut, const QString& message)
 
 void AppState::persist()
 {
-    if (!m_persistence || !m_account)
-        return;
-    writeWorkspace(*m_account);
+    m_storage->write();
 }
 
-void AppState::writeWorkspace(const Account& account)
+void AppState::saveSoon()
 {
+    m_storage->saveSoon();
+}
+
+std::optional<WorkspaceStorage::Snapshot> AppState::workspaceSnapshot()
+{
+    if (!m_account)
+        return std::nullopt;
     // The text is converted only here, never per keystroke.
     m_documents.insert(documentKey(), RichBridge::document(input()));
     const QDateTime savedAt = now();
     if (!HistoryArchive::isRetained(m_history, savedAt))
         setHistory(HistoryArchive::retained(m_history, savedAt));
 
-    StoredWorkspace record;
-    record.accountID = account.id;
+    WorkspaceStorage::Snapshot snapshot;
+    StoredWorkspace& record = snapshot.record;
+    record.accountID = m_account->id;
     record.documents = m_documents;
     record.pending = m_pending;
     record.savedAt = savedAt;
@@ -497,74 +488,14 @@ void AppState::writeWorkspace(const Account& account)
     record.finished = m_finished;
     record.translationEnabled = m_translationEnabled;
     record.translationTarget = m_translationTarget;
-    EncryptedStore::saveData(workspaceJson(record), StoredWorkspace::fileName(account.id));
-}
-
-QByteArray AppState::workspaceJson(const StoredWorkspace& record)
-{
-    // The history is most of the file and rarely changes between two saves, so its entries are encoded once
-    // and spliced into the record's own JSON, which is encoded without them. The file is assembled in one
-    // buffer: megabytes of history are copied once, not once per step.
-    QHash<QString, QByteArray> used;
-    std::vector<QByteArray> entries;
-    entries.reserve(m_history.size());
-    qsizetype historySize = 0;
-    for (const HistoryEntry& entry : m_history) {
-        const QString key = entry.id().normalized(QString::NormalizationForm_C) + QLatin1Char('@') +
-                            QString::number(entry.savedAt.toMSecsSinceEpoch());
-        QByteArray json = m_historyJson.value(key);
-        if (json.isEmpty())
-            json = Json::compact(entry.toJson());
-        historySize += json.size() + 1;
-        used.insert(key, json);
-        entries.push_back(std::move(json));
-    }
-    m_historyJson = std::move(used);
-
-    const QByteArray own = Json::compact(record.toJson());
-    Q_ASSERT(own.endsWith('}') && !record.history);
-    QByteArray json;
-    json.reserve(own.size() + historySize + 16);
-    json.append(own.constData(), own.size() - 1);
-    if (own.size() > 2)
-        json += ',';
-    json += "\"history\":[";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            json += ',';
-        json += entries[i];
-    }
-    json += "]}";
-    return json;
-}
-
-void AppState::saveSoon()
-{
-    if (!m_persistence)
-        return;
-    m_saving->start();
-}
-
-void AppState::saveLeavingAccount(const Account& account)
-{
-    // Whatever the pending save would have written is written now, under the account it belongs to.
-    m_saving->stop();
-    if (!m_persistence)
-        return;
-    try {
-        writeWorkspace(account);
-    } catch (const std::exception& error) {
-        qCWarning(lcState) << "saving the workspace of the leaving account failed:" << error.what();
-        setError(kSaveFailed);
-    } catch (...) {
-        setError(kSaveFailed);
-    }
+    snapshot.history = &m_history;
+    return snapshot;
 }
 
 void AppState::releaseWorkspace()
 {
-    m_historyJson.clear();
-    m_saving->stop();
+    m_storage->forgetEncodedHistory();
+    m_storage->cancelScheduled();
     if (m_polling) {
         m_polling->request_stop();
         m_polling.reset();

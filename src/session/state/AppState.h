@@ -11,9 +11,9 @@
 #include "core/TranslationLanguage.h"
 #include "session/state/FinishedWork.h"
 #include "session/state/History.h"
-#include "session/state/JobPolling.h"
 #include "session/update/ReleaseInfo.h"
 #include "session/storage/StoredWorkspace.h"
+#include "session/storage/WorkspaceStorage.h"
 #include "session/update/UpdateLookup.h"
 #include "session/update/UpdatePhase.h"
 #include "text/capture/CapturedImage.h"
@@ -24,7 +24,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QObject>
@@ -41,7 +40,6 @@
 #include <vector>
 
 class QTextDocument;
-class QTimer;
 
 namespace lorvane {
 
@@ -55,15 +53,13 @@ class EditorHistory;
 ///
 /// The operations of the job, the editor and the session live in further source files of this class
 /// (AppStateJobs.cpp and the like); this file and AppState.cpp hold the values, their change rules, the
-/// computed values, the workspace and the error handler they all share.
+/// computed values, what a save of the workspace takes from them and the error handler they all share.
+/// Writing, reading and removing the saved workspace is `WorkspaceStorage`'s.
 class AppState : public QObject
 {
     Q_OBJECT
 
 public:
-    /// The delay of the save that a change schedules.
-    static constexpr int kSaveDelayMs = 500;
-
     /// `restoreSession` removes expired workspace files and restores the session; `persistence` lets the
     /// workspace be written to and removed from disk. `client` is the service client, the shared one when
     /// none is given.
@@ -88,10 +84,8 @@ public:
     const std::vector<HistoryEntry>& history() const { return m_history; }
     void setHistory(std::vector<HistoryEntry> history);
     SettingsPane settingsPane() const { return m_settingsPane; }
-    void setSettingsPane(SettingsPane pane);
     /// "editor" or "completed".
     const QString& screen() const { return m_screen; }
-    void setScreen(QString screen);
     /// The editor text of the current tool: the live document of that tool's text view. An editor built on
     /// that view binds to this document and need not write edits back: the state sees every change of the
     /// view itself, and each one, typed or assigned, runs the change rule once.
@@ -125,12 +119,9 @@ public:
     const std::optional<ReleaseInfo>& update() const { return m_update; }
     void setUpdate(std::optional<ReleaseInfo> release);
     const UpdatePhase& updatePhase() const { return m_updatePhase; }
-    void setUpdatePhase(UpdatePhase phase);
     /// The outcome of the last lookup the user asked for.
     const std::optional<UpdateLookup>& updateLookup() const { return m_updateLookup; }
-    void setUpdateLookup(std::optional<UpdateLookup> lookup);
     bool checkingUpdate() const { return m_checkingUpdate; }
-    void setCheckingUpdate(bool checking);
     /// "auto" or a language code.
     const QString& language() const { return m_language; }
     void setLanguage(QString language);
@@ -154,7 +145,6 @@ public:
     const std::optional<SelectionSource>& selectionSource() const { return m_selectionSource; }
     void setSelectionSource(std::optional<SelectionSource> source);
     bool replacing() const { return m_replacing; }
-    void setReplacing(bool replacing);
 
     // Computed values, derived on every read.
     /// The words of the editor text by the current tool's rule.
@@ -198,13 +188,14 @@ public:
     /// Shows an error: its description when it has one, else "The request could not be completed."; a
     /// service error with status 401 also signs out and expands the editor.
     void handle(std::exception_ptr error);
-    void handle(const std::exception& error);
 
     /// Saves the signed-in account's workspace at once. Throws what the store throws; does nothing while
-    /// signed out or without persistence.
+    /// signed out or without persistence. Callers that only need the failure shown use `workspace().save()`.
     void persist();
     /// Schedules a save in 0.5 seconds, replacing a save already scheduled.
     void saveSoon();
+    /// The saved workspace: its saves report a failure as this state's `error`.
+    WorkspaceStorage& workspace() const { return *m_storage; }
     /// Applies a saved workspace of the signed-in account; one of another account is ignored.
     void restoreWorkspace(const StoredWorkspace& workspace);
 
@@ -249,6 +240,13 @@ Q_SIGNALS:
     void replacingChanged();
 
 private:
+    void setSettingsPane(SettingsPane pane);
+    void setScreen(QString screen);
+    void setUpdatePhase(UpdatePhase phase);
+    void setUpdateLookup(std::optional<UpdateLookup> lookup);
+    void setCheckingUpdate(bool checking);
+    void setReplacing(bool replacing);
+
     template <typename T> void assign(T& field, T value, void (AppState::*changed)());
     QDateTime now() const;
     QString documentKey() const;
@@ -256,12 +254,9 @@ private:
     void writeInput(const QTextDocument& text);
     void inputDidChange();
     void showError(bool signOut, const QString& message);
-    /// Steps 3 to 6 of a save, for the given account.
-    void writeWorkspace(const Account& account);
-    /// The record as JSON, with the history's entries taken from the cache where they were encoded before.
-    QByteArray workspaceJson(const StoredWorkspace& record);
-    /// Saves the workspace of an account the state is about to let go of.
-    void saveLeavingAccount(const Account& account);
+    /// Steps 3 to 5 of a save: the editor text goes into the documents, the history is pruned, and the
+    /// record is taken from the state. Nothing while signed out.
+    std::optional<WorkspaceStorage::Snapshot> workspaceSnapshot();
     /// Drops the editor texts, job, result and finished work of an account that is no longer signed in,
     /// so that the next account starts from its own saved workspace or from nothing.
     void releaseWorkspace();
@@ -313,20 +308,14 @@ private:
     std::optional<std::stop_source> m_polling;
     /// Requested as the state goes: ends the account refresh that runs then.
     std::stop_source m_lifetime;
-    /// The debounced save: restarted by every change, so a burst of edits writes once.
-    QTimer* m_saving = nullptr;
+    WorkspaceStorage* m_storage = nullptr;
     /// A saved or reset text is being put into the editor; the change rule of the text does nothing.
     bool m_restoring = false;
-    bool m_persistence = false;
 
     std::function<QDateTime()> m_clock;
     /// The account the editor texts, job and finished work in memory belong to; kept through a sign-out so
     /// that signing in to the same account again loses nothing.
     std::optional<QString> m_workspaceOwner;
-    /// The JSON of each history entry, by identity and time of recording. An entry is recorded once per job
-    /// and never rewritten (recording keeps an entry already there, retention only drops and orders), so
-    /// these two name its content; the cache belongs to one account and is emptied when it changes.
-    QHash<QString, QByteArray> m_historyJson;
     /// A text is being written into an editor by the state itself, not typed.
     bool m_writingInput = false;
 
@@ -335,10 +324,6 @@ public:
     /// Waits `seconds` unless `stop` is requested first; true when the whole time passed.
     using Wait = std::function<QCoro::Task<bool>(double seconds, std::stop_token stop)>;
 
-    /// The waits of the polling (`JobPolling`).
-    static constexpr double kPollInterval = JobPolling::kPollInterval;
-    static constexpr double kFirstBackoff = JobPolling::kFirstBackoff;
-
     /// Starts a job of the editor text, or resumes the pending one. Never fails: errors become `error`.
     QCoro::Task<void> run();
     /// Stops the pending job on the service and follows it to its end. Never fails.
@@ -346,8 +331,6 @@ public:
 
     /// Restores the signed-in account, its saved workspace and style profiles, then resumes a pending job.
     QCoro::Task<void> restoreSession();
-    /// Fetches the style profiles that the rewrite options offer.
-    QCoro::Task<void> refreshProfiles();
     /// Signs in through the browser and restores the account's session.
     QCoro::Task<void> login();
     /// Signs out on the service, saves the workspace, forgets the tokens and empties the state.
@@ -368,6 +351,8 @@ public:
     static QCoro::Task<bool> sleep(std::chrono::milliseconds duration, std::stop_token stop);
 
 private:
+    /// Fetches the style profiles that the rewrite options offer.
+    QCoro::Task<void> refreshProfiles();
     /// Follows job `id` until it ends, is replaced or its polling is stopped.
     QCoro::Task<void> poll(QString id, ToolMode kind, std::stop_token stop);
     /// Applies a terminal result; does nothing for one that is not terminal.
@@ -393,9 +378,6 @@ public:
     using Recognizer = std::function<QCoro::Task<OCRResult>(QByteArray data)>;
     /// Lets the user pick a screen region and captures it; nothing when the pick was cancelled.
     using ScreenCapture = std::function<QCoro::Task<std::optional<CapturedImage>>()>;
-
-    /// The pause between hiding the windows and showing the region picker.
-    static constexpr std::chrono::milliseconds kCaptureHideDelay{180};
 
     /// The source application the result can be pasted back into: set while a rewrite is shown and the
     /// source's selection is still the editor text.
@@ -437,6 +419,9 @@ public:
     void setScreenCapture(ScreenCapture capture);
 
 private:
+    /// The pause between hiding the windows and showing the region picker.
+    static constexpr std::chrono::milliseconds kCaptureHideDelay{180};
+
     /// Whether an account is signed in and no job, polling or capture runs.
     bool isFree() const;
     /// The document of the result's best draft, else of its output text.

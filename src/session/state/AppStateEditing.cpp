@@ -7,7 +7,6 @@
 #include "session/state/StateTexts.h"
 
 #include "core/WordCount.h"
-#include "session/storage/EncryptedStore.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
@@ -232,18 +231,10 @@ void AppState::clearSavedWork()
 {
     if (!m_account || m_pending || m_capturing)
         return;
-    m_saving->stop();
-    if (m_persistence) {
-        try {
-            EncryptedStore::remove(StoredWorkspace::fileName(m_account->id));
-        } catch (const std::exception& error) {
-            qCWarning(lcState) << "removing the saved workspace failed:" << error.what();
-        } catch (...) {
-            qCWarning(lcState) << "removing the saved workspace failed";
-        }
-    }
+    m_storage->cancelScheduled();
+    m_storage->remove(m_account->id);
     m_documents.clear();
-    m_historyJson.clear();
+    m_storage->forgetEncodedHistory();
     setFinished(std::nullopt);
     setHistory({});
     setCaptureReview(std::nullopt);

@@ -9,9 +9,9 @@
 #include "session/service/APIClient.h"
 #include "session/service/APIError.h"
 #include "session/state/History.h"
+#include "session/state/JobPolling.h"
 #include "text/RichBridge.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
@@ -23,8 +23,6 @@
 namespace lorvane {
 
 using namespace StateTexts;
-
-Q_DECLARE_LOGGING_CATEGORY(lcState)
 
 namespace {
 
@@ -197,7 +195,7 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
         return self && !stop.stop_requested() && self->m_pending && self->m_pending->id == id;
     };
 
-    double previousWait = kFirstBackoff;
+    double previousWait = JobPolling::kFirstBackoff;
     while (current()) {
         std::exception_ptr failure;
         try {
@@ -210,15 +208,10 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
             setStatus(progressText(reply));
             if (reply.terminal()) {
                 finish(reply, kind);
-                try {
-                    persist();
-                } catch (const std::exception& error) {
-                    // The result is applied and nothing is left to retry: say what went wrong instead of
-                    // announcing a retry that never comes.
-                    qCWarning(lcState) << "saving the finished job failed:" << error.what();
-                    setError(kSaveFailed);
+                // The result is applied and nothing is left to retry: a failed save is shown as such instead
+                // of announcing a retry that never comes.
+                if (!m_storage->save())
                     break;
-                }
                 if (m_finished && didFinish)
                     didFinish(*m_finished);
                 if (!self)
@@ -227,10 +220,10 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
                 co_await refresh;
                 break;
             }
-            QCoro::Task<bool> wait = waitFor(kPollInterval, stop);
+            QCoro::Task<bool> wait = waitFor(JobPolling::kPollInterval, stop);
             if (!co_await wait)
                 break;
-            previousWait = kPollInterval;
+            previousWait = JobPolling::kPollInterval;
             continue;
         } catch (...) {
             failure = std::current_exception();
@@ -246,11 +239,7 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
             if (service->status == 404 || service->status == 410) {
                 // The service no longer knows the job: nothing is left to resume.
                 setPending(std::nullopt);
-                try {
-                    persist();
-                } catch (...) {
-                    setError(kSaveFailed);
-                }
+                m_storage->save();
             }
             break;
         }
@@ -284,12 +273,12 @@ void AppState::finish(const JobResult& result, ToolMode kind)
     if (result.status == QLatin1String("completed")) {
         setShowOriginal(kind == ToolMode::ravizezu);
         setSelectedDraft(0);
-        setStatus(QStringLiteral("Complete"));
+        setStatus(kComplete);
     } else if (result.status == QLatin1String("failed")) {
         setStatus(QString());
         setError(result.error && !result.error->isEmpty() ? *result.error : kFallbackError);
     } else {
-        setStatus(QStringLiteral("Cancelled"));
+        setStatus(kCancelled);
     }
 }
 

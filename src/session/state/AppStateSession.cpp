@@ -9,7 +9,6 @@
 #include "session/service/APIError.h"
 #include "session/update/AppUpdate.h"
 #include "session/signin/BrowserAuthentication.h"
-#include "session/storage/EncryptedStore.h"
 #include "session/update/UpdateError.h"
 
 #include <QJsonObject>
@@ -25,10 +24,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcState)
 namespace {
 
 const QString kUpdateRefused = QStringLiteral("Finish or stop the current process before updating.");
-const QString kUpdateFailed = QStringLiteral("The update could not be installed.");
-
-/// A saved workspace older than this is deleted instead of restored.
-constexpr qint64 kWorkspaceLifetimeMs = 2'592'000'000;
 
 } // namespace
 
@@ -68,22 +63,8 @@ void AppState::restoreDrafts()
 {
     if (!m_account)
         return;
-    const QString name = StoredWorkspace::fileName(m_account->id);
-    std::optional<StoredWorkspace> workspace;
-    try {
-        workspace = EncryptedStore::read<StoredWorkspace>(name);
-    } catch (const std::exception& error) {
-        // Unreadable counts as absent; the file stays, in case the key comes back.
-        qCInfo(lcState) << "the saved workspace could not be read:" << error.what();
-        return;
-    }
-    if (!workspace || workspace->accountID != m_account->id)
-        return;
-    if (workspace->savedAt.msecsTo(now()) > kWorkspaceLifetimeMs) {
-        EncryptedStore::remove(name);
-        return;
-    }
-    restoreWorkspace(*workspace);
+    if (std::optional<StoredWorkspace> workspace = m_storage->read(m_account->id, now()))
+        restoreWorkspace(*workspace);
 }
 
 QCoro::Task<std::optional<StyleList>> AppState::fetchStyles(QString path)
@@ -172,12 +153,7 @@ QCoro::Task<void> AppState::logout()
     if (!self)
         co_return;
 
-    try {
-        persist();
-    } catch (const std::exception& error) {
-        qCWarning(lcState) << "saving the workspace at sign-out failed:" << error.what();
-        setError(kSaveFailed);
-    }
+    m_storage->save();
     // The job goes on on the service and stays in the saved workspace; the next sign-in resumes it.
     if (m_polling) {
         m_polling->request_stop();
@@ -267,9 +243,9 @@ QCoro::Task<void> AppState::installUpdate()
         failure = error.description();
     } catch (const std::exception& error) {
         qCWarning(lcState) << "the update could not be installed:" << error.what();
-        failure = kUpdateFailed;
+        failure = UpdateError(UpdateError::Kind::replace).description();
     } catch (...) {
-        failure = kUpdateFailed;
+        failure = UpdateError(UpdateError::Kind::replace).description();
     }
     if (!self)
         co_return;
@@ -278,12 +254,7 @@ QCoro::Task<void> AppState::installUpdate()
         co_return;
     }
 
-    try {
-        persist();
-    } catch (const std::exception& error) {
-        qCWarning(lcState) << "saving the workspace before the relaunch failed:" << error.what();
-        setError(kSaveFailed);
-    }
+    m_storage->save();
     AppUpdate::relaunch();
 }
 

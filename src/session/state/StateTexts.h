@@ -12,8 +12,11 @@
 namespace lorvane::StateTexts {
 
 inline const QString kFallbackError = QStringLiteral("The request could not be completed.");
-/// The status while the service stops a job.
+/// The status while the service stops a job; the stop button waits for it to pass.
 inline const QString kCancelling = QStringLiteral("Cancelling…");
+/// The status of a job that ended as asked, and of one that was stopped.
+inline const QString kComplete = QStringLiteral("Complete");
+inline const QString kCancelled = QStringLiteral("Cancelled");
 inline const QString kSaveFailed = QStringLiteral("Your draft could not be saved securely.");
 inline const QString kTooFewWords = QStringLiteral("Add at least 5 words containing letters.");
 inline const QString kZezurezezLimits =
@@ -26,9 +29,9 @@ inline constexpr qint64 kRavizezuMinimum = 5;
 inline QString finishedStatus(const JobResult& result)
 {
     if (result.status == QLatin1String("completed"))
-        return QStringLiteral("Complete");
+        return kComplete;
     if (result.status == QLatin1String("cancelled"))
-        return QStringLiteral("Cancelled");
+        return kCancelled;
     return QString();
 }
 

@@ -1,6 +1,7 @@
 #include "views/progress/TaskProgress.h"
 
 #include "session/state/FinishedWork.h"
+#include "session/state/StateTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ int popoverHeight(bool pending)
 
 bool canStop(const QString& status)
 {
-    return status != QString::fromUtf8(kCancelling);
+    return status != StateTexts::kCancelling;
 }
 
 bool succeeded(const FinishedWork& finished)

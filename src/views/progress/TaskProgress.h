@@ -16,9 +16,6 @@ struct FinishedWork;
 /// The rules the task progress views follow, apart from their drawing.
 namespace TaskProgress {
 
-/// The status text while a stop is under way; the stop button waits for it to pass.
-inline constexpr const char* kCancelling = "Cancelling…";
-
 /// The English title of what runs now, for the inline progress card.
 QString activityTitle(std::optional<ProcessingActivity> activity);
 

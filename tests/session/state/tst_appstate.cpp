@@ -7,6 +7,7 @@
 #include "session/state/AppState.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
+#include "session/storage/WorkspaceStorage.h"
 #include "support/StateFixture.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
@@ -554,7 +555,7 @@ private Q_SLOTS:
         state().setHistory(old);
         state().persist();
         state().saveSoon();
-        QTest::qWait(AppState::kSaveDelayMs + 200);
+        QTest::qWait(WorkspaceStorage::kSaveDelayMs + 200);
         QVERIFY(!QFileInfo::exists(workspacePath("A")));
         QCOMPARE(state().history(), old);
         QCOMPARE(saves(), 0);
@@ -638,13 +639,13 @@ private Q_SLOTS:
             longestPause = std::max(longestPause, clock.elapsed() - lastEdit);
             lastEdit = clock.elapsed();
         }
-        if (longestPause > AppState::kSaveDelayMs - 100)
+        if (longestPause > WorkspaceStorage::kSaveDelayMs - 100)
             QSKIP("the event loop stalled between the edits");
         QCOMPARE(saves(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(saves(), 1, 2000);
         const qint64 delay = clock.elapsed() - lastEdit;
-        QVERIFY2(delay >= AppState::kSaveDelayMs - 10, qPrintable(QString::number(delay)));
-        QTest::qWait(AppState::kSaveDelayMs + 200);
+        QVERIFY2(delay >= WorkspaceStorage::kSaveDelayMs - 10, qPrintable(QString::number(delay)));
+        QTest::qWait(WorkspaceStorage::kSaveDelayMs + 200);
         QCOMPARE(saves(), 1);
         QCOMPARE(saved("A")->documents.value("ravizezu").text(), QStringLiteral("word word word word word"));
     }
@@ -658,14 +659,14 @@ private Q_SLOTS:
         QTest::qWait(300);
         const qint64 second = clock.elapsed();
         state().saveSoon();
-        if (second > AppState::kSaveDelayMs - 100)
+        if (second > WorkspaceStorage::kSaveDelayMs - 100)
             QSKIP("the event loop stalled between the two calls");
         // Past the time a save of the first call would have run, before the one of the second.
-        QTest::qWait(AppState::kSaveDelayMs + 100 - int(second));
-        if (clock.elapsed() - second < AppState::kSaveDelayMs)
+        QTest::qWait(WorkspaceStorage::kSaveDelayMs + 100 - int(second));
+        if (clock.elapsed() - second < WorkspaceStorage::kSaveDelayMs)
             QCOMPARE(saves(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(saves(), 1, 1000);
-        QVERIFY(clock.elapsed() - second >= AppState::kSaveDelayMs - 10);
+        QVERIFY(clock.elapsed() - second >= WorkspaceStorage::kSaveDelayMs - 10);
         QTest::qWait(200);
         QCOMPARE(saves(), 1);
     }
@@ -722,7 +723,7 @@ private Q_SLOTS:
         QCOMPARE(textAtResize, QString());
         QCOMPARE(state().pending().has_value(), pendingJob);
         QVERIFY(state().result()); // putting the text in is not an edit
-        QTest::qWait(AppState::kSaveDelayMs + 200);
+        QTest::qWait(WorkspaceStorage::kSaveDelayMs + 200);
         QCOMPARE(saves(), savesBefore);
     }
 

@@ -1,0 +1,192 @@
+#include "core/ReferenceDate.h"
+#include "session/storage/EncryptedStore.h"
+#include "session/storage/Keychain.h"
+#include "session/storage/WorkspaceStorage.h"
+#include "support/MemorySecretStore.h"
+#include "support/TestPlatform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lorvane;
+
+namespace {
+
+const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000);
+
+HistoryEntry entryOf(const QString& job, int minutesAgo)
+{
+    JobResult result;
+    result.id = job;
+    result.status = QStringLiteral("completed");
+    FinishedWork work{ToolMode::ravizezu, RichDocument::fromText(job + QStringLiteral(" text")), QStringLiteral("auto"),
+                      result};
+    return HistoryEntry::fromWork(work, kNow.addSecs(-60 * minutesAgo));
+}
+
+StoredWorkspace recordOf(const QString& accountID, const QString& text)
+{
+    StoredWorkspace record;
+    record.accountID = accountID;
+    record.documents.insert(QStringLiteral("ravizezu"), RichDocument::fromText(text));
+    record.savedAt = kNow;
+    record.mode = ToolMode::ravizezu;
+    record.language = QStringLiteral("auto");
+    record.translationEnabled = false;
+    record.translationTarget = TranslationLanguage::en;
+    return record;
+}
+
+} // namespace
+
+class TestWorkspaceStorage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::shared_ptr<MemorySecretStore> m_secrets;
+    /// What the storage's source hands out; nothing stands for "signed out".
+    std::optional<StoredWorkspace> m_record;
+    std::vector<HistoryEntry> m_history;
+    int m_snapshots = 0;
+
+    std::unique_ptr<WorkspaceStorage> makeStorage(bool persistence)
+    {
+        return std::make_unique<WorkspaceStorage>(persistence, [this]() -> std::optional<WorkspaceStorage::Snapshot> {
+            ++m_snapshots;
+            if (!m_record)
+                return std::nullopt;
+            return WorkspaceStorage::Snapshot{*m_record, &m_history};
+        });
+    }
+    QString pathOf(const QString& accountID) const
+    {
+        return EncryptedStore::folder() + QStringLiteral("/workspace-") + accountID + QStringLiteral(".encrypted");
+    }
+    static QByteArray contentsOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
+        m_secrets = std::make_shared<MemorySecretStore>();
+        Platform::install(testPlatform(m_secrets));
+        m_record = recordOf(QStringLiteral("A"), QStringLiteral("Draft"));
+        m_history.clear();
+        m_snapshots = 0;
+    }
+
+    void cleanup()
+    {
+        Platform::install({});
+        EncryptedStore::setFolder({});
+        m_home.reset();
+    }
+
+    void savedWorkspaceReadsBackWithItsHistory()
+    {
+        const auto storage = makeStorage(true);
+        m_history = {entryOf("two", 2), entryOf("three", 3)};
+        QVERIFY(storage->save());
+        // The second save reuses the first one's encodings of the entries it still has.
+        m_history = {entryOf("one", 1), entryOf("two", 2)};
+        m_record->documents.insert(QStringLiteral("zezurezez"), RichDocument::fromText(QStringLiteral("Other")));
+        QVERIFY(storage->save());
+
+        StoredWorkspace expected = *m_record;
+        expected.history = m_history;
+        QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(expected));
+    }
+
+    void failedSaveIsReportedOnceAndKeepsTheFile()
+    {
+        const auto storage = makeStorage(true);
+        QVERIFY(storage->save());
+        const QByteArray before = contentsOf(pathOf("A"));
+        QVERIFY(!before.isEmpty());
+        QSignalSpy failures(storage.get(), &WorkspaceStorage::saveFailed);
+        m_secrets->failWith(SecretStore::Status::Unavailable);
+        m_record->documents.insert(QStringLiteral("ravizezu"), RichDocument::fromText(QStringLiteral("Newer")));
+
+        QVERIFY_THROWS_EXCEPTION(Keychain::KeyError, storage->write());
+        QCOMPARE(failures.size(), 0);
+        QVERIFY(!storage->save());
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(contentsOf(pathOf("A")), before);
+
+        storage->saveSoon();
+        QVERIFY(failures.wait(5000));
+        QCOMPARE(failures.size(), 2);
+    }
+
+    void nothingIsWrittenWithoutPersistenceOrAccount_data()
+    {
+        QTest::addColumn<bool>("persistence");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("snapshots");
+        QTest::newRow("persistence off") << false << true << 0;
+        QTest::newRow("signed out") << true << false << 2;
+    }
+
+    void nothingIsWrittenWithoutPersistenceOrAccount()
+    {
+        QFETCH(bool, persistence);
+        QFETCH(bool, signedIn);
+        QFETCH(int, snapshots);
+        const auto storage = makeStorage(persistence);
+        if (!signedIn)
+            m_record.reset();
+        QSignalSpy failures(storage.get(), &WorkspaceStorage::saveFailed);
+
+        storage->write();
+        QVERIFY(storage->save());
+
+        QCOMPARE(m_snapshots, snapshots);
+        QCOMPARE(failures.size(), 0);
+        QVERIFY(!QFileInfo::exists(pathOf("A")));
+    }
+
+    void removeLeavesTheFileWithoutPersistence()
+    {
+        makeStorage(true)->save();
+        QVERIFY(QFileInfo::exists(pathOf("A")));
+        makeStorage(false)->remove(QStringLiteral("A"));
+        QVERIFY(QFileInfo::exists(pathOf("A")));
+        makeStorage(true)->remove(QStringLiteral("A"));
+        QVERIFY(!QFileInfo::exists(pathOf("A")));
+    }
+
+    void unreadableOrForeignWorkspaceReadsAsNone()
+    {
+        const auto storage = makeStorage(true);
+        QVERIFY(storage->save());
+        // A file under A's name that holds B's workspace is not A's.
+        EncryptedStore::save(recordOf(QStringLiteral("B"), QStringLiteral("B's")), StoredWorkspace::fileName("A"));
+        QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::nullopt);
+        QVERIFY(QFileInfo::exists(pathOf("A")));
+
+        // A file that no longer opens stays, in case its key comes back.
+        QFile file(pathOf("A"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(20));
+        char byte = 0;
+        QVERIFY(file.getChar(&byte));
+        QVERIFY(file.seek(20));
+        QVERIFY(file.putChar(char(~byte)));
+        file.close();
+        QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::nullopt);
+        QVERIFY(QFileInfo::exists(pathOf("A")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkspaceStorage)
+#include "tst_workspacestorage.moc"
