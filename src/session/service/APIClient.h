@@ -40,7 +40,14 @@ QJsonValue parseReply(const QByteArray& body);
 
 template <typename T> struct ReplyDecoder
 {
-    static T decode(const QByteArray& body) { return T::fromJson(parseReply(body)); }
+    static T decode(const QByteArray& body)
+    {
+        // A record whose rules depend on how the reply writes a value (a count as 3, never 3.0) reads the text.
+        if constexpr (requires { T::fromJsonText(body); })
+            return T::fromJsonText(body);
+        else
+            return T::fromJson(parseReply(body));
+    }
 };
 
 /// An optional reply: JSON null is an absent value.
