@@ -198,19 +198,26 @@ void AppState::setInput(const RichDocument& document)
     setInput(*RichBridge::attributed(document));
 }
 
-void AppState::writeInput(const QTextDocument& text)
+void AppState::writeInput(const QTextDocument& text, InputStep step)
 {
     EditorHistory& history = editorHistory();
     DocumentTextView& view = *history.textView();
     const bool writing = m_writingInput;
     m_writingInput = true;
-    if (history.initialized()) {
-        // An editor shows this text: the replacement is one step the user can undo.
-        const int caret = std::min(text.characterCount() - 1, view.selectedRange().start);
+    if (step == InputStep::undoable || (step == InputStep::asShown && history.initialized())) {
+        // The replacement is one step the user can undo. A text that replaces the editor's from a file
+        // shows its start; otherwise the caret keeps its place where it can.
+        const int caret =
+            step == InputStep::undoable ? 0 : std::min(text.characterCount() - 1, view.selectedRange().start);
         view.replaceWithUndo({0, view.document()->characterCount() - 1}, text, DocumentTextView::TextRange{caret, 0});
     } else {
         view.replaceContent(text);
         view.removeAllUndoActions();
+        if (step == InputStep::start) {
+            // A restored draft is where the history starts: any later change of it is a step of its own.
+            history.setInitialized(true);
+            view.showStart();
+        }
     }
     m_writingInput = writing;
     history.refresh();
@@ -565,8 +572,11 @@ void AppState::restoreWorkspace(const StoredWorkspace& workspace)
         shown = m_pending->document;
     else if (const auto stored = m_documents.constFind(documentKey()); stored != m_documents.constEnd())
         shown = *stored;
+    // The restored draft is where the editor's history starts: Undo cannot empty it, nor bring back the
+    // text of whoever was signed in before.
     m_restoring = true;
-    setInput(shown);
+    writeInput(*RichBridge::attributed(shown), InputStep::start);
+    inputDidChange();
     m_restoring = false;
 
     if (m_pending || !m_finished || m_finished->mode != m_mode)

@@ -250,8 +250,17 @@ private:
     template <typename T> void assign(T& field, T value, void (AppState::*changed)());
     QDateTime now() const;
     QString documentKey() const;
+    /// How a text put into the editor from outside stands in its undo history.
+    enum class InputStep {
+        /// One step the user can undo once an editor shows the text, else the history's first text.
+        asShown,
+        /// Always one step the user can undo: the text it replaces is never lost.
+        undoable,
+        /// Where the history starts: nothing before it can be brought back.
+        start,
+    };
     /// Puts a text into the current tool's editor without running the change rule.
-    void writeInput(const QTextDocument& text);
+    void writeInput(const QTextDocument& text, InputStep step = InputStep::asShown);
     void inputDidChange();
     void showError(bool signOut, const QString& message);
     /// Steps 3 to 5 of a save: the editor text goes into the documents, the history is pruned, and the

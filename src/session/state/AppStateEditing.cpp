@@ -334,7 +334,9 @@ bool AppState::importFile(const QUrl& url)
                 resize();
             return true;
         }
-        setInput(file.document());
+        // The file's text replaces the editor's as one step: Undo brings back what was there.
+        writeInput(*RichBridge::attributed(file.document()), InputStep::undoable);
+        inputDidChange();
         setLanguage(QStringLiteral("auto"));
         setCapturePreview(std::nullopt);
         setCaptureReview(std::nullopt);

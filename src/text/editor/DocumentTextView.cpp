@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -180,7 +181,10 @@ void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& rep
                             std::min(std::max(newLength - wanted.start, 0), wanted.length)};
     text->appendUndoItem(new SelectionStep(this, clamped, false));
     cursor.endEditBlock();
-    select(clamped);
+    if (wholeText && clamped == TextRange{0, 0})
+        showStart();
+    else
+        select(clamped);
 }
 
 QList<DocumentTextView::ReadingColor> DocumentTextView::readingColorsIn(int from, int to) const
@@ -315,6 +319,15 @@ void DocumentTextView::replaceContent(const QTextDocument& value)
     cursor.setBlockFormat(value.begin().blockFormat());
     cursor.setBlockCharFormat(value.begin().charFormat());
     cursor.insertFragment(QTextDocumentFragment(&value));
+}
+
+void DocumentTextView::showStart()
+{
+    setTextCursor(QTextCursor(document()));
+    // Bringing the caret into view scrolls only as far as its line: a view left deep in a longer text
+    // stopped just short of the top, and the shrinking text's layout settles later still.
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 DocumentTextView::TextRange DocumentTextView::selectedRange() const

@@ -49,7 +49,8 @@ public:
 
     /// Replaces a range as one undoable step. Undo restores the replaced text and the selection as they
     /// were; redo puts the replacement back with the selection it left. Selects `selection` (clamped to
-    /// the text), or the inserted text when none is given. A range beyond the text does nothing.
+    /// the text), or the inserted text when none is given. A range beyond the text does nothing. A whole
+    /// new text with the caret at its start is shown from its first line.
     void replaceWithUndo(TextRange range, const QTextDocument& replacement, std::optional<TextRange> selection);
 
     /// Recomputes the display-only colours that keep text readable (WCAG contrast at least 4.5). Only the
@@ -66,6 +67,8 @@ public:
     /// Replaces the whole text with `value`, the first block's format included, which inserting the text
     /// alone would leave behind.
     void replaceContent(const QTextDocument& value);
+    /// Puts the caret before the first character and shows the text from its first line.
+    void showStart();
 
     TextRange selectedRange() const;
 

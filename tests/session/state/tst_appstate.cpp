@@ -727,6 +727,45 @@ private Q_SLOTS:
         QCOMPARE(saves(), savesBefore);
     }
 
+    // The restored draft is where the editor's history starts, whether or not an editor had shown a text
+    // before: Undo neither empties it (taking its assessment along) nor brings back an earlier text.
+    void restoredDraftStartsTheUndoHistory_data()
+    {
+        QTest::addColumn<bool>("editorShown");
+        QTest::newRow("editor shown before") << true;
+        QTest::newRow("no editor yet") << false;
+    }
+
+    void restoredDraftStartsTheUndoHistory()
+    {
+        QFETCH(bool, editorShown);
+        state().setAccount(accountOf("A"));
+        EditorHistory& history = state().ravizezuHistory();
+        history.setInitialized(editorShown);
+        state().setInput(RichDocument::fromText("Typed before the restore"));
+        StoredWorkspace workspace = workspaceOf("A");
+        workspace.documents.insert("ravizezu", RichDocument::fromText("The restored draft"));
+        workspace.finished = finishedOf(ToolMode::ravizezu, "The restored draft");
+
+        state().restoreWorkspace(workspace);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(inputText(state()), QStringLiteral("The restored draft"));
+        QVERIFY(state().result());
+        QVERIFY(!history.canUndo());
+        history.textView()->undo();
+        QCOMPARE(inputText(state()), QStringLiteral("The restored draft"));
+        QVERIFY(state().result());
+
+        // What follows is undoable back to the restored draft, never past it.
+        state().setInput(RichDocument::fromText("A later text"));
+        QCoreApplication::processEvents();
+        QVERIFY(history.canUndo());
+        history.textView()->undo();
+        QCOMPARE(inputText(state()), QStringLiteral("The restored draft"));
+        QVERIFY(!history.textView()->canUndo());
+    }
+
     void restoreWorkspaceOfAnotherAccountIsIgnored()
     {
         state().setAccount(accountOf("A"));

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -713,6 +714,57 @@ private Q_SLOTS:
         QCOMPARE(state().selectionSource().has_value(), !taken);
         QVERIFY(state().expanded());
         QVERIFY(m_hooks.calls.contains("resize"));
+    }
+
+    // Opening or dropping a file replaces the text as one step, also before any editor has shown the text
+    // (as after signing in): Undo brings back the text as it was, Redo the file's.
+    void importedFileIsOneUndoableStep_data()
+    {
+        QTest::addColumn<bool>("editorShown");
+        QTest::newRow("editor shown") << true;
+        QTest::newRow("no editor shown since signing in") << false;
+    }
+
+    void importedFileIsOneUndoableStep()
+    {
+        QFETCH(bool, editorShown);
+        EditorHistory& history = state().editorHistory();
+        state().setInput(RichDocument::fromText(QStringLiteral("My own typed text")));
+        history.setInitialized(editorShown);
+        history.textView()->removeAllUndoActions();
+        history.refresh();
+
+        QVERIFY(state().importFile(QUrl::fromLocalFile(write("notes.txt", "The file's text"))));
+        QCOMPARE(inputText(state()), QStringLiteral("The file's text"));
+        QCOMPARE(history.textView()->selectedRange(), (DocumentTextView::TextRange{0, 0}));
+        QTRY_VERIFY(history.canUndo());
+
+        history.textView()->undo();
+        QCOMPARE(inputText(state()), QStringLiteral("My own typed text"));
+        QVERIFY(!history.textView()->canUndo());
+        history.textView()->redo();
+        QCOMPARE(inputText(state()), QStringLiteral("The file's text"));
+    }
+
+    // A shorter file opened after a long text is shown from its first line, wherever the view was.
+    void importedFileShowsItsStart()
+    {
+        DocumentTextView* view = state().editorHistory().textView();
+        view->resize(400, 200);
+        view->show();
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("Line %1 of the long text").arg(i);
+        state().setInput(RichDocument::fromText(lines.join(QStringLiteral("\n\n"))));
+        view->moveCursor(QTextCursor::End);
+        view->ensureCursorVisible();
+        QTRY_VERIFY(view->verticalScrollBar()->value() > 1000);
+
+        QVERIFY(state().importFile(QUrl::fromLocalFile(write("short.txt", lines.mid(0, 40).join("\n\n").toUtf8()))));
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(view->textCursor().position(), 0);
+        view->hide();
     }
 
     void importedDocxKeepsItsFormatting()
