@@ -5,6 +5,7 @@
 #include "session/state/StateTexts.h"
 
 #include "core/Teardown.h"
+#include "core/Unicode.h"
 #include "core/WordCount.h"
 #include "session/service/APIClient.h"
 #include "session/service/APIError.h"
@@ -87,6 +88,19 @@ std::optional<APIError> serviceError(const std::exception_ptr& error)
     return std::nullopt;
 }
 
+bool withinLimits(const RichDocument& document)
+{
+    qint64 runs = 0;
+    qint64 characters = 0;
+    for (const RichBlock& block : document.blocks) {
+        runs += static_cast<qint64>(block.runs.size());
+        for (const RichRun& run : block.runs)
+            characters += Unicode::characterCount(run.text);
+    }
+    return static_cast<qint64>(document.blocks.size()) <= DocumentLimits::blocks && runs <= DocumentLimits::runs &&
+           characters <= DocumentLimits::characters;
+}
+
 QString jobPath(ToolMode kind, const QString& id)
 {
     return QLatin1Char('/') + endpoint(kind) + QLatin1Char('/') + APIClient::pathSegment(id);
@@ -103,6 +117,9 @@ QCoro::Task<void> AppState::run()
     if (!m_pending) {
         try {
             RichDocument document = RichBridge::document(input());
+            // A text the service would refuse for its length is not sent: the user is told why here.
+            if (!withinLimits(document))
+                throw APIError(kRefusedText, kTextTooLong);
             document.validated();
             if (m_mode == ToolMode::zezurezez) {
                 if (!ZezurezezLimits::accepts(WordCount::zezurezez(document.text()), m_language))
@@ -153,6 +170,8 @@ QCoro::Task<void> AppState::run()
         if (m_polling)
             co_return;
         setBusy(false);
+        // Nothing runs any more: "Connecting…" would stand beside the error.
+        setStatus(QString());
         handle(failure);
         co_return;
     }
@@ -165,6 +184,7 @@ QCoro::Task<void> AppState::run()
         persist();
     } catch (...) {
         setBusy(false);
+        setStatus(QString());
         handle(std::current_exception());
         co_return;
     }
@@ -234,7 +254,9 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
         const std::optional<APIError> service = serviceError(failure);
         if (service &&
             (service->status == 401 || service->status == 403 || service->status == 404 || service->status == 410)) {
+            // The job is not followed any more: no running status stays beside its error.
             setBusy(false);
+            setStatus(QString());
             handle(failure);
             if (service->status == 404 || service->status == 410) {
                 // The service no longer knows the job: nothing is left to resume.

@@ -19,6 +19,9 @@ inline const QString kComplete = QStringLiteral("Complete");
 inline const QString kCancelled = QStringLiteral("Cancelled");
 inline const QString kSaveFailed = QStringLiteral("Your draft could not be saved securely.");
 inline const QString kTooFewWords = QStringLiteral("Add at least 5 words containing letters.");
+/// Said of a text over the document limits before it is sent, in the words an import uses for a file.
+inline const QString kTextTooLong =
+    QStringLiteral("This text is too long. Lorvane accepts up to 24,000 characters per document.");
 inline const QString kZezurezezLimits =
     QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to 1,000 in other languages.");
 

@@ -290,18 +290,25 @@ private Q_SLOTS:
         QTest::addColumn<ToolMode>("mode");
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("count");
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("refusal");
         const ToolMode detector = ToolMode::ravizezu;
         const ToolMode humanizer = ToolMode::zezurezez;
-        QTest::newRow("detector, 4 words") << detector << "auto" << 4 << false;
-        QTest::newRow("detector, 5 words") << detector << "auto" << 5 << true;
-        QTest::newRow("humanizer, 49 words") << humanizer << "en" << 49 << false;
-        QTest::newRow("humanizer, 50 words") << humanizer << "en" << 50 << true;
-        QTest::newRow("humanizer, 2000 words in auto") << humanizer << "auto" << 2000 << true;
-        QTest::newRow("humanizer, 2001 words in en") << humanizer << "en" << 2001 << false;
-        QTest::newRow("humanizer, 2001 words in auto") << humanizer << "auto" << 2001 << false;
-        QTest::newRow("humanizer, 1000 words in uk") << humanizer << "uk" << 1000 << true;
-        QTest::newRow("humanizer, 1001 words in uk") << humanizer << "uk" << 1001 << false;
+        const QString tooFew = QStringLiteral("Add at least 5 words containing letters.");
+        const QString limits =
+            QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to 1,000 in other languages.");
+        const QString tooLong =
+            QStringLiteral("This text is too long. Lorvane accepts up to 24,000 characters per document.");
+        QTest::newRow("detector, 4 words") << detector << "auto" << 4 << tooFew;
+        QTest::newRow("detector, 5 words") << detector << "auto" << 5 << QString();
+        QTest::newRow("detector, 30000 words") << detector << "auto" << 30000 << tooLong;
+        QTest::newRow("humanizer, 49 words") << humanizer << "en" << 49 << limits;
+        QTest::newRow("humanizer, 50 words") << humanizer << "en" << 50 << QString();
+        QTest::newRow("humanizer, 2000 words in auto") << humanizer << "auto" << 2000 << QString();
+        QTest::newRow("humanizer, 2001 words in en") << humanizer << "en" << 2001 << limits;
+        QTest::newRow("humanizer, 2001 words in auto") << humanizer << "auto" << 2001 << limits;
+        QTest::newRow("humanizer, 1000 words in uk") << humanizer << "uk" << 1000 << QString();
+        QTest::newRow("humanizer, 1001 words in uk") << humanizer << "uk" << 1001 << limits;
+        QTest::newRow("humanizer, 30000 words") << humanizer << "en" << 30000 << tooLong;
     }
 
     void refusedTextSendsNothing()
@@ -309,7 +316,7 @@ private Q_SLOTS:
         QFETCH(ToolMode, mode);
         QFETCH(QString, language);
         QFETCH(int, count);
-        QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         state().setMode(mode);
         state().setLanguage(language);
         state().setInput(RichDocument::fromText(words(count)));
@@ -317,12 +324,8 @@ private Q_SLOTS:
 
         test::await(state().run());
 
-        if (!accepted) {
-            const QString message =
-                mode == ToolMode::ravizezu
-                    ? QStringLiteral("Add at least 5 words containing letters.")
-                    : QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to 1,000 in other languages.");
-            QCOMPARE(state().error(), std::optional(message));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(state().error(), std::optional(refusal));
             QCOMPARE(state().pending(), std::nullopt);
             QVERIFY(!state().busy());
             QCOMPARE(state().status(), QString());
@@ -377,6 +380,7 @@ private Q_SLOTS:
         state().setInput(RichDocument::fromText(words(5)));
         test::await(state().run());
         QCOMPARE(state().error(), std::optional(QStringLiteral("Down for maintenance.")));
+        QCOMPARE(state().status(), QString());
         QVERIFY(!state().busy());
         QVERIFY(state().pending() && !state().pending()->id);
         const QString key = state().pending()->key;
@@ -482,6 +486,8 @@ private Q_SLOTS:
 
         QCOMPARE(m_events, (QStringList{QStringLiteral("POST /analyze"), QStringLiteral("GET /analyze/") + m_jobId}));
         QCOMPARE(state().error(), std::optional(error));
+        // Nothing runs any more: no "Connecting…" beside the error.
+        QCOMPARE(state().status(), QString());
         QCOMPARE(state().account().has_value(), !signedOut);
         QCOMPARE(m_fixture->client->tokens().has_value(), !signedOut);
         QCOMPARE(state().expanded(), signedOut);
