@@ -22,6 +22,8 @@ namespace {
 
 constexpr qreal kLineSpacing = 4;
 constexpr qint64 kListIndentStep = 24;
+// The space between a list marker and its item's text.
+constexpr qint64 kMarkerGap = 6;
 constexpr qint64 kMaxListLevels = 6;
 constexpr qint64 kMaxIndent = 240;
 // Deeper levels than the model allows only reach us from unvalidated documents (drafts, history, the
@@ -358,6 +360,9 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
     separatorFormat.setFont(baseFont(), QTextCharFormat::FontPropertiesAll);
 
     std::map<qint64, qint64> counters;
+    // Whether each level of the current list is numbered. A level that changes between bullets and numbers
+    // starts a new list, numbered from 1, as the exported documents number it.
+    std::map<qint64, bool> numberedLevels;
     bool firstBlock = true;
     for (const RichBlock& block : document.blocks) {
         const bool isItem = block.type == QLatin1String("li");
@@ -378,18 +383,35 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
 
         QString marker;
         if (!isItem) {
-            counters.clear();
+            // An empty paragraph looks like the space between two items, and the text keeps nothing of it.
+            const bool empty = std::all_of(block.runs.begin(), block.runs.end(),
+                                           [](const RichRun& run) { return run.text.isEmpty(); });
+            if (!empty) {
+                counters.clear();
+                numberedLevels.clear();
+            }
         } else {
             const qint64 depth = std::clamp<qint64>(block.depth.value_or(0), 0, kMaxRenderedDepth);
             const bool decimal = block.list == QLatin1String("ol");
-            paragraph.setProperty(TextConventions::ListLevelsProperty,
-                                  static_cast<int>(std::min(depth, kMaxListLevels - 1) + 1));
+            const qint64 level = std::min(depth, kMaxListLevels - 1);
+            paragraph.setProperty(TextConventions::ListLevelsProperty, static_cast<int>(level + 1));
             paragraph.setProperty(TextConventions::ListDecimalProperty, decimal);
+            if (const auto kind = numberedLevels.find(level); kind != numberedLevels.end() && kind->second != decimal) {
+                counters.clear();
+                numberedLevels.clear();
+            }
+            numberedLevels[level] = decimal;
             counters.erase(counters.upper_bound(depth), counters.end());
             const qint64 number = ++counters[depth];
             marker = decimal ? QString::number(number) + QLatin1Char('.') : QStringLiteral("•");
             headIndent = std::max(indent, (depth + 1) * kListIndentStep);
             firstLineIndent = depth * kListIndentStep;
+            // The marker ends just before the item's text, which starts at the head indent: the tab stops
+            // say so, or Qt's default stops every 80 pixels would push both far in.
+            // Qt measures them from where the first line starts.
+            const qreal textStart = qreal(headIndent - firstLineIndent);
+            paragraph.setTabPositions({QTextOption::Tab(textStart - qreal(kMarkerGap), QTextOption::RightTab),
+                                       QTextOption::Tab(textStart, QTextOption::LeftTab)});
         }
         paragraph.setLeftMargin(static_cast<qreal>(headIndent));
         paragraph.setTextIndent(static_cast<qreal>(firstLineIndent - headIndent));

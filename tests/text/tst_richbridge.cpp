@@ -1,4 +1,5 @@
 #include "text/RichBridge.h"
+#include "text/ListParagraphs.h"
 #include "text/Pasteboard.h"
 #include "text/TextConventions.h"
 
@@ -8,7 +9,9 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 
 using namespace lorvane;
@@ -58,6 +61,34 @@ QStringList blockTexts(const QTextDocument& text)
             texts << b.text();
     }
     return texts;
+}
+
+// The markers the editor shows, one per list paragraph.
+QStringList editorMarkers(const QTextDocument& text)
+{
+    QStringList markers;
+    for (QTextBlock b = text.begin(); b.isValid(); b = b.next()) {
+        if (const qsizetype length = ListParagraphs::markerLength(b.text()))
+            markers << b.text().mid(1, length - 2);
+    }
+    return markers;
+}
+
+// The markers a word processor shows for the list definitions the exports write: each definition counts
+// per level, and an item restarts the count of the levels below it.
+QStringList exportedMarkers(const QTextDocument& text)
+{
+    QStringList markers;
+    std::map<std::pair<int, int>, int> counters;
+    for (const auto& item : ListParagraphs::layout(text).blocks) {
+        if (!item)
+            continue;
+        for (int level = item->depth + 1; level < ListParagraphs::kLevels; ++level)
+            counters.erase({item->list, level});
+        const int number = ++counters[{item->list, item->depth}];
+        markers << (item->numbered ? QString::number(number) + QLatin1Char('.') : QStringLiteral("•"));
+    }
+    return markers;
 }
 
 // Test stand-in for the RTF codec: "RTF" is the document's JSON behind a marker.
@@ -278,8 +309,21 @@ private Q_SLOTS:
         QTest::newRow("paragraph restarts")
             << RichDocument({item("a", "ol", 0), RichBlock({run("p")}), item("b", "ol", 0)})
             << QStringList{"\t1.\ta", "p", "\t1.\tb"};
-        QTest::newRow("bullets count too")
-            << RichDocument({item("a", "ul", 0), item("b", "ol", 0)}) << QStringList{"\t•\ta", "\t2.\tb"};
+        QTest::newRow("numbers after bullets start at 1")
+            << RichDocument({item("a", "ul", 0), item("b", "ul", 0), item("c", "ol", 0), item("d", "ol", 0)})
+            << QStringList{"\t•\ta", "\t•\tb", "\t1.\tc", "\t2.\td"};
+        QTest::newRow("bullets after numbers, then numbers again")
+            << RichDocument({item("a", "ol", 0), item("b", "ul", 0), item("c", "ol", 0)})
+            << QStringList{"\t1.\ta", "\t•\tb", "\t1.\tc"};
+        QTest::newRow("bullets nested in numbers keep the count")
+            << RichDocument({item("a", "ol", 0), item("b", "ul", 1), item("c", "ol", 0)})
+            << QStringList{"\t1.\ta", "\t•\tb", "\t2.\tc"};
+        QTest::newRow("a level that changes kind starts a new list")
+            << RichDocument({item("a", "ol", 0), item("b", "ol", 1), item("c", "ul", 1), item("d", "ol", 0)})
+            << QStringList{"\t1.\ta", "\t1.\tb", "\t•\tc", "\t1.\td"};
+        QTest::newRow("an empty paragraph does not interrupt")
+            << RichDocument({item("a", "ol", 0), RichBlock({run("")}), item("b", "ol", 0)})
+            << QStringList{"\t1.\ta", "\t2.\tb"};
         QTest::newRow("deeper counters dropped")
             << RichDocument({item("a", "ol", 1), item("b", "ol", 0), item("c", "ol", 1)})
             << QStringList{"\t1.\ta", "\t1.\tb", "\t1.\tc"};
@@ -290,7 +334,46 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         const auto text = RichBridge::attributed(input);
         QCOMPARE(blockTexts(*text), texts);
-        QCOMPARE(json(RichBridge::document(*text)), json(input));
+        if (std::none_of(input.blocks.begin(), input.blocks.end(),
+                         [](const RichBlock& b) { return b.type == QLatin1String("p") && b.runs[0].text.isEmpty(); }))
+            QCOMPARE(json(RichBridge::document(*text)), json(input));
+        // What the editor shows is what the exports give: their list definitions number the same way.
+        QCOMPARE(exportedMarkers(*text), editorMarkers(*text));
+    }
+
+    // Markers are text, and the tab stops put them at the indents the lists are drawn with: the item's
+    // first line at depth × 24, its text (and any wrapped line) at (depth + 1) × 24, the marker in between.
+    void listIndents_data()
+    {
+        QTest::addColumn<RichDocument>("input");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("bullet") << RichDocument({item("Item text", "ul", 0)}) << 0;
+        QTest::newRow("number") << RichDocument({item("Item text", "ol", 0)}) << 0;
+        QTest::newRow("nested bullet") << RichDocument({item("Item text", "ul", 2)}) << 2;
+        QTest::newRow("tenth number")
+            << RichDocument({item("1", "ol", 1), item("2", "ol", 1), item("3", "ol", 1), item("4", "ol", 1),
+                             item("5", "ol", 1), item("6", "ol", 1), item("7", "ol", 1), item("8", "ol", 1),
+                             item("9", "ol", 1), item("Item text", "ol", 1)})
+            << 1;
+    }
+
+    void listIndents()
+    {
+        QFETCH(RichDocument, input);
+        QFETCH(int, depth);
+        const auto text = RichBridge::attributed(input);
+        text->setDocumentMargin(0);
+        text->setTextWidth(600);
+        text->documentLayout()->documentSize();
+        const QTextBlock last = text->lastBlock();
+        const QTextLine line = last.layout()->lineAt(0);
+        const int marker = int(last.text().indexOf(QLatin1Char('\t'), 1));
+        const qreal markerStart = line.cursorToX(1);
+        const qreal markerEnd = line.cursorToX(marker);
+        const qreal textStart = line.cursorToX(marker + 1);
+        QVERIFY2(markerStart >= depth * 24 && markerEnd <= (depth + 1) * 24,
+                 qPrintable(QStringLiteral("marker %1..%2").arg(markerStart).arg(markerEnd)));
+        QCOMPARE(textStart, qreal((depth + 1) * 24));
     }
 
     void outsideTextReadsByFormat_data()
