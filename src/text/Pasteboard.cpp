@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QRegularExpression>
 
 namespace lorvane::Pasteboard {
 
@@ -24,7 +25,50 @@ std::unique_ptr<QTextDocument> normalised(const QTextDocument& text)
     return RichBridge::attributed(RichBridge::document(text));
 }
 
+// One style attribute without Qt's private declarations. A line height Qt marks as its own kind is dropped
+// with the mark: read as plain CSS, the editor's 4-pixel line distance is four times the font size.
+QString portableStyle(const QString& style)
+{
+    QStringList kept;
+    bool qtLineHeight = false;
+    const QStringList declarations = style.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& declaration : declarations) {
+        const QString property = declaration.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+        if (property == QLatin1String("-qt-line-height-type"))
+            qtLineHeight = true;
+    }
+    for (const QString& declaration : declarations) {
+        const QString property = declaration.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+        if (property.isEmpty() || property.startsWith(QLatin1String("-qt-")) ||
+            (qtLineHeight && property == QLatin1String("line-height")))
+            continue;
+        kept << declaration.trimmed();
+    }
+    return kept.join(QStringLiteral("; "));
+}
+
 } // namespace
+
+QString html(const QTextDocument& text)
+{
+    static const QRegularExpression styleAttribute(QStringLiteral(" style=\"([^\"]*)\""));
+    static const QRegularExpression privateMeta(QStringLiteral("<meta name=\"qrichtext\"[^>]*>"));
+    QString written = text.toHtml();
+    written.remove(privateMeta);
+    QString result;
+    result.reserve(written.size());
+    qsizetype copied = 0;
+    for (auto it = styleAttribute.globalMatch(written); it.hasNext();) {
+        const auto match = it.next();
+        result += QStringView(written).mid(copied, match.capturedStart() - copied);
+        const QString style = portableStyle(match.captured(1));
+        if (!style.isEmpty())
+            result += QStringLiteral(" style=\"") + style + QLatin1Char('"');
+        copied = match.capturedEnd();
+    }
+    result += QStringView(written).mid(copied);
+    return result;
+}
 
 RtfCodec ourRtfCodec()
 {
@@ -81,7 +125,7 @@ std::unique_ptr<QMimeData> mimeData(const RichDocument& document)
         if (const auto rtf = codec.write(*text))
             data->setData(QLatin1String(kRtfMimeType), *rtf);
     }
-    data->setHtml(text->toHtml());
+    data->setHtml(html(*text));
     return data;
 }
 

@@ -42,6 +42,9 @@ std::unique_ptr<QTextDocument> read(const QMimeData* data);
 /// The clipboard's content as normalised editor text; nullptr when it holds nothing usable.
 std::unique_ptr<QTextDocument> paste();
 
+/// Editor text as HTML for other applications: Qt's HTML without the styles only Qt reads.
+QString html(const QTextDocument& text);
+
 /// The document as clipboard data: plain text, RTF (when a codec is installed), HTML.
 std::unique_ptr<QMimeData> mimeData(const RichDocument& document);
 

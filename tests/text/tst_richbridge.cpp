@@ -595,6 +595,25 @@ private Q_SLOTS:
         QCOMPARE(data->text(), list.text());
     }
 
+    // Other applications read the HTML as CSS: Qt's own declarations would space lines four times apart.
+    void copiedHtmlCarriesNoQtStyles()
+    {
+        const RichDocument document({block("h2", {run("Head")}), RichBlock({run("Bold", [](RichRun& r) { r.bold = true; })}),
+                                     item("first", "ol", 0), item("second", "ul", 1)});
+        const QString html = Pasteboard::mimeData(document)->html();
+        QVERIFY2(!html.contains(QLatin1String("-qt-")), qPrintable(html));
+        QVERIFY2(!html.contains(QLatin1String("line-height")), qPrintable(html));
+        QVERIFY2(!html.contains(QLatin1String("qrichtext")), qPrintable(html));
+        QVERIFY(html.contains(QLatin1String("font-weight:700")));
+        QVERIFY(html.contains(QLatin1String("margin-left:48px")));
+
+        // Read back, the text and its formatting are the same.
+        QTextDocument read;
+        read.setHtml(html);
+        QCOMPARE(read.toPlainText().simplified(), RichBridge::attributed(document)->toPlainText().simplified());
+        QCOMPARE(RichBridge::document(read).blocks[1].runs[0].bold, std::optional<bool>(true));
+    }
+
     void copyThenPasteKeepsFormatting()
     {
         const RichDocument document(
