@@ -184,6 +184,15 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
         return QStringLiteral(" href=\"") + value + QLatin1Char('"');
     };
 
+    // Tables are not kept, but their cells must not run together: a row becomes a paragraph, its cells
+    // are set apart by tabs, and a cell's own paragraphs by spaces.
+    static const QSet<QString> blockTags = {
+        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("ul"), QStringLiteral("ol"),
+        QStringLiteral("li"), QStringLiteral("h1"),  QStringLiteral("h2"), QStringLiteral("h3"),
+        QStringLiteral("h4"), QStringLiteral("h5"),  QStringLiteral("h6"), QStringLiteral("blockquote")};
+    bool inCell = false;
+    int cellsInRow = 0;
+
     QString result;
     result.reserve(text.size());
     qsizetype copied = 0;
@@ -194,9 +203,27 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
         const QString tagText = match.captured();
         const auto nameMatch = name.match(tagText);
         const QString tagName = (nameMatch.hasMatch() ? nameMatch.captured(1) : tagText).toLower();
+        const bool closing = tagText.startsWith(QLatin1String("</"));
+        if (tagName == QLatin1String("tr")) {
+            result += closing ? QLatin1String("</p>") : QLatin1String("<p>");
+            inCell = false;
+            cellsInRow = 0;
+            continue;
+        }
+        if (tagName == QLatin1String("td") || tagName == QLatin1String("th")) {
+            if (!closing && cellsInRow++ > 0)
+                result += QLatin1String("&#9;");
+            inCell = !closing;
+            continue;
+        }
+        if (inCell && (blockTags.contains(tagName) || tagName == QLatin1String("br"))) {
+            if (closing || tagName == QLatin1String("br"))
+                result += QLatin1Char(' ');
+            continue;
+        }
         if (!tags.contains(tagName))
             continue;
-        if (tagText.startsWith(QLatin1String("</"))) {
+        if (closing) {
             result += QLatin1String("</") + tagName + QLatin1Char('>');
             continue;
         }
@@ -238,6 +265,9 @@ QString qtReadableHTML(const QString& sanitized)
         QStringLiteral("(^|;)margin-left:(-?[0-9]*\\.?[0-9]+)(pt|in|cm|mm|pc)(?=;|$)"));
     QString html = sanitized;
     html.replace(strike, QStringLiteral("<\\1s"));
+    // Qt's reader turns a tab into a space like any white space, unless told to keep it: table cells would
+    // run together again.
+    html.replace(QLatin1String("&#9;"), QLatin1String("<span style=\"white-space:pre\">&#9;</span>"));
     QString result;
     result.reserve(html.size());
     qsizetype copied = 0;

@@ -104,8 +104,13 @@ private Q_SLOTS:
             << QStringLiteral("<p\rstyle=\"color:red\">a<b\u2028>b<i\u0085>c<u\u000b>d<s\u000c>e<em\u2029>f<br\r\n>g")
             << "abcdefg";
         QTest::newRow("unicode space after less-than") << QStringLiteral("<\u00a0p>x") << "<p>x";
-        QTest::newRow("unknown tags dropped") << "<table><tr><td>c</td></tr></table><font color=red>f</font>"
+        QTest::newRow("unknown tags dropped") << "<center>c</center><font color=red>f</font>"
                                               << "cf";
+        QTest::newRow("table rows become paragraphs, cells apart")
+            << "<table border=1><tr><th>Name</th><th>Age</th></tr><tr><td>Ann</td><TD class=x>42</TD></tr></table>"
+            << "<p>Name&#9;Age</p><p>Ann&#9;42</p>";
+        QTest::newRow("paragraphs inside a cell become spaces")
+            << "<tr><td><p>a</p><p>b</p></td><td>c<br>d</td></tr>" << "<p>a b &#9;c d</p>";
         QTest::newRow("closing tag drops attributes") << "<b>x</b class=\"y\">"
                                                       << "<b>x</b>";
     }
@@ -200,6 +205,24 @@ private Q_SLOTS:
         QCOMPARE(block.runs[4].color, std::optional<QString>("#00ff00"));
         QCOMPARE(block.runs[4].highlight, std::optional<QString>("#0000ff"));
         QCOMPARE(block.runs[5].link, std::optional<QString>("https://x.example/"));
+    }
+
+    // A pasted table keeps its cells apart: one paragraph per row, a tab between cells.
+    void readsTablesAsRowsOfCells()
+    {
+        const auto text = HtmlSanitizer::read(HtmlSanitizer::sanitize(
+            "<table><thead><tr><th>Name</th><th>Age</th></tr></thead>"
+            "<tbody><tr><td><b>Ann</b></td><td>42</td></tr></tbody></table><p>After</p>"));
+        const RichDocument document = RichBridge::document(*text);
+        QStringList paragraphs;
+        for (const RichBlock& block : document.blocks) {
+            QString paragraph;
+            for (const RichRun& run : block.runs)
+                paragraph += run.text;
+            paragraphs << paragraph;
+        }
+        QCOMPARE(paragraphs, (QStringList{"Name\tAge", "Ann\t42", "After"}));
+        QCOMPARE(document.blocks[1].runs[0].bold, std::optional<bool>(true));
     }
 
     // Office programs write the strike element and margins in physical units; one point is one pixel.
