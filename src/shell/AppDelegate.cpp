@@ -93,14 +93,15 @@ void AppDelegate::createPanel()
 {
     m_panel = std::make_unique<FloatingPanel>();
     m_panel->dragZone = [](qreal x, qreal y) { return ToolbarMetrics::isDragPoint(x, y); };
-    // Each step of the panel's own drag keeps the corner and the attached windows in step; so does its end.
+    // Each step of the panel's own drag keeps the corner and the attached windows in step; its end also brings
+    // a toolbar left partly off the screens back within reach.
     m_panel->dragMoved = [delegate = QPointer(this)] {
         if (delegate)
             delegate->m_placement->panelDragged();
     };
     m_panel->didFinishDrag = [delegate = QPointer(this)] {
         if (delegate)
-            delegate->m_placement->panelDragged();
+            delegate->m_placement->panelDragEnded();
     };
     m_panel->willInteract = [delegate = QPointer(this)] {
         if (delegate)
@@ -116,7 +117,7 @@ void AppDelegate::createPanel()
     view->setDragAreas(dragTop, dragBottom);
     const auto dragFinished = [delegate = QPointer(this)] {
         if (delegate)
-            delegate->m_placement->panelDragged();
+            delegate->m_placement->panelDragEnded();
     };
     connect(toolbar, &MainToolbar::dragFinished, this, dragFinished);
     connect(dragTop, &PanelDragArea::dragFinished, this, dragFinished);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lorvane::PanelPlacement {
 
@@ -75,6 +76,36 @@ QRectF editorFrame(QRectF toolbar, QSizeF size, QRectF visible)
     const qreal width = std::min(size.width(), std::max<qreal>(1, area.width()));
     const qreal x = std::max(area.x(), std::min(maxX(area) - width, maxX(inner) + kToolbarMargin - width));
     return QRectF(x, vertical.y, width, vertical.height);
+}
+
+QRectF reachable(QRectF panel, const QList<QRectF>& visibleFrames)
+{
+    const QRectF toolbar = inset(panel, kToolbarMargin);
+    const QRectF* chosen = nullptr;
+    qreal sharedArea = 0;
+    qreal nearest = std::numeric_limits<qreal>::infinity();
+    for (const QRectF& visible : visibleFrames) {
+        if (visible.contains(toolbar))
+            return panel;
+        const QRectF shared = visible.intersected(toolbar);
+        const qreal area = shared.width() * shared.height();
+        const qreal dx = std::max({visible.x() - maxX(toolbar), toolbar.x() - maxX(visible), qreal(0)});
+        const qreal dy = std::max({minY(visible) - maxY(toolbar), minY(toolbar) - maxY(visible), qreal(0)});
+        const qreal distance = std::hypot(dx, dy);
+        if (area > sharedArea || (sharedArea == 0 && area == 0 && distance < nearest)) {
+            chosen = &visible;
+            sharedArea = area;
+            nearest = distance;
+        }
+    }
+    if (!chosen)
+        return panel;
+    const QRectF& visible = *chosen;
+    // The leading edge holds the hide button and the upper band the drag zone: they win where both ends
+    // cannot fit.
+    const qreal x = std::max(visible.x(), std::min(toolbar.x(), maxX(visible) - toolbar.width()));
+    const qreal top = std::min(maxY(visible), std::max(maxY(toolbar), minY(visible) + toolbar.height()));
+    return QRectF(x - kToolbarMargin, top - toolbar.height() - kToolbarMargin, panel.width(), panel.height());
 }
 
 AttachedFrame attachedFrame(QRectF panel, QSizeF size, QRectF visible, qreal minimumWidth)

@@ -43,6 +43,12 @@ QSizeF editorSize(bool signedIn);
 /// small for the panel shrinks it.
 QRectF frame(QPointF anchor, QSizeF size, QRectF visible);
 
+/// The panel frame `panel` moved as little as possible so that its whole toolbar (the frame without its
+/// transparent margin: the drag zone and every tool) lies on one screen's visible frame, the one it shares
+/// most of its area with, else the nearest. A toolbar larger than that frame keeps its leading and upper
+/// edges on it. Unchanged when the toolbar is on a screen already, or without screens.
+QRectF reachable(QRectF panel, const QList<QRectF>& visibleFrames);
+
 /// The editor's frame beside the panel frame `toolbar`: above it, or below when there is more room there,
 /// right edges aligned, inside the visible frame. The editor keeps its own 12-point transparent margin, so
 /// its frame reaches 12 points into the gap on each side.

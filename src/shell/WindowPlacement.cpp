@@ -131,7 +131,8 @@ void WindowPlacement::placePanel()
     const QPointF anchor =
         PanelPlacement::firstAnchor(visible, Preferences::panelTrailingAnchor(), visibleFrames(desktop));
     m_panelAnchor = anchor;
-    setFrame(m_panel, PanelPlacement::frame(anchor, PanelPlacement::panelSize(), visible));
+    setFrame(m_panel, PanelPlacement::reachable(PanelPlacement::frame(anchor, PanelPlacement::panelSize(), visible),
+                                                visibleFrames(desktop)));
     m_hasPlacedPanel = true;
 }
 
@@ -151,6 +152,17 @@ void WindowPlacement::panelDragged()
         return;
     savePanelPosition();
     positionAttachedWindows();
+}
+
+void WindowPlacement::panelDragEnded()
+{
+    if (!m_hasPlacedPanel || !m_panel)
+        return;
+    const QRectF frame = frameOf(m_panel);
+    const QRectF kept = PanelPlacement::reachable(frame, visibleFrames(m_desktop()));
+    if (kept != frame)
+        setFrame(m_panel, kept);
+    panelDragged();
 }
 
 void WindowPlacement::screenChanged()

@@ -59,6 +59,9 @@ public:
     void savePanelPosition();
     /// A step or the end of the user's drag of the panel: the corner is kept and the windows follow.
     void panelDragged();
+    /// The end of a drag: brings the toolbar back within reach where it was left partly off the screens,
+    /// then saves its corner.
+    void panelDragEnded();
     /// The screens changed: the panel goes back inside its screen, keeping its corner where it can.
     void screenChanged();
     /// Sizes and places the editor beside the panel.

@@ -157,6 +157,41 @@ private Q_SLOTS:
         QVERIFY(!below.above && below.below && !below.withinScreen);
     }
 
+    // Wherever a drag leaves the panel, its toolbar (drag zone and tools) ends up wholly on a screen, moved
+    // no further than that takes.
+    void reachable_data()
+    {
+        QTest::addColumn<QRectF>("panel");
+        QTest::addColumn<QList<QRectF>>("screens");
+        QTest::addColumn<QRectF>("expected");
+        const QList<QRectF> laptop{kLaptop};
+        const QList<QRectF> two{kLaptop, QRectF(1440, 0, 1920, 1080)};
+        QTest::newRow("on the screen") << panelAt(500, 300) << laptop << panelAt(500, 300);
+        QTest::newRow("only the transparent margin off") << panelAt(-12, -12) << laptop << panelAt(-12, -12);
+        // The toolbar left at -124, -11 in screen coordinates: its hide button out of reach.
+        QTest::newRow("off the leading edge") << panelAt(-124, 818.8) << laptop << panelAt(-12, 818.8);
+        QTest::newRow("off the top") << panelAt(500, 860) << laptop << panelAt(500, 819.8);
+        QTest::newRow("off the bottom-right corner") << panelAt(1300, -40) << laptop << panelAt(1033.8, -12);
+        QTest::newRow("across two screens goes to the one holding most")
+            << panelAt(1300, 300) << two << panelAt(1428, 300);
+        QTest::newRow("on the second screen") << panelAt(2000, 900) << two << panelAt(2000, 900);
+        QTest::newRow("on no screen goes to the nearest") << panelAt(-1000, 300) << two << panelAt(-12, 300);
+        QTest::newRow("in the gap between screens of different heights")
+            << panelAt(500, 950) << two << panelAt(500, 819.8);
+        QTest::newRow("screen narrower than the toolbar keeps its leading edge")
+            << panelAt(100, 300) << QList<QRectF>{QRectF(0, 0, 300, 875)} << panelAt(-12, 300);
+        QTest::newRow("no screens") << panelAt(-500, -500) << QList<QRectF>() << panelAt(-500, -500);
+    }
+
+    void reachable()
+    {
+        QFETCH(QRectF, panel);
+        QFETCH(QList<QRectF>, screens);
+        QFETCH(QRectF, expected);
+        const QRectF kept = PanelPlacement::reachable(panel, screens);
+        QVERIFY2(near(kept, expected), qPrintable(QStringLiteral("%1, %2").arg(kept.x()).arg(kept.y())));
+    }
+
     void firstAnchor_data()
     {
         QTest::addColumn<QRectF>("pointerVisible");
