@@ -113,14 +113,38 @@ public:
         return text;
     }
 
-    int childCount() const override { return withoutChildren(kind()) ? 0 : QAccessibleWidget::childCount(); }
+    // Qt leaves popup windows out of the application's children, so an open popup of a menu button is
+    // reached through the button: it is the button's last child, and the button its parent.
+    int childCount() const override
+    {
+        return withoutChildren(kind()) ? 0 : QAccessibleWidget::childCount() + int(openPopups().size());
+    }
     QAccessibleInterface* child(int index) const override
     {
-        return withoutChildren(kind()) ? nullptr : QAccessibleWidget::child(index);
+        if (withoutChildren(kind()) || index < 0)
+            return nullptr;
+        const int own = QAccessibleWidget::childCount();
+        if (index < own)
+            return QAccessibleWidget::child(index);
+        const QList<QWidget*> popups = openPopups();
+        return index - own < popups.size() ? QAccessible::queryAccessibleInterface(popups.at(index - own)) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return withoutChildren(kind()) ? -1 : QAccessibleWidget::indexOfChild(child);
+        if (withoutChildren(kind()) || !child)
+            return -1;
+        const int index = QAccessibleWidget::indexOfChild(child);
+        if (index >= 0)
+            return index;
+        const qsizetype popup = openPopups().indexOf(qobject_cast<QWidget*>(child->object()));
+        return popup < 0 ? -1 : QAccessibleWidget::childCount() + int(popup);
+    }
+    QAccessibleInterface* parent() const override
+    {
+        QWidget* owner = widget()->parentWidget();
+        if (widget()->isWindow() && owner && kindOf(owner) == Kind::menuButton)
+            return QAccessible::queryAccessibleInterface(owner);
+        return QAccessibleWidget::parent();
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -147,6 +171,19 @@ public:
     }
 
 private:
+    QList<QWidget*> openPopups() const
+    {
+        QList<QWidget*> popups;
+        if (kind() != Kind::menuButton)
+            return popups;
+        for (QObject* child : widget()->children()) {
+            auto* window = qobject_cast<QWidget*>(child);
+            if (window && window->isWindow() && window->isVisible())
+                popups << window;
+        }
+        return popups;
+    }
+
     QString ownAction() const
     {
         return kind() == Kind::option ? QAccessibleActionInterface::toggleAction()

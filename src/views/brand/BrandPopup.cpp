@@ -1,5 +1,6 @@
 #include "views/brand/BrandPopup.h"
 
+#include "views/Accessibility.h"
 #include "views/brand/ColourPairs.h"
 
 #include <QGuiApplication>
@@ -32,6 +33,8 @@ BrandPopup::BrandPopup(QWidget* anchor)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setFocusPolicy(Qt::StrongFocus);
+    // Assistive technology finds the popup through its anchor, as one of the anchor's children.
+    Accessibility::mark(this, Accessibility::Kind::window);
 }
 
 void BrandPopup::setContent(QWidget* content)
