@@ -1,10 +1,16 @@
-// Typing into a full-size editor: a document at the service limits (24,000 characters in 400 paragraphs,
-// some formatted, some coloured) shown in an editor with its undo history and binding, and the same
-// document in a plain QTextEdit of the same size as the reference, in the same run. Reports the median and
+// Typing into the editor over the application state: the editor on the state's own text view, bound as the
+// document editor binds it, so that every keystroke runs the state's change rule, its word count and the
+// editor's reading colours. Two documents: 24,000 characters (the service limit) and 200,000 (a long text
+// pasted or typed before it is trimmed), some paragraphs formatted, some coloured, some list items. The same
+// document in a plain QTextEdit of the same size is the reference, in the same run. Reports the median and
 // 95th percentile time per keystroke, including the event processing that lays out and paints, and the
-// editor's median as a multiple of the reference's. Targets: median under 2 ms, at most 1.3 times the
-// reference.
+// editor's median as a multiple of the reference's. Targets: at both sizes at most 1.3 times the reference,
+// so a keystroke costs no more in a long text than Qt's own editor does; a median under 2 ms at 24,000.
+#include "platform/Platform.h"
+#include "platform/SecretStore.h"
+#include "session/state/AppState.h"
 #include "text/RichBridge.h"
+#include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/editor/RichEditor.h"
 
@@ -16,6 +22,8 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -23,12 +31,22 @@ using namespace lorvane;
 
 namespace {
 
-RichDocument fullDocument()
+/// The state asks for a saved session nobody has here.
+class NoSecrets final : public SecretStore
+{
+public:
+    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
+    Status update(const QString&, const QString&, const QByteArray&) override { return Status::NotFound; }
+    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Success; }
+    Status remove(const QString&, const QString&) override { return Status::NotFound; }
+};
+
+RichDocument documentOf(int paragraphs)
 {
     std::vector<RichBlock> blocks;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < paragraphs; ++i) {
         // 60 characters per paragraph: 400 × 60 = 24,000.
-        RichRun start(QStringLiteral("Paragraph %1 opens with plain words, ").arg(i, 3, 10, QLatin1Char('0')));
+        RichRun start(QStringLiteral("Paragraph %1 opens with plain words, ").arg(i, 4, 10, QLatin1Char('0')));
         RichRun rest(QString(60 - start.text.size(), QLatin1Char('x')));
         if (i % 3 == 0)
             rest.bold = true;
@@ -62,22 +80,35 @@ void waitUntilExposed(QWidget& window)
     QCoreApplication::processEvents();
 }
 
-// Types into the middle of the view's document, one key event pair and one turn of the event loop each.
-Timing typeInto(QTextEdit* view, int keystrokes)
+Timing timingOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[times.size() * 95 / 100]};
+}
+
+void placeCaretInTheMiddle(QTextEdit* view)
 {
     QTextCursor cursor(view->document());
     cursor.setPosition(view->document()->characterCount() / 2);
     view->setTextCursor(cursor);
-    view->setFocus();
     view->ensureCursorVisible();
+}
+
+// Types into the middle of both views' documents, taking turns key by key, so a busy machine slows both
+// alike: one key event pair and one turn of the event loop each.
+std::pair<Timing, Timing> typeInto(QTextEdit* ours, QTextEdit* reference, int keystrokes)
+{
+    placeCaretInTheMiddle(ours);
+    placeCaretInTheMiddle(reference);
     QCoreApplication::processEvents();
 
     const QString typed = QStringLiteral("the quick brown fox jumps over the lazy dog ");
-    std::vector<double> times;
-    times.reserve(size_t(keystrokes));
+    std::vector<double> ourTimes;
+    std::vector<double> referenceTimes;
     QElapsedTimer timer;
-    for (int i = 0; i < keystrokes; ++i) {
-        const QChar key = typed.at(i % typed.size());
+    for (int i = 0; i < 2 * keystrokes; ++i) {
+        QTextEdit* view = i % 2 == 0 ? ours : reference;
+        const QChar key = typed.at((i / 2) % typed.size());
         timer.start();
         const int code = key == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (key.unicode() - 'a');
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
@@ -85,10 +116,46 @@ Timing typeInto(QTextEdit* view, int keystrokes)
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
         QCoreApplication::sendEvent(view, &release);
         QCoreApplication::processEvents();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        (view == ours ? ourTimes : referenceTimes).push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[times.size() * 95 / 100]};
+    return {timingOf(ourTimes), timingOf(referenceTimes)};
+}
+
+struct Result
+{
+    Timing ours;
+    Timing plain;
+    qint64 wordsBefore = 0;
+    qint64 wordsAfter = 0;
+};
+
+Result measure(const RichDocument& document, int keystrokes)
+{
+    Result result;
+    AppState state(false, false);
+    Account account;
+    account.id = QStringLiteral("bench");
+    account.email = QStringLiteral("bench@lorvane.example");
+    state.setAccount(account);
+    state.setInput(document);
+    result.wordsBefore = state.wordCount();
+    // The editor on the state's text view, bound as the document editor binds it: the state sees every
+    // edit itself, runs its change rule and counts the words.
+    RichEditor editor(&state.editorHistory());
+    const QTextDocument* own = state.editorHistory().textView()->document();
+    editor.updateView({[own] { return own; }, {}}, true, QStringLiteral("Text to review"));
+    waitUntilExposed(editor);
+    DocumentTextView* view = state.editorHistory().textView();
+
+    // The reference: Qt's own editor with the same document, nothing else.
+    QTextEdit reference;
+    std::unique_ptr<QTextDocument> referenceText = RichBridge::attributed(document);
+    reference.setDocument(referenceText.get());
+    waitUntilExposed(reference);
+
+    std::tie(result.ours, result.plain) = typeInto(view, &reference, keystrokes);
+    result.wordsAfter = state.wordCount();
+    return result;
 }
 
 } // namespace
@@ -98,48 +165,32 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    Platform platform;
+    platform.secretStore = std::make_shared<NoSecrets>();
+    Platform::install(platform);
 
-    const RichDocument document = fullDocument();
-    std::unique_ptr<QTextDocument> input = RichBridge::attributed(document);
-    const QTextDocument* bound = input.get();
-    bool changed = false;
-    EditorHistory history;
-    RichEditor editor(&history);
-    // Like the application state: keep the live text and convert only when it is needed.
-    editor.updateView({[&] { return bound; },
-                       [&](const QTextDocument& text) {
-                           bound = &text;
-                           changed = true;
-                       }},
-                      true, QStringLiteral("Text to review"));
-    waitUntilExposed(editor);
     constexpr int keystrokes = 600;
-    const Timing ours = typeInto(history.textView(), keystrokes);
-
-    // The reference: Qt's own editor with the same document, nothing else.
-    QTextEdit reference;
-    std::unique_ptr<QTextDocument> referenceText = RichBridge::attributed(document);
-    reference.setDocument(referenceText.get());
-    waitUntilExposed(reference);
-    const Timing plain = typeInto(&reference, keystrokes);
-    const double ratio = ours.median / plain.median;
-    const double median = ours.median;
-    const double p95 = ours.p95;
-
-    const RichDocument typedDocument = RichBridge::document(*bound);
-    qsizetype characters = 0;
-    for (const RichBlock& block : document.blocks) {
-        for (const RichRun& run : block.runs)
-            characters += run.text.size();
+    bool ok = true;
+    for (const int paragraphs : {400, 3334}) {
+        const RichDocument document = documentOf(paragraphs);
+        qsizetype characters = 0;
+        for (const RichBlock& block : document.blocks) {
+            for (const RichRun& run : block.runs)
+                characters += run.text.size();
+        }
+        const Result result = measure(document, keystrokes);
+        const double ratio = result.ours.median / result.plain.median;
+        const bool fast = ratio <= 1.3 && (characters > 24000 || result.ours.median < 2.0);
+        ok = ok && fast;
+        std::printf("document: %zu blocks, %lld characters in runs; words counted %lld before typing, %lld after\n",
+                    document.blocks.size(), static_cast<long long>(characters),
+                    static_cast<long long>(result.wordsBefore), static_cast<long long>(result.wordsAfter));
+        std::printf("  editor: median %.3f ms, 95th percentile %.3f ms (target at 24,000 characters: median < 2 ms)\n",
+                    result.ours.median, result.ours.p95);
+        std::printf("  plain QTextEdit: median %.3f ms, 95th percentile %.3f ms; editor / plain: %.2fx "
+                    "(target: <= 1.3x) -> %s\n",
+                    result.plain.median, result.plain.p95, ratio, fast ? "OK" : "TOO SLOW");
     }
-    std::printf("document: %zu blocks, %lld characters in runs before typing\n", document.blocks.size(),
-                static_cast<long long>(characters));
-    std::printf("keystrokes: %d, binding told of changes: %s, text after typing: %lld characters\n", keystrokes,
-                changed ? "yes" : "no", static_cast<long long>(typedDocument.text().size()));
-    std::printf("median per keystroke: %.3f ms, 95th percentile: %.3f ms (target: median < 2 ms) -> %s\n", median, p95,
-                median < 2.0 ? "OK" : "TOO SLOW");
-    std::printf(
-        "plain QTextEdit: median %.3f ms, 95th percentile %.3f ms; editor / plain: %.2fx (target: <= 1.3x) -> %s\n",
-        plain.median, plain.p95, ratio, ratio <= 1.3 ? "OK" : "TOO SLOW");
-    return median < 2.0 && ratio <= 1.3 ? 0 : 1;
+    Platform::install({});
+    return ok ? 0 : 1;
 }

@@ -314,6 +314,32 @@ QFont headingFont(const QString& type)
     return font;
 }
 
+QString blockText(const QTextBlock& block)
+{
+    const BlockContent content(block);
+    const QString& text = content.text;
+    QStringList pieces;
+    // The same paragraphs `document` makes of the block.
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QChar(0x0085), start);
+        end = end < 0 ? text.size() : end + 1;
+        qsizetype cut = end;
+        while (cut > start && isNewline(text.at(cut - 1)))
+            --cut;
+        if (cut > start) {
+            QString piece;
+            for (const RichRun& run : blockOf(block, content, start, cut).runs)
+                piece += run.text;
+            pieces << piece;
+        }
+        if (end >= text.size())
+            break;
+        start = end;
+    }
+    return pieces.join(QStringLiteral("\n\n"));
+}
+
 RichDocument document(const QTextDocument& text)
 {
     if (text.isEmpty())

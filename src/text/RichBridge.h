@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <memory>
@@ -24,6 +25,11 @@ QFont headingFont(const QString& type);
 
 /// Editor text to document. Never fails.
 RichDocument document(const QTextDocument& text);
+
+/// The text `document` gives one Qt block: the texts of the document blocks made of it, joined by "\n\n"
+/// (list markers and embedded objects left out). Words never span two Qt blocks, so counting the words of
+/// each block's text and adding them up gives the words of the whole document's text.
+QString blockText(const QTextBlock& block);
 
 /// Document to a new editor text. Also safe for documents that never passed validation.
 std::unique_ptr<QTextDocument> attributed(const RichDocument& document);

@@ -9,6 +9,7 @@
 #include "session/signin/BrowserAuthentication.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
+#include "text/editor/WordTally.h"
 #include "text/RichBridge.h"
 
 #include <QLoggingCategory>
@@ -42,6 +43,9 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
     const auto snapshot = [this] { return workspaceSnapshot(); };
     m_storage = new WorkspaceStorage(persistence, snapshot, this);
     connect(m_storage, &WorkspaceStorage::saveFailed, this, [this] { setError(kSaveFailed); });
+
+    m_ravizezuWords = new WordTally(m_ravizezuHistory->textView()->document(), &WordCount::ravizezu, this);
+    m_zezurezezWords = new WordTally(m_zezurezezHistory->textView()->document(), &WordCount::zezurezez, this);
 
     // Typing reaches the state through the text views themselves; writes of the state are told apart so
     // that each change runs the rule once.
@@ -364,8 +368,9 @@ void AppState::setReplacing(bool replacing)
 
 qint64 AppState::wordCount() const
 {
-    const QString text = RichBridge::document(input()).text();
-    return m_mode == ToolMode::zezurezez ? WordCount::zezurezez(text) : WordCount::ravizezu(text);
+    // Counted as the text changes: views ask after every keystroke, and a count of the whole text each
+    // time made typing in a long text slow.
+    return (m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords)->words();
 }
 
 std::vector<Draft> AppState::drafts() const

@@ -46,6 +46,7 @@ namespace lorvane {
 class APIClient;
 class BrowserAuthentication;
 class EditorHistory;
+class WordTally;
 
 /// The one observable state of the application. Every window observes its values through their change
 /// signals and calls its operations; the shell installs the hooks through which the state asks for
@@ -311,6 +312,9 @@ private:
     BrowserAuthentication* m_auth = nullptr;
     EditorHistory* m_ravizezuHistory = nullptr;
     EditorHistory* m_zezurezezHistory = nullptr;
+    // The words of each tool's text, counted its tool's way as the text changes.
+    WordTally* m_ravizezuWords = nullptr;
+    WordTally* m_zezurezezWords = nullptr;
     /// The editor document of each tool, keyed by the tool's raw value.
     QMap<QString, RichDocument> m_documents;
     /// Stops the polling of the running job.

@@ -130,6 +130,7 @@ DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
     // a change that would drop a result shown for this text.
     applyPageMargins(document());
     document()->clearUndoRedoStacks();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentTextView::showVisibleReadingColors);
 }
 
 bool DocumentTextView::applyPageMargins(QTextDocument* document)
@@ -245,7 +246,7 @@ void DocumentTextView::applyReadingColors()
     // cover what they covered before. Text replaced around them leaves them empty even where the computed
     // ranges are the same as before, so compare with where they are now.
     QList<ReadingColor> shown;
-    for (const QTextEdit::ExtraSelection& selection : extraSelections())
+    for (const QTextEdit::ExtraSelection& selection : std::as_const(m_readingColors))
         shown << ReadingColor{selection.cursor.selectionStart(), selection.cursor.selectionEnd(),
                               selection.format.foreground().color() == QColor(Qt::white)};
 
@@ -283,7 +284,46 @@ void DocumentTextView::applyReadingColors()
         selection.format.setForeground(color.white ? Qt::white : Qt::black);
         selections << selection;
     }
-    setExtraSelections(selections);
+    m_readingColors = selections;
+    showVisibleReadingColors();
+}
+
+void DocumentTextView::showVisibleReadingColors()
+{
+    // Qt looks at every extra selection for every paragraph it paints: in a long text with many coloured
+    // stretches that made each keystroke's repaint cost grow with the text. Only those on screen are given.
+    QList<QTextEdit::ExtraSelection> visible;
+    if (!isVisible() || viewport()->height() <= 0) {
+        visible = m_readingColors;
+    } else {
+        const int first = cursorForPosition(QPoint(0, 0)).position();
+        const int last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
+        for (const QTextEdit::ExtraSelection& selection : std::as_const(m_readingColors)) {
+            if (selection.cursor.selectionEnd() >= first && selection.cursor.selectionStart() <= last)
+                visible << selection;
+        }
+    }
+    const QList<QTextEdit::ExtraSelection> current = extraSelections();
+    const bool same = std::equal(visible.begin(), visible.end(), current.begin(), current.end(),
+                                 [](const QTextEdit::ExtraSelection& a, const QTextEdit::ExtraSelection& b) {
+                                     // A cursor compares by its position alone, not by its anchor.
+                                     return a.cursor.position() == b.cursor.position() &&
+                                            a.cursor.anchor() == b.cursor.anchor() && a.format == b.format;
+                                 });
+    if (!same)
+        setExtraSelections(visible);
+}
+
+void DocumentTextView::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    showVisibleReadingColors();
+}
+
+void DocumentTextView::showEvent(QShowEvent* event)
+{
+    QTextEdit::showEvent(event);
+    showVisibleReadingColors();
 }
 
 void DocumentTextView::breakUndoCoalescing()

@@ -95,6 +95,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class SelectionStep;
@@ -104,6 +106,7 @@ private:
     void select(TextRange range);
     void applyPendingSelection();
     void noteContentsChange(int position, int removed, int added);
+    void showVisibleReadingColors();
 
     bool m_configured = false;
     std::optional<TextRange> m_pendingSelection;
@@ -116,6 +119,8 @@ private:
         bool operator==(const ReadingColor&) const = default;
     };
     QList<ReadingColor> readingColorsIn(int from, int to) const;
+    // Every reading colour of the text, on cursors that move with edits; the view shows those on screen.
+    QList<QTextEdit::ExtraSelection> m_readingColors;
 
     // What changed since the colours were last computed, in the document's current positions. Without a
     // record of the document (a new one, or changes it did not report) every paragraph is looked at again.

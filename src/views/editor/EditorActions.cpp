@@ -141,8 +141,10 @@ EditorActionsRules::Snapshot EditorActions::snapshot() const
     state.status = m_state.status();
     state.capturing = m_state.capturing();
     state.hasRewrite = m_state.hasRewrite();
-    state.displayedEmpty = m_state.displayedDocument().text().isEmpty();
     state.wordCount = m_state.wordCount();
+    // A text with words is not empty: the shown text is converted only when it has none, not per keystroke.
+    state.displayedEmpty =
+        !(m_state.showOriginal() && state.wordCount > 0) && m_state.displayedDocument().text().isEmpty();
     state.language = m_state.language();
     state.replaceable = m_state.replaceableSelection().has_value();
     return state;

@@ -3,6 +3,8 @@
 #include "text/RichBridge.h"
 #include "text/Pasteboard.h"
 #include "text/editor/RichEditor.h"
+#include "text/editor/WordTally.h"
+#include "core/WordCount.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -483,6 +485,89 @@ private Q_SLOTS:
             return ranges;
         };
         QCOMPARE(shown(view), shown(fresh));
+    }
+
+    // A long text scrolled through: the stretches made readable are drawn wherever the view shows them.
+    void readingColorsShowWhereverTheViewIs()
+    {
+        RichRun grey("faint words");
+        grey.color = "#999999";
+        std::vector<RichBlock> blocks;
+        for (int i = 0; i < 200; ++i)
+            blocks.push_back(i % 50 == 0 || i == 199 ? RichBlock({grey}) : RichBlock({run("plain words")}));
+        DocumentTextView view;
+        load(view, RichDocument(blocks));
+        view.resize(300, 200);
+        view.show();
+        view.applyReadingColors();
+        const auto colouredAt = [&](int position) {
+            const auto selections = view.extraSelections();
+            return std::any_of(selections.begin(), selections.end(), [&](const QTextEdit::ExtraSelection& s) {
+                return s.cursor.selectionStart() <= position && position < s.cursor.selectionEnd();
+            });
+        };
+        const int last = view.document()->lastBlock().position();
+        QVERIFY(colouredAt(0));
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QTRY_VERIFY(colouredAt(last + 1));
+        // Typing at the end keeps it coloured.
+        QTextCursor end(view.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral(" more"));
+        view.applyReadingColors();
+        QVERIFY(colouredAt(last + 1));
+        view.verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(colouredAt(0));
+    }
+
+    // The word count kept as the text changes is the count of the whole text, after every kind of edit.
+    void wordTallyFollowsEdits()
+    {
+        DocumentTextView view;
+        load(view, RichDocument({RichBlock({run("One two three")}), RichBlock({run("four five")})}));
+        for (const auto& count : {&WordCount::ravizezu, &WordCount::zezurezez}) {
+            DocumentTextView copy;
+            copy.setDocument(view.document()->clone(&copy));
+            copy.document()->clearUndoRedoStacks();
+            WordTally tally(copy.document(), count);
+            const auto whole = [&] { return count(RichBridge::document(*copy.document()).text()); };
+            QCOMPARE(tally.words(), whole());
+            QTextCursor cursor(copy.document());
+            const auto edits = std::vector<std::function<void()>>{
+                [&] {
+                    cursor.setPosition(3);
+                    cursor.insertText(QStringLiteral(" inserted-word "));
+                },
+                [&] {
+                    cursor.setPosition(0);
+                    cursor.insertText(QStringLiteral("new\u2029paragraph "));
+                },
+                [&] {
+                    cursor.insertBlock();
+                    cursor.insertText(QStringLiteral("\t1.\tlisted"));
+                },
+                [&] {
+                    cursor.setPosition(2);
+                    cursor.setPosition(12, QTextCursor::KeepAnchor);
+                    cursor.removeSelectedText();
+                },
+                [&] { copy.undo(); },
+                [&] { copy.undo(); },
+                [&] { copy.redo(); },
+                [&] {
+                    cursor.select(QTextCursor::Document);
+                    cursor.insertText(QStringLiteral("  "));
+                },
+                [&] { copy.setPlainText(QStringLiteral("a b c\n\nd e")); },
+            };
+            for (std::size_t i = 0; i < edits.size(); ++i) {
+                edits[i]();
+                QVERIFY2(
+                    tally.words() == whole(),
+                    qPrintable(
+                        QStringLiteral("edit %1: %2 counted, %3 in the text").arg(i).arg(tally.words()).arg(whole())));
+            }
+        }
     }
 
     void firstValueArrivesWithoutUndo()
