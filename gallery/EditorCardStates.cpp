@@ -104,6 +104,25 @@ LORVANE_GALLERY_STATE("editorcard/long-text", [](const Context&) {
         .card;
 });
 
+// Bullets, then numbers that start at 1, one level nested: markers and text at the list indents.
+LORVANE_GALLERY_STATE("editorcard/lists", [](const Context&) {
+    return card([](AppState& state) {
+               const auto item = [](const char* text, const char* kind, qint64 depth) {
+                   RichBlock block({RichRun(QString::fromUtf8(text))});
+                   block.type = QStringLiteral("li");
+                   block.list = QString::fromUtf8(kind);
+                   block.depth = depth;
+                   return block;
+               };
+               state.setInput(RichDocument(
+                   {RichBlock({RichRun(QStringLiteral("What to bring:"))}), item("A notebook", "ul", 0),
+                    item("Two pens, one of them red, in case the first runs dry halfway through", "ul", 0),
+                    item("Read the brief", "ol", 0),
+                    item("Mark what is unclear", "ul", 1), item("Write the answer", "ol", 0)}));
+           })
+        .card;
+});
+
 LORVANE_GALLERY_STATE("editorcard/zezurezez-with-text", [](const Context&) {
     return card([](AppState& state) {
                state.setMode(ToolMode::zezurezez);
