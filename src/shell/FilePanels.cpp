@@ -23,10 +23,20 @@ QString DialogFilePanels::startFolder()
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-std::optional<QUrl> DialogFilePanels::openDocument(const QList<QMimeType>&)
+void DialogFilePanels::standAbovePanel(QDialog& dialog, QWidget* from)
+{
+    QWidget* window = from ? from->window() : nullptr;
+    // A dialog is placed over the window it belongs to, and the window manager keeps it with that window.
+    dialog.setParent(window, dialog.windowFlags());
+    dialog.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+std::optional<QUrl> DialogFilePanels::openDocument(const QList<QMimeType>&, QWidget* from)
 {
     // The import's own list of endings says what `types` says, and says it exactly.
     QFileDialog dialog(nullptr, QString(), startFolder());
+    standAbovePanel(dialog, from);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(documentFilter());
@@ -35,9 +45,10 @@ std::optional<QUrl> DialogFilePanels::openDocument(const QList<QMimeType>&)
     return dialog.selectedUrls().constFirst();
 }
 
-std::optional<QUrl> DialogFilePanels::saveDocument(const QMimeType& type, const QString& name)
+std::optional<QUrl> DialogFilePanels::saveDocument(const QMimeType& type, const QString& name, QWidget* from)
 {
     QFileDialog dialog(nullptr, QString(), startFolder());
+    standAbovePanel(dialog, from);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setMimeTypeFilters({type.name()});

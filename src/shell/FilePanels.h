@@ -7,6 +7,9 @@
 
 #include <optional>
 
+class QDialog;
+class QWidget;
+
 namespace lorvane {
 
 /// The open and save panels. Behind this interface so that tests answer them without a modal dialog.
@@ -14,18 +17,23 @@ class FilePanels
 {
 public:
     virtual ~FilePanels() = default;
-    /// Asks for one document of the given types to import; nothing when the user cancels.
-    virtual std::optional<QUrl> openDocument(const QList<QMimeType>& types) = 0;
+    /// Asks for one document of the given types to import; nothing when the user cancels. The panel belongs
+    /// to `from`, the window it was asked for from.
+    virtual std::optional<QUrl> openDocument(const QList<QMimeType>& types, QWidget* from) = 0;
     /// Asks where to save a document of `type`, proposing `name`; nothing when the user cancels.
-    virtual std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name) = 0;
+    virtual std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name, QWidget* from) = 0;
 };
 
 /// The desktop's own file dialogs.
 class DialogFilePanels : public FilePanels
 {
 public:
-    std::optional<QUrl> openDocument(const QList<QMimeType>& types) override;
-    std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name) override;
+    std::optional<QUrl> openDocument(const QList<QMimeType>& types, QWidget* from) override;
+    std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name, QWidget* from) override;
+
+    /// Makes a dialog belong to the window it was opened from and stand above the always-on-top panel,
+    /// which would otherwise cover its name field and buttons.
+    static void standAbovePanel(QDialog& dialog, QWidget* from);
 
     /// The open dialog's one filter: every name ending an import reads, so that all the documents one can
     /// open show at once. A filter per content type showed plain text alone at first, offered endings of

@@ -8,6 +8,7 @@
 #include "shell/WindowPlacement.h"
 #include "text/documents/DocumentFile.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
@@ -225,6 +226,13 @@ QWidget* WindowPresentation::fallbackAnchor() const
 {
     QWidget* editor = editorWindow();
     return editor ? editor : m_panel.data();
+}
+
+QWidget* WindowPresentation::dialogOwner() const
+{
+    // The window the user works in; the panel never takes the keyboard, so it is the editor for its buttons.
+    QWidget* active = QApplication::activeWindow();
+    return active && active != m_panel ? active : fallbackAnchor();
 }
 
 void WindowPresentation::setAnchor(QWidget* window)
@@ -473,7 +481,7 @@ void WindowPresentation::openFile()
 {
     if (!m_state.account() || m_state.pending() || !m_filePanels)
         return;
-    if (const auto url = m_filePanels->openDocument(DocumentFile::contentTypes()))
+    if (const auto url = m_filePanels->openDocument(DocumentFile::contentTypes(), dialogOwner()))
         m_state.importFile(*url);
 }
 
@@ -482,7 +490,7 @@ void WindowPresentation::exportFile(ExportFormat format)
     if (!m_filePanels)
         return;
     const QString name = format == ExportFormat::pdf ? QStringLiteral("Lorvane.pdf") : QStringLiteral("Lorvane.docx");
-    if (const auto url = m_filePanels->saveDocument(exportType(format), name))
+    if (const auto url = m_filePanels->saveDocument(exportType(format), name, dialogOwner()))
         m_state.exportDocument(format, *url);
 }
 

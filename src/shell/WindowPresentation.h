@@ -121,6 +121,8 @@ private:
     void orderPanelFront();
     /// The window the browser sign-in attaches to when no companion is in front: the editor, else the panel.
     QWidget* fallbackAnchor() const;
+    /// The window a dialog opened now belongs to.
+    QWidget* dialogOwner() const;
     void setAnchor(QWidget* window);
 
     AppState& m_state;

@@ -35,15 +35,18 @@ class FakeFilePanels : public FilePanels
 public:
     std::optional<QUrl> answer;
     QStringList asked;
+    QList<QWidget*> owners;
 
-    std::optional<QUrl> openDocument(const QList<QMimeType>& types) override
+    std::optional<QUrl> openDocument(const QList<QMimeType>& types, QWidget* from) override
     {
         asked << QStringLiteral("open %1").arg(types.size());
+        owners << from;
         return answer;
     }
-    std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name) override
+    std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name, QWidget* from) override
     {
         asked << QStringLiteral("save %1 %2").arg(type.name(), name);
+        owners << from;
         return answer;
     }
 };
@@ -421,6 +424,8 @@ private Q_SLOTS:
         m_files.answer = QUrl::fromLocalFile(exported);
         presentation().exportFile(ExportFormat::docx);
         QVERIFY(QFile::exists(exported));
+        // Every dialog belongs to a window of ours.
+        QVERIFY(!m_files.owners.contains(nullptr));
     }
 };
 
