@@ -114,11 +114,11 @@ LORVANE_GALLERY_STATE("editorcard/lists", [](const Context&) {
                    block.depth = depth;
                    return block;
                };
-               state.setInput(RichDocument(
-                   {RichBlock({RichRun(QStringLiteral("What to bring:"))}), item("A notebook", "ul", 0),
-                    item("Two pens, one of them red, in case the first runs dry halfway through", "ul", 0),
-                    item("Read the brief", "ol", 0),
-                    item("Mark what is unclear", "ul", 1), item("Write the answer", "ol", 0)}));
+               state.setInput(
+                   RichDocument({RichBlock({RichRun(QStringLiteral("What to bring:"))}), item("A notebook", "ul", 0),
+                                 item("Two pens, one of them red, in case the first runs dry halfway through", "ul", 0),
+                                 item("Read the brief", "ol", 0), item("Mark what is unclear", "ul", 1),
+                                 item("Write the answer", "ol", 0)}));
            })
         .card;
 });

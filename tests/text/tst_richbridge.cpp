@@ -350,11 +350,11 @@ private Q_SLOTS:
         QTest::newRow("bullet") << RichDocument({item("Item text", "ul", 0)}) << 0;
         QTest::newRow("number") << RichDocument({item("Item text", "ol", 0)}) << 0;
         QTest::newRow("nested bullet") << RichDocument({item("Item text", "ul", 2)}) << 2;
-        QTest::newRow("tenth number")
-            << RichDocument({item("1", "ol", 1), item("2", "ol", 1), item("3", "ol", 1), item("4", "ol", 1),
-                             item("5", "ol", 1), item("6", "ol", 1), item("7", "ol", 1), item("8", "ol", 1),
-                             item("9", "ol", 1), item("Item text", "ol", 1)})
-            << 1;
+        QTest::newRow("tenth number") << RichDocument({item("1", "ol", 1), item("2", "ol", 1), item("3", "ol", 1),
+                                                       item("4", "ol", 1), item("5", "ol", 1), item("6", "ol", 1),
+                                                       item("7", "ol", 1), item("8", "ol", 1), item("9", "ol", 1),
+                                                       item("Item text", "ol", 1)})
+                                      << 1;
     }
 
     void listIndents()
@@ -598,7 +598,8 @@ private Q_SLOTS:
     // Other applications read the HTML as CSS: Qt's own declarations would space lines four times apart.
     void copiedHtmlCarriesNoQtStyles()
     {
-        const RichDocument document({block("h2", {run("Head")}), RichBlock({run("Bold", [](RichRun& r) { r.bold = true; })}),
+        const RichDocument document({block("h2", {run("Head")}),
+                                     RichBlock({run("Bold", [](RichRun& r) { r.bold = true; })}),
                                      item("first", "ol", 0), item("second", "ul", 1)});
         const QString html = Pasteboard::mimeData(document)->html();
         QVERIFY2(!html.contains(QLatin1String("-qt-")), qPrintable(html));

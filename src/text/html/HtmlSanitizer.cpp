@@ -186,10 +186,10 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
 
     // Tables are not kept, but their cells must not run together: a row becomes a paragraph, its cells
     // are set apart by tabs, and a cell's own paragraphs by spaces.
-    static const QSet<QString> blockTags = {
-        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("ul"), QStringLiteral("ol"),
-        QStringLiteral("li"), QStringLiteral("h1"),  QStringLiteral("h2"), QStringLiteral("h3"),
-        QStringLiteral("h4"), QStringLiteral("h5"),  QStringLiteral("h6"), QStringLiteral("blockquote")};
+    static const QSet<QString> blockTags = {QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("ul"),
+                                            QStringLiteral("ol"), QStringLiteral("li"),  QStringLiteral("h1"),
+                                            QStringLiteral("h2"), QStringLiteral("h3"),  QStringLiteral("h4"),
+                                            QStringLiteral("h5"), QStringLiteral("h6"),  QStringLiteral("blockquote")};
     bool inCell = false;
     int cellsInRow = 0;
 

@@ -109,8 +109,8 @@ private Q_SLOTS:
         QTest::newRow("table rows become paragraphs, cells apart")
             << "<table border=1><tr><th>Name</th><th>Age</th></tr><tr><td>Ann</td><TD class=x>42</TD></tr></table>"
             << "<p>Name&#9;Age</p><p>Ann&#9;42</p>";
-        QTest::newRow("paragraphs inside a cell become spaces")
-            << "<tr><td><p>a</p><p>b</p></td><td>c<br>d</td></tr>" << "<p>a b &#9;c d</p>";
+        QTest::newRow("paragraphs inside a cell become spaces") << "<tr><td><p>a</p><p>b</p></td><td>c<br>d</td></tr>"
+                                                                << "<p>a b &#9;c d</p>";
         QTest::newRow("closing tag drops attributes") << "<b>x</b class=\"y\">"
                                                       << "<b>x</b>";
     }
@@ -210,9 +210,9 @@ private Q_SLOTS:
     // A pasted table keeps its cells apart: one paragraph per row, a tab between cells.
     void readsTablesAsRowsOfCells()
     {
-        const auto text = HtmlSanitizer::read(HtmlSanitizer::sanitize(
-            "<table><thead><tr><th>Name</th><th>Age</th></tr></thead>"
-            "<tbody><tr><td><b>Ann</b></td><td>42</td></tr></tbody></table><p>After</p>"));
+        const auto text = HtmlSanitizer::read(
+            HtmlSanitizer::sanitize("<table><thead><tr><th>Name</th><th>Age</th></tr></thead>"
+                                    "<tbody><tr><td><b>Ann</b></td><td>42</td></tr></tbody></table><p>After</p>"));
         const RichDocument document = RichBridge::document(*text);
         QStringList paragraphs;
         for (const RichBlock& block : document.blocks) {
