@@ -273,8 +273,12 @@ void DocumentTextView::applyReadingColors()
     }
     m_colouredLength = length;
     m_changedFrom = m_changedTo = -1;
-    if (colors == shown)
+    if (colors == shown) {
+        // The same colours, but the edit may have moved others into view.
+        if (!m_readingColors.isEmpty())
+            showVisibleReadingColors();
         return;
+    }
     QList<QTextEdit::ExtraSelection> selections;
     for (const ReadingColor& color : colors) {
         QTextEdit::ExtraSelection selection;

@@ -518,6 +518,15 @@ private Q_SLOTS:
         QVERIFY(colouredAt(last + 1));
         view.verticalScrollBar()->setValue(0);
         QTRY_VERIFY(colouredAt(0));
+        // Lines taken out at the top bring a coloured stretch from below into view.
+        const QTextBlock coloured = view.document()->findBlockByNumber(100);
+        QVERIFY(!colouredAt(coloured.position() + 1));
+        QTextCursor top(view.document());
+        top.setPosition(view.document()->findBlockByNumber(2).position());
+        top.setPosition(view.document()->findBlockByNumber(96).position(), QTextCursor::KeepAnchor);
+        top.removeSelectedText();
+        view.applyReadingColors();
+        QTRY_VERIFY(colouredAt(view.document()->findBlockByNumber(6).position() + 1));
     }
 
     // The word count kept as the text changes is the count of the whole text, after every kind of edit.
