@@ -493,8 +493,10 @@ private Q_SLOTS:
         RichRun grey("faint words");
         grey.color = "#999999";
         std::vector<RichBlock> blocks;
+        const RichBlock faint({grey});
+        const RichBlock plain({run("plain words")});
         for (int i = 0; i < 200; ++i)
-            blocks.push_back(i % 50 == 0 || i == 199 ? RichBlock({grey}) : RichBlock({run("plain words")}));
+            blocks.push_back(i % 50 == 0 || i == 199 ? faint : plain);
         DocumentTextView view;
         load(view, RichDocument(blocks));
         view.resize(300, 200);
