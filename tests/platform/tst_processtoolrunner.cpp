@@ -48,7 +48,8 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QElapsedTimer clock;
         clock.start();
-        const ToolRunner::Result result = ProcessToolRunner(300ms).run(QStringLiteral("/bin/sh"), {"-c", script});
+        // Long enough for the shell to start and speak on a loaded machine: at 300 ms it sometimes had not.
+        const ToolRunner::Result result = ProcessToolRunner(5s).run(QStringLiteral("/bin/sh"), {"-c", script});
         QCOMPARE(result.status, -1);
         QVERIFY(result.output.startsWith("started\n"));
         // Far below the tool's own ten minutes, with room for a loaded machine.

@@ -7,6 +7,7 @@
 #include "platform/FileSwap.h"
 #include "platform/Platform.h"
 #include "session/service/HttpPolicy.h"
+#include "session/storage/CryptoThreadState.h"
 #include "platform/SignatureVerifier.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/ToolRunner.h"
@@ -438,7 +439,10 @@ QCoro::Task<QString> download(ReleaseInfo release)
     }
 
     // Named, not a temporary of the co_await expression: g++ 12 may destroy such temporaries twice.
-    QFuture<std::optional<QString>> hashing = QtConcurrent::run([image] { return digest(image); });
+    QFuture<std::optional<QString>> hashing = QtConcurrent::run([image] {
+        const CryptoThreadState released;
+        return digest(image);
+    });
     const std::optional<QString> computed = co_await hashing;
     if (computed != release.sha256) {
         QFile::remove(image);
@@ -480,7 +484,11 @@ QCoro::Task<void> install(QString image, ReleaseInfo release)
     const Setup current = setup();
     InstallJob job{image,     QDir::cleanPath(bundleOf(current)), release.build, current.diskImageTool, tools(),
                    verifier()};
-    QFuture<std::exception_ptr> installing = QtConcurrent::run([job] { return runInstall(job); });
+    QFuture<std::exception_ptr> installing = QtConcurrent::run([job] {
+        // The verifier may check signatures with OpenSSL on this pool thread.
+        const CryptoThreadState released;
+        return runInstall(job);
+    });
     const std::exception_ptr failure = co_await installing;
     if (failure)
         std::rethrow_exception(failure);
