@@ -134,11 +134,7 @@ QCoro::Task<void> AppState::run()
             setBusy(false);
             setPending(std::nullopt);
             handle(std::make_exception_ptr(ContractError()));
-            try {
-                persist();
-            } catch (...) {
-                setError(kSaveFailed);
-            }
+            m_storage->save();
             co_return;
         }
         startPolling(*m_pending->id, m_pending->mode);
