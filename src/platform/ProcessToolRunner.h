@@ -14,9 +14,13 @@ public:
     /// still running after that is taken to hang.
     static constexpr std::chrono::milliseconds kDefaultTimeLimit = std::chrono::minutes(5);
 
+    /// The most of a tool's output that is kept; the tools run here print a few lines.
+    static constexpr qsizetype kOutputLimit = 1024 * 1024;
+
     explicit ProcessToolRunner(std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
 
-    /// A tool that runs past the time limit is killed and reports status -1 with what it wrote so far.
+    /// A tool that runs past the time limit is killed, with every process it started, and reports status -1
+    /// with what it wrote so far. Output past `kOutputLimit` is dropped.
     Result run(const QString& tool, const QStringList& arguments) override;
 
 private:

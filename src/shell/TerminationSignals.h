@@ -6,9 +6,9 @@ class QSocketNotifier;
 
 namespace lorvane {
 
-/// Turns SIGTERM and SIGINT into a signal on the GUI thread, so that a termination from outside (a logout,
-/// `kill`, Ctrl+C in a terminal) quits the way the Quit command does, workspace saved. The handler itself
-/// only writes one byte to a pipe; everything else happens in the event loop. One instance per process.
+/// Turns SIGTERM, SIGINT and SIGHUP into a signal on the GUI thread, so that a termination from outside (a
+/// logout, `kill`, Ctrl+C in a terminal, the terminal closed) quits the way the Quit command does, workspace saved. The
+/// handler itself only writes one byte to a pipe; everything else happens in the event loop. One instance per process.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     bool isInstalled() const { return m_notifier != nullptr; }
 
 Q_SIGNALS:
-    /// SIGTERM or SIGINT arrived.
+    /// SIGTERM, SIGINT or SIGHUP arrived.
     void terminationRequested(int signal);
 
 private:

@@ -67,8 +67,8 @@ void say(const QByteArray& line)
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        // The name a terminal gives its windows in WM_CLASS.
-        if (QByteArray(argv[i]) == "--terminal")
+        // The name a terminal gives its windows in WM_CLASS, unless the test names it otherwise.
+        if (QByteArray(argv[i]) == "--terminal" && !qEnvironmentVariableIsSet("RESOURCE_NAME"))
             qputenv("RESOURCE_NAME", "gnome-terminal");
     }
     QApplication application(argc, argv);

@@ -1,6 +1,8 @@
 #include "platform/ProcessToolRunner.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lorvane;
@@ -21,6 +23,8 @@ private Q_SLOTS:
         QTest::newRow("failure") << QStringLiteral("echo no; exit 3") << 3 << QByteArray("no\n");
         QTest::newRow("killed by a signal") << QStringLiteral("echo half; kill -9 $$") << -1 << QByteArray("half\n");
         QTest::newRow("much output") << QStringLiteral("head -c 300000 /dev/zero") << 0 << QByteArray(300000, '\0');
+        QTest::newRow("output past the limit kept to it")
+            << QStringLiteral("head -c 5000000 /dev/zero") << 0 << QByteArray(ProcessToolRunner::kOutputLimit, '\0');
     }
 
     void toolsReportStatusAndOutput()
@@ -54,6 +58,29 @@ private Q_SLOTS:
         QVERIFY(result.output.startsWith("started\n"));
         // Far below the tool's own ten minutes, with room for a loaded machine.
         QVERIFY2(clock.elapsed() < 60'000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // What the tool started goes with it: a child left running would outlive the install that ran it.
+    void processesTheToolStartedAreStoppedWithIt()
+    {
+        QTemporaryDir folder;
+        const QString pidFile = folder.filePath(QStringLiteral("child"));
+        const QString script = QStringLiteral("sleep 600 & echo $! > '%1'; echo started; wait").arg(pidFile);
+        const ToolRunner::Result result = ProcessToolRunner(300ms).run(QStringLiteral("/bin/sh"), {"-c", script});
+        QCOMPARE(result.status, -1);
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray child = file.readAll().trimmed();
+        QVERIFY(!child.isEmpty());
+        // Gone, or a zombie waiting for a parent that reaps it: either way no longer running.
+        const auto running = [&child] {
+            QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(child) + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = stat.readAll();
+            return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 20000);
     }
 };
 

@@ -36,6 +36,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The stand-in service could not listen on 127.0.0.1.\n");
         return 1;
     }
+    // Any user of the computer can reach the stand-in: nobody may guess the values it hands out.
+    service.setRandomIdentifiers(true);
     // A job reports progress a few times before it completes, as a real one does.
     service.pollsUntilComplete = 3;
     service.styleProfiles = QJsonArray{readyStyle()};

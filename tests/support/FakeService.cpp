@@ -3,11 +3,14 @@
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <sys/socket.h>
 
 namespace lorvane::test {
 
@@ -15,6 +18,8 @@ namespace {
 
 const char* const kBufferProperty = "fakeServiceBuffer";
 const char* const kBusyProperty = "fakeServiceBusy";
+const char* const kRefusedProperty = "fakeServiceRefused";
+const char* const kDroppedProperty = "fakeServiceDropped";
 
 QByteArray base64Url(const QByteArray& bytes)
 {
@@ -42,10 +47,14 @@ QByteArray reason(int status)
         return "Not Found";
     case 409:
         return "Conflict";
+    case 413:
+        return "Content Too Large";
     case 422:
         return "Unprocessable Entity";
     case 429:
         return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     default:
@@ -254,14 +263,24 @@ QList<RecordedRequest> FakeService::requestsTo(const QByteArray& method, const Q
 
 QJsonObject FakeService::issueTokens()
 {
-    const QString access = QStringLiteral("access-%1").arg(++m_counter);
-    const QString refresh = QStringLiteral("refresh-%1").arg(m_counter);
+    const QString serial = nextSerial();
+    const QString access = QStringLiteral("access-") + serial;
+    const QString refresh = QStringLiteral("refresh-") + serial;
     m_accessTokens.insert(access);
     m_refreshTokens.insert(refresh);
     return QJsonObject{{QStringLiteral("access_token"), access},
                        {QStringLiteral("refresh_token"), refresh},
                        {QStringLiteral("expires_in"), m_tokenLifetime},
                        {QStringLiteral("device_id"), QStringLiteral("device-1")}};
+}
+
+QString FakeService::nextSerial()
+{
+    if (!m_random)
+        return QString::number(++m_counter);
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return QString::fromLatin1(base64Url(bytes));
 }
 
 void FakeService::revokeAllTokens()
@@ -303,12 +322,30 @@ void FakeService::onNewConnection()
 
 void FakeService::readFrom(QTcpSocket* socket)
 {
+    if (socket->property(kRefusedProperty).toBool()) {
+        // Read and dropped until the client closes, so that the answer reaches it: a connection closed on
+        // data still arriving is reset, and the reset takes the answer with it. A client that never stops
+        // is cut off.
+        const qint64 dropped = socket->property(kDroppedProperty).toLongLong() + socket->readAll().size();
+        socket->setProperty(kDroppedProperty, dropped);
+        if (dropped > kHeaderLimit + kBodyLimit)
+            socket->abort();
+        return;
+    }
     // One request at a time per connection: the next is parsed only once the current one is answered.
     QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
     socket->setProperty(kBufferProperty, buffer);
-    if (socket->property(kBusyProperty).toBool())
+    if (socket->property(kBusyProperty).toBool()) {
+        // A client that sends on while its request waits for an answer gets no further than one request.
+        if (buffer.size() > kHeaderLimit + kBodyLimit)
+            socket->abort();
         return;
+    }
     const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end > kHeaderLimit || (end < 0 && buffer.size() > kHeaderLimit)) {
+        refuse(socket, 431);
+        return;
+    }
     if (end < 0)
         return;
     const QList<QByteArray> lines = buffer.left(end).split('\n');
@@ -332,8 +369,14 @@ void FakeService::readFrom(QTcpSocket* socket)
         const QByteArray name = line.left(colon).trimmed();
         const QByteArray value = line.mid(colon + 1).trimmed();
         request.headers.append({name, value});
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-            length = value.toLongLong();
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            length = value.toLongLong(&ok);
+            if (!ok || length < 0 || length > kBodyLimit) {
+                refuse(socket, 413);
+                return;
+            }
+        }
     }
     if (buffer.size() < end + 4 + length)
         return;
@@ -387,6 +430,24 @@ void FakeService::sendReply(QTcpSocket* socket, const FakeReply& reply)
         QTimer::singleShot(0, socket, [this, socket] { readFrom(socket); });
 }
 
+void FakeService::refuse(QTcpSocket* socket, int status)
+{
+    // Whatever else the client sends is not kept: once the answer is out, this side of the connection ends.
+    socket->setProperty(kRefusedProperty, true);
+    socket->setProperty(kBufferProperty, QByteArray());
+    const FakeReply reply = FakeReply::detail(status, QStringLiteral("Request too large."));
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
+                  "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body);
+    const auto endWriting = [socket] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, endWriting);
+    socket->flush();
+    endWriting();
+}
+
 std::optional<FakeReply> FakeService::scripted(const RecordedRequest& request)
 {
     // A script for the request's exact query wins over one for the path alone.
@@ -424,7 +485,7 @@ FakeReply FakeService::serve(const RecordedRequest& request)
             return FakeReply::raw(404, "<html>Unknown sign-in.</html>", "text/html");
         if (!isBase64Url43(signIn->first))
             return FakeReply::raw(400, "<html>Bad challenge.</html>", "text/html");
-        const QString code = QStringLiteral("code-%1").arg(++m_counter);
+        const QString code = QStringLiteral("code-") + nextSerial();
         m_codes.insert(code, signIn->first);
         QUrl callback(QStringLiteral("lorvane://auth/callback"));
         QUrlQuery query;
@@ -467,7 +528,7 @@ FakeReply FakeService::serveAuth(const RecordedRequest& request, const QString& 
         if (!isBase64Url43(challenge) || body.value(QLatin1String("code_challenge_method")) != QLatin1String("S256") ||
             state.isEmpty() || !body.value(QLatin1String("device_name")).isString())
             return badRequest(QStringLiteral("Invalid sign-in request."));
-        const QString id = QStringLiteral("signin-%1").arg(++m_counter);
+        const QString id = QStringLiteral("signin-") + nextSerial();
         m_signIns.insert(id, {challenge, state});
         QUrl page = origin();
         page.setPath(QStringLiteral("/desktop/authorize/") + id);
@@ -541,7 +602,7 @@ FakeReply FakeService::serveJobs(const RecordedRequest& request, const QStringLi
         if (const auto known = m_jobsByKey.constFind(key); known != m_jobsByKey.constEnd())
             return FakeReply::json(jobView(m_jobs.value(*known), true));
         Job job;
-        job.id = QStringLiteral("job-%1").arg(++m_counter);
+        job.id = QStringLiteral("job-") + nextSerial();
         job.word = word;
         job.status = QStringLiteral("queued");
         job.text = body.value(QLatin1String("text")).toString();
@@ -589,7 +650,7 @@ FakeReply FakeService::serveStyle(const RecordedRequest& request, const QStringL
         for (const QJsonValue& sample : samples.toArray())
             words += sample.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
         styleProfiles.append(QJsonObject{{QStringLiteral("language"), body.value(QLatin1String("language"))},
-                                         {QStringLiteral("revision"), QStringLiteral("rev-%1").arg(++m_counter)},
+                                         {QStringLiteral("revision"), QStringLiteral("rev-") + nextSerial()},
                                          {QStringLiteral("state"), QStringLiteral("building")},
                                          {QStringLiteral("word_count"), words},
                                          {QStringLiteral("sample_count"), samples.toArray().size()}});

@@ -109,6 +109,15 @@ public:
     void setTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
     /// Makes every issued token invalid, as a server-side sign-out everywhere would.
     void revokeAllTokens();
+    /// Hands out random sign-in identifiers, codes, tokens, job identifiers and revisions, as the real
+    /// service does, instead of numbered ones that tests can name. The stand-in that serves a desktop
+    /// session turns this on: any local user can reach it, and must not guess another user's values.
+    void setRandomIdentifiers(bool random) { m_random = random; }
+
+    /// The most a request's line and headers may hold; past it the service answers 431 and closes.
+    static constexpr qsizetype kHeaderLimit = 64 * 1024;
+    /// The most a request's body may hold; past it the service answers 413 and closes.
+    static constexpr qsizetype kBodyLimit = 16 * 1024 * 1024;
     bool isValidAccessToken(const QString& token) const { return m_accessTokens.contains(token); }
 
     /// The reply of GET "/account"; JSON null means no account.
@@ -140,6 +149,9 @@ private:
     void readFrom(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const RecordedRequest& request);
     void sendReply(QTcpSocket* socket, const FakeReply& reply);
+    void refuse(QTcpSocket* socket, int status);
+    /// The distinguishing part of the next value handed out: a number, or random text.
+    QString nextSerial();
     std::optional<FakeReply> scripted(const RecordedRequest& request);
     FakeReply serve(const RecordedRequest& request);
     FakeReply serveAuth(const RecordedRequest& request, const QString& path);
@@ -158,6 +170,7 @@ private:
 
     qint64 m_tokenLifetime = 3600;
     int m_counter = 0;
+    bool m_random = false;
     QSet<QString> m_accessTokens;
     QSet<QString> m_refreshTokens;
     /// Sign-in requests by identifier: code challenge and state.

@@ -13,11 +13,11 @@ bool isData(const QString& target)
     return !target.isEmpty() && !requests.contains(target);
 }
 
-bool isPlainText(const QString& target)
+bool isXTextEncoding(const QString& target)
 {
     static const QStringList encodings{QStringLiteral("UTF8_STRING"), QStringLiteral("STRING"), QStringLiteral("TEXT"),
                                        QStringLiteral("COMPOUND_TEXT")};
-    return target.startsWith(QLatin1String("text/plain")) || encodings.contains(target);
+    return encodings.contains(target);
 }
 
 std::vector<qsizetype> fetchOrder(const QStringList& types)

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QtGlobal>
 
@@ -480,7 +481,14 @@ bool X11Applications::sendKeystroke(EditKey key, qint32 processIdentifier)
     std::optional<xcb_keycode_t> shift;
     if (const auto active = x->activeWindow()) {
         const auto [instanceName, className] = x->windowClass(*active);
-        if (TerminalWindows::isTerminal(instanceName, className)) {
+        const auto pid = x->processOf(*active);
+        const QString program = pid ? QFileInfo(QStringLiteral("/proc/%1/exe").arg(*pid)).symLinkTarget() : QString();
+        const TerminalWindows::EditShortcuts shortcuts = TerminalWindows::forWindow(instanceName, className, program);
+        if (shortcuts == TerminalWindows::EditShortcuts::none) {
+            qCInfo(lcApplications) << "no copy or paste keystroke for the terminal" << className;
+            return false;
+        }
+        if (shortcuts == TerminalWindows::EditShortcuts::controlShift) {
             shift = x->keycode(symbols.get(), kKeysymShiftL);
             if (!shift)
                 shift = x->keycode(symbols.get(), kKeysymShiftR);

@@ -10,6 +10,40 @@
 
 namespace lorvane {
 
+namespace {
+
+/// Clipboard data that hands out exactly the bytes it was given. `QMimeData` itself parses a
+/// "text/uri-list" into URLs and writes them back with its own line ends, so a restored clipboard would
+/// no longer be the one that was saved.
+class SavedMimeData final : public QMimeData
+{
+public:
+    /// The first data of a type wins.
+    void add(const QString& type, const QByteArray& bytes)
+    {
+        if (m_types.contains(type))
+            return;
+        m_types.append(type);
+        m_data.append(bytes);
+    }
+
+    bool hasFormat(const QString& type) const override { return m_types.contains(type); }
+    QStringList formats() const override { return m_types; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        const qsizetype index = m_types.indexOf(type);
+        return index < 0 ? QVariant() : QVariant(m_data.at(index));
+    }
+
+private:
+    QStringList m_types;
+    QList<QByteArray> m_data;
+};
+
+} // namespace
+
 X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent)
 {
     // Qt reports a write of ours while we already own the clipboard; those are counted where they are
@@ -75,12 +109,10 @@ void X11Clipboard::restore(const SavedClipboard& saved)
         return;
     }
     // Taking the selection over replaces whatever was there, so clearing first would only add a change.
-    auto data = std::make_unique<QMimeData>();
+    auto data = std::make_unique<SavedMimeData>();
     for (const auto& item : saved) {
-        for (const auto& [type, bytes] : item) {
-            if (!data->hasFormat(type))
-                data->setData(type, bytes);
-        }
+        for (const auto& [type, bytes] : item)
+            data->add(type, bytes);
     }
     clipboard->setMimeData(data.release(), QClipboard::Clipboard);
     ++m_changes;

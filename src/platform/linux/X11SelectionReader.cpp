@@ -219,28 +219,33 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
             break;
         }
     }
-    // Every type the owner offers (files a file manager copied, an application's own formats) comes back,
-    // in the owner's order; only the plain-text encodings collapse into one.
-    std::vector<std::optional<std::pair<QString, QByteArray>>> fetched(size_t(targets.size()));
+    // Every type the owner offers (files a file manager copied, an application's own formats, text under a
+    // MIME name) comes back with its own bytes, in the owner's order. X's own text encodings and a
+    // "text/plain" of unknown encoding give way to the best UTF-8 text, kept as "text/plain".
+    const QString plainType = QStringLiteral("text/plain");
+    std::vector<std::vector<std::pair<QString, QByteArray>>> fetched(size_t(targets.size()));
     qsizetype total = 0;
     for (const qsizetype i : ClipboardTypes::fetchOrder(targets)) {
         const QString& target = targets.at(i);
         const bool isPlain = target == plain;
-        if (!isPlain && ClipboardTypes::isPlainText(target))
+        if (!isPlain && (target == plainType || ClipboardTypes::isXTextEncoding(target)))
             continue;
         auto bytes = x.convert(window, clipboard, atoms[i], nextProperty(), incr, maxBytes - total, deadline);
         if (deadline.hasExpired())
             break;
         if (!bytes)
             continue;
-        if (isPlain && target == QLatin1String("STRING"))
-            bytes = QString::fromLatin1(*bytes).toUtf8();
         total += bytes->size();
-        fetched[size_t(i)].emplace(isPlain ? QStringLiteral("text/plain") : target, *bytes);
+        std::vector<std::pair<QString, QByteArray>>& kept = fetched[size_t(i)];
+        if (isPlain)
+            kept.emplace_back(plainType,
+                              target == QLatin1String("STRING") ? QString::fromLatin1(*bytes).toUtf8() : *bytes);
+        if (!ClipboardTypes::isXTextEncoding(target) && target != plainType)
+            kept.emplace_back(target, *bytes);
     }
-    for (auto& pair : fetched) {
-        if (pair)
-            item.push_back(std::move(*pair));
+    for (auto& pairs : fetched) {
+        for (auto& pair : pairs)
+            item.push_back(std::move(pair));
     }
     return {item};
 }

@@ -23,6 +23,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
 #include <cmath>
 #include <coroutine>
 
@@ -108,24 +109,31 @@ double retryDelay(const QNetworkReply* reply)
     return seconds;
 }
 
+/// How much of a reply the network layer may hold unread.
+constexpr qint64 kReadChunk = 256 * 1024;
+
 /// The most of the service's "detail" text a message shows; a sentence or two, never a page.
 constexpr qsizetype kDetailLimit = 300;
 
-/// Characters that reorder the text around them (embeddings, overrides and isolates): in a message they
-/// could make it read as something else.
-bool isDirectionControl(char32_t character)
+/// Invisible format characters: direction embeddings, overrides, isolates and marks, which reorder the text
+/// around them, and zero-width spaces and joiners of words, which hide where one word ends. In a message they
+/// could make it read as something else. The zero-width joiner and non-joiner stay: scripts and emoji are
+/// shaped with them.
+bool isHiddenFormat(char32_t character)
 {
-    return (character >= 0x202A && character <= 0x202E) || (character >= 0x2066 && character <= 0x2069);
+    if (character == 0x200C || character == 0x200D)
+        return false;
+    return QChar::category(character) == QChar::Other_Format;
 }
 
-/// The service's "detail" text made fit to show: control and direction characters dropped (line breaks and
+/// The service's "detail" text made fit to show: control and hidden format characters dropped (line breaks and
 /// tabs become spaces), white space runs joined, and cut after `kDetailLimit` characters with an ellipsis.
 QString shownDetail(const QString& detail)
 {
     QString kept;
     bool cut = false;
     for (const char32_t character : QStringView(detail).toUcs4()) {
-        if (isDirectionControl(character))
+        if (isHiddenFormat(character))
             continue;
         const bool space = QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control;
         if (space) {
@@ -249,6 +257,14 @@ QString APIClient::pathSegment(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+bool APIClient::isJobId(const QString& id)
+{
+    if (id.isEmpty() || id.size() > kJobIdLimit || id == QLatin1String(".") || id == QLatin1String(".."))
+        return false;
+    return std::none_of(id.cbegin(), id.cend(),
+                        [](QChar character) { return character.category() == QChar::Other_Control; });
+}
+
 void APIClient::setTimeouts(int requestMs, int resourceMs)
 {
     m_requestTimeoutMs = requestMs;
@@ -315,7 +331,13 @@ QCoro::Task<JobResult> APIClient::submit(PendingJob job, std::stop_token stop)
     }
     const QByteArray reply = co_await authenticatedCall(std::move(path), QStringLiteral("POST"), Json::compact(body),
                                                         job.key, std::move(stop));
-    co_return JobResult::fromJson(detail::parseReply(reply));
+    JobResult accepted = JobResult::fromJson(detail::parseReply(reply));
+    if (!isJobId(accepted.id)) {
+        qCWarning(lcService) << "submission reply with an unusable job identifier of" << accepted.id.size()
+                             << "characters refused";
+        throw ContractError();
+    }
+    co_return accepted;
 }
 
 QCoro::Task<QByteArray> APIClient::authenticatedCall(QString path, QString method, std::optional<QByteArray> body,
@@ -458,23 +480,44 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
         reply->abort();
     });
     deadline->start(m_resourceTimeoutMs);
-    // The body is read as it arrives and counted, so a reply past the limit is never held whole.
-    QByteArray data;
+    // Without a bound the network layer reads on into its own buffer for as long as the peer sends, and a
+    // fast peer fills the memory before the abort below runs. Bounded, it takes more from the connection
+    // only as this call reads.
+    reply->setReadBufferSize(kReadChunk);
+    // The body is read as it arrives and counted, so a reply past the limit is never held whole. It is kept
+    // as the pieces that arrived: one growing buffer would be copied as it grows and, for a moment, held
+    // twice.
+    QByteArrayList arrived;
+    qsizetype received = 0;
     bool tooLarge = false;
-    const auto take = [reply, &data, &tooLarge] {
-        if (tooLarge || !reply->isOpen())
+    const auto take = [reply, &arrived, &received, &tooLarge] {
+        if (!reply->isOpen())
             return;
-        data += reply->readAll();
-        if (data.size() > kReplyLimit) {
+        // Counted before it is taken: the body held never grows past the limit. An announced length past it
+        // ends the reply before any of the body is read.
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!tooLarge && (received + reply->bytesAvailable() > kReplyLimit || announced > kReplyLimit)) {
             tooLarge = true;
-            data.clear();
+            arrived.clear();
             // Queued, like the caller's abort: aborting here would resume this coroutine inside the signal.
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
+        if (tooLarge) {
+            // Whatever the network layer still hands over before the abort is dropped as it comes.
+            reply->skip(reply->bytesAvailable());
+            return;
+        }
+        QByteArray piece = reply->readAll();
+        received += piece.size();
+        arrived.append(std::move(piece));
     };
     const QMetaObject::Connection reading = connect(reply, &QNetworkReply::readyRead, reply, take);
+    const QMetaObject::Connection announcing = connect(reply, &QNetworkReply::metaDataChanged, reply, take);
     // Also when this call is dropped while it waits: the connection refers to the call's own variables.
-    const auto stopReading = qScopeGuard([reading] { QObject::disconnect(reading); });
+    const auto stopReading = qScopeGuard([reading, announcing] {
+        QObject::disconnect(reading);
+        QObject::disconnect(announcing);
+    });
     {
         QPointer<QNetworkReply> target(reply);
         // Aborting from inside the stop request would resume this coroutine in the middle of it; a queued
@@ -511,6 +554,8 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
     if (!status.isValid())
         throw APIError(0, kServerUnavailable);
     const int code = status.toInt();
+    QByteArray data = arrived.size() == 1 ? arrived.takeFirst() : arrived.join();
+    arrived.clear();
     if (code < 200 || code > 299)
         throw APIError(code, errorMessage(data), retryDelay(reply));
     co_return data;

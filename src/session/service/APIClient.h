@@ -106,6 +106,11 @@ public:
     /// URLs is percent-encoded, so an identifier or code taken from data can neither add segments nor start
     /// a query. A segment that is only "." or ".." cannot be sent at all: the request fails with status 0.
     static QString pathSegment(const QString& text);
+    /// Whether `id`, a job identifier the service handed out, can name the job in a request path: not empty,
+    /// neither "." nor "..", no control character, at most `kJobIdLimit` characters.
+    static bool isJobId(const QString& id);
+    /// The longest job identifier taken from the service; real ones are short tokens.
+    static constexpr qsizetype kJobIdLimit = 256;
 
     /// The origin this client talks to.
     QUrl origin() const { return m_origin; }
@@ -146,7 +151,9 @@ public:
                                         std::optional<QString> key, bool authenticated, std::stop_token stop = {});
 
     /// Submits a job under its idempotency key and returns the service's first view of it. A document that
-    /// breaks the contract throws `ContractError` and nothing is sent; otherwise errors as for `request`.
+    /// breaks the contract throws `ContractError` and nothing is sent; a reply whose job identifier fails
+    /// `isJobId` throws `ContractError` too, as such a job could never be polled or stopped; otherwise errors
+    /// as for `request`.
     QCoro::Task<JobResult> submit(PendingJob job, std::stop_token stop = {});
 
 private:

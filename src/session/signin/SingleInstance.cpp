@@ -45,8 +45,15 @@ QString SingleInstance::defaultName()
     QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!TemporaryFolder::isPrivate(directory))
         directory = TemporaryFolder::userPrivate();
-    if (directory.isEmpty())
+    if (directory.isEmpty()) {
+        // Without XDG_RUNTIME_DIR both folders lie in the shared temporary folder, where another user can
+        // take their names first. That only turns the single instance off; it is said, as it may be on purpose.
+        qCWarning(lcInstance).noquote() << "single instance is off: no runtime directory and no private folder in"
+                                        << QDir::tempPath() << "(XDG_RUNTIME_DIR is"
+                                        << (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ? "unset)" : "not usable)")
+                                        << "- another user of this computer may have taken their names";
         return {};
+    }
     return QDir(directory).filePath(QString::fromLatin1(kBundleIdentifier) + QLatin1String(".instance"));
 }
 
@@ -104,12 +111,16 @@ void SingleInstance::accept()
 
 void SingleInstance::readFrom(QLocalSocket* socket)
 {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaximumMessage)
+    // A line longer than a message can be is dropped whole: cut short, a URL could still read as a callback.
+    const qsizetype end = socket->peek(kMaximumMessage + 1).indexOf('\n');
+    if (end < 0) {
+        if (socket->bytesAvailable() > kMaximumMessage) {
+            qCInfo(lcInstance) << "ignored an overlong message of another launch";
             socket->abort();
+        }
         return;
     }
-    const QByteArray line = socket->readLine(kMaximumMessage).trimmed();
+    const QByteArray line = socket->read(end + 1).trimmed();
     socket->write(kAcknowledge);
     socket->flush();
     socket->disconnectFromServer();
@@ -147,6 +158,12 @@ bool SingleInstance::handOff(const QString& name, const QStringList& arguments, 
     if (!LocalPeer::isSameUser(socket.socketDescriptor())) {
         qCWarning(lcInstance) << "the single-instance channel belongs to another user";
         return false;
+    }
+    // No callback is this long. The running instance would not take it, and a second instance must not
+    // start beside it for it either: the launch ends with nothing handed over.
+    if (message.size() > kMaximumMessage) {
+        qCWarning(lcInstance) << "refused a URL of" << message.size() << "bytes; nothing handed over";
+        return true;
     }
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs))

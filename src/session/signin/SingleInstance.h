@@ -38,8 +38,9 @@ public:
 
     /// What a second launch does with its command-line arguments (without the program name): passes the
     /// first "lorvane:" URL among them, or else a request to show, to the instance listening on `name`.
-    /// True when that instance took it, so the launch can exit; false when no instance of this user answered
-    /// (a listener of another user is told nothing).
+    /// True when that instance took it, so the launch can exit, and also when a URL too long to be a callback
+    /// was refused with nothing handed over; false when no instance of this user answered (a listener of
+    /// another user is told nothing).
     static bool handOff(const QString& name, const QStringList& arguments, int timeoutMs = kHandOffTimeoutMs);
 
 Q_SIGNALS:

@@ -146,6 +146,14 @@ QCoro::Task<void> AppState::run()
     setBusy(true);
     setStatus(kConnecting);
     if (m_pending->id) {
+        if (!APIClient::isJobId(*m_pending->id)) {
+            // Saved before identifiers were checked: such a job can never be polled or stopped.
+            setBusy(false);
+            setPending(std::nullopt);
+            handle(std::make_exception_ptr(ContractError()));
+            m_storage->save();
+            co_return;
+        }
         startPolling(*m_pending->id, m_pending->mode);
         co_return;
     }

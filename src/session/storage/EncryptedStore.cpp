@@ -190,6 +190,11 @@ QString folder()
     if (!info.isDir()) {
         QDir().mkpath(info.absolutePath());
         QDir().mkdir(path, kFolderPermissions);
+    } else if (info.ownerId() != ::geteuid()) {
+        // Its owner could read every sealed file's name and replace the files: nothing is kept there.
+        qCWarning(lcEncryptedStore).noquote()
+            << "The store folder" << path << "belongs to another user; drafts are not saved or read there";
+        return {};
     } else if ((info.permissions() & kOthersPermissions) != 0 && info.ownerId() == ::geteuid()) {
         // A folder made by an older version, a restored backup or the user may let others list the
         // workspace file names (the account identifiers); it is closed again before it is used.

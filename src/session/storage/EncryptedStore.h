@@ -50,7 +50,8 @@ private:
 
 /// The store's folder, "Lorvane" in the user's data location, created with permissions 0700 when missing
 /// and closed to others again when it is found open.
-/// Empty when the system names no data location.
+/// Empty when the system names no data location, and when the folder belongs to another user (said in the
+/// log): then every read and write fails with `fileAccess`.
 QString folder();
 
 /// Puts the store's folder somewhere else; an empty path restores the default. For tests.

@@ -12,7 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr fs::perms kKeptPermissions = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+// Nobody but the owner may change the installed program: write access for the group or everyone on the
+// image is dropped, as are the set-id bits.
+constexpr fs::perms kKeptPermissions = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec;
 
 fs::path pathOf(const QString& path)
 {

@@ -91,6 +91,32 @@ private Q_SLOTS:
         }
     }
 
+    void restoreGivesBackEveryTypeByteForByte_data()
+    {
+        QTest::addColumn<Pairs>("saved");
+        QTest::newRow("file list with plain line feeds")
+            << Pairs{{"text/uri-list", "file:///home/u/Documents/report%202026.txt\nfile:///tmp/x\n"},
+                     {"text/plain", "report 2026.txt"}};
+        QTest::newRow("text under a MIME name with a charset")
+            << Pairs{{"text/plain;charset=utf-8", "Gr\xc3\xbc\xc3\x9f\x65"}, {"text/plain", "Gr\xc3\xbc\xc3\x9f\x65"}};
+        QTest::newRow("private bytes") << Pairs{{"application/x-private", QByteArray("\0\r\n\xff", 4)}};
+    }
+
+    // What was saved comes back as it was, in every type, however Qt would otherwise normalise it.
+    void restoreGivesBackEveryTypeByteForByte()
+    {
+        QFETCH(Pairs, saved);
+        X11Clipboard clipboard;
+        clipboard.restore({saved});
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        for (const auto& [type, bytes] : saved) {
+            QVERIFY2(data->formats().contains(type), qPrintable(type));
+            QCOMPARE(data->data(type), bytes);
+        }
+        QCOMPARE(clipboard.save(), SavedClipboard{saved});
+    }
+
     void restoreAndChangeCount()
     {
         offer({{"text/plain", "mine"}, {"text/html", "<i>mine</i>"}});

@@ -17,8 +17,17 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <QFile>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <optional>
 #include <stop_token>
+#include <thread>
 
 using namespace lorvane;
 using namespace lorvane::test;
@@ -45,6 +54,109 @@ PendingJob job(ToolMode mode, std::optional<QString> styleRevision, std::optiona
     // Set directly, so a Ravizezu job can carry a target too and prove the client leaves it out.
     pending.translationTarget = target;
     return pending;
+}
+
+/// A hostile service on 127.0.0.1: it answers the first request with a body announced as a gigabyte, or
+/// with no length (the body then ends when the connection does), and sends as fast as the connection takes
+/// it until the peer closes. It runs on a thread of its own with one fixed chunk, so the test process holds
+/// nothing of what it sends.
+class FloodingPeer
+{
+public:
+    explicit FloodingPeer(bool announced) : m_announced(announced)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodingPeer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+
+    QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    bool isListening() const { return m_port != 0; }
+    /// The connection was closed by the client and the peer has stopped sending.
+    bool ended() const { return m_ended; }
+    qint64 sent() const { return m_sent; }
+
+private:
+    bool wait(int fd, short events)
+    {
+        pollfd entry{fd, events, 0};
+        while (!m_stop) {
+            const int ready = ::poll(&entry, 1, 100);
+            if (ready > 0)
+                return true;
+            if (ready < 0)
+                return false;
+        }
+        return false;
+    }
+
+    void serve()
+    {
+        if (!wait(m_listener, POLLIN))
+            return;
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        QByteArray request;
+        char incoming[4096];
+        while (!request.contains("\r\n\r\n") && wait(connection, POLLIN)) {
+            const ssize_t got = ::recv(connection, incoming, sizeof incoming, 0);
+            if (got <= 0)
+                break;
+            request.append(incoming, got);
+        }
+        const QByteArray head = m_announced ? "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                              "Content-Length: 1073741824\r\n\r\n"
+                                            : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                              "Connection: close\r\n\r\n";
+        const QByteArray chunk(64 * 1024, ' ');
+        bool headSent = false;
+        while (wait(connection, POLLOUT)) {
+            const QByteArray& piece = headSent ? chunk : head;
+            const ssize_t written = ::send(connection, piece.constData(), piece.size(), MSG_NOSIGNAL);
+            if (written <= 0)
+                break;
+            headSent = true;
+            m_sent += written;
+        }
+        ::close(connection);
+        m_ended = true;
+    }
+
+    bool m_announced;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_ended = false;
+    std::atomic<qint64> m_sent = 0;
+    std::thread m_thread;
+};
+
+/// A figure of this process from /proc/self/status, in bytes; -1 when it cannot be read.
+qint64 memoryFigure(const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
 }
 
 } // namespace
@@ -360,6 +472,12 @@ private Q_SLOTS:
         QTest::newRow("control and direction characters dropped")
             << FakeReply::detail(400, QStringLiteral("Bad\u202e reply\u0000\u0007\r\n  here\u2066.\u202c")) << 400
             << QStringLiteral("Bad reply here.") << 5.0;
+        QTest::newRow("direction marks and zero-width spaces dropped")
+            << FakeReply::detail(400, QStringLiteral("Pay\u200e \u200fnow\u061c at\u200b ex\ufeffample\u2060.com"))
+            << 400 << QStringLiteral("Pay now at example.com") << 5.0;
+        QTest::newRow("joiners that shape text kept")
+            << FakeReply::detail(400, QStringLiteral("\U0001F469\u200D\U0001F4BB \u0645\u200C\u06CC")) << 400
+            << QStringLiteral("\U0001F469\u200D\U0001F4BB \u0645\u200C\u06CC") << 5.0;
         QTest::newRow("long detail cut") << FakeReply::detail(400, QString(2'000'000, QLatin1Char('a'))) << 400
                                          << QString(300, QLatin1Char('a')) + QChar(0x2026) << 5.0;
         QTest::newRow("cut keeps a character whole")
@@ -419,6 +537,40 @@ private Q_SLOTS:
         QCOMPARE(error->status, 0);
         QCOMPARE(error->errorDescription(), QStringLiteral("Server unavailable."));
         QVERIFY(m_client->tokens());
+    }
+
+    // A service that sends without end as fast as it can is cut off at the limit: the program's memory grows
+    // by no more than the limit and a little, however much the service has ready to send.
+    void endlessReplyStaysWithinTheLimit_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("a gigabyte announced") << true;
+        QTest::newRow("no length announced") << false;
+    }
+
+    void endlessReplyStaysWithinTheLimit()
+    {
+        QFETCH(bool, announced);
+        FloodingPeer peer(announced);
+        QVERIFY(peer.isListening());
+        APIClient client(peer.origin());
+        // Writing 5 resets the peak figure, so the peak is this request's.
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+            QSKIP("the peak memory figure cannot be reset here");
+        clearRefs.close();
+        const qint64 before = memoryFigure("VmRSS");
+        QVERIFY(before > 0);
+
+        const auto outcome = await(
+            client.requestData(QStringLiteral("/style"), QStringLiteral("GET"), std::nullopt, std::nullopt, false));
+        const auto error = outcome.errorAs<APIError>();
+        QVERIFY(error);
+        QCOMPARE(error->status, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.ended(), 30000);
+        const qint64 grown = memoryFigure("VmHWM") - before;
+        QVERIFY2(grown < APIClient::kReplyLimit + 8 * 1024 * 1024,
+                 qPrintable(QStringLiteral("grew by %1 bytes while the service sent %2").arg(grown).arg(peer.sent())));
     }
 
     void transportFailuresStayApartFromServiceErrors()
@@ -608,6 +760,39 @@ private Q_SLOTS:
         QCOMPARE(stopping.value->status, QStringLiteral("cancelling"));
         const auto stopped = await(m_client->request<JobResult>(otherPath, QStringLiteral("GET")));
         QCOMPARE(stopped.value->status, QStringLiteral("cancelled"));
+    }
+
+    void submitRefusesAnUnusableJobId_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("plain") << QStringLiteral("job-7") << true;
+        QTest::newRow("longest") << QString(APIClient::kJobIdLimit, QLatin1Char('a')) << true;
+        QTest::newRow("slash kept as one segment") << QStringLiteral("a/b") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("dot") << QStringLiteral(".") << false;
+        QTest::newRow("parent") << QStringLiteral("..") << false;
+        QTest::newRow("line feed") << QStringLiteral("job\n7") << false;
+        QTest::newRow("escape") << QStringLiteral("job\x1b[2J") << false;
+        QTest::newRow("one too long") << QString(APIClient::kJobIdLimit + 1, QLatin1Char('a')) << false;
+        QTest::newRow("eight million") << QString(8'000'000, QLatin1Char('a')) << false;
+    }
+
+    void submitRefusesAnUnusableJobId()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, usable);
+        signIn();
+        m_service->script("POST", QStringLiteral("/analyze"),
+                          {FakeReply::json(QJsonObject{{"id", id}, {"status", "queued"}})});
+        const auto outcome = await(m_client->submit(job(ToolMode::ravizezu, std::nullopt, std::nullopt)));
+        QCOMPARE(APIClient::isJobId(id), usable);
+        if (usable) {
+            QVERIFY(outcome.value);
+            QCOMPARE(outcome.value->id, id);
+        } else {
+            QVERIFY(outcome.errorAs<ContractError>());
+        }
     }
 
     void submitRefusesABrokenDocument()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +128,39 @@ private Q_SLOTS:
         }
     }
 
+    // A URL past what a message may hold is refused by the launch: nothing is handed over, and no second
+    // instance starts beside the running one.
+    void overlongCallbackIsRefused()
+    {
+        SingleInstance instance(m_name);
+        QVERIFY(instance.listen());
+        QSignalSpy callbacks(&instance, &SingleInstance::callbackReceived);
+        QSignalSpy shows(&instance, &SingleInstance::showRequested);
+
+        const QString url =
+            QStringLiteral("lorvane://auth/callback?state=s&code=") + QString(17 * 1024, QLatin1Char('c'));
+        QCOMPARE(launch(m_name, {url}), 0);
+        // A message that did arrive would be read before this probe's.
+        QCOMPARE(launch(m_name, {}), 0);
+        QTRY_COMPARE(shows.size(), 1);
+        QCOMPARE(callbacks.size(), 0);
+    }
+
+    // Cut at the limit, an overlong line could still read as a callback: it is dropped whole.
+    void overlongMessageIsDroppedWhole()
+    {
+        SingleInstance instance(m_name);
+        QVERIFY(instance.listen());
+        QSignalSpy callbacks(&instance, &SingleInstance::callbackReceived);
+
+        QLocalSocket socket;
+        socket.connectToServer(m_name);
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write("open lorvane://auth/callback?code=" + QByteArray(17 * 1024, 'c') + '\n');
+        QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(callbacks.size(), 0);
+    }
+
     void launchWithoutRunningInstanceGoesOn()
     {
         QCOMPARE(launch(m_name, {QStringLiteral("lorvane://auth/callback?code=1")}), 1);
@@ -207,6 +241,31 @@ private Q_SLOTS:
         QVERIFY(S_ISDIR(status.st_mode));
         QCOMPARE(status.st_uid, ::geteuid());
         QCOMPARE(status.st_mode & 0077, 0u);
+    }
+
+    // Another user can take the names of both fallback folders first: that only turns the single instance
+    // off, and the log says so.
+    void takenFallbackFoldersAreReported()
+    {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temporary = qgetenv("TMPDIR");
+        const QString shared = m_directory->filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(openToEveryone(shared));
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        qunsetenv("XDG_RUNTIME_DIR");
+        for (const QString& taken :
+             {QStringLiteral("runtime-root"), QStringLiteral("runtime-") + qEnvironmentVariable("USER"),
+              QStringLiteral("Lorvane-") + QString::number(::geteuid())}) {
+            QFile squatted(shared + QLatin1Char('/') + taken);
+            QVERIFY(taken.endsWith(QLatin1Char('-')) || squatted.open(QIODevice::WriteOnly));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^single instance is off: .*XDG_RUNTIME_DIR is unset.*another user")));
+        const QString name = SingleInstance::defaultName();
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", temporary);
+        QCOMPARE(name, QString());
     }
 
     // Even where the socket file's mode does not keep them out, other users get nothing through.

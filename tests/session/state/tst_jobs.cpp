@@ -397,6 +397,46 @@ private Q_SLOTS:
         QCOMPARE(state().status(), QStringLiteral("Complete"));
     }
 
+    void unusableJobIdIsAFailedSubmission_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("parent") << QStringLiteral("..");
+        QTest::newRow("control character") << QStringLiteral("job\x01");
+        QTest::newRow("eight million characters") << QString(8'000'000, QLatin1Char('j'));
+    }
+
+    void unusableJobIdIsAFailedSubmission()
+    {
+        QFETCH(QString, id);
+        m_fixture->service->script("POST", "/analyze",
+                                   {FakeReply::json(QJsonObject{{"id", id}, {"status", "queued"}})});
+        state().setInput(RichDocument::fromText(words(5)));
+        test::await(state().run());
+        QVERIFY(state().error());
+        QVERIFY(!state().busy());
+        QVERIFY(!state().pending() || !state().pending()->id);
+        const std::optional<StoredWorkspace> stored = saved();
+        QVERIFY(stored);
+        QVERIFY(!stored->pending || !stored->pending->id);
+        QVERIFY(EncryptedStore::readData(StoredWorkspace::fileName(QStringLiteral("acct-1")))->size() < 1024 * 1024);
+        QTest::qWait(50);
+        QCOMPARE(m_fixture->service->requestsTo("GET", "/analyze/*").size(), 0);
+    }
+
+    void savedJobWithAnUnusableIdIsDropped()
+    {
+        PendingJob job =
+            PendingJob::fromMode(ToolMode::ravizezu, RichDocument::fromText(words(5)), QStringLiteral("en"),
+                                 std::nullopt, QStringLiteral("acct-1"), std::nullopt);
+        job.id = QStringLiteral("..");
+        state().setPending(job);
+        test::await(state().run());
+        QVERIFY(state().error());
+        QVERIFY(!state().busy());
+        QCOMPARE(state().pending(), std::nullopt);
+        QVERIFY(m_fixture->service->requests().isEmpty());
+    }
+
     void backOffSchedule_data()
     {
         QTest::addColumn<QList<FakeReply>>("replies");

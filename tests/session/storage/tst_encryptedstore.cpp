@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace lorvane;
 using Status = SecretStore::Status;
@@ -150,6 +151,25 @@ private Q_SLOTS:
         EncryptedStore::save(kNote, kName);
         QCOMPARE(unixPermissions(folderPath()), kOwnerOnly);
         QCOMPARE(EncryptedStore::read<Note>(kName), kNote);
+    }
+
+    // Another user's folder (made first in a shared home, say) is never used, and the log says why.
+    void folderOfAnotherUserIsRefused()
+    {
+        QVERIFY(QDir().mkpath(folderPath()));
+        if (::chown(QFile::encodeName(folderPath()).constData(), 65534, 65534) != 0)
+            QSKIP("only the superuser can hand a folder to another user here");
+        const QRegularExpression said(QStringLiteral("store folder .* belongs to another user"));
+        QTest::ignoreMessage(QtWarningMsg, said);
+        try {
+            EncryptedStore::save(kNote, kName);
+            QFAIL("saved into another user's folder");
+        } catch (const EncryptedStore::Error& error) {
+            QCOMPARE(error.kind(), EncryptedStore::Error::Kind::fileAccess);
+        }
+        QVERIFY(QDir(folderPath()).isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, said);
+        QVERIFY_THROWS_EXCEPTION(EncryptedStore::Error, EncryptedStore::readData(kName));
     }
 
     void leftoversOfInterruptedSavesAreRemoved()

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -271,6 +273,7 @@ private Q_SLOTS:
     void verification();
     void copyRefusesEscapingLinks_data();
     void copyRefusesEscapingLinks();
+    void copyKeepsOthersFromWriting();
 
     void relaunchArguments();
     void waiterStartsProgramAfterExit();
@@ -1066,6 +1069,26 @@ void TestAppUpdate::copyRefusesEscapingLinks()
     QCOMPARE(BundleFiles::copy(source, copy), copied);
     if (copied)
         QCOMPARE(linkTarget(copy + QLatin1Char('/') + link), target);
+}
+
+void TestAppUpdate::copyKeepsOthersFromWriting()
+{
+    const QString source = path(QStringLiteral("source/Lorvane.app"));
+    makeBundle(source, "program", 101);
+    const QString folder = source + QStringLiteral("/Contents/Resources");
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/tool"), "#!/bin/sh\n");
+    QVERIFY(::chmod(QFile::encodeName(folder + QStringLiteral("/tool")).constData(), 0777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    const QString copy = path(QStringLiteral("copy/Lorvane.app"));
+    QDir().mkpath(path(QStringLiteral("copy")));
+    QVERIFY(BundleFiles::copy(source, copy));
+    struct stat status
+    {};
+    QCOMPARE(::stat(QFile::encodeName(copy + QStringLiteral("/Contents/Resources/tool")).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0755));
+    QCOMPARE(::stat(QFile::encodeName(copy + QStringLiteral("/Contents/Resources")).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0755));
 }
 
 void TestAppUpdate::relaunchArguments()
