@@ -1,7 +1,7 @@
 #include "views/ZezurezezOptions.h"
 
 #include "views/Accessibility.h"
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/ColourPairs.h"
 #include "views/brand/BrandLabel.h"
@@ -615,15 +615,13 @@ ZezurezezOptions::ZezurezezOptions(AppState& state, QWidget* parent) : QWidget(p
     for (LanguageRow* row : std::as_const(m_panel->rows))
         connect(row, &QAbstractButton::clicked, this, [this, language = row->language()] { chooseLanguage(language); });
 
-    for (const auto signal :
-         {&AppState::profilesChanged, &AppState::styleRevisionChanged, &AppState::translationEnabledChanged,
-          &AppState::translationTargetChanged, &AppState::languageChanged})
-        connect(&m_state, signal, this, &ZezurezezOptions::refresh);
+    follow(this, [this] { refresh(); })
+        .on(&m_state, &AppState::profilesChanged, &AppState::styleRevisionChanged, &AppState::translationEnabledChanged,
+            &AppState::translationTargetChanged, &AppState::languageChanged);
     // Only later changes of the pending job close the popover, not the job there is when it is built.
     if (m_state.pending())
         m_pendingKey = m_state.pending()->key;
-    connect(&m_state, &AppState::pendingChanged, this, &ZezurezezOptions::pendingDidChange);
-    refresh();
+    follow(this, [this] { pendingDidChange(); }).on(&m_state, &AppState::pendingChanged);
 }
 
 ZezurezezOptions::~ZezurezezOptions() = default;
