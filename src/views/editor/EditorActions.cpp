@@ -1,7 +1,7 @@
 #include "views/editor/EditorActions.h"
 
 #include "views/ViewBinding.h"
-#include "views/ZezurezezOptions.h"
+#include "views/options/ZezurezezOptions.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
