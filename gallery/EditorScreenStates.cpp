@@ -6,7 +6,7 @@
 #include "session/state/AppState.h"
 #include "views/Motion.h"
 #include "views/editor/EditorColumn.h"
-#include "views/panel/PanelView.h"
+#include "views/panel/PanelColumn.h"
 
 #include <QPainter>
 
@@ -75,7 +75,7 @@ QWidget* column(const std::function<void(AppState&)>& prepare, bool stillMotion 
     state->setEditorRevealed(true);
     state->setAccount(account());
     prepare(*state);
-    auto* view = new PanelView(*state, true);
+    auto* view = new PanelColumn(*state);
     state->setParent(view);
     view->setReduceTransparency(true);
     EditorColumn::install(*view, *state);

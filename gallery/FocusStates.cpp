@@ -1,7 +1,7 @@
 // Gallery state of keyboard focus: each kind of control plain and as it looks when reached by Tab, in rows.
 #include "Gallery.h"
 
-#include "views/ZezurezezOptions.h"
+#include "views/options/ZezurezezOptions.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/BrandPopup.h"
 #include "views/brand/BrandSegments.h"

@@ -2,7 +2,7 @@
 // plain, with the writing-style menu, and with translation on and its language list unfolded.
 #include "Gallery.h"
 
-#include "views/ZezurezezOptions.h"
+#include "views/options/ZezurezezOptions.h"
 #include "views/brand/BrandPopup.h"
 
 #include "session/state/AppState.h"

@@ -3,7 +3,8 @@
 
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
-#include "views/panel/PanelView.h"
+#include "views/panel/PanelColumn.h"
+#include "views/panel/PanelStrip.h"
 
 #include <QLabel>
 
@@ -14,20 +15,20 @@ namespace lorvane::gallery {
 namespace {
 
 /// A panel view over a state of its own, which lives as long as the view.
-PanelView* panel(bool editorOnly, const std::function<void(AppState&)>& prepare, bool opaque = false)
+template <typename View> View* panel(const std::function<void(AppState&)>& prepare, bool opaque = false)
 {
     auto* state = new AppState(false, false, &client());
     state->setEditorRevealed(true);
     prepare(*state);
-    auto* view = new PanelView(*state, editorOnly);
+    auto* view = new View(*state);
     state->setParent(view);
     view->setReduceTransparency(opaque);
     return view;
 }
 
-QWidget* column(const std::function<void(AppState&)>& prepare, int height, bool opaque = false)
+PanelColumn* column(const std::function<void(AppState&)>& prepare, int height, bool opaque = false)
 {
-    PanelView* view = panel(true, prepare, opaque);
+    auto* view = panel<PanelColumn>(prepare, opaque);
     view->resize(680, height);
     return view;
 }
@@ -42,23 +43,22 @@ QWidget* placeholder(const QString& text)
 } // namespace
 
 LORVANE_GALLERY_STATE("panel/strip", [](const Context&) {
-    PanelView* view = panel(false, [](AppState&) {});
+    auto* view = panel<PanelStrip>([](AppState&) {});
     view->setToolbar(placeholder(QStringLiteral("toolbar")));
     return view;
 });
 LORVANE_GALLERY_STATE("panel/strip-opaque", [](const Context&) {
-    PanelView* view = panel(
-        false, [](AppState&) {}, true);
+    auto* view = panel<PanelStrip>([](AppState&) {}, true);
     view->setToolbar(placeholder(QStringLiteral("toolbar")));
     return view;
 });
 LORVANE_GALLERY_STATE("panel/column-editor", [](const Context&) {
-    auto* view = static_cast<PanelView*>(column([](AppState& state) { state.setAccount(account()); }, 620));
+    auto* view = column([](AppState& state) { state.setAccount(account()); }, 620);
     view->setEditorScreen(placeholder(QStringLiteral("editor screen")));
     return static_cast<QWidget*>(view);
 });
 LORVANE_GALLERY_STATE("panel/column-editor-opaque", [](const Context&) {
-    auto* view = static_cast<PanelView*>(column([](AppState& state) { state.setAccount(account()); }, 620, true));
+    auto* view = column([](AppState& state) { state.setAccount(account()); }, 620, true);
     view->setEditorScreen(placeholder(QStringLiteral("editor screen")));
     return static_cast<QWidget*>(view);
 });

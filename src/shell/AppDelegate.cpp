@@ -16,7 +16,8 @@
 #include "text/editor/DocumentTextView.h"
 #include "views/brand/Brand.h"
 #include "views/editor/EditorColumn.h"
-#include "views/panel/PanelView.h"
+#include "views/panel/PanelColumn.h"
+#include "views/panel/PanelStrip.h"
 #include "views/toolbar/MainToolbar.h"
 #include "views/toolbar/PanelDragArea.h"
 #include "views/toolbar/ToolbarMetrics.h"
@@ -108,7 +109,7 @@ void AppDelegate::createPanel()
             delegate->m_presentation->willInteract();
     };
     // The main panel view in its toolbar form; it never resizes the panel.
-    auto* view = new PanelView(*m_state, false);
+    auto* view = new PanelStrip(*m_state);
     view->setObjectName(QStringLiteral("panelView"));
     auto* toolbar = new MainToolbar(*m_state);
     view->setToolbar(toolbar);
@@ -150,7 +151,7 @@ std::unique_ptr<QWidget> AppDelegate::makeEditorWindow()
         if (delegate)
             delegate->m_state->collapse();
     };
-    auto* view = new PanelView(*m_state, true, window.get());
+    auto* view = new PanelColumn(*m_state, window.get());
     view->setObjectName(QStringLiteral("editorView"));
     EditorColumn::install(*view, *m_state);
     auto* layout = new QVBoxLayout(window.get());
@@ -295,13 +296,6 @@ QList<QWidget*> AppDelegate::shellWindows() const
     return windows;
 }
 
-void AppDelegate::applyPreferences()
-{
-    for (QWidget* window : shellWindows())
-        for (PanelView* view : window->findChildren<PanelView*>())
-            view->preferencesChanged();
-}
-
 void AppDelegate::applyLanguage()
 {
     PlatformTexts::apply(L10n::language());
@@ -320,7 +314,6 @@ void AppDelegate::observeNotifications()
     connect(&notifier, &Notifier::shortcutChanged, m_hotKey.get(), &HotKeyFlow::setup);
     PlatformTexts::apply(L10n::language());
     connect(&notifier, &Notifier::languageChanged, this, &AppDelegate::applyLanguage);
-    connect(&notifier, &Notifier::preferenceChanged, this, &AppDelegate::applyPreferences);
     const auto watchScreen = [this](QScreen* screen) {
         connect(screen, &QScreen::availableGeometryChanged, this, [this] { m_placement->screenChanged(); });
         connect(screen, &QScreen::geometryChanged, this, [this] { m_placement->screenChanged(); });

@@ -93,7 +93,6 @@ private:
     void installStateHooks();
     void followAppearance();
     void applyAppearance();
-    void applyPreferences();
     void applyLanguage();
     /// The panel and every registered window made so far.
     QList<QWidget*> shellWindows() const;

@@ -19,7 +19,8 @@
 #include "support/TestPlatform.h"
 #include "support/UpdateHost.h"
 #include "views/brand/Brand.h"
-#include "views/panel/PanelView.h"
+#include "views/panel/PanelColumn.h"
+#include "views/panel/PanelStrip.h"
 #include "support/StateRecords.h"
 
 #include <QApplication>
@@ -367,7 +368,7 @@ private Q_SLOTS:
             return QRect(surface->mapTo(surface->window(), QPoint(0, 0)), surface->size());
         };
         QCOMPARE(onWindow(strip->surface()), QRect(12, 12, 394, 43));
-        QCOMPARE(panel->mask(), WindowShape::roundedRegion(QRect(12, 12, 394, 43), PanelView::kStripRadius));
+        QCOMPARE(panel->mask(), WindowShape::roundedRegion(QRect(12, 12, 394, 43), PanelStrip::kStripRadius));
 
         // The editor's card, signed out and then signed in with a taller card.
         AppState& state = delegate.state();
@@ -375,11 +376,11 @@ private Q_SLOTS:
         QWidget* editor = delegate.presentation().editorWindow();
         QVERIFY(editor);
         QTRY_VERIFY(editor->isVisible());
-        auto* column = editor->findChild<PanelView*>(QStringLiteral("editorView"));
+        auto* column = editor->findChild<PanelColumn*>(QStringLiteral("editorView"));
         QVERIFY(column);
         QTRY_VERIFY(!column->revealing());
         const auto cardShape = [&] {
-            return WindowShape::roundedRegion(onWindow(column->surface()), PanelView::kCardRadius);
+            return WindowShape::roundedRegion(onWindow(column->surface()), PanelColumn::kCardRadius);
         };
         QTRY_COMPARE(editor->mask(), cardShape());
         const int signedOutHeight = editor->height();
@@ -397,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(editor->mask().isEmpty());
         QVERIFY(!strip->reduceTransparency());
         appearance->set(false, false, true);
-        QCOMPARE(panel->mask(), WindowShape::roundedRegion(QRect(12, 12, 394, 43), PanelView::kStripRadius));
+        QCOMPARE(panel->mask(), WindowShape::roundedRegion(QRect(12, 12, 394, 43), PanelStrip::kStripRadius));
         QCOMPARE(editor->mask(), cardShape());
     }
 

@@ -9,7 +9,7 @@
 #include "text/editor/EditorHistory.h"
 #include "text/editor/RichEditor.h"
 #include "views/editor/DocumentEditor.h"
-#include "views/panel/PanelView.h"
+#include "views/panel/PanelColumn.h"
 #include "views/toolbar/MainToolbar.h"
 
 #include "support/ProgramFixture.h"
@@ -63,7 +63,7 @@ class EditorCardX11Test : public QObject
     std::unique_ptr<ProgramFixture> m_program;
 
     AppState& state() const { return m_program->delegate->state(); }
-    PanelView* editorView() const { return editorWindow() ? editorWindow()->findChild<PanelView*>() : nullptr; }
+    PanelColumn* editorView() const { return editorWindow() ? editorWindow()->findChild<PanelColumn*>() : nullptr; }
 
     /// The editor window is on screen with its card at rest.
     bool editorAtRest()

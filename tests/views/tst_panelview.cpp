@@ -1,7 +1,8 @@
 // The main panel's frame: the strip's fixed geometry and light scheme, the column's choice of screen, the card's
 // reveal, Escape, file drops, and the sign-in view's texts, error and button.
 #include "views/panel/PanelRules.h"
-#include "views/panel/PanelView.h"
+#include "views/panel/PanelColumn.h"
+#include "views/panel/PanelStrip.h"
 #include "views/panel/SignInView.h"
 
 #include "core/Preferences.h"
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(PanelRules::screenFor(signedIn, captureWaiting), expected);
 
         // The column shows that screen, and follows the state's changes.
-        PanelView view(state(), true);
+        PanelColumn view(state());
         auto* review = new QLabel(QStringLiteral("review"));
         auto* editor = new QLabel(QStringLiteral("editor"));
         view.setCaptureReview(review);
@@ -112,11 +113,11 @@ private Q_SLOTS:
         if (captureWaiting)
             state().setCaptureReview(CapturedImage{QImage(4, 4, QImage::Format_ARGB32), QByteArray("png")});
         QCOMPARE(view.screen(), expected);
-        const QWidget* shown = view.findChild<QStackedWidget*>(QStringLiteral("panelScreens"))->currentWidget();
+        const auto* screens = view.findChild<QStackedWidget*>(QStringLiteral("panelScreens"));
         const QWidget* wanted = expected == Screen::signIn          ? static_cast<QWidget*>(view.signInView())
                                 : expected == Screen::captureReview ? static_cast<QWidget*>(review)
                                                                     : static_cast<QWidget*>(editor);
-        QCOMPARE(shown, wanted);
+        QTRY_COMPARE(screens->currentWidget(), wanted);
     }
 
     void preferredScheme_data()
@@ -139,21 +140,20 @@ private Q_SLOTS:
         // The column draws in it; "system" follows the application's scheme. The strip is always light.
         Preferences::setTheme(theme);
         Brand::setApplicationScheme(ColorScheme::dark);
-        PanelView column(state(), true);
-        PanelView strip(state(), false);
+        PanelColumn column(state());
+        PanelStrip strip(state());
         QCOMPARE(column.scheme(), expected.value_or(ColorScheme::dark));
         QCOMPARE(Brand::schemeOf(strip.findChild<QWidget*>(QStringLiteral("toolbarStrip"))), ColorScheme::light);
 
         // A change of the preference redraws the column in the new scheme.
         Preferences::setTheme(QStringLiteral("dark"));
-        column.preferencesChanged();
-        QCOMPARE(column.scheme(), ColorScheme::dark);
+        QTRY_COMPARE(column.scheme(), ColorScheme::dark);
     }
 
     void stripGeometry()
     {
         Preferences::setTheme(QStringLiteral("dark"));
-        PanelView view(state(), false);
+        PanelStrip view(state());
         auto* toolbar = new QWidget;
         auto* top = new QWidget;
         auto* bottom = new QWidget;
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(bool, reduceMotion);
         QFETCH(bool, disableAnimations);
         Preferences::setDisableAnimations(disableAnimations);
-        PanelView view(state(), true);
+        PanelColumn view(state());
         view.setReduceMotion(reduceMotion);
         view.resize(680, 370);
         view.show();
@@ -217,17 +217,17 @@ private Q_SLOTS:
 
         state().setEditorRevealed(true);
         if (reduceMotion || disableAnimations) {
+            QTRY_COMPARE(view.currentReveal(), (RevealEffect{1, 0, 0}));
             QVERIFY(!view.revealing());
-            QCOMPARE(view.currentReveal(), (RevealEffect{1, 0, 0}));
         } else {
-            QVERIFY(view.revealing());
+            QTRY_VERIFY(view.revealing());
             QTRY_COMPARE(view.currentReveal(), (RevealEffect{1, 0, 0}));
         }
         QCOMPARE(card->geometry(), QRect(12, 12, 656, 346));
 
         state().setEditorRevealed(false);
+        QTRY_COMPARE(view.currentReveal().opacity, 0.0);
         QTRY_VERIFY(!view.revealing());
-        QCOMPARE(view.currentReveal().opacity, 0.0);
     }
 
     // What the window shows after the editor was put away and brought back: the card drawn whole from the
@@ -251,7 +251,7 @@ private Q_SLOTS:
         // The editor window as the shell builds it: translucent, the column filling it.
         QWidget window(nullptr, Qt::FramelessWindowHint);
         window.setAttribute(Qt::WA_TranslucentBackground);
-        auto* view = new PanelView(state(), true, &window);
+        auto* view = new PanelColumn(state(), &window);
         EditorColumn::install(*view, state());
         view->setReduceMotion(reduceMotion);
         auto* layout = new QVBoxLayout(&window);
@@ -298,7 +298,7 @@ private Q_SLOTS:
 
     void escapeCollapsesOnlyWhenExpanded()
     {
-        PanelView view(state(), true);
+        PanelColumn view(state());
         int resizes = 0;
         state().resize = [&] { ++resizes; };
         QVERIFY(state().expanded());
@@ -338,7 +338,7 @@ private Q_SLOTS:
     // The drop is answered at once; the first file's text reaches the editor afterwards.
     void dropImportsTheFirstFile()
     {
-        PanelView view(state(), true);
+        PanelColumn view(state());
         const QUrl first = QUrl::fromLocalFile(writeFile(QStringLiteral("first.txt"), "First file"));
         const QUrl second = QUrl::fromLocalFile(writeFile(QStringLiteral("second.txt"), "Second file"));
         QVERIFY(!view.dropFile({first, second}));
@@ -364,7 +364,7 @@ private Q_SLOTS:
     void signingInHandsTheKeyboardToTheEditor()
     {
         QFETCH(bool, buttonKeepsFocus);
-        PanelView view(state(), true);
+        PanelColumn view(state());
         auto* editor = new QWidget;
         auto* language = new QPushButton(QStringLiteral("Text language"), editor);
         auto* text = new QTextEdit(editor);
@@ -383,12 +383,12 @@ private Q_SLOTS:
 
         state().setAccount(test::accountOf(QStringLiteral("a")));
         QCOMPARE(view.screen(), PanelRules::Screen::editor);
-        QCOMPARE(view.focusWidget(), text);
+        QTRY_COMPARE(view.focusWidget(), text);
     }
 
     void signInViewFollowsTheState()
     {
-        PanelView view(state(), true);
+        PanelColumn view(state());
         SignInView* signIn = view.signInView();
         auto* button = signIn->findChild<BrandActionButton*>(QStringLiteral("signInButton"));
         auto* error = signIn->findChild<QLabel*>(QStringLiteral("signInError"));
@@ -404,20 +404,19 @@ private Q_SLOTS:
         QVERIFY(error->isHidden());
 
         state().setBusy(true);
-        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY(!button->isEnabled());
         QCOMPARE(button->text(), QStringLiteral("Opening browser…"));
 
         state().setBusy(false);
         state().setError(QStringLiteral("Server unavailable."));
-        QVERIFY(button->isEnabled());
+        QTRY_VERIFY(button->isEnabled());
         QVERIFY(!error->isHidden());
         QCOMPARE(error->text(), QStringLiteral("Server unavailable."));
         QVERIFY(error->textInteractionFlags() & Qt::TextSelectableByMouse);
 
         // Shown in the interface language, the product's name excepted.
         Preferences::setUiLanguage(QStringLiteral("de"));
-        view.preferencesChanged();
-        QCOMPARE(error->text(), QStringLiteral("Server nicht verfügbar."));
+        QTRY_COMPARE(error->text(), QStringLiteral("Server nicht verfügbar."));
         QCOMPARE(button->text(), QStringLiteral("Im Browser anmelden"));
         QCOMPARE(signIn->findChild<QLabel*>(QStringLiteral("productName"))->text(), QStringLiteral("Lorvane"));
         QCOMPARE(view.locale().language(), QLocale::German);

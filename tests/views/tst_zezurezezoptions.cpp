@@ -1,6 +1,6 @@
 // The rewrite options: their rules on their own, then the button and popover driven like a user would, over
 // a real application state (no service is reached: the options only read and set the state's values).
-#include "views/ZezurezezOptions.h"
+#include "views/options/ZezurezezOptions.h"
 #include "views/brand/BrandMenu.h"
 #include "views/brand/BrandPopup.h"
 
@@ -190,14 +190,15 @@ void ZezurezezOptionsTest::buttonShowsWhetherAnOptionIsOn()
     const int plainWidth = button->sizeHint().width();
 
     m_state->setTranslation(true, std::nullopt);
-    QCOMPARE(button->accessibleDescription(), QStringLiteral("On"));
+    QTRY_COMPARE(button->accessibleDescription(), QStringLiteral("On"));
     // The dot and its gap widen the button.
     QCOMPARE(button->sizeHint().width(), plainWidth + 5 + 8);
 
     m_state->setTranslation(false, std::nullopt);
+    QTRY_COMPARE(button->accessibleDescription(), QStringLiteral("Off"));
     m_state->setProfiles({profileOf("r1", "en")});
     m_state->setOwnStyle(true);
-    QCOMPARE(button->accessibleDescription(), QStringLiteral("On"));
+    QTRY_COMPARE(button->accessibleDescription(), QStringLiteral("On"));
 }
 
 void ZezurezezOptionsTest::openPopoverIsNamed()
@@ -246,8 +247,9 @@ void ZezurezezOptionsTest::ownStyle()
     QTEST(m_state->usesOwnStyle(), "on");
     QTEST(options.presented(), "open");
     QTEST(m_settingsOpened, "settingsOpened");
-    auto* menu = options.popup()->findChild<BrandMenuButton*>(QStringLiteral("writingStyleMenu"));
-    QTEST(menu->isVisibleTo(options.popup()), "menu");
+    auto* menuButton = options.popup()->findChild<BrandMenuButton*>(QStringLiteral("writingStyleMenu"));
+    QFETCH(bool, menu);
+    QTRY_COMPARE(menuButton->isVisibleTo(options.popup()), menu);
     if (m_settingsOpened > 0) {
         // The popover was closed before the state went to the settings.
         QCOMPARE(presented.count(), 1);
@@ -286,7 +288,7 @@ void ZezurezezOptionsTest::translateCheckKeepsTheTarget()
     QTest::mouseClick(check, Qt::LeftButton);
     QVERIFY(m_state->translationEnabled());
     QCOMPARE(m_state->translationTarget(), uk);
-    QCOMPARE(check->accessibleDescription(), QStringLiteral("On"));
+    QTRY_COMPARE(check->accessibleDescription(), QStringLiteral("On"));
     // A reader hears a check box that is checked, not a button whose help text says "On".
     QAccessibleInterface* checkFace = QAccessible::queryAccessibleInterface(check);
     QCOMPARE(checkFace->role(), QAccessible::CheckBox);
@@ -295,7 +297,7 @@ void ZezurezezOptionsTest::translateCheckKeepsTheTarget()
     QTest::mouseClick(check, Qt::LeftButton);
     QVERIFY(!m_state->translationEnabled());
     QCOMPARE(m_state->translationTarget(), uk);
-    QVERIFY(!checkFace->state().checked);
+    QTRY_VERIFY(!checkFace->state().checked);
     QCOMPARE(checkFace->text(QAccessible::Value), QStringLiteral("Off"));
     QVERIFY(m_options->presented());
 }
@@ -334,8 +336,8 @@ void ZezurezezOptionsTest::languageListByMouse()
     QCOMPARE(m_state->translationTarget(), en);
     QVERIFY(!options.languagesPresented());
     QVERIFY(options.presented());
+    QTRY_COMPARE(opener->accessibleDescription(), QStringLiteral("English"));
     QCOMPARE(options.popup()->width(), 242);
-    QCOMPARE(opener->accessibleDescription(), QStringLiteral("English"));
 }
 
 void ZezurezezOptionsTest::languageListByKeyboard()
@@ -400,7 +402,7 @@ void ZezurezezOptionsTest::startingAJobClosesListThenPopover()
             [&](bool shown) { order << QStringLiteral("popover %1").arg(shown); });
 
     m_state->setPending(jobOf(ToolMode::zezurezez, QStringLiteral("some text")));
-    QCOMPARE(order, (QStringList{"list 0", "popover 0"}));
+    QTRY_COMPARE(order, (QStringList{"list 0", "popover 0"}));
 
     // While the job runs the state refuses changes, and the control shows the unchanged state.
     m_state->setTranslation(true, uk);

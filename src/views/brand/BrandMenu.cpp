@@ -3,6 +3,7 @@
 #include "views/Accessibility.h"
 #include "views/brand/ColourPairs.h"
 #include "views/brand/BrandPopup.h"
+#include "views/brand/ChoiceRow.h"
 #include "views/brand/FocusRing.h"
 #include "views/brand/Symbols.h"
 
@@ -41,27 +42,8 @@ constexpr qreal kDisabledOpacity = 0.45;
 constexpr int kListPadding = 8;
 constexpr int kListSpacing = 4;
 constexpr int kListMinimumWidth = 190;
-constexpr qreal kRowHorizontalPadding = 11;
-constexpr qreal kRowVerticalPadding = 9;
-constexpr qreal kRowSpacing = 12;
-constexpr qreal kRowRadius = 7;
-constexpr qreal kCheckBox = 12;
-
-bool isNavigationKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return true;
-    default:
-        return false;
-    }
-}
+/// A choice of the list: semibold while chosen, regular otherwise, on the ink's highlight.
+const ChoiceRowStyle kMenuRow{11, 9, std::nullopt, QFont::Normal, QFont::DemiBold, 0.1, 12, 12};
 
 } // namespace
 
@@ -96,39 +78,6 @@ private:
     QString m_text;
 };
 
-/// One choice of the open list.
-class MenuRow : public QAbstractButton
-{
-public:
-    MenuRow(BrandMenuList* list, int index, const QString& title, bool selected);
-
-    int index() const { return m_index; }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(Brand::font(13, QFont::DemiBold));
-        // One pixel of slack: the row's text is measured in whole pixels but drawn at fractional advances.
-        return {qCeil(2 * kRowHorizontalPadding + metrics.horizontalAdvance(text()) + 1 + kRowSpacing + kCheckBox),
-                qCeil(2 * kRowVerticalPadding + metrics.height())};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        // The list moves the focus and chooses; the row keeps only Space.
-        if (isNavigationKey(event->key())) {
-            event->ignore();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-    void focusInEvent(QFocusEvent* event) override;
-
-private:
-    BrandMenuList* m_list;
-    int m_index;
-};
-
 class BrandMenuList : public QWidget
 {
 public:
@@ -152,7 +101,13 @@ public:
         m_rows.clear();
         layout->addWidget(new MenuHeading(m_menu->title(), this));
         for (int i = 0; i < m_menu->entries().size(); ++i) {
-            auto* row = new MenuRow(this, i, m_menu->entries().at(i), i == m_menu->selectedIndex());
+            auto* row = new ChoiceRow(kMenuRow, this);
+            row->setObjectName(QStringLiteral("brandMenuRow"));
+            row->setText(m_menu->entries().at(i));
+            row->setAccessibleName(row->text());
+            row->setChecked(i == m_menu->selectedIndex());
+            connect(row, &QAbstractButton::clicked, this, [this, i] { chooseRow(i); });
+            connect(row, &ChoiceRow::focusEntered, this, [this, i] { noteFocus(i); });
             layout->addWidget(row);
             m_rows << row;
         }
@@ -166,10 +121,11 @@ public:
             rebuild();
             return;
         }
-        for (MenuRow* row : std::as_const(m_rows)) {
-            row->setText(m_menu->entries().at(row->index()));
+        for (int i = 0; i < m_rows.size(); ++i) {
+            ChoiceRow* row = m_rows.at(i);
+            row->setText(m_menu->entries().at(i));
             row->setAccessibleName(row->text());
-            row->setChecked(row->index() == m_menu->selectedIndex());
+            row->setChecked(i == m_menu->selectedIndex());
             row->update();
         }
     }
@@ -184,19 +140,16 @@ public:
             m_rows[m_focused]->setFocus(Qt::OtherFocusReason);
         else
             setFocus(Qt::OtherFocusReason);
-        for (MenuRow* row : std::as_const(m_rows))
-            row->update();
+        showFocus();
     }
     void noteFocus(int index)
     {
         if (m_focused == index)
             return;
         m_focused = index;
-        for (MenuRow* row : std::as_const(m_rows))
-            row->update();
+        showFocus();
     }
     int focused() const { return m_focused; }
-    BrandMenuButton* menu() const { return m_menu; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -230,63 +183,16 @@ protected:
     }
 
 private:
+    void showFocus()
+    {
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_rows.at(i)->setFocusShown(i == m_focused);
+    }
+
     BrandMenuButton* m_menu;
-    QList<MenuRow*> m_rows;
+    QList<ChoiceRow*> m_rows;
     int m_focused = -1;
 };
-
-MenuRow::MenuRow(BrandMenuList* list, int index, const QString& title, bool selected)
-    : QAbstractButton(list), m_list(list), m_index(index)
-{
-    setText(title);
-    setObjectName(QStringLiteral("brandMenuRow"));
-    setAccessibleName(title);
-    // Checked keeps the choice (clicking never unchecks); assistive technology hears it as selected.
-    setCheckable(true);
-    Accessibility::mark(this, Accessibility::Kind::choice);
-    setChecked(selected);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::clicked, this, [this] { m_list->chooseRow(m_index); });
-}
-
-void MenuRow::focusInEvent(QFocusEvent* event)
-{
-    QAbstractButton::focusInEvent(event);
-    m_list->noteFocus(m_index);
-}
-
-void MenuRow::paintEvent(QPaintEvent*)
-{
-    const ColorScheme scheme = Brand::schemeOf(this);
-    const bool selected = m_index == m_list->menu()->selectedIndex();
-    const QColor foreground = selected ? Brand::ink(scheme) : Brand::lineInk(scheme);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    if (selected) {
-        QColor tint = foreground;
-        tint.setAlphaF(0.1f);
-        QPainterPath shape;
-        shape.addRoundedRect(box, kRowRadius, kRowRadius);
-        painter.fillPath(shape, tint);
-    }
-    if (m_list->focused() == m_index)
-        FocusRing::paint(painter, box, kRowRadius);
-
-    const QRectF content =
-        box.adjusted(kRowHorizontalPadding, kRowVerticalPadding, -kRowHorizontalPadding, -kRowVerticalPadding);
-    const QRectF check(content.right() - kCheckBox, content.center().y() - kCheckBox / 2, kCheckBox, kCheckBox);
-    const QFont face = Brand::font(13, selected ? QFont::DemiBold : QFont::Normal);
-    painter.setFont(face);
-    painter.setPen(foreground);
-    const QRectF textBox(content.left(), content.top(), check.left() - kRowSpacing - content.left(), content.height());
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(face).elidedText(text(), Qt::ElideRight, qFloor(textBox.width())));
-    if (selected)
-        Symbols::draw(painter, QStringLiteral("checkmark"), check, foreground);
-}
 
 BrandMenuButton::BrandMenuButton(const QString& title, std::optional<QString> symbol, QWidget* parent)
     : QAbstractButton(parent), m_symbol(std::move(symbol))

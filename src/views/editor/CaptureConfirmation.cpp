@@ -2,7 +2,7 @@
 
 #include "core/Localization.h"
 #include "views/Accessibility.h"
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
@@ -92,11 +92,10 @@ CaptureConfirmation::CaptureConfirmation(AppState& state, QWidget* parent) : QWi
         });
     }
 
-    observe(&m_state, &AppState::captureReviewChanged, this,
-            [this] { m_image->setImage(m_state.captureReview() ? m_state.captureReview()->image : QImage()); });
-    connect(&m_state, &AppState::recognizingChanged, this, [this] { refresh(); });
-    connect(&m_state, &AppState::errorChanged, this, [this] { refresh(); });
     retranslate();
+    follow(this, [this] {
+        refresh();
+    }).on(&m_state, &AppState::captureReviewChanged, &AppState::recognizingChanged, &AppState::errorChanged);
 }
 
 void CaptureConfirmation::cancel()
@@ -132,6 +131,8 @@ void CaptureConfirmation::retranslate()
 
 void CaptureConfirmation::refresh()
 {
+    const auto& review = m_state.captureReview();
+    m_image->setImage(review ? review->image : QImage());
     const bool recognizing = m_state.recognizing();
     m_progress->setVisible(recognizing);
     m_cancel->setEnabled(!recognizing);

@@ -1,6 +1,6 @@
 #include "views/editor/DocumentEditor.h"
 
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/PictureCover.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/BrandScrollBar.h"
@@ -82,12 +82,11 @@ DocumentEditor::DocumentEditor(AppState& state, QWidget* parent) : QWidget(paren
     // Like any view, the editor follows the state once the state's change is complete: a tool switch
     // writes the new tool's text after it changes the tool, and that write must not become an undo step
     // of an editor that is not on screen yet.
-    m_refresh = new Coalescer(this, [this] { refresh(); });
-    for (auto changed : {&AppState::modeChanged, &AppState::pendingChanged, &AppState::showOriginalChanged,
-                         &AppState::resultChanged, &AppState::selectedDraftChanged})
-        connect(&m_state, changed, m_refresh, &Coalescer::request);
-    observe(&m_state, &AppState::inputChanged, this, [this] { inputDidChange(); });
-    refresh();
+    follow(this, [this] { refresh(); })
+        .on(&m_state, &AppState::modeChanged, &AppState::pendingChanged, &AppState::showOriginalChanged,
+            &AppState::resultChanged, &AppState::selectedDraftChanged);
+    // The word count and the placeholder follow each keystroke; they need none of the rest.
+    follow(this, [this] { inputDidChange(); }).on(&m_state, &AppState::inputChanged);
 }
 
 DocumentEditor::~DocumentEditor() = default;

@@ -17,7 +17,6 @@ namespace lorvane {
 
 class AppState;
 class BrandLabel;
-class Coalescer;
 class DocumentPage;
 class PictureCover;
 class PlainSymbolButton;
@@ -75,7 +74,6 @@ private:
     void fadeIn(QWidget* face);
 
     AppState& m_state;
-    Coalescer* m_refresh = nullptr;
     QStackedLayout* m_faces = nullptr;
     DocumentPage* m_rewriteFace = nullptr;
     DocumentPage* m_editableFace = nullptr;

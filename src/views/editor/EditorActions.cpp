@@ -1,7 +1,7 @@
 #include "views/editor/EditorActions.h"
 
-#include "views/Observe.h"
-#include "views/ZezurezezOptions.h"
+#include "views/ViewBinding.h"
+#include "views/options/ZezurezezOptions.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
@@ -123,13 +123,11 @@ EditorActions::EditorActions(AppState& state, QWidget* parent) : QWidget(parent)
     row->addWidget(m_primary);
     column->addWidget(actions);
 
-    auto* relayout = new Coalescer(this, [this] { refresh(); });
-    for (auto changed : {&AppState::modeChanged, &AppState::pendingChanged, &AppState::busyChanged,
-                         &AppState::statusChanged, &AppState::capturingChanged, &AppState::resultChanged,
-                         &AppState::showOriginalChanged, &AppState::selectedDraftChanged, &AppState::inputChanged,
-                         &AppState::languageChanged, &AppState::selectionSourceChanged, &AppState::replacingChanged})
-        connect(&m_state, changed, relayout, &Coalescer::request);
-    refresh();
+    follow(this, [this] { refresh(); })
+        .on(&m_state, &AppState::modeChanged, &AppState::pendingChanged, &AppState::busyChanged,
+            &AppState::statusChanged, &AppState::capturingChanged, &AppState::resultChanged,
+            &AppState::showOriginalChanged, &AppState::selectedDraftChanged, &AppState::inputChanged,
+            &AppState::languageChanged, &AppState::selectionSourceChanged, &AppState::replacingChanged);
 }
 
 EditorActionsRules::Snapshot EditorActions::snapshot() const

@@ -4,7 +4,7 @@
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/EditorActions.h"
 #include "views/editor/EditorScreen.h"
-#include "views/panel/PanelView.h"
+#include "views/panel/PanelColumn.h"
 
 namespace lorvane::EditorColumn {
 
@@ -16,7 +16,7 @@ EditorScreen* editorScreen(AppState& state)
     return screen;
 }
 
-void install(PanelView& panel, AppState& state)
+void install(PanelColumn& panel, AppState& state)
 {
     panel.setEditorScreen(editorScreen(state));
     panel.setCaptureReview(new CaptureConfirmation(state));

@@ -4,7 +4,7 @@ namespace lorvane {
 
 class AppState;
 class EditorScreen;
-class PanelView;
+class PanelColumn;
 
 /// Puts the signed-in screens of the editor column together: one place that knows which widgets make up the
 /// editor screen, so the shell and the gallery build the same column.
@@ -14,7 +14,7 @@ namespace EditorColumn {
 EditorScreen* editorScreen(AppState& state);
 
 /// Gives the editor column of `panel` its editor screen and its capture review.
-void install(PanelView& panel, AppState& state);
+void install(PanelColumn& panel, AppState& state);
 
 } // namespace EditorColumn
 

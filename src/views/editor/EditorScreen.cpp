@@ -6,7 +6,7 @@
 #include "session/state/AppState.h"
 #include "views/Accessibility.h"
 #include "views/Motion.h"
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/BrandSegments.h"
 #include "views/brand/ColourPairs.h"
@@ -183,18 +183,13 @@ EditorScreen::EditorScreen(AppState& state, QWidget* parent) : QWidget(parent), 
     setObjectName(QStringLiteral("editorScreen"));
     build();
 
-    auto* coalescer = new Coalescer(this, [this] { refresh(); });
-    const auto later = [coalescer] { coalescer->request(); };
-    for (auto signal : {&AppState::modeChanged, &AppState::languageChanged, &AppState::pendingChanged,
-                        &AppState::busyChanged, &AppState::resultChanged, &AppState::showOriginalChanged,
-                        &AppState::capturePreviewChanged, &AppState::inputChanged, &AppState::errorChanged})
-        connect(&m_state, signal, coalescer, later);
-    connect(&Notifier::instance(), &Notifier::preferenceChanged, coalescer, [later](const QString& key) {
-        if (key == QLatin1String(Preferences::kDisableAnimations))
-            later();
-    });
     retranslate();
     m_built = true;
+    follow(this, [this] { refresh(); })
+        .on(&m_state, &AppState::modeChanged, &AppState::languageChanged, &AppState::pendingChanged,
+            &AppState::busyChanged, &AppState::resultChanged, &AppState::showOriginalChanged,
+            &AppState::capturePreviewChanged, &AppState::inputChanged, &AppState::errorChanged)
+        .onPreferences({Preferences::kDisableAnimations});
 }
 
 void EditorScreen::build()

@@ -5,7 +5,7 @@
 #include "core/Localization.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/Brand.h"
 #include "views/brand/ColourPairs.h"
 #include "views/brand/BrandActionStyle.h"
@@ -97,10 +97,9 @@ SignInView::SignInView(AppState& state, QWidget* parent) : QWidget(parent), m_st
     column->addWidget(m_accountNote);
     column->addStretch(1);
 
-    observe(&m_state, &AppState::busyChanged, this, [this] { refresh(); });
-    observe(&m_state, &AppState::errorChanged, this, [this] { refresh(); });
     retranslate();
     restyle();
+    follow(this, [this] { refresh(); }).on(&m_state, &AppState::busyChanged, &AppState::errorChanged);
 }
 
 void SignInView::setBrandMark(QWidget* mark)

@@ -1,7 +1,7 @@
 #include "views/progress/HumanizationProgress.h"
 
 #include "views/Accessibility.h"
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
 #include "views/brand/Symbols.h"
@@ -189,11 +189,9 @@ HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : Q
     column->addWidget(m_bar);
     column->addWidget(m_hint);
 
-    auto* coalescer = new Coalescer(this, [this] { refresh(); });
-    const auto later = [coalescer] { coalescer->request(); };
-    for (auto signal : {&AppState::pendingChanged, &AppState::resultChanged, &AppState::statusChanged})
-        observe(m_state, signal, coalescer, later);
-    refresh();
+    follow(this, [this] {
+        refresh();
+    }).on(m_state, &AppState::pendingChanged, &AppState::resultChanged, &AppState::statusChanged);
 }
 
 void HumanizationProgress::refresh()

@@ -1,7 +1,7 @@
 #include "views/progress/InlineTaskProgress.h"
 
 #include "views/Accessibility.h"
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
 #include "views/progress/ActivitySpinner.h"
@@ -61,13 +61,9 @@ InlineTaskProgress::InlineTaskProgress(AppState* state, QWidget* parent) : QWidg
     row->addWidget(m_hint, 0, Qt::AlignVCenter);
 
     // What runs follows the busy flag, the pending job's tool and recognition together.
-    auto* coalescer = new Coalescer(this, [this] { refresh(); });
-    const auto later = [coalescer] { coalescer->request(); };
-    for (auto signal :
-         {&AppState::busyChanged, &AppState::pendingChanged, &AppState::recognizingChanged, &AppState::statusChanged})
-        observe(m_state, signal, coalescer, later);
-    // Right from the start, not only after the first turn of the event loop.
-    refresh();
+    follow(this, [this] { refresh(); })
+        .on(m_state, &AppState::busyChanged, &AppState::pendingChanged, &AppState::recognizingChanged,
+            &AppState::statusChanged);
 }
 
 void InlineTaskProgress::refresh()

@@ -1,6 +1,6 @@
 #include "views/progress/TaskPopoverView.h"
 
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/BrandLabel.h"
 #include "views/brand/ColourPairs.h"
@@ -177,12 +177,9 @@ TaskPopoverView::TaskPopoverView(AppState* state, QWidget* parent) : QWidget(par
             m_state->requestStop();
     });
 
-    auto* coalescer = new Coalescer(this, [this] { refresh(); });
-    const auto later = [coalescer] { coalescer->request(); };
-    for (auto signal : {&AppState::pendingChanged, &AppState::finishedChanged, &AppState::busyChanged,
-                        &AppState::statusChanged, &AppState::errorChanged})
-        observe(m_state, signal, coalescer, later);
-    refresh();
+    follow(this, [this] { refresh(); })
+        .on(m_state, &AppState::pendingChanged, &AppState::finishedChanged, &AppState::busyChanged,
+            &AppState::statusChanged, &AppState::errorChanged);
 }
 
 QSize TaskPopoverView::sizeHint() const

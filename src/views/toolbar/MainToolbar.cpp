@@ -2,7 +2,7 @@
 
 #include "core/Localization.h"
 #include "session/state/AppState.h"
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/Brand.h"
 #include "views/brand/Symbols.h"
 #include "views/toolbar/PanelDragArea.h"
@@ -166,14 +166,10 @@ MainToolbar::MainToolbar(AppState& state, QWidget* parent) : QWidget(parent), m_
 
     m_badge = new UpdateBadge(this);
 
-    m_refresh = new Coalescer(this, [this] { refresh(); });
-    const auto request = [this] { m_refresh->request(); };
-    for (auto signal :
-         {&AppState::modeChanged, &AppState::expandedChanged, &AppState::pendingChanged, &AppState::busyChanged,
-          &AppState::accountChanged, &AppState::capturingChanged, &AppState::historyPresentedChanged,
-          &AppState::settingsPresentedChanged, &AppState::updateChanged})
-        connect(&m_state, signal, this, request);
-    refresh();
+    follow(this, [this] { refresh(); })
+        .on(&m_state, &AppState::modeChanged, &AppState::expandedChanged, &AppState::pendingChanged,
+            &AppState::busyChanged, &AppState::accountChanged, &AppState::capturingChanged,
+            &AppState::historyPresentedChanged, &AppState::settingsPresentedChanged, &AppState::updateChanged);
     resize(sizeHint());
     layoutCells();
 }

@@ -11,7 +11,6 @@ class QShortcut;
 namespace lorvane {
 
 class AppState;
-class Coalescer;
 class PanelDragArea;
 class ToolbarTool;
 
@@ -65,7 +64,6 @@ private:
     void capture();
 
     AppState& m_state;
-    Coalescer* m_refresh = nullptr;
     QAbstractButton* m_hide = nullptr;
     ToolbarTool* m_ravizezu = nullptr;
     ToolbarTool* m_zezurezez = nullptr;

@@ -178,7 +178,7 @@ void DocumentEditorTest::emptyTextShowsPlaceholder()
                             .arg(label.y())));
 
     type(QStringLiteral("  "));
-    QVERIFY(!placeholder->isVisible());
+    QTRY_VERIFY(!placeholder->isVisible());
     QVERIFY(tool(QStringLiteral("clearButton"))->isEnabled());
 }
 
@@ -279,6 +279,7 @@ void DocumentEditorTest::scrollBarOnlyWithSomethingToScroll()
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 2));
     QCOMPARE(bar->value(), bar->pageStep());
 
+    QTRY_VERIFY(tool(QStringLiteral("clearButton"))->isEnabled());
     QTest::mouseClick(tool(QStringLiteral("clearButton")), Qt::LeftButton);
     QTRY_VERIFY(!bar->isVisible());
 }
@@ -289,9 +290,9 @@ void DocumentEditorTest::wordCountHasNoSingular()
     auto* count = area.findChild<QLabel*>(QStringLiteral("wordCountLabel"));
     QCOMPARE(count->text(), QStringLiteral("0 words"));
     type(QStringLiteral("Hello"));
-    QCOMPARE(count->text(), QStringLiteral("1 words"));
+    QTRY_COMPARE(count->text(), QStringLiteral("1 words"));
     type(QStringLiteral(" there friend"));
-    QCOMPARE(count->text(), QStringLiteral("3 words"));
+    QTRY_COMPARE(count->text(), QStringLiteral("3 words"));
 
     Preferences::setUiLanguage(QStringLiteral("de"));
     QEvent change(QEvent::LanguageChange);
@@ -456,7 +457,7 @@ void DocumentEditorTest::clearEmptiesTheText()
     QCOMPARE(inputText(*m_state), QString());
     QVERIFY(m_state->status().isEmpty());
     QVERIFY(!m_state->error());
-    QVERIFY(!tool(QStringLiteral("clearButton"))->isEnabled());
+    QTRY_VERIFY(!tool(QStringLiteral("clearButton"))->isEnabled());
     QVERIFY(m_editor->findChild<QLabel*>(QStringLiteral("editorPlaceholder"))->isVisible());
 }
 

@@ -4,7 +4,7 @@
 #include "views/editor/ExportButton.h"
 #include "views/editor/StatusLabel.h"
 #include "views/editor/SymbolActionButton.h"
-#include "views/ZezurezezOptions.h"
+#include "views/options/ZezurezezOptions.h"
 #include "views/brand/BrandActionStyle.h"
 #include "views/brand/BrandPopup.h"
 #include "views/brand/BrandSegments.h"

@@ -16,7 +16,7 @@
 #include "views/brand/BrandPopup.h"
 #include "views/brand/BrandSegments.h"
 #include "views/brand/ColourPairs.h"
-#include "views/panel/PanelView.h"
+#include "views/panel/PanelColumn.h"
 
 #include "text/capture/OCRError.h"
 
@@ -583,14 +583,14 @@ private Q_SLOTS:
 
     void theColumnHostsBothScreens()
     {
-        PanelView panel(state(), true);
+        PanelColumn panel(state());
         EditorColumn::install(panel, state());
         auto* screens = panel.findChild<QStackedWidget*>(QStringLiteral("panelScreens"));
         QVERIFY(qobject_cast<EditorScreen*>(panel.editorScreen()));
         QVERIFY(qobject_cast<CaptureConfirmation*>(panel.captureReview()));
         QCOMPARE(screens->currentWidget(), panel.editorScreen());
         state().setCaptureReview(CapturedImage{QImage(30, 20, QImage::Format_RGB32), QByteArray("png")});
-        QCOMPARE(screens->currentWidget(), panel.captureReview());
+        QTRY_COMPARE(screens->currentWidget(), panel.captureReview());
     }
 
     void captureCancel_data()
@@ -642,7 +642,7 @@ private Q_SLOTS:
         QTest::keyClick(&review, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(calls, 1);
         QVERIFY(state().recognizing());
-        QVERIFY(!recognize->isEnabled() && !cancel->isEnabled());
+        QTRY_VERIFY(!recognize->isEnabled() && !cancel->isEnabled());
         QVERIFY(review.findChild<QWidget*>(QStringLiteral("recognitionProgress"))->isVisible());
         QTest::keyClick(&review, Qt::Key_Return, Qt::ControlModifier);
         review.recognize();
@@ -652,14 +652,14 @@ private Q_SLOTS:
         Q_EMIT gate.opened();
         QTRY_VERIFY(!state().recognizing());
         QVERIFY(state().captureReview());
-        QVERIFY(error->isVisible());
+        QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), QString::fromUtf8(OCRError::empty().what()));
         QVERIFY(recognize->isEnabled() && cancel->isEnabled());
 
         fail = false;
         QTest::mouseClick(recognize, Qt::LeftButton);
         QCOMPARE(calls, 2);
-        QVERIFY(!error->isVisible());
+        QTRY_VERIFY(!error->isVisible());
         Q_EMIT gate.opened();
         QTRY_VERIFY(!state().captureReview());
         QCOMPARE(state().input().toPlainText(), QStringLiteral("Recognised text"));

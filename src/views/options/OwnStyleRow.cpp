@@ -1,0 +1,54 @@
+#include "views/options/OwnStyleRow.h"
+
+#include "views/Accessibility.h"
+#include "views/brand/FocusRing.h"
+#include "views/options/OptionRow.h"
+
+#include <QPainter>
+
+namespace lorvane {
+
+using namespace OptionRow;
+
+OwnStyleRow::OwnStyleRow(QWidget* parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("ownStyleRow"));
+    setFont(Brand::font(kFontSize, QFont::Medium));
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::follow(this);
+    Accessibility::mark(this, Accessibility::Kind::option);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void OwnStyleRow::setActive(bool active)
+{
+    m_active = active;
+    Accessibility::setChecked(this, active);
+    update();
+}
+
+QSize OwnStyleRow::sizeHint() const
+{
+    return {qCeil(2 * kPadding + kCheckBox + 10 + QFontMetrics(font()).horizontalAdvance(text()) + 8), int(kHeight)};
+}
+
+void OwnStyleRow::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = Brand::schemeOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBackground(painter, rect(), m_active, scheme);
+    if (FocusRing::shown(this))
+        FocusRing::paint(painter, rect(), kRadius);
+    const QRectF content = QRectF(rect()).adjusted(kPadding, 0, -kPadding, 0);
+    paintCheckBox(painter, QRectF(content.left(), content.center().y() - kCheckBox / 2, kCheckBox, kCheckBox), m_active,
+                  scheme);
+    painter.setFont(font());
+    painter.setPen(OptionRow::foreground(m_active, scheme));
+    const QRectF textBox = content.adjusted(kCheckBox + 10, 0, 0, 0);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, qFloor(textBox.width())));
+}
+
+} // namespace lorvane
