@@ -50,10 +50,16 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     registerWindows();
     // The concerns reach each other only through the delegate.
     connect(m_statusItem.get(), &StatusItem::showRequested, this, &AppDelegate::applicationShouldHandleReopen);
-    connect(m_statusItem.get(), &StatusItem::settingsRequested, this, &AppDelegate::settings);
+    connect(m_statusItem.get(), &StatusItem::settingsRequested, this, [this] {
+        if (m_state->openSettings)
+            m_state->openSettings();
+    });
     connect(m_statusItem.get(), &StatusItem::quitRequested, this, &AppDelegate::quit);
     connect(m_notices.get(), &Notices::completionUnreadChanged, this, &AppDelegate::updateStatusItem);
     connect(m_notices.get(), &Notices::openRequested, this, &AppDelegate::openTaskWindow);
+    m_notices->setTrayIconFrame([this] { return m_statusItem->iconFrame(); });
+    // Every window carries the settings and quit commands, so their shortcuts work wherever the keyboard is.
+    connect(m_presentation.get(), &WindowPresentation::windowMade, m_statusItem.get(), &StatusItem::addWindowActions);
     terminate = [] { QCoreApplication::quit(); };
     checkForUpdate = [this](std::stop_token stop) { return m_state->checkForUpdate(false, std::move(stop)); };
     m_nextUpdate = new QTimer(this);
@@ -83,6 +89,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_state->authentication().anchor = m_panel.get();
     installStateHooks();
     m_statusItem->create();
+    m_statusItem->addWindowActions(m_panel.get());
     m_hotKey->setup();
     runUpdateCheck(this, m_updates.get_token());
     observeNotifications();
@@ -124,6 +131,7 @@ void AppDelegate::createPanel()
     connect(dragTop, &PanelDragArea::dragFinished, this, dragFinished);
     connect(dragBottom, &PanelDragArea::dragFinished, this, dragFinished);
     m_panel->setContentView(view);
+    m_notices->followToolbar(toolbar);
     // Cut to its rounded surface while no compositor draws its margin.
     new WindowShape(m_panel.get(), view->surface(), view->surfaceRadius());
     applyAppearance();

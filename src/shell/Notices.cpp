@@ -1,18 +1,84 @@
 #include "shell/Notices.h"
 
+#include "core/Localization.h"
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
+#include "shell/NoticeRules.h"
+#include "shell/NoticeWindow.h"
 #include "shell/WindowPresentation.h"
+#include "views/progress/TaskProgress.h"
+#include "views/toolbar/ToolbarMetrics.h"
 
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 namespace lorvane {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
+
+QScreen* screenOf(const QPointF& point)
+{
+    if (QScreen* screen = QGuiApplication::screenAt(point.toPoint()))
+        return screen;
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+QSizeF noticeSize(const AppState& state)
+{
+    return QSizeF(TaskProgress::kPopoverWidth, TaskProgress::popoverHeight(state.pending().has_value()));
+}
+
+} // namespace
+
+const QString Notices::kTip = QStringLiteral("taskTip");
+const QString Notices::kPopover = QStringLiteral("taskPopover");
+
 Notices::Notices(AppState& state, WindowPresentation& presentation, QObject* parent)
     : QObject(parent), m_state(state), m_presentation(presentation)
-{}
+{
+    registerWindows();
+}
 
-Notices::~Notices() = default;
+Notices::~Notices()
+{
+    // An open confirmation answers nobody once the notices are gone.
+    if (m_confirmation) {
+        m_confirmation->disconnect(this);
+        delete m_confirmation;
+    }
+}
+
+void Notices::registerWindows()
+{
+    const QPointer<Notices> weak(this);
+    const auto make = [weak]() -> std::unique_ptr<QWidget> {
+        if (!weak)
+            return nullptr;
+        auto window = std::make_unique<NoticeWindow>(weak->m_state);
+        window->open = [weak] {
+            if (weak)
+                Q_EMIT weak->openRequested();
+        };
+        window->dismiss = [weak] {
+            if (weak)
+                weak->dismiss();
+        };
+        return window;
+    };
+    const auto title = [] { return lorvane::tr(QStringLiteral("Lorvane activity")); };
+    m_presentation.registerWindow({.name = kTip, .kind = WindowKind::notice, .make = make, .title = title});
+    m_presentation.registerWindow({.name = kPopover, .kind = WindowKind::notice, .make = make, .title = title});
+}
 
 void Notices::setCompletionUnread(bool unread)
 {
@@ -24,19 +90,113 @@ void Notices::setCompletionUnread(bool unread)
 
 void Notices::taskFinished(const FinishedWork& work)
 {
+    const QWidget* panel = m_presentation.panel();
+    const bool panelVisible = panel && panel->isVisible();
     // A result that arrives in the editor in front of the user, in its own tool, is read as it arrives. Left
     // unread, the next reopen would put the submitted text back over whatever the user wrote since.
-    const QWidget* panel = m_presentation.panel();
-    const bool shownAsItArrives =
-        panel && panel->isVisible() && m_state.editorFrontmost() && m_state.mode() == work.mode;
-    m_completionUnread = !shownAsItArrives;
+    const bool sameTool = m_state.mode() == work.mode;
+    m_completionUnread = !(panelVisible && m_state.editorFrontmost() && sameTool);
     // Every completion is told, read or not: the tray item's text names the finished work.
     Q_EMIT completionUnreadChanged();
+    switch (NoticeRules::finished(
+        {m_confirmingStop, m_presentation.hiddenToTray(), panelVisible, m_state.editorFrontmost(), sameTool})) {
+    case NoticeRules::Finished::nothing:
+        break;
+    case NoticeRules::Finished::popover:
+        showPopover();
+        break;
+    case NoticeRules::Finished::tip:
+        showToolbarTip(work.mode);
+        break;
+    case NoticeRules::Finished::close:
+        dismiss();
+        break;
+    }
 }
 
-void Notices::showRunningTip() {}
+void Notices::showRunningTip()
+{
+    const QWidget* panel = m_presentation.panel();
+    const auto& pending = m_state.pending();
+    if (!NoticeRules::runningTipDue({pending.has_value(), m_state.editorFrontmost(), panel && panel->isVisible(),
+                                     m_presentation.anyVisible(WindowKind::attached), m_confirmingStop}))
+        return;
+    showToolbarTip(pending->mode);
+}
 
-void Notices::confirmStop() {}
+void Notices::showToolbarTip(ToolMode mode)
+{
+    const QWidget* panel = m_presentation.panel();
+    if (!panel || !panel->isVisible())
+        return;
+    dismiss();
+    QWidget* tip = m_presentation.makeWindow(kTip);
+    if (!tip)
+        return;
+    m_tipMode = mode;
+    placeTip(tip, mode);
+    tip->show();
+    tip->raise();
+}
+
+void Notices::placeTip(QWidget* tip, ToolMode mode)
+{
+    const QWidget* panel = m_presentation.panel();
+    if (!panel)
+        return;
+    // The strip as it stands now, at whatever width it was given; without one, where the panel holds it.
+    const QRectF toolbar = m_toolbar && m_toolbar->isVisible()
+                               ? QRectF(QPointF(m_toolbar->mapToGlobal(QPoint(0, 0))), QSizeF(m_toolbar->size()))
+                               : QRectF(panel->geometry())
+                                     .adjusted(ToolbarMetrics::kPanelPadding, ToolbarMetrics::kPanelPadding,
+                                               -ToolbarMetrics::kPanelPadding, -ToolbarMetrics::kPanelPadding);
+    const QRectF visible = screenOf(QRectF(panel->geometry()).center())->availableGeometry();
+    tip->setGeometry(NoticeRules::tipFrame(toolbar, mode, noticeSize(m_state), visible).toRect());
+}
+
+void Notices::toolbarMoved()
+{
+    QWidget* tip = m_presentation.window(kTip);
+    if (tip && tip->isVisible())
+        placeTip(tip, m_tipMode);
+}
+
+void Notices::followToolbar(QWidget* toolbar)
+{
+    if (m_toolbar) {
+        m_toolbar->removeEventFilter(this);
+        m_toolbar->window()->removeEventFilter(this);
+    }
+    m_toolbar = toolbar;
+    if (!toolbar)
+        return;
+    toolbar->installEventFilter(this);
+    toolbar->window()->installEventFilter(this);
+}
+
+bool Notices::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        toolbarMoved();
+    return QObject::eventFilter(watched, event);
+}
+
+void Notices::showPopover()
+{
+    dismiss();
+    QWidget* popover = m_presentation.makeWindow(kPopover);
+    if (!popover)
+        return;
+    const std::optional<QRectF> icon = m_trayIconFrame ? m_trayIconFrame() : std::nullopt;
+    QScreen* screen = icon && !icon->isEmpty() ? screenOf(icon->center()) : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    popover->setGeometry(
+        NoticeRules::popoverFrame(icon, noticeSize(m_state), screen->geometry(), screen->availableGeometry()).toRect());
+    popover->show();
+    popover->raise();
+    qCInfo(lcNotices, "Menu bar completion notice shown: %d", int(popover->isVisible()));
+}
 
 void Notices::dismiss()
 {
@@ -51,6 +211,67 @@ void Notices::jobStarted()
 void Notices::markRead()
 {
     setCompletionUnread(false);
+}
+
+void Notices::confirmStop()
+{
+    const auto& pending = m_state.pending();
+    if (!pending || m_confirmingStop)
+        return;
+    const QString key = pending->key;
+    m_confirmingStop = true;
+    // Modal to the editor when it shows; a stop from the tray popover asks on its own.
+    QWidget* editor = m_presentation.editorWindow();
+    QWidget* parent = editor && editor->isVisible() ? editor : nullptr;
+    QMessageBox* box = makeConfirmation(parent);
+    auto* stop = box->findChild<QPushButton*>(QStringLiteral("stopProcessButton"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    m_confirmation = box;
+    connect(box, &QMessageBox::finished, this,
+            [this, box, stop, key] { stopAnswered(box->clickedButton() == stop, key); });
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
+QMessageBox* Notices::makeConfirmation(QWidget* parent)
+{
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Lorvane"),
+                        lorvane::tr(QStringLiteral("Stop the current process?")), QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("stopConfirmation"));
+    box->setInformativeText(
+        lorvane::tr(QStringLiteral("Your text will stay in the editor. This process will be cancelled.")));
+    QPushButton* keep = box->addButton(lorvane::tr(QStringLiteral("Keep working")), QMessageBox::RejectRole);
+    QPushButton* stop = box->addButton(lorvane::tr(QStringLiteral("Stop process")), QMessageBox::DestructiveRole);
+    keep->setObjectName(QStringLiteral("keepWorkingButton"));
+    stop->setObjectName(QStringLiteral("stopProcessButton"));
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    // Above the panel, which stays on top of everything else.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box;
+}
+
+void Notices::stopAnswered(bool stop, const QString& key)
+{
+    m_confirmingStop = false;
+    m_confirmation = nullptr;
+    const auto& pending = m_state.pending();
+    if (stop && pending && pending->key == key) {
+        cancel(&m_state);
+        return;
+    }
+    // The job ended, or another took its place, while the question was open: what ended is told now.
+    if (!pending && m_state.finished())
+        taskFinished(*m_state.finished());
+}
+
+QCoro::Task<void> Notices::cancel(QPointer<AppState> state)
+{
+    if (state)
+        co_await state->cancel();
 }
 
 } // namespace lorvane

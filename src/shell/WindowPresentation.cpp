@@ -146,6 +146,14 @@ bool WindowPresentation::presented(const QString& name) const
     return entry && presented(*entry);
 }
 
+bool WindowPresentation::anyVisible(WindowKind kind) const
+{
+    for (const auto& entry : m_windows)
+        if (entry->spec.kind == kind && entry->window && entry->window->isVisible())
+            return true;
+    return false;
+}
+
 bool WindowPresentation::presented(const Registered& entry) const
 {
     if (entry.spec.kind == WindowKind::editor)

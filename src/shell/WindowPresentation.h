@@ -58,6 +58,8 @@ public:
     QWidget* editorWindow() const;
     /// Whether the window is presented, by its flag.
     bool presented(const QString& name) const;
+    /// Whether a window of this kind is on screen.
+    bool anyVisible(WindowKind kind) const;
     bool hiddenToTray() const { return m_hiddenToTray; }
     bool toolbarClickWasCovered() const { return m_toolbarClickWasCovered; }
     int presentationRevision() const { return m_presentation.revision(); }

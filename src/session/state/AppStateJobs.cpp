@@ -348,8 +348,29 @@ QCoro::Task<void> AppState::cancel()
             startPolling(*job.id, job.mode);
         }
     } catch (...) {
-        if (self)
-            self->handle(std::current_exception());
+        if (!self)
+            co_return;
+        const std::exception_ptr failure = std::current_exception();
+        const std::optional<APIError> service = serviceError(failure);
+        // A stop the service refuses outright (it does not know the job, or will not take its identifier) will
+        // never succeed, and neither will following the job: the stop ends it here, or it would stay on screen
+        // for ever. A refused sign-in, a time-out and a busy service leave it for another try.
+        const bool refused = service && service->status >= 400 && service->status < 500 && service->status != 401 &&
+                             service->status != 403 && service->status != 408 && service->status != 429;
+        if (refused && sameJob()) {
+            if (m_polling)
+                m_polling->request_stop();
+            setBusy(false);
+            setPending(std::nullopt);
+            setStatus(QString());
+            try {
+                persist();
+            } catch (...) {
+                setError(kSaveFailed);
+                co_return;
+            }
+        }
+        handle(failure);
     }
 }
 

@@ -605,6 +605,40 @@ private Q_SLOTS:
         QCOMPARE(m_announced.size(), 1);
     }
 
+    // A job the service refuses to stop (it cannot find it, or will not take its identifier) can never be
+    // followed to its end either: the stop ends it here. A busy or failing service leaves it for another try.
+    void refusedStopEndsTheJob_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("not found") << 404 << true;
+        QTest::newRow("identifier refused") << 400 << true;
+        QTest::newRow("gone") << 410 << true;
+        QTest::newRow("too many requests") << 429 << false;
+        QTest::newRow("service error") << 503 << false;
+    }
+
+    void refusedStopEndsTheJob()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, ends);
+        m_scale = 300;
+        m_fixture->service->pollsUntilComplete = 1000;
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
+        m_fixture->service->script("DELETE", "/analyze/*", {FakeReply::detail(status, QStringLiteral("Refused."))});
+
+        test::await(state().cancel());
+        QCOMPARE(state().error(), std::optional(QStringLiteral("Refused.")));
+        QCOMPARE(!state().pending(), ends);
+        QCOMPARE(state().busy(), !ends);
+        if (!ends)
+            return;
+        QVERIFY(saved() && !saved()->pending);
+        QVERIFY(m_announced.isEmpty());
+    }
+
     void stopWhileTheSubmissionIsUnderWay()
     {
         // The first submission's reply is held back; the stop submits under the same key, deletes and

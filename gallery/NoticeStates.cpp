@@ -1,0 +1,97 @@
+// Gallery states of the tray item and the job notices: the tray pictures, the tip over the toolbar, the popover
+// from the tray item and the stop confirmation.
+#include "Gallery.h"
+
+#include "shell/NoticeWindow.h"
+#include "shell/Notices.h"
+#include "shell/StatusItem.h"
+
+#include "core/PendingJob.h"
+#include "session/state/AppState.h"
+#include "session/state/FinishedWork.h"
+#include "views/Motion.h"
+#include "views/brand/ColourPairs.h"
+
+#include <QMessageBox>
+#include <QPainter>
+
+namespace lorvane::gallery {
+
+namespace {
+
+/// The three tray pictures at the tray's size and enlarged, on a light and on a dark panel.
+class TrayImages : public QWidget
+{
+public:
+    TrayImages() { setFixedSize(kPadding + 3 * kColumn, 2 * (kPadding + kLarge) + kPadding); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor panels[] = {Brand::grey(0.93), Brand::grey(0.16)};
+        for (int row = 0; row < 2; ++row) {
+            const QRect band(0, row * (kPadding + kLarge) + kPadding / 2, width(), kLarge + kPadding);
+            painter.fillRect(band, panels[row]);
+            int x = kPadding;
+            for (const auto image : {StatusItem::Image::idle, StatusItem::Image::working, StatusItem::Image::unread}) {
+                const QIcon icon = StatusItem::image(image);
+                const int top = band.top() + kPadding / 2;
+                painter.drawPixmap(x, top + (kLarge - StatusItem::kImageSize) / 2, icon.pixmap(StatusItem::kImageSize));
+                painter.drawPixmap(x + StatusItem::kImageSize + 8, top, icon.pixmap(48).scaled(kLarge, kLarge));
+                x += kColumn;
+            }
+        }
+    }
+
+private:
+    static constexpr int kPadding = 16;
+    static constexpr int kLarge = 96;
+    /// The tray's size, a gap, then the enlarged picture.
+    static constexpr int kColumn = StatusItem::kImageSize + 8 + kLarge + kPadding;
+};
+
+PendingJob runningJob(ToolMode mode)
+{
+    PendingJob job = PendingJob::fromMode(mode, RichDocument::fromText(QStringLiteral("Text")), QStringLiteral("auto"),
+                                          std::nullopt, QStringLiteral("account"), std::nullopt);
+    job.id = QStringLiteral("job-1");
+    return job;
+}
+
+/// A notice window over a state of its own, which it owns.
+QWidget* notice(const std::function<void(AppState&)>& setUp)
+{
+    Motion::setSystemReduced(true);
+    auto* state = new AppState(false, false, nullptr);
+    setUp(*state);
+    auto* window = new NoticeWindow(*state);
+    state->setParent(window);
+    return window;
+}
+
+const int registered = [] {
+    add(QStringLiteral("shell/tray-images"), [](const Context&) { return new TrayImages; });
+    add(QStringLiteral("shell/notice-tip-running"), [](const Context&) {
+        return notice([](AppState& s) {
+            s.setPending(runningJob(ToolMode::zezurezez));
+            s.setBusy(true);
+            s.setStatus(QStringLiteral("Processing…"));
+        });
+    });
+    add(QStringLiteral("shell/notice-popover-finished"), [](const Context&) {
+        return notice([](AppState& s) {
+            JobResult result;
+            result.id = QStringLiteral("job-1");
+            result.status = QStringLiteral("completed");
+            s.setFinished(FinishedWork{ToolMode::ravizezu, RichDocument::fromText(QStringLiteral("Text")),
+                                       QStringLiteral("auto"), result});
+        });
+    });
+    add(QStringLiteral("shell/stop-confirmation"), [](const Context&) { return Notices::makeConfirmation(nullptr); });
+    return 0;
+}();
+
+} // namespace
+
+} // namespace lorvane::gallery
