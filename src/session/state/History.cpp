@@ -3,6 +3,7 @@
 #include "core/Json.h"
 #include "core/ReferenceDate.h"
 #include "core/Unicode.h"
+#include "session/state/HistorySearch.h"
 
 #include <QSet>
 
@@ -26,11 +27,6 @@ QString withoutMarks(const QString& text)
             kept.append(scalar);
     }
     return QString::fromUcs4(kept.constData(), kept.size());
-}
-
-QString searchFolded(const QString& text)
-{
-    return withoutMarks(withoutMarks(text).toCaseFolded());
 }
 
 // Code-point order of the canonical forms: QString's own order compares UTF-16 units, which puts
@@ -133,11 +129,11 @@ bool HistoryEntry::matches(const QString& query, HistoryFilter filter) const
     const QString wanted = Unicode::trimmed(query);
     if (wanted.isEmpty())
         return true;
-    const QString folded = searchFolded(wanted);
-    if (searchFolded(work.document.text()).contains(folded))
+    const QString folded = HistorySearch::folded(wanted);
+    if (HistorySearch::folded(work.document.text()).contains(folded))
         return true;
     const std::optional<RichDocument> rewrite = rewrittenDocument();
-    return rewrite && searchFolded(rewrite->text()).contains(folded);
+    return rewrite && HistorySearch::folded(rewrite->text()).contains(folded);
 }
 
 HistoryEntry HistoryEntry::fromJson(const QJsonValue& value)
@@ -158,6 +154,15 @@ bool HistoryEntry::operator==(const HistoryEntry& other) const
 {
     return work == other.work && savedAt == other.savedAt;
 }
+
+namespace HistorySearch {
+
+QString folded(const QString& text)
+{
+    return withoutMarks(withoutMarks(text).toCaseFolded());
+}
+
+} // namespace HistorySearch
 
 namespace HistoryArchive {
 
