@@ -6,15 +6,21 @@
 //   drawn again, over a sequence that narrows, widens, hides the shown entry and clears the search.
 // Targets: opening within 100 ms and a keystroke within one frame (16 ms) for 100 entries; within three
 // times those for 1,000.
+#include "views/history/HistoryListModel.h"
 #include "views/history/HistoryView.h"
+#include "views/brand/Brand.h"
 
 #include "core/Account.h"
 #include "core/Preferences.h"
+#include "platform/Platform.h"
+#include "platform/SecretStore.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +33,16 @@
 using namespace lorvane;
 
 namespace {
+
+/// The window keeps nothing secret; the state only asks.
+class NoSecrets final : public SecretStore
+{
+public:
+    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
+    Status update(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
+    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
+    Status remove(const QString&, const QString&) override { return Status::NotFound; }
+};
 
 const QStringList kWords{"the",     "report",  "café",   "naïve",  "planning", "écrire",   "team",    "update",
                          "Straße",  "measure", "résumé", "quickly", "between",  "document", "árvíztűrő", "signal"};
@@ -70,13 +86,14 @@ std::vector<HistoryEntry> archive(int count)
 struct Timing
 {
     double median = 0;
+    double p90 = 0;
     double slowest = 0;
 };
 
 Timing summarise(std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.back()};
+    return {samples[samples.size() / 2], samples[samples.size() * 9 / 10], samples.back()};
 }
 
 double milliseconds(const QElapsedTimer& timer)
@@ -101,14 +118,21 @@ void measure(int stored, double openTarget, double keyTarget)
     state.setHistory(archive(stored));
 
     std::vector<double> opening;
+    double cold = 0;
     for (int run = 0; run < 9; ++run) {
         QElapsedTimer timer;
         timer.start();
         HistoryView view(state);
+        const double built = milliseconds(timer);
         view.resize(880, 650);
         view.show();
+        const double shown = milliseconds(timer);
         drawFrame(view);
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+            std::printf("  built %.1f ms, shown %.1f ms, drawn %.1f ms\n", built, shown, milliseconds(timer));
         opening.push_back(milliseconds(timer));
+        if (run == 0)
+            cold = milliseconds(timer);
     }
 
     HistoryView view(state);
@@ -139,11 +163,14 @@ void measure(int stored, double openTarget, double keyTarget)
     }
     const Timing open = summarise(opening);
     const Timing key = summarise(typing);
-    std::printf("%4d stored, %zu listed: open median %.1f ms, slowest %.1f ms (target %.0f) %s\n", stored,
-                size_t(view.model()->rowCount()), open.median, open.slowest, openTarget,
+    std::printf("%4d stored, %zu listed: open median %.1f ms, 90%% %.1f ms, slowest %.1f ms, first %.1f ms "
+                "(target %.0f) %s\n",
+                stored, size_t(view.model()->rowCount()), open.median, open.p90, open.slowest, cold, openTarget,
                 open.slowest <= openTarget ? "ok" : "MISSED");
-    std::printf("%4d stored: keystroke median %.2f ms, slowest %.2f ms, first %.2f ms (target %.0f) %s\n", stored,
-                key.median, key.slowest, first, keyTarget, key.slowest <= keyTarget ? "ok" : "MISSED");
+    std::printf("%4d stored: keystroke median %.2f ms, 90%% %.2f ms, slowest %.2f ms, first %.2f ms (target %.0f) "
+                "%s\n",
+                stored, key.median, key.p90, key.slowest, first, keyTarget,
+                key.slowest <= keyTarget ? "ok" : "MISSED");
 }
 
 } // namespace
@@ -151,11 +178,26 @@ void measure(int stored, double openTarget, double keyTarget)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    Platform platform;
+    platform.secretStore = std::make_shared<NoSecrets>();
+    Platform::install(platform);
     QTemporaryDir home;
     Preferences::useFile(home.filePath(QStringLiteral("preferences.ini")));
     Preferences::setUiLanguage(QStringLiteral("en"));
+    // The program draws its panel before the history can be opened: fonts and styles are loaded by then.
+    {
+        QLabel warm(QStringLiteral("Lorvane"));
+        warm.setFont(Brand::font(13));
+        warm.show();
+        warm.repaint();
+    }
+    // Figures on a machine busy with other work are worth little: say how busy it was.
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readLine().constData());
     measure(100, 100, 16);
     measure(1000, 300, 48);
     Preferences::useFile({});
+    Platform::install({});
     return 0;
 }

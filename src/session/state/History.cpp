@@ -5,6 +5,7 @@
 #include "core/Unicode.h"
 #include "session/state/HistorySearch.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -157,9 +158,43 @@ bool HistoryEntry::operator==(const HistoryEntry& other) const
 
 namespace HistorySearch {
 
-QString folded(const QString& text)
+namespace {
+
+QString foldedRun(const QString& text)
 {
     return withoutMarks(withoutMarks(text).toCaseFolded());
+}
+
+} // namespace
+
+QString folded(const QString& text)
+{
+    // Folding a long text as a whole costs a decomposition and several copies of all of it, and a search
+    // list folds every entry. An ASCII character is a starter that no mark reorders across and that folds
+    // to itself or its lower case, so the text folds run by run: ASCII at once, each run of other
+    // characters as a whole (marks stay with the letters they follow), each such run folded once.
+    QString result;
+    result.reserve(text.size());
+    QHash<QString, QString> runs;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            result.append(QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit));
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && text.at(end).unicode() >= 0x80)
+            ++end;
+        const QString run = text.mid(i, end - i);
+        auto known = runs.constFind(run);
+        if (known == runs.constEnd())
+            known = runs.insert(run, foldedRun(run));
+        result.append(*known);
+        i = end;
+    }
+    return result;
 }
 
 } // namespace HistorySearch

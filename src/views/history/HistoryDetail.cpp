@@ -171,6 +171,13 @@ HistoryDetail::~HistoryDetail()
 
 void HistoryDetail::showEntry(const HistoryEntry& entry, bool showOriginal, bool copied, const QString& language)
 {
+    // The window shows its state again after every keystroke; the pane is laid out only when it changes.
+    const QString entryKey = entry.id() + QLatin1Char('@') + QString::number(entry.savedAt.toMSecsSinceEpoch());
+    const QString paneKey = entryKey + QLatin1Char('/') + QString::number(showOriginal) + QString::number(copied) +
+                            QLatin1Char('/') + language;
+    if (paneKey == m_paneKey)
+        return;
+    m_paneKey = paneKey;
     const HistoryRules::Detail shown = HistoryRules::detail(entry, showOriginal);
     m_tool->setText(lorvane::tr(HistoryRules::toolName(entry.work.mode)));
     m_date->setText(HistoryRules::detailDate(entry.savedAt, language));
@@ -186,8 +193,7 @@ void HistoryDetail::showEntry(const HistoryEntry& entry, bool showOriginal, bool
     m_switch->setSelection(showOriginal);
 
     // A new text only when another entry or side is shown: a language or copy change keeps the reader's place.
-    const QString key = entry.id() + QLatin1Char('@') + QString::number(entry.savedAt.toMSecsSinceEpoch()) +
-                        (shown.resultSide ? QStringLiteral("#result") : QStringLiteral("#original"));
+    const QString key = entryKey + (shown.resultSide ? QStringLiteral("#result") : QStringLiteral("#original"));
     const QString label = lorvane::tr(shown.editorLabel);
     if (key != m_textKey) {
         auto text = RichBridge::attributed(HistoryRules::shownDocument(entry, showOriginal));

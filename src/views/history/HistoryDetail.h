@@ -88,6 +88,8 @@ private:
     std::unique_ptr<QTextDocument> m_text;
     std::optional<QString> m_entryId;
     QString m_textKey;
+    /// What the pane shows: entry, side, confirmation and language.
+    QString m_paneKey;
 };
 
 } // namespace lorvane

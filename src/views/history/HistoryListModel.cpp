@@ -6,6 +6,8 @@
 #include "core/Unicode.h"
 #include "session/state/HistorySearch.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace lorvane {
 
 HistoryListModel::HistoryListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -14,19 +16,63 @@ void HistoryListModel::setEntries(std::vector<HistoryEntry> entries)
 {
     if (entries == m_entries)
         return;
+    // What was folded before stays: a finished job adds one entry to a list folded already.
+    takeFolded();
+    QHash<QString, Folded> known;
+    for (const Item& item : m_items) {
+        if (item.folded)
+            known.insert(item.key, *item.folded);
+    }
     m_entries = std::move(entries);
     m_items.clear();
     m_items.reserve(m_entries.size());
+    struct Work
+    {
+        QString key;
+        QString text;
+        QString rewrite;
+    };
+    std::vector<Work> work;
     for (const HistoryEntry& entry : m_entries) {
         Item item;
         item.id = entry.id();
-        item.text = entry.work.document.text();
-        item.excerpt = HistoryRules::excerpt(item.text);
-        if (const std::optional<RichDocument> rewrite = entry.rewrittenDocument())
-            item.rewrite = rewrite->text();
+        item.key = item.id + QLatin1Char('@') + QString::number(entry.savedAt.toMSecsSinceEpoch());
+        const QString text = entry.work.document.text();
+        item.excerpt = HistoryRules::excerpt(text);
+        if (const auto folded = known.constFind(item.key); folded != known.constEnd()) {
+            item.folded = *folded;
+        }
+        else {
+            const std::optional<RichDocument> rewrite = entry.rewrittenDocument();
+            work.push_back({item.key, text, rewrite ? rewrite->text() : QString()});
+        }
         m_items.push_back(std::move(item));
     }
+    // The texts are values of their own (shared read-only with the entries), so the worker touches nothing
+    // of the model's.
+    if (!work.empty()) {
+        m_folding = QtConcurrent::run([work = std::move(work)] {
+            QHash<QString, Folded> folded;
+            for (const Work& entry : work)
+                folded.insert(entry.key, {HistorySearch::folded(entry.text), HistorySearch::folded(entry.rewrite)});
+            return folded;
+        });
+    }
     relist(true);
+}
+
+void HistoryListModel::takeFolded()
+{
+    if (!m_folding.isValid())
+        return;
+    const QHash<QString, Folded> folded = m_folding.result();
+    m_folding = {};
+    for (Item& item : m_items) {
+        if (item.folded)
+            continue;
+        if (const auto found = folded.constFind(item.key); found != folded.constEnd())
+            item.folded = *found;
+    }
 }
 
 void HistoryListModel::setSearch(const QString& query, HistoryFilter filter)
@@ -38,29 +84,24 @@ void HistoryListModel::setSearch(const QString& query, HistoryFilter filter)
     relist(false);
 }
 
-bool HistoryListModel::accepts(Item& item, const HistoryEntry& entry, const QString& foldedQuery,
-                               HistoryFilter filter)
+bool HistoryListModel::accepts(const Item& item, const HistoryEntry& entry, const QString& foldedQuery,
+                               HistoryFilter filter) const
 {
-    // The same rule as `HistoryEntry::matches`, on texts folded once instead of at every keystroke.
+    // The same rule as `HistoryEntry::matches`, on texts folded once instead of at every keystroke. A
+    // missing rewrite folds to the empty text, which contains no query that is not empty.
     if (filter != HistoryFilter::all && toRaw(filter) != toRaw(entry.work.mode))
         return false;
     if (foldedQuery.isEmpty())
         return true;
-    if (!item.foldedText)
-        item.foldedText = HistorySearch::folded(item.text);
-    if (item.foldedText->contains(foldedQuery))
-        return true;
-    if (!item.rewrite)
-        return false;
-    if (!item.foldedRewrite)
-        item.foldedRewrite = HistorySearch::folded(*item.rewrite);
-    return item.foldedRewrite->contains(foldedQuery);
+    return item.folded->text.contains(foldedQuery) || item.folded->rewrite.contains(foldedQuery);
 }
 
 void HistoryListModel::relist(bool entriesChanged)
 {
     const QString wanted = Unicode::trimmed(m_query);
     const QString foldedQuery = wanted.isEmpty() ? QString() : HistorySearch::folded(wanted);
+    if (!foldedQuery.isEmpty())
+        takeFolded();
     std::vector<int> listed;
     listed.reserve(m_items.size());
     for (size_t i = 0; i < m_items.size(); ++i) {

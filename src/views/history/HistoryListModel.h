@@ -3,6 +3,8 @@
 #include "session/state/History.h"
 
 #include <QAbstractListModel>
+#include <QFuture>
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -13,7 +15,8 @@ namespace lorvane {
 /// The entries of the history window's list: the retained history, of which the rows are those that pass
 /// the search and the tool filter. A new search only chooses other rows among the entries it holds, so the
 /// list follows each keystroke without building anything anew. The texts the search compares are folded
-/// once per entry, at the first search that needs them.
+/// once per entry, on a worker thread as soon as the entries arrive, so the first keystroke finds them
+/// ready; a search that comes sooner waits for them.
 class HistoryListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -58,18 +61,25 @@ Q_SIGNALS:
     void listChanged();
 
 private:
+    /// The search forms of an entry's submitted text and rewrite.
+    struct Folded
+    {
+        QString text;
+        QString rewrite;
+    };
+
     struct Item
     {
         QString id;
+        /// The entry's identity and time of recording: an entry's texts never change under one key.
+        QString key;
         QString excerpt;
-        QString text;
-        std::optional<QString> rewrite;
-        /// The search forms of `text` and `rewrite`, made at the first search.
-        std::optional<QString> foldedText;
-        std::optional<QString> foldedRewrite;
+        std::optional<Folded> folded;
     };
 
-    bool accepts(Item& item, const HistoryEntry& entry, const QString& foldedQuery, HistoryFilter filter);
+    bool accepts(const Item& item, const HistoryEntry& entry, const QString& foldedQuery, HistoryFilter filter) const;
+    /// Takes the folded texts from the worker, waiting for it if it has not finished.
+    void takeFolded();
     /// Lists the rows for the current search; tells the views only when the rows differ.
     void relist(bool entriesChanged);
 
@@ -80,6 +90,8 @@ private:
     std::vector<int> m_listed;
     QStringList m_listedIds;
     std::optional<QString> m_shownId;
+    /// The folding of the entries that arrived last, by key.
+    QFuture<QHash<QString, Folded>> m_folding;
 };
 
 } // namespace lorvane

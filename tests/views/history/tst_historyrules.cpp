@@ -7,6 +7,7 @@
 
 #include "core/Preferences.h"
 #include "core/WordCount.h"
+#include "session/state/HistorySearch.h"
 
 #include "support/HistoryRecords.h"
 
@@ -107,6 +108,36 @@ private Q_SLOTS:
         QCOMPARE(listed.size(), size_t(100));
         QCOMPARE(listed.front().id(), QStringLiteral("ravizezu:0"));
         QCOMPARE(listed.back().id(), QStringLiteral("ravizezu:99"));
+    }
+
+    // The search folds a text run by run; the result is the form of the whole text folded at once.
+    void foldingMatchesTheWholeTextForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("accents and case") << QStringLiteral("ÉCOLE Café NAÏVE");
+        QTest::newRow("combining mark after ASCII") << QStringLiteral("Cafe\u0301 re\u0301sume\u0301");
+        QTest::newRow("marks out of order") << QStringLiteral("a\u0323\u0302 o\u0302\u0323");
+        QTest::newRow("sharp s, Kelvin, Greek") << QStringLiteral("Straße \u212A ΣΊΣΥΦΟΣ");
+        QTest::newRow("Cyrillic with breve") << QStringLiteral("ЇЖАК Й й");
+        QTest::newRow("beyond the first plane") << QStringLiteral("𝐀 \U0001D400 😀 x");
+        QTest::newRow("Hangul") << QStringLiteral("한국어 TEXT");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("A");
+    }
+
+    void foldingMatchesTheWholeTextForm()
+    {
+        QFETCH(QString, text);
+        const auto withoutMarks = [](const QString& value) {
+            QString kept;
+            for (const uint scalar : value.normalized(QString::NormalizationForm_D).toUcs4()) {
+                if (QChar::category(scalar) != QChar::Mark_NonSpacing) {
+                    const char32_t one = scalar;
+                    kept += QString::fromUcs4(&one, 1);
+                }
+            }
+            return kept;
+        };
+        QCOMPARE(HistorySearch::folded(text), withoutMarks(withoutMarks(text).toCaseFolded()));
     }
 
     void modelTellsOnlyRealChanges()
