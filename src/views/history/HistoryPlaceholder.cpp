@@ -6,7 +6,10 @@
 
 #include "core/Localization.h"
 
+#include <QFontMetrics>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lorvane {
 
@@ -29,7 +32,6 @@ HistoryPlaceholder::HistoryPlaceholder(const QString& symbol, const QString& tit
                               this);
     m_detail->setAlignment(Qt::AlignHCenter);
     m_detail->setWordWrap(true);
-    m_detail->setMaximumWidth(kDetailWidth);
     column->addWidget(m_detail, 0, Qt::AlignHCenter);
     if (action) {
         action->setParent(this);
@@ -44,6 +46,10 @@ void HistoryPlaceholder::retranslate()
 {
     m_title->setText(lorvane::tr(m_titleKey));
     m_detail->setText(lorvane::tr(m_detailKey));
+    // A wrapping label in a centring layout is given its one-line size: fix its size to the wrapped text.
+    const int lineWidth = QFontMetrics(m_detail->font()).horizontalAdvance(m_detail->text()) + 2;
+    const int width = std::min(kDetailWidth, lineWidth);
+    m_detail->setFixedSize(width, m_detail->heightForWidth(width));
 }
 
 } // namespace lorvane
