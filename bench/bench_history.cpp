@@ -44,8 +44,8 @@ public:
     Status remove(const QString&, const QString&) override { return Status::NotFound; }
 };
 
-const QStringList kWords{"the",     "report",  "café",   "naïve",  "planning", "écrire",   "team",    "update",
-                         "Straße",  "measure", "résumé", "quickly", "between",  "document", "árvíztűrő", "signal"};
+const QStringList kWords{"the",    "report",  "café",   "naïve",   "planning", "écrire",   "team",      "update",
+                         "Straße", "measure", "résumé", "quickly", "between",  "document", "árvíztűrő", "signal"};
 
 QString words(int count, int seed)
 {
@@ -142,8 +142,8 @@ void measure(int stored, double openTarget, double keyTarget)
     QLineEdit* field = view.searchField();
     field->setFocus();
     // Narrowing, a word in every text, a word in one text (which hides the shown entry), widening again.
-    const QStringList keystrokes{"c", "a", "f", "e", "\b", "\b", "\b", "\b", "e", "n", "t", "r",
-                                 "y", "5", "7", "\b", "\b", "\b", "\b", "\b", "\b", "\b"};
+    const QStringList keystrokes{"c", "a", "f", "e", "\b", "\b", "\b", "\b", "e",  "n",  "t",
+                                 "r", "y", "5", "7", "\b", "\b", "\b", "\b", "\b", "\b", "\b"};
     std::vector<double> typing;
     double first = 0;
     for (int round = 0; round < 3; ++round) {
@@ -169,8 +169,7 @@ void measure(int stored, double openTarget, double keyTarget)
                 open.slowest <= openTarget ? "ok" : "MISSED");
     std::printf("%4d stored: keystroke median %.2f ms, 90%% %.2f ms, slowest %.2f ms, first %.2f ms (target %.0f) "
                 "%s\n",
-                stored, key.median, key.p90, key.slowest, first, keyTarget,
-                key.slowest <= keyTarget ? "ok" : "MISSED");
+                stored, key.median, key.p90, key.slowest, first, keyTarget, key.slowest <= keyTarget ? "ok" : "MISSED");
 }
 
 } // namespace

@@ -56,8 +56,7 @@ HistoryEntry entry(ToolMode mode, const QString& id, const QString& text, int mi
         metadata.alternatives = std::vector<Draft>{draft};
         work.result.metadata = metadata;
         work.result.output = rewrite;
-    }
-    else if (score) {
+    } else if (score) {
         work.result.analysis = assessment;
         work.result.score = score;
     }
@@ -83,8 +82,7 @@ std::vector<HistoryEntry> history()
 }
 
 /// The window's content over a state of its own, which lives as long as the view.
-QWidget* window(bool signedIn, std::vector<HistoryEntry> entries,
-                const std::function<void(HistoryView&)>& prepare = {})
+QWidget* window(bool signedIn, std::vector<HistoryEntry> entries, const std::function<void(HistoryView&)>& prepare = {})
 {
     auto* state = new AppState(false, false, &client());
     if (signedIn)

@@ -91,7 +91,8 @@ private Q_SLOTS:
         auto* copy = view->findChild<QAbstractButton*>(QStringLiteral("historyCopyButton"));
         clickAt(copy->mapToGlobal(copy->rect().center()));
         QTRY_COMPARE(copy->text(), QStringLiteral("Copied"));
-        QTRY_COMPARE(clipboardTextFromOutside(QStringLiteral("UTF8_STRING")), QStringLiteral("The text as it came back"));
+        QTRY_COMPARE(clipboardTextFromOutside(QStringLiteral("UTF8_STRING")),
+                     QStringLiteral("The text as it came back"));
 
         // Escape closes the window and the state knows it.
         xdotool({"key", "--clearmodifiers", "Escape"});

@@ -52,8 +52,7 @@ inline HistoryEntry entryOf(const EntrySpec& spec)
             JobMetadata metadata;
             metadata.alternatives = std::vector<Draft>{draft};
             work.result.metadata = metadata;
-        }
-        else {
+        } else {
             work.result.analysis = assessment;
             work.result.score = spec.score;
         }

@@ -61,7 +61,8 @@ QSize SymbolTextButton::sizeHint() const
     const QFontMetrics metrics(font());
     const int width = kGlyph + 6 + metrics.horizontalAdvance(text());
     const int height = std::max(kGlyph, metrics.height());
-    return {qCeil(width + 2 * BrandActionStyle::kHorizontalPadding), qCeil(height + 2 * BrandActionStyle::kVerticalPadding)};
+    return {qCeil(width + 2 * BrandActionStyle::kHorizontalPadding),
+            qCeil(height + 2 * BrandActionStyle::kVerticalPadding)};
 }
 
 void SymbolTextButton::paintEvent(QPaintEvent*)
@@ -116,8 +117,7 @@ HistoryDetail::HistoryDetail(QWidget* parent) : QWidget(parent)
 
     m_switch = new BrandSegments<bool>(QString(), false, {}, this);
     m_switch->setObjectName(QStringLiteral("historyTextView"));
-    connect(m_switch, &BrandSegmentsBar::chosen, this,
-            [this] { Q_EMIT showOriginalChosen(m_switch->selection()); });
+    connect(m_switch, &BrandSegmentsBar::chosen, this, [this] { Q_EMIT showOriginalChosen(m_switch->selection()); });
     column->addWidget(m_switch);
 
     // The page and its editor are made once; each entry's text replaces the one before.
@@ -201,8 +201,7 @@ void HistoryDetail::showEntry(const HistoryEntry& entry, bool showOriginal, bool
         m_editor->updateView({[view] { return view; }, {}}, false, label);
         m_text = std::move(text);
         m_textKey = key;
-    }
-    else {
+    } else {
         const QTextDocument* view = m_text.get();
         m_editor->updateView({[view] { return view; }, {}}, false, label);
     }

@@ -41,8 +41,7 @@ void HistoryListModel::setEntries(std::vector<HistoryEntry> entries)
         item.excerpt = HistoryRules::excerpt(text);
         if (const auto folded = known.constFind(item.key); folded != known.constEnd()) {
             item.folded = *folded;
-        }
-        else {
+        } else {
             const std::optional<RichDocument> rewrite = entry.rewrittenDocument();
             work.push_back({item.key, text, rewrite ? rewrite->text() : QString()});
         }

@@ -21,15 +21,16 @@ HistoryPlaceholder::HistoryPlaceholder(const QString& symbol, const QString& tit
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(13);
     column->addStretch(1);
-    auto* mark = new SymbolMark(symbol, kSymbolSize, [](ColorScheme scheme) { return Brand::ink(scheme); }, this);
+    auto* mark = new SymbolMark(
+        symbol, kSymbolSize, [](ColorScheme scheme) { return Brand::ink(scheme); }, this);
     column->addWidget(mark, 0, Qt::AlignHCenter);
     column->addSpacing(5);
-    m_title = new BrandLabel(QString(), Brand::font(19, QFont::DemiBold),
-                             [](ColorScheme scheme) { return Brand::lineInk(scheme); }, this);
+    m_title = new BrandLabel(
+        QString(), Brand::font(19, QFont::DemiBold), [](ColorScheme scheme) { return Brand::lineInk(scheme); }, this);
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title, 0, Qt::AlignHCenter);
-    m_detail = new BrandLabel(QString(), Brand::font(13), [](ColorScheme scheme) { return Brand::mutedInk(scheme); },
-                              this);
+    m_detail = new BrandLabel(
+        QString(), Brand::font(13), [](ColorScheme scheme) { return Brand::mutedInk(scheme); }, this);
     m_detail->setAlignment(Qt::AlignHCenter);
     m_detail->setWordWrap(true);
     column->addWidget(m_detail, 0, Qt::AlignHCenter);

@@ -122,7 +122,8 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(excerptFont());
     painter->setPen(Brand::lineInk(scheme));
     int y = content.top() + head + kLineSpacing;
-    for (const QString& line : excerptLines(index.data(HistoryListModel::ExcerptRole).toString(), option.rect.width())) {
+    for (const QString& line :
+         excerptLines(index.data(HistoryListModel::ExcerptRole).toString(), option.rect.width())) {
         painter->drawText(QRect(content.left(), y, content.width(), excerptMetrics.lineSpacing()),
                           Qt::AlignLeft | Qt::AlignVCenter, line);
         y += excerptMetrics.lineSpacing();

@@ -62,8 +62,7 @@ ViewState reacting(ViewState state, Watched before, const std::function<Watched(
             next.filter = HistoryFilter::all;
             next.selection.reset();
             next.copied = false;
-        }
-        else if (now.listedIds != before.listedIds) {
+        } else if (now.listedIds != before.listedIds) {
             next.selection = selectionForList(next.selection, now.listedIds);
         }
         if (now.shownId != before.shownId) {
@@ -162,12 +161,9 @@ struct DatePatterns
 // the dots and the words between date and time differ, and the month is the declined form where the
 // language declines it ("13 грудня"), which is the form QLocale gives for "MMM" and "MMMM".
 constexpr DatePatterns kDatePatterns[] = {
-    {"en", "MMM d, h:mm AP", "MMMM d, yyyy 'at' h:mm AP"},
-    {"uk", "d MMM, HH:mm", "d MMMM yyyy 'р. о' HH:mm"},
-    {"de", "d. MMM, HH:mm", "d. MMMM yyyy 'um' HH:mm"},
-    {"pl", "d MMM, HH:mm", "d MMMM yyyy 'o' HH:mm"},
-    {"fr", "d MMM, HH:mm", "d MMMM yyyy 'à' HH:mm"},
-    {"es", "d MMM, H:mm", "d 'de' MMMM 'de' yyyy, H:mm"},
+    {"en", "MMM d, h:mm AP", "MMMM d, yyyy 'at' h:mm AP"}, {"uk", "d MMM, HH:mm", "d MMMM yyyy 'р. о' HH:mm"},
+    {"de", "d. MMM, HH:mm", "d. MMMM yyyy 'um' HH:mm"},    {"pl", "d MMM, HH:mm", "d MMMM yyyy 'o' HH:mm"},
+    {"fr", "d MMM, HH:mm", "d MMMM yyyy 'à' HH:mm"},       {"es", "d MMM, H:mm", "d 'de' MMMM 'de' yyyy, H:mm"},
 };
 
 QString formatted(const QDateTime& savedAt, const QString& language, bool detailed)

@@ -43,8 +43,7 @@ QColor muted(ColorScheme scheme)
 class Ground : public QWidget
 {
 public:
-    Ground(QWidget* parent, std::function<QColor(ColorScheme)> colour) : QWidget(parent), m_colour(std::move(colour))
-    {}
+    Ground(QWidget* parent, std::function<QColor(ColorScheme)> colour) : QWidget(parent), m_colour(std::move(colour)) {}
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_colour(Brand::schemeOf(this))); }
@@ -398,8 +397,7 @@ void HistoryView::render()
         const QModelIndex index = m_model->index(int(*shown));
         if (m_list->currentIndex() != index)
             m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    }
-    else {
+    } else {
         m_list->selectionModel()->clear();
     }
 

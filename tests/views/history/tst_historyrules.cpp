@@ -70,11 +70,11 @@ private Q_SLOTS:
         QTest::newRow("empty query, all") << "" << HistoryFilter::all << all;
         QTest::newRow("blanks list the tool's entries")
             << "  \t " << HistoryFilter::zezurezez << QStringList{"zezurezez:z1", "zezurezez:z2"};
-        QTest::newRow("accent-free query finds accented text") << "cafe etait" << HistoryFilter::all
-                                                               << QStringList{"ravizezu:r1"};
+        QTest::newRow("accent-free query finds accented text")
+            << "cafe etait" << HistoryFilter::all << QStringList{"ravizezu:r1"};
         QTest::newRow("case ignored") << "über ALLES" << HistoryFilter::all << QStringList{"ravizezu:r2"};
-        QTest::newRow("accented query finds plain text") << "plaín" << HistoryFilter::all
-                                                         << QStringList{"zezurezez:z1"};
+        QTest::newRow("accented query finds plain text")
+            << "plaín" << HistoryFilter::all << QStringList{"zezurezez:z1"};
         QTest::newRow("rewrite searched too") << "naive resume" << HistoryFilter::all << QStringList{"zezurezez:z1"};
         QTest::newRow("filter hides the match") << "cafe" << HistoryFilter::zezurezez << QStringList{};
         QTest::newRow("query trimmed") << "  halfway  " << HistoryFilter::all << QStringList{"zezurezez:z2"};
@@ -172,12 +172,12 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("onAppearance");
         const QStringList ab{"a", "b"};
         const std::optional<QString> none;
-        QTest::newRow("nothing chosen shows the first") << ab << none << 0 << std::optional<QString>("a")
-                                                        << std::optional<QString>("a");
-        QTest::newRow("chosen and listed") << ab << std::optional<QString>("b") << 1 << std::optional<QString>("b")
-                                           << std::optional<QString>("b");
-        QTest::newRow("chosen but hidden") << ab << std::optional<QString>("x") << 0 << std::optional<QString>("a")
-                                           << std::optional<QString>("x");
+        QTest::newRow("nothing chosen shows the first")
+            << ab << none << 0 << std::optional<QString>("a") << std::optional<QString>("a");
+        QTest::newRow("chosen and listed")
+            << ab << std::optional<QString>("b") << 1 << std::optional<QString>("b") << std::optional<QString>("b");
+        QTest::newRow("chosen but hidden")
+            << ab << std::optional<QString>("x") << 0 << std::optional<QString>("a") << std::optional<QString>("x");
         QTest::newRow("empty list") << QStringList{} << std::optional<QString>("x") << -1 << none
                                     << std::optional<QString>("x");
         QTest::newRow("empty list, nothing chosen") << QStringList{} << none << -1 << none << none;
@@ -360,26 +360,26 @@ private Q_SLOTS:
         const QString fifty = wordsOf(50);
         const QString fortyNine = wordsOf(49);
         QTest::newRow("detector, 49 words: short note")
-            << EntrySpec{ToolMode::ravizezu, "r", fortyNine, kNow, "completed", {}, 0.4} << false << false
-            << "Original" << true << true << qint64(49);
+            << EntrySpec{ToolMode::ravizezu, "r", fortyNine, kNow, "completed", {}, 0.4} << false << false << "Original"
+            << true << true << qint64(49);
         QTest::newRow("detector, 50 words: no note")
-            << EntrySpec{ToolMode::ravizezu, "r", fifty, kNow, "completed", {}, 0.4} << false << false
-            << "Original" << false << true << qint64(50);
+            << EntrySpec{ToolMode::ravizezu, "r", fifty, kNow, "completed", {}, 0.4} << false << false << "Original"
+            << false << true << qint64(50);
         QTest::newRow("detector keeps its summary on the original side")
-            << EntrySpec{ToolMode::ravizezu, "r", fifty, kNow, "completed", {}, 0.4} << true << false
-            << "Original" << false << true << qint64(50);
+            << EntrySpec{ToolMode::ravizezu, "r", fifty, kNow, "completed", {}, 0.4} << true << false << "Original"
+            << false << true << qint64(50);
         QTest::newRow("detector without score: no summary")
             << EntrySpec{ToolMode::ravizezu, "r", fifty, kNow, "failed"} << false << false << "Original" << false
             << false << qint64(50);
         QTest::newRow("humanizer result side")
-            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "completed", wordsOf(7), 0.2} << false
-            << true << "Result" << false << true << qint64(7);
+            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "completed", wordsOf(7), 0.2} << false << true
+            << "Result" << false << true << qint64(7);
         QTest::newRow("humanizer original side hides the summary")
-            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "completed", wordsOf(7), 0.2} << true
-            << true << "Original" << false << false << qint64(10);
+            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "completed", wordsOf(7), 0.2} << true << true
+            << "Original" << false << false << qint64(10);
         QTest::newRow("humanizer without rewrite: no switch, the original")
-            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "failed"} << false << false << "Original"
-            << false << false << qint64(10);
+            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "failed"} << false << false << "Original" << false
+            << false << qint64(10);
     }
 
     void detailPane()
@@ -419,10 +419,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("en") << "en" << "Mar 3, 9:05 PM" << "March 3, 2026 at 9:05 PM";
-        QTest::newRow("de") << "de" << "3. März, 21:05" << "3. März 2026 um 21:05";
+        QTest::newRow("en") << "en"
+                            << "Mar 3, 9:05 PM"
+                            << "March 3, 2026 at 9:05 PM";
+        QTest::newRow("de") << "de"
+                            << "3. März, 21:05"
+                            << "3. März 2026 um 21:05";
         QTest::newRow("uk declines the month") << "uk" << QString() << QStringLiteral("3 березня 2026 р. о 21:05");
-        QTest::newRow("unknown language reads as English") << "xx" << "Mar 3, 9:05 PM" << "March 3, 2026 at 9:05 PM";
+        QTest::newRow("unknown language reads as English") << "xx"
+                                                           << "Mar 3, 9:05 PM"
+                                                           << "March 3, 2026 at 9:05 PM";
     }
 
     void datesInTheInterfaceLanguage()

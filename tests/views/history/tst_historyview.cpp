@@ -55,7 +55,13 @@ std::vector<HistoryEntry> sample()
         entryOf({ToolMode::ravizezu, "r1", "Le café était fermé ce matin", minutesAgo(1), "completed", {}, 0.3}),
         entryOf({ToolMode::zezurezez, "z1", "Original words here", minutesAgo(2), "completed",
                  QStringLiteral("Rewritten words are here now"), 0.1}),
-        entryOf({ToolMode::ravizezu, "r2", "Second check\nwith two lines", minutesAgo(3), "failed", {}, {},
+        entryOf({ToolMode::ravizezu,
+                 "r2",
+                 "Second check\nwith two lines",
+                 minutesAgo(3),
+                 "failed",
+                 {},
+                 {},
                  QStringLiteral("Server unavailable.")}),
     };
 }
@@ -333,7 +339,8 @@ private Q_SLOTS:
         QCOMPARE(view().searchField()->placeholderText(), lorvane::tr(QStringLiteral("Search history")));
         auto* filter = child<BrandSegments<HistoryFilter>>("historyFilter");
         QCOMPARE(filter->choices().front().title, lorvane::tr(QStringLiteral("All")));
-        QVERIFY(text("historyFooter") != QStringLiteral("Your last 100 results, encrypted on this Mac for up to 30 days."));
+        QVERIFY(text("historyFooter") !=
+                QStringLiteral("Your last 100 results, encrypted on this Mac for up to 30 days."));
     }
 
     void themePreferencePinsTheScheme()
