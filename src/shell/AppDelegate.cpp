@@ -1,4 +1,6 @@
 #include "shell/AppDelegate.h"
+#include "shell/AttachedWindowContent.h"
+#include "shell/PanelPlacement.h"
 
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
@@ -16,6 +18,7 @@
 #include "text/editor/DocumentTextView.h"
 #include "views/brand/Brand.h"
 #include "views/editor/EditorColumn.h"
+#include "views/history/HistoryView.h"
 #include "views/panel/PanelColumn.h"
 #include "views/panel/PanelStrip.h"
 #include "views/toolbar/MainToolbar.h"
@@ -34,6 +37,13 @@ Q_LOGGING_CATEGORY(lcLaunch, "app.lorvane.desktop.launch")
 Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
 
 namespace lorvane {
+
+namespace {
+
+/// The history window's content size when it first opens, before a size is remembered.
+constexpr QSize kHistoryContentSize(880, 650);
+
+} // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     : QObject(parent), m_state(state ? std::move(state) : std::make_unique<AppState>(true, true))
@@ -148,6 +158,39 @@ void AppDelegate::registerWindows()
         .make = [weak] { return weak ? weak->makeEditorWindow() : nullptr; },
         .title = [weak] { return weak ? weak->m_presentation->editorTitle() : QString(); },
     });
+    m_presentation->registerWindow({
+        .name = QStringLiteral("history"),
+        .kind = WindowKind::attached,
+        .make = [weak] { return weak ? weak->makeHistoryWindow() : nullptr; },
+        .presented = &AppState::historyPresented,
+        .setPresented = &AppState::setHistoryPresented,
+        .placement = {.minimumWidth = PanelPlacement::kHistoryMinimumWidth,
+                      .storedSize = &Preferences::historyPreferredSize,
+                      .storeSize = &Preferences::setHistoryPreferredSize},
+        .title = [] { return lorvane::tr(QStringLiteral("History")) + QStringLiteral(" — Lorvane"); },
+        // The archive drops what aged out before the window lists it.
+        .willShow =
+            [weak] {
+                if (weak)
+                    weak->m_state->setHistory(
+                        HistoryArchive::retained(weak->m_state->history(), QDateTime::currentDateTimeUtc()));
+            },
+    });
+}
+
+std::unique_ptr<QWidget> AppDelegate::makeHistoryWindow()
+{
+    auto window = std::make_unique<EditorWindow>();
+    window->collapse = [delegate = QPointer(this)] {
+        if (delegate)
+            delegate->m_presentation->hideWindow(QStringLiteral("history"));
+    };
+    auto* view = new HistoryView(*m_state);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AttachedWindowContent(view, HistoryView::kMinimumHeight, window.get()));
+    window->resize(kHistoryContentSize);
+    return window;
 }
 
 std::unique_ptr<QWidget> AppDelegate::makeEditorWindow()

@@ -104,6 +104,7 @@ private:
     void connectApplication();
 
     std::unique_ptr<QWidget> makeEditorWindow();
+    std::unique_ptr<QWidget> makeHistoryWindow();
 
     void updateStatusItem();
     /// Reopens the work a notice is about: the running job's tool or the finished work, with the panel.

@@ -3,7 +3,9 @@
 #include "core/Json.h"
 #include "core/ReferenceDate.h"
 #include "core/Unicode.h"
+#include "session/state/HistorySearch.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -26,11 +28,6 @@ QString withoutMarks(const QString& text)
             kept.append(scalar);
     }
     return QString::fromUcs4(kept.constData(), kept.size());
-}
-
-QString searchFolded(const QString& text)
-{
-    return withoutMarks(withoutMarks(text).toCaseFolded());
 }
 
 // Code-point order of the canonical forms: QString's own order compares UTF-16 units, which puts
@@ -133,11 +130,11 @@ bool HistoryEntry::matches(const QString& query, HistoryFilter filter) const
     const QString wanted = Unicode::trimmed(query);
     if (wanted.isEmpty())
         return true;
-    const QString folded = searchFolded(wanted);
-    if (searchFolded(work.document.text()).contains(folded))
+    const QString folded = HistorySearch::folded(wanted);
+    if (HistorySearch::folded(work.document.text()).contains(folded))
         return true;
     const std::optional<RichDocument> rewrite = rewrittenDocument();
-    return rewrite && searchFolded(rewrite->text()).contains(folded);
+    return rewrite && HistorySearch::folded(rewrite->text()).contains(folded);
 }
 
 HistoryEntry HistoryEntry::fromJson(const QJsonValue& value)
@@ -158,6 +155,49 @@ bool HistoryEntry::operator==(const HistoryEntry& other) const
 {
     return work == other.work && savedAt == other.savedAt;
 }
+
+namespace HistorySearch {
+
+namespace {
+
+QString foldedRun(const QString& text)
+{
+    return withoutMarks(withoutMarks(text).toCaseFolded());
+}
+
+} // namespace
+
+QString folded(const QString& text)
+{
+    // Folding a long text as a whole costs a decomposition and several copies of all of it, and a search
+    // list folds every entry. An ASCII character is a starter that no mark reorders across and that folds
+    // to itself or its lower case, so the text folds run by run: ASCII at once, each run of other
+    // characters as a whole (marks stay with the letters they follow), each such run folded once.
+    QString result;
+    result.reserve(text.size());
+    QHash<QString, QString> runs;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            result.append(QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit));
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && text.at(end).unicode() >= 0x80)
+            ++end;
+        const QString run = text.mid(i, end - i);
+        auto known = runs.constFind(run);
+        if (known == runs.constEnd())
+            known = runs.insert(run, foldedRun(run));
+        result.append(*known);
+        i = end;
+    }
+    return result;
+}
+
+} // namespace HistorySearch
 
 namespace HistoryArchive {
 

@@ -1,0 +1,142 @@
+#include "views/history/HistoryRowDelegate.h"
+
+#include "views/brand/Brand.h"
+#include "views/brand/ColourPairs.h"
+#include "views/brand/Symbols.h"
+#include "views/brand/ToolArtwork.h"
+#include "views/history/HistoryListModel.h"
+#include "views/history/HistoryRules.h"
+
+#include "core/Localization.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace lorvane {
+
+namespace {
+
+QFont nameFont()
+{
+    return Brand::font(HistoryRowDelegate::kNameSize, QFont::DemiBold);
+}
+
+QFont excerptFont()
+{
+    return Brand::font(HistoryRowDelegate::kExcerptSize);
+}
+
+QFont dateFont()
+{
+    return Brand::font(HistoryRowDelegate::kDateSize);
+}
+
+int headLineHeight()
+{
+    return std::max(HistoryRowDelegate::kIconSize, QFontMetrics(nameFont()).height());
+}
+
+} // namespace
+
+HistoryRowDelegate::HistoryRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+int HistoryRowDelegate::rowHeight()
+{
+    return kPadding + headLineHeight() + kLineSpacing + 2 * QFontMetrics(excerptFont()).lineSpacing() + kLineSpacing +
+           QFontMetrics(dateFont()).height() + kPadding + kRowSpacing;
+}
+
+QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), rowHeight()};
+}
+
+QStringList HistoryRowDelegate::excerptLines(const QString& excerpt, int rowWidth)
+{
+    QStringList lines;
+    const int width = rowWidth - 2 * kSideInset - 2 * kPadding;
+    if (excerpt.isEmpty() || width <= 0)
+        return lines;
+    const QFont font = excerptFont();
+    QTextLayout layout(excerpt, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines << QFontMetrics(font).elidedText(excerpt.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << excerpt.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const ColorScheme scheme = Brand::schemeOf(option.widget);
+    const bool shown = index.data(HistoryListModel::ShownRole).toBool();
+    const QRect row = option.rect.adjusted(kSideInset, 0, -kSideInset, -kRowSpacing);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (shown) {
+        QPainterPath ground;
+        ground.addRoundedRect(QRectF(row), kCornerRadius, kCornerRadius);
+        painter->fillPath(ground, Brand::withOpacity(Brand::ink(scheme), 0.1));
+    }
+
+    const QRect content = row.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QColor headColour = shown ? Brand::ink(scheme) : Brand::mutedInk(scheme);
+    const int head = headLineHeight();
+    const auto mode = ToolMode(index.data(HistoryListModel::ModeRole).toInt());
+
+    // The head line: icon, tool name, and the status symbol at the trailing edge.
+    const QRectF icon(content.left(), content.top() + (head - kIconSize) / 2.0, kIconSize, kIconSize);
+    ToolArtwork::stroke(*painter, mode, icon, headColour);
+    int nameRight = content.right();
+    if (const auto symbol = HistoryRules::rowStatusSymbol(index.data(HistoryListModel::StatusRole).toString())) {
+        const QRectF box(content.right() - kIconSize + 1, content.top() + (head - kIconSize) / 2.0, kIconSize,
+                         kIconSize);
+        Symbols::draw(*painter, *symbol, box, headColour);
+        nameRight = int(box.left()) - 4;
+    }
+    const QRect name(int(icon.right()) + kIconSpacing, content.top(), nameRight - int(icon.right()) - kIconSpacing,
+                     head);
+    painter->setFont(nameFont());
+    painter->setPen(headColour);
+    const QString toolName = lorvane::tr(HistoryRules::toolName(mode));
+    painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(nameFont()).elidedText(toolName, Qt::ElideRight, name.width()));
+
+    // Two lines of the text.
+    const QFontMetrics excerptMetrics(excerptFont());
+    painter->setFont(excerptFont());
+    painter->setPen(Brand::lineInk(scheme));
+    int y = content.top() + head + kLineSpacing;
+    for (const QString& line :
+         excerptLines(index.data(HistoryListModel::ExcerptRole).toString(), option.rect.width())) {
+        painter->drawText(QRect(content.left(), y, content.width(), excerptMetrics.lineSpacing()),
+                          Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += excerptMetrics.lineSpacing();
+    }
+
+    // The save time under them.
+    const int dateTop = content.top() + head + kLineSpacing + 2 * excerptMetrics.lineSpacing() + kLineSpacing;
+    painter->setFont(dateFont());
+    painter->setPen(Brand::mutedInk(scheme));
+    painter->drawText(QRect(content.left(), dateTop, content.width(), QFontMetrics(dateFont()).height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      HistoryRules::rowDate(index.data(HistoryListModel::SavedAtRole).toDateTime(), m_language));
+    painter->restore();
+}
+
+} // namespace lorvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace lorvane {
+
+/// Paints one row of the history list: the tool's icon and name with the status symbol, two lines of the
+/// submitted text and the save time, on a rounded ground when the row is the one shown. Rows are painted,
+/// not widgets, so a long list costs nothing until it is scrolled into view.
+class HistoryRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPadding = 12;
+    static constexpr int kLineSpacing = 8;
+    static constexpr int kIconSize = 15;
+    static constexpr int kIconSpacing = 7;
+    static constexpr int kCornerRadius = 10;
+    /// The gap between two rows.
+    static constexpr int kRowSpacing = 4;
+    /// The list's padding at its sides.
+    static constexpr int kSideInset = 10;
+    static constexpr qreal kNameSize = 12;
+    static constexpr qreal kExcerptSize = 13;
+    static constexpr qreal kDateSize = 11;
+
+    explicit HistoryRowDelegate(QObject* parent = nullptr);
+
+    /// The interface language the dates are written in.
+    void setLanguage(const QString& language) { m_language = language; }
+
+    /// The height of every row, its gap below included.
+    static int rowHeight();
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    /// The excerpt's lines as drawn at a row width: at most two, the second cut with an ellipsis.
+    static QStringList excerptLines(const QString& excerpt, int rowWidth);
+
+private:
+    QString m_language;
+};
+
+} // namespace lorvane

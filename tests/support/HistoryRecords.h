@@ -1,0 +1,72 @@
+#pragma once
+
+// History entries for the history window's tests: a finished job of either tool with its text, status,
+// rewrite and score, saved at a given time.
+#include "session/state/History.h"
+
+#include <optional>
+
+namespace lorvane::test {
+
+struct EntrySpec
+{
+    EntrySpec() = default;
+    EntrySpec(ToolMode toolMode, QString jobId, QString submitted, QDateTime saved,
+              QString jobStatus = QStringLiteral("completed"), std::optional<QString> rewritten = std::nullopt,
+              std::optional<double> jobScore = std::nullopt, std::optional<QString> jobError = std::nullopt)
+        : mode(toolMode), id(std::move(jobId)), text(std::move(submitted)), savedAt(std::move(saved)),
+          status(std::move(jobStatus)), rewrite(std::move(rewritten)), score(jobScore), error(std::move(jobError))
+    {}
+
+    ToolMode mode = ToolMode::ravizezu;
+    QString id;
+    QString text;
+    QDateTime savedAt;
+    QString status = QStringLiteral("completed");
+    /// The rewrite of a completed Zezurezez job.
+    std::optional<QString> rewrite;
+    std::optional<double> score;
+    std::optional<QString> error;
+};
+
+inline HistoryEntry entryOf(const EntrySpec& spec)
+{
+    FinishedWork work;
+    work.mode = spec.mode;
+    work.document = RichDocument::fromText(spec.text);
+    work.language = QStringLiteral("auto");
+    work.result.id = spec.id;
+    work.result.status = spec.status;
+    work.result.error = spec.error;
+    if (spec.rewrite)
+        work.result.output = *spec.rewrite;
+    if (spec.score) {
+        Assessment assessment;
+        assessment.score = spec.score;
+        assessment.word_count = 120;
+        if (spec.mode == ToolMode::zezurezez && spec.rewrite) {
+            Draft draft;
+            draft.id = QStringLiteral("d1");
+            draft.text = *spec.rewrite;
+            draft.analysis = assessment;
+            JobMetadata metadata;
+            metadata.alternatives = std::vector<Draft>{draft};
+            work.result.metadata = metadata;
+        } else {
+            work.result.analysis = assessment;
+            work.result.score = spec.score;
+        }
+    }
+    return HistoryEntry::fromWork(std::move(work), spec.savedAt);
+}
+
+/// `count` words: "word1 word2 …".
+inline QString wordsOf(int count, const QString& stem = QStringLiteral("word"))
+{
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << stem + QString::number(i);
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace lorvane::test
