@@ -128,7 +128,6 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     BrandScrollBar::apply(m_scroll->verticalScrollBar());
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("paneContent"));
-    content->setAutoFillBackground(false);
     m_content = new QVBoxLayout(content);
     m_content->setContentsMargins(kContentPadding, kContentPadding, kContentPadding, kContentPadding);
     m_content->setSpacing(kContentSpacing);
@@ -147,6 +146,8 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     m_content->addWidget(m_errorLine);
     m_content->addStretch(1);
     m_scroll->setWidget(content);
+    // The pane column's colour shows through; the scroll area fills its widget unless told not to.
+    content->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     row->addWidget(paneColumn, 1);
 
