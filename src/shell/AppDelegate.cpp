@@ -14,6 +14,7 @@
 #include "session/state/FinishedWork.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "text/editor/DocumentTextView.h"
+#include "views/brand/AppIcon.h"
 #include "views/brand/Brand.h"
 #include "views/editor/EditorColumn.h"
 #include "views/panel/PanelView.h"
@@ -76,6 +77,7 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     m_started = true;
     connectApplication();
+    AppIcon::prepare();
     // A regular application with windows in the task bar: nothing to switch on this desktop.
     followAppearance();
     createPanel();
