@@ -5,6 +5,7 @@
 
 #include "views/Accessibility.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -20,6 +21,13 @@ SettingsWindow::SettingsWindow(AppState& state, SettingsModel* model, QWidget* p
     layout->addWidget(m_view);
     setWindowTitle(SettingsRules::windowTitle());
     resize(kInitialSize);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
 }
 
 void SettingsWindow::changeEvent(QEvent* event)

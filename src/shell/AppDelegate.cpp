@@ -2,6 +2,7 @@
 
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
+#include "shell/PanelPlacement.h"
 #include "shell/PlatformTexts.h"
 #include "shell/WindowShape.h"
 
@@ -12,6 +13,8 @@
 #include "platform/Platform.h"
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
+#include "settings/SettingsRules.h"
+#include "settings/SettingsWindow.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "text/editor/DocumentTextView.h"
 #include "views/brand/AppIcon.h"
@@ -139,6 +142,27 @@ void AppDelegate::registerWindows()
         .kind = WindowKind::editor,
         .make = [weak] { return weak ? weak->makeEditorWindow() : nullptr; },
         .title = [weak] { return weak ? weak->m_presentation->editorTitle() : QString(); },
+    });
+    m_presentation->registerWindow({
+        .name = QStringLiteral("settings"),
+        .kind = WindowKind::attached,
+        .make = [weak]() -> std::unique_ptr<QWidget> {
+            if (!weak)
+                return nullptr;
+            auto window = std::make_unique<SettingsWindow>(*weak->m_state);
+            // Closed by hand, it is hidden, not destroyed: its values outlive closing and reopening.
+            connect(window.get(), &SettingsWindow::closed, weak.data(), [weak, shown = window.get()] {
+                if (weak)
+                    weak->m_presentation->windowClosed(shown);
+            });
+            return window;
+        },
+        .presented = &AppState::settingsPresented,
+        .setPresented = &AppState::setSettingsPresented,
+        .placement = {.minimumWidth = PanelPlacement::kSettingsMinimumWidth,
+                      .storedSize = [] { return Preferences::settingsPreferredSize(); },
+                      .storeSize = [](const QSizeF& size) { Preferences::setSettingsPreferredSize(size); }},
+        .title = [] { return SettingsRules::windowTitle(); },
     });
 }
 
