@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -68,10 +69,21 @@ protected:
     }
 };
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+/// Time the GUI thread spent on the processor while opening, in ms: the part a busy machine does not inflate.
+double g_cpu = 0;
+
 /// Milliseconds from making the window to the end of its first painted frame.
 double openOnce(AppState& state)
 {
     QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
     timer.start();
     auto window = std::make_unique<SettingsWindow>(state);
     PaintWatch watch;
@@ -81,6 +93,7 @@ double openOnce(AppState& state)
     while (!watch.painted || !window->windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    g_cpu = threadCpuMs() - cpuStart;
     window.reset();
     QApplication::processEvents();
     return elapsed;
@@ -119,11 +132,12 @@ int measure(int argc, char** argv)
         }
         QApplication::processEvents();
         const double first = openOnce(state);
+        const double firstCpu = g_cpu;
         std::vector<double> later;
         for (int i = 0; i < 20; ++i)
             later.push_back(openOnce(state));
         std::sort(later.begin(), later.end());
-        std::printf("%.1f %.1f\n", first, later[later.size() / 2]);
+        std::printf("%.1f %.1f %.1f\n", first, later[later.size() / 2], firstCpu);
     }
     Platform::install({});
     return 0;
@@ -139,6 +153,7 @@ int main(int argc, char** argv)
     constexpr int kRuns = 9;
     std::vector<double> firsts;
     std::vector<double> laters;
+    std::vector<double> cpus;
     QCoreApplication app(argc, argv);
     for (int run = 0; run < kRuns; ++run) {
         QProcess child;
@@ -150,13 +165,16 @@ int main(int argc, char** argv)
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         firsts.push_back(figures.value(0).toDouble());
         laters.push_back(figures.value(1).toDouble());
+        cpus.push_back(figures.value(2).toDouble());
     }
     std::sort(firsts.begin(), firsts.end());
     std::sort(laters.begin(), laters.end());
+    std::sort(cpus.begin(), cpus.end());
     std::printf("platform %s, %d processes\n",
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default"))), kRuns);
     std::printf("first opening: median %.1f ms, fastest %.1f ms, slowest %.1f ms (target 100 ms)\n",
                 firsts[firsts.size() / 2], firsts.front(), firsts.back());
+    std::printf("first opening, processor time of the GUI thread: median %.1f ms\n", cpus[cpus.size() / 2]);
     std::printf("later openings: median %.1f ms\n", laters[laters.size() / 2]);
     return 0;
 }
