@@ -102,19 +102,19 @@ LORVANE_GALLERY_STATE("settings/general-launch-failed", [](const Context&) {
 LORVANE_GALLERY_STATE("settings/admin-mail", [](const Context&) {
     return window({false, [](AppState& state) {
                        state.setAccount(administrator());
-                       state.setSettingsPane(SettingsPane::mail);
+                       state.selectSettingsPane(SettingsPane::mail);
                    }});
 });
 
 LORVANE_GALLERY_STATE("settings/mail-falls-back", [](const Context&) {
     return window({false, [](AppState& state) {
                        state.setAccount(account());
-                       state.setSettingsPane(SettingsPane::mail);
+                       state.selectSettingsPane(SettingsPane::mail);
                    }});
 });
 
 LORVANE_GALLERY_STATE("settings/privacy-signed-out", [](const Context&) {
-    return window({false, [](AppState& state) { state.setSettingsPane(SettingsPane::privacy); }});
+    return window({false, [](AppState& state) { state.selectSettingsPane(SettingsPane::privacy); }});
 });
 
 LORVANE_GALLERY_STATE("settings/clear-data-alert", [](const Context&) {

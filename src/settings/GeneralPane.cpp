@@ -146,7 +146,7 @@ void GeneralPane::launchAtLoginChanged()
         return;
     if (error.isEmpty())
         error = QString::fromLatin1(*call ? LaunchAtLogin::kEnableFailed : LaunchAtLogin::kDisableFailed);
-    state().handle(LaunchAtLoginError(error));
+    state().handle(std::make_exception_ptr(LaunchAtLoginError(error)));
     // Back to what the desktop reports; this change comes here again and stops at the comparison.
     shared.setLaunchAtLogin(shared.loginItemEnabled());
 }

@@ -216,7 +216,7 @@ void SettingsSidebar::show(const std::vector<SettingsPane>& panes, SettingsPane 
         m_rows.clear();
         for (const SettingsPane pane : panes) {
             auto* row = new SidebarRow(pane, this);
-            connect(row, &QAbstractButton::clicked, this, [this, pane] { m_state.setSettingsPane(pane); });
+            connect(row, &QAbstractButton::clicked, this, [this, pane] { m_state.selectSettingsPane(pane); });
             m_list->addWidget(row);
             m_rows.push_back(row);
         }

@@ -199,7 +199,7 @@ private Q_SLOTS:
             account.account_type = accountType;
             state().setAccount(account);
         }
-        state().setSettingsPane(selected);
+        state().selectSettingsPane(selected);
         auto window = makeWindow();
         SettingsView& view = *window->view();
         QCOMPARE(sidebarNames(view), rows);
@@ -218,7 +218,7 @@ private Q_SLOTS:
         Account admin = test::accountOf(QStringLiteral("a1"));
         admin.account_type = QStringLiteral("admin");
         state().setAccount(admin);
-        state().setSettingsPane(SettingsPane::mail);
+        state().selectSettingsPane(SettingsPane::mail);
         auto window = makeWindow();
         SettingsView& view = *window->view();
         QCOMPARE(view.currentPane(), SettingsPane::mail);
@@ -453,7 +453,7 @@ private Q_SLOTS:
     void readingsRefreshWhenActive()
     {
         QFETCH(SettingsPane, pane);
-        state().setSettingsPane(pane);
+        state().selectSettingsPane(pane);
         auto window = makeWindow();
         SettingsModel& model = window->view()->model();
         QCOMPARE(m_screenReadings, 1);
@@ -475,7 +475,7 @@ private Q_SLOTS:
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QVERIFY(!model.launchAtLogin());
         QVERIFY(m_login->calls.isEmpty());
-        state().setSettingsPane(SettingsPane::general);
+        state().selectSettingsPane(SettingsPane::general);
         QTRY_VERIFY(window->findChild<BrandSwitch*>(QStringLiteral("launchAtLoginSwitch")));
         QVERIFY(!window->findChild<BrandSwitch*>(QStringLiteral("launchAtLoginSwitch"))->isChecked());
     }
