@@ -1,5 +1,5 @@
-// Gallery states of the line symbols: the format bar's, large enough to judge their drawing and at the size
-// the bar shows them.
+// Gallery states of the line symbols: the format bar's and the settings sidebar's, large enough to judge their
+// drawing and at the size they are shown.
 #include "Gallery.h"
 
 #include "views/brand/ColourPairs.h"
@@ -48,6 +48,12 @@ LORVANE_GALLERY_STATE("symbols/format-bar", [](const Context&) {
     return new SymbolSheet({QStringLiteral("arrow.uturn.backward"), QStringLiteral("arrow.uturn.forward"),
                             QStringLiteral("bold"), QStringLiteral("italic"), QStringLiteral("underline"),
                             QStringLiteral("doc.badge.plus"), QStringLiteral("eraser")});
+});
+
+LORVANE_GALLERY_STATE("symbols/settings", [](const Context&) {
+    return new SymbolSheet({QStringLiteral("slider.horizontal.3"), QStringLiteral("person.crop.circle"),
+                            QStringLiteral("signature"), QStringLiteral("envelope"), QStringLiteral("hand.raised"),
+                            QStringLiteral("info.circle"), QStringLiteral("keyboard"), QStringLiteral("text.cursor")});
 });
 
 } // namespace lorvane::gallery

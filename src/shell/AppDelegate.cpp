@@ -4,6 +4,7 @@
 
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
+#include "shell/PanelPlacement.h"
 #include "shell/PlatformTexts.h"
 #include "shell/WindowShape.h"
 
@@ -15,7 +16,10 @@
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
 #include "session/signin/BrowserAuthentication.h"
+#include "settings/SettingsRules.h"
+#include "settings/SettingsWindow.h"
 #include "text/editor/DocumentTextView.h"
+#include "views/brand/AppIcon.h"
 #include "views/brand/Brand.h"
 #include "views/editor/EditorColumn.h"
 #include "views/history/HistoryView.h"
@@ -93,6 +97,7 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     m_started = true;
     connectApplication();
+    AppIcon::prepare();
     // A regular application with windows in the task bar: nothing to switch on this desktop.
     followAppearance();
     createPanel();
@@ -175,6 +180,27 @@ void AppDelegate::registerWindows()
                     weak->m_state->setHistory(
                         HistoryArchive::retained(weak->m_state->history(), QDateTime::currentDateTimeUtc()));
             },
+    });
+    m_presentation->registerWindow({
+        .name = QStringLiteral("settings"),
+        .kind = WindowKind::attached,
+        .make = [weak]() -> std::unique_ptr<QWidget> {
+            if (!weak)
+                return nullptr;
+            auto window = std::make_unique<SettingsWindow>(*weak->m_state);
+            // Closed by hand, it is hidden, not destroyed: its values outlive closing and reopening.
+            connect(window.get(), &SettingsWindow::closed, weak.data(), [weak, shown = window.get()] {
+                if (weak)
+                    weak->m_presentation->windowClosed(shown);
+            });
+            return window;
+        },
+        .presented = &AppState::settingsPresented,
+        .setPresented = &AppState::setSettingsPresented,
+        .placement = {.minimumWidth = PanelPlacement::kSettingsMinimumWidth,
+                      .storedSize = [] { return Preferences::settingsPreferredSize(); },
+                      .storeSize = [](const QSizeF& size) { Preferences::setSettingsPreferredSize(size); }},
+        .title = [] { return SettingsRules::windowTitle(); },
     });
 }
 

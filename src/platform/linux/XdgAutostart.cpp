@@ -5,11 +5,27 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
+Q_LOGGING_CATEGORY(lcAutostart, "app.lorvane.desktop.autostart")
+
 namespace lorvane {
+
+namespace {
+
+// The user sees a fixed sentence the interface can translate; the path and the system's reason go to the log.
+bool fail(QString* error, const char* message, const QString& detail)
+{
+    qCWarning(lcAutostart).noquote() << detail;
+    if (error)
+        *error = QString::fromLatin1(message);
+    return false;
+}
+
+} // namespace
 
 XdgAutostart::XdgAutostart(QString folder, QStringList command)
     : m_folder(std::move(folder)), m_command(std::move(command))
@@ -44,17 +60,15 @@ bool XdgAutostart::setEnabled(bool enabled, QString* error)
 {
     const QString path = entryPath();
     if (!enabled) {
-        if (!QFile::exists(path) || QFile::remove(path))
+        QFile entry(path);
+        if (!entry.exists() || entry.remove())
             return true;
-        if (error)
-            *error = QStringLiteral("The autostart entry %1 could not be removed.").arg(path);
-        return false;
+        return fail(error, kDisableFailed,
+                    QStringLiteral("The autostart entry %1 could not be removed: %2").arg(path, entry.errorString()));
     }
-    if (!QDir().mkpath(m_folder)) {
-        if (error)
-            *error = QStringLiteral("The autostart folder %1 could not be made.").arg(m_folder);
-        return false;
-    }
+    if (!QDir().mkpath(m_folder))
+        return fail(error, kEnableFailed, QStringLiteral("The autostart folder %1 could not be made.").arg(m_folder));
+    // Written beside the entry and renamed over it, so a failed write never leaves half an entry behind.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Lorvane\nExec=%1\n"
@@ -64,9 +78,8 @@ bool XdgAutostart::setEnabled(bool enabled, QString* error)
         if (file.commit())
             return true;
     }
-    if (error)
-        *error = QStringLiteral("The autostart entry %1 could not be written.").arg(path);
-    return false;
+    return fail(error, kEnableFailed,
+                QStringLiteral("The autostart entry %1 could not be written: %2").arg(path, file.errorString()));
 }
 
 QString XdgAutostart::execLine(const QStringList& command)

@@ -181,6 +181,11 @@ void AppState::setSettingsPane(SettingsPane pane)
     assign(m_settingsPane, pane, &AppState::settingsPaneChanged);
 }
 
+void AppState::selectSettingsPane(SettingsPane pane)
+{
+    setSettingsPane(pane);
+}
+
 void AppState::setScreen(QString screen)
 {
     assign(m_screen, std::move(screen), &AppState::screenChanged);

@@ -186,6 +186,9 @@ public:
     /// nothing, within the destruction of the state.
     QCoro::Task<void> refreshAccount();
 
+    /// A click on a row of the settings sidebar: that pane is shown, and again when the window next opens.
+    void selectSettingsPane(SettingsPane pane);
+
     /// Shows an error: its description when it has one, else "The request could not be completed."; a
     /// service error with status 401 also signs out and expands the editor.
     void handle(std::exception_ptr error);

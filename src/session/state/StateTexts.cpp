@@ -1,5 +1,6 @@
 #include "session/state/StateTexts.h"
 
+#include "platform/LaunchAtLogin.h"
 #include "session/service/APIError.h"
 #include "session/update/UpdateError.h"
 #include "text/capture/OCRError.h"
@@ -25,6 +26,8 @@ ErrorDisplay errorDisplay(const std::exception& error)
         description = QString::fromUtf8(recognition->what());
     } else if (const auto* update = dynamic_cast<const UpdateError*>(&error)) {
         description = update->description();
+    } else if (const auto* login = dynamic_cast<const LaunchAtLoginError*>(&error)) {
+        description = login->description();
     }
     return {description && !description->isEmpty() ? *description : kFallbackError, signOut};
 }

@@ -2,7 +2,9 @@
 
 #include <QColorSpace>
 #include <QImageReader>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace lorvane::AppIcon {
 
@@ -45,8 +47,14 @@ QImage render(const QImage& source, bool dark)
     QImage canvas(kSide, kSide, QImage::Format_RGBA8888_Premultiplied);
     if (canvas.isNull())
         return {};
-    canvas.fill(Qt::transparent);
-    {
+    if (source.size() == canvas.size()) {
+        // The shipped artwork is already the canvas's size: a plain conversion, far cheaper on first use
+        // than the painter's smooth scaling, which the settings window's first opening waited for.
+        canvas = source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        if (canvas.isNull())
+            return {};
+    } else {
+        canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -81,6 +89,22 @@ const QImage& darkImage()
 {
     static const QImage dark = render(QString::fromLatin1(kResource), true);
     return dark;
+}
+
+QFuture<void> prepare()
+{
+    // Made once per process, whoever asks first: a window that asks while the worker makes an image waits
+    // for that one under the guard of its static initialisation. The application object waits for the
+    // worker as it goes, so the worker never outlives it.
+    static const QFuture<void> prepared = [] {
+        QFuture<void> work = QtConcurrent::run([] {
+            image();
+            darkImage();
+        });
+        qAddPostRoutine([] { prepare().waitForFinished(); });
+        return work;
+    }();
+    return prepared;
 }
 
 } // namespace lorvane::AppIcon

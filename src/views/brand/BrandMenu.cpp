@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lorvane {
 
@@ -303,8 +304,10 @@ void BrandMenuButton::choose(int index)
 
 QSize BrandMenuButton::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    qreal width = metrics.horizontalAdvance(displayedText()) + kLabelSpacing + kChevronBox;
+    // Measured at fractional advances plus one pixel of slack, as the text is drawn: a width rounded down
+    // left the text a fraction too narrow, and it was cut short with an ellipsis.
+    const QFontMetricsF metrics(font());
+    qreal width = std::ceil(metrics.horizontalAdvance(displayedText())) + 1 + kLabelSpacing + kChevronBox;
     if (m_symbol)
         width += kSymbolBox + kLabelSpacing;
     const qreal height = std::max<qreal>(metrics.height(), kSymbolBox);

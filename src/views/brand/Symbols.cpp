@@ -293,6 +293,22 @@ const QHash<QString, std::function<Glyph()>>& glyphs()
              p.lineTo(16, 11);
              return Glyph{p, {}};
          }},
+        {QStringLiteral("keyboard"),
+         [] {
+             QPainterPath p = roundedRect(2.5, 6, 19, 12, 2);
+             for (const qreal x : {6.0, 9.5, 13.0, 16.5}) {
+                 p.addPath(polyline({{x, 9.5}, {x + 1, 9.5}}));
+                 p.addPath(polyline({{x, 12.5}, {x + 1, 12.5}}));
+             }
+             p.addPath(polyline({{7.5, 15.2}, {16.5, 15.2}}));
+             return Glyph{p, {}, 1.4};
+         }},
+        {QStringLiteral("envelope"),
+         [] {
+             QPainterPath p = roundedRect(3, 5.5, 18, 13, 2);
+             p.addPath(polyline({{3.5, 7}, {12, 13}, {20.5, 7}}));
+             return Glyph{p, {}, 1.5};
+         }},
         {QStringLiteral("globe"),
          [] {
              QPainterPath p = circle(12, 12, 9);

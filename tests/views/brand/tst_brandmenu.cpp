@@ -77,6 +77,8 @@ private Q_SLOTS:
     void buttonToggles();
     void shownSelection_data();
     void shownSelection();
+    void wholeTextFitsItsSize_data();
+    void wholeTextFitsItsSize();
     void disabledMenuDoesNotOpen();
     void choicesChangingWhileOpen();
 
@@ -263,6 +265,34 @@ void BrandMenuTest::shownSelection()
         QCOMPARE(rows[i]->isChecked(), i == marked);
     // The list is never narrower than 190 points.
     QVERIFY(menu.popup()->width() >= 190);
+}
+
+void BrandMenuTest::wholeTextFitsItsSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("symbol");
+    QTest::newRow("shortcut") << "Ctrl+Alt+T" << true;
+    QTest::newRow("action") << "Ask each time" << true;
+    QTest::newRow("title") << "Appearance" << false;
+    QTest::newRow("long") << "Gespeicherte Entwürfe" << false;
+}
+
+// A menu at its own size shows its whole text, never one cut short with an ellipsis: its text part looks the
+// same as in a much wider button.
+void BrandMenuTest::wholeTextFitsItsSize()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, symbol);
+    const std::optional<QString> mark = symbol ? std::optional(QStringLiteral("keyboard")) : std::nullopt;
+    BrandMenu<QString> fitted(text, QString(), {}, mark);
+    BrandMenu<QString> wide(text, QString(), {}, mark);
+    fitted.resize(fitted.sizeHint());
+    wide.resize(fitted.sizeHint() + QSize(200, 0));
+    // The text lies between the padding and the chevron at the right end (12 + 10 + 8 points); its last two
+    // columns are left out, where a glyph's overhang is cut at the text's box, and so is the rounded border,
+    // whose smoothing varies with its length.
+    const QRect textPart(4, 4, fitted.width() - 36, fitted.height() - 8);
+    QCOMPARE(fitted.grab(textPart).toImage(), wide.grab(textPart).toImage());
 }
 
 void BrandMenuTest::disabledMenuDoesNotOpen()

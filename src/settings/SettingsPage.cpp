@@ -1,0 +1,48 @@
+#include "settings/SettingsPage.h"
+
+#include "settings/GeneralPane.h"
+#include "settings/SettingsRules.h"
+
+namespace lorvane {
+
+SettingsPage::SettingsPage(SettingsPane pane, AppState& state, SettingsModel& model, QWidget* parent)
+    : QWidget(parent), m_pane(pane), m_state(state), m_model(model)
+{
+    setObjectName(toRaw(pane).toLower().remove(QLatin1Char(' ')) + QStringLiteral("Pane"));
+}
+
+SettingsPage::~SettingsPage()
+{
+    m_visit.request_stop();
+}
+
+QString SettingsPage::titleKey() const
+{
+    return toRaw(m_pane);
+}
+
+QString SettingsPage::subtitleKey() const
+{
+    return SettingsRules::subtitleKey(m_pane);
+}
+
+namespace SettingsPages {
+
+SettingsPage* make(SettingsPane pane, AppState& state, SettingsModel& model)
+{
+    switch (pane) {
+    case SettingsPane::general:
+        return new GeneralPane(state, model);
+    case SettingsPane::account:
+    case SettingsPane::style:
+    case SettingsPane::mail:
+    case SettingsPane::privacy:
+    case SettingsPane::about:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace SettingsPages
+
+} // namespace lorvane
