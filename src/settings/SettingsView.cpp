@@ -11,7 +11,7 @@
 #include "core/Notifier.h"
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
-#include "views/Observe.h"
+#include "views/ViewBinding.h"
 #include "views/brand/BrandScrollBar.h"
 #include "views/brand/ColourPairs.h"
 #include "views/brand/Symbols.h"
@@ -151,12 +151,9 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     column->addWidget(m_scroll, 1);
     row->addWidget(paneColumn, 1);
 
-    m_refresh = new Coalescer(this, [this] { refresh(); });
-    observe(&m_state, &AppState::settingsPaneChanged, this, [this] { m_refresh->request(); });
-    connect(&m_state, &AppState::accountChanged, this, [this] { m_refresh->request(); });
-    observe(&m_state, &AppState::errorChanged, this, [this] { refreshError(); });
-    // The window opens complete, not one turn of the event loop later.
-    refresh();
+    // The window opens complete, not one turn of the event loop later: a binding refreshes once at once.
+    follow(this, [this] { refresh(); }).on(&m_state, &AppState::settingsPaneChanged, &AppState::accountChanged);
+    follow(this, [this] { refreshError(); }).on(&m_state, &AppState::errorChanged);
     watchNotifiedPreferences();
     connect(m_model, &SettingsModel::confirmClearChanged, this, [this] {
         if (m_model->confirmClear())

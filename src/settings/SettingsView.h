@@ -15,7 +15,6 @@ class QVBoxLayout;
 namespace lorvane {
 
 class AppState;
-class Coalescer;
 class SettingsLabel;
 class SettingsModel;
 class SettingsSidebar;
@@ -70,7 +69,6 @@ private:
     QPointer<SettingsPage> m_page;
     SettingsPane m_shown = SettingsPane::general;
     bool m_built = false;
-    Coalescer* m_refresh;
     QPointer<QMessageBox> m_alert;
     /// The last values of the two preferences whose changes are announced.
     QString m_language;
