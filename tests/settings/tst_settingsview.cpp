@@ -269,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(line && text);
         QVERIFY(line->isHidden());
         state().setError(QStringLiteral("Server unavailable."));
-        QVERIFY(line->isVisible());
+        QTRY_VERIFY(line->isVisible());
         QCOMPARE(text->text(), QStringLiteral("Server unavailable."));
         QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
         // Stored in English, shown in the interface language.
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(text->text(), lorvane::tr(QStringLiteral("Server unavailable.")));
         QVERIFY(text->text() != QStringLiteral("Server unavailable."));
         state().setError(std::nullopt);
-        QVERIFY(line->isHidden());
+        QTRY_VERIFY(line->isHidden());
     }
 
     void menusWritePreferences_data()
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(toggle->isChecked(), shownAfter);
         QCOMPARE(window->view()->model().launchAtLogin(), shownAfter);
         QCOMPARE(state().error().value_or(QString()), error);
-        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("settingsErrorLine"))->isVisible(), !error.isEmpty());
+        QTRY_COMPARE(window->findChild<QWidget*>(QStringLiteral("settingsErrorLine"))->isVisible(), !error.isEmpty());
     }
 
     // Coming back to the application reads the permissions and the login item again; bringing the switch in
@@ -535,8 +535,8 @@ private Q_SLOTS:
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(!toggle->isChecked());
         QCOMPARE(state().error(), std::optional(QString::fromLatin1(LaunchAtLogin::kEnableFailed)));
-        QCOMPARE(labelText(*window, QStringLiteral("settingsError")),
-                 QStringLiteral("Launch at login could not be turned on: the autostart folder cannot be written."));
+        QTRY_COMPARE(labelText(*window, QStringLiteral("settingsError")),
+                     QStringLiteral("Launch at login could not be turned on: the autostart folder cannot be written."));
         QCOMPARE(entry->status(), LaunchAtLogin::Status::notRegistered);
         QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
