@@ -167,8 +167,8 @@ private Q_SLOTS:
         movePointer(grip);
         QTRY_COMPARE(QCursor::pos(), grip);
         xdotool({"mousedown", "1"});
-        // Down and up the screen, so that the panel comes back near where it started for the next row.
-        const QList<QPoint> steps{QPoint(10, -3), QPoint(-70, -120), QPoint(43, -57)};
+        // Up and towards the middle of the screen: a toolbar dragged past the edge is brought back within reach.
+        const QList<QPoint> steps{QPoint(10, -3), QPoint(-70, -120), QPoint(-43, -57)};
         for (const QPoint step : steps) {
             movePointer(grip + step);
             QTRY_COMPARE(panel().frame().topLeft(), start + step);
