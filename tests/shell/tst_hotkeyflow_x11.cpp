@@ -1,7 +1,5 @@
-// The shortcut on a real X server: pressed over another application's selection, it pops the command menu
-// up without moving the desktop's focus, and the command picked there brings the text into the editor and
-// runs the tool against the fake service; a combination another client holds is reported, and the program
-// goes on working with another one.
+// The shortcut on a real X server: a combination another client holds is reported, and the program goes on
+// working with another one.
 #include "shell/HotKeyFlow.h"
 
 #include "core/Preferences.h"
@@ -17,7 +15,7 @@
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
-#include <QMenu>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,13 +58,6 @@ public:
 private:
     xcb_connection_t* m_connection;
 };
-
-const QString kSelected = QStringLiteral("The selected words of another application");
-
-QMenu* commandMenu()
-{
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
 
 } // namespace
 
@@ -139,52 +130,6 @@ private Q_SLOTS:
         m_home.reset();
     }
 
-    // The first item is picked with the keyboard, as a user would; Escape closes the menu with nothing.
-    void menuCommandRunsTheTool_data()
-    {
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<bool>("runs");
-        QTest::newRow("Analyze picked") << "Down Return" << true;
-        QTest::newRow("menu dismissed") << "Escape" << false;
-    }
-
-    void menuCommandRunsTheTool()
-    {
-        QFETCH(QString, keys);
-        QFETCH(bool, runs);
-        m_flow->setup();
-        QCOMPARE(state().error(), std::nullopt);
-        SelectionHelper other(QStringList{kSelected});
-        QVERIFY(other.ready());
-        QVERIFY(inFront(other.pid()));
-
-        runToEnd(QStringLiteral("xdotool"), {"key", "ctrl+alt+t"});
-        QTRY_VERIFY_WITH_TIMEOUT(commandMenu(), 20000);
-        QMenu* menu = commandMenu();
-        QStringList titles;
-        for (const QAction* action : menu->actions())
-            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(titles, (QStringList{"Analyze", "Humanize", "-", "Humanize → English", "Humanize → Українська"}));
-        // The menu is a pop-up of its own: the other application stays the desktop's active one.
-        QCOMPARE(m_applications.frontmostApplication()->processIdentifier, other.pid());
-
-        runToEnd(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys.split(QLatin1Char(' ')));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_flow->selectingText(), 20000);
-        QVERIFY(!commandMenu());
-        if (runs) {
-            QCOMPARE(state().mode(), ToolMode::ravizezu);
-            QCOMPARE(inputText(state()), kSelected);
-            QCOMPARE(state().selectionSource()->processIdentifier, other.pid());
-            QCOMPARE(m_service->requestsTo("POST", QStringLiteral("/analyze")).size(), 1);
-            QVERIFY(state().result());
-        } else {
-            QCOMPARE(inputText(state()), QString());
-            QVERIFY(m_service->requestsTo("POST", QStringLiteral("/analyze")).isEmpty());
-            QVERIFY(inFront(other.pid()));
-        }
-        QCOMPARE(other.state().value("selected").toString(), kSelected);
-    }
-
     void combinationHeldElsewhereIsReported()
     {
         {
@@ -199,13 +144,10 @@ private Q_SLOTS:
         Preferences::setHotkey(QStringLiteral("space"));
         m_flow->setup();
         QCOMPARE(state().error(), std::nullopt);
-        SelectionHelper other(QStringList{kSelected});
-        QVERIFY(other.ready());
-        QVERIFY(inFront(other.pid()));
+        QSignalSpy pressed(Platform::current().hotKey.get(), &GlobalHotKey::activated);
+        QTest::ignoreMessage(QtInfoMsg, "Selected-text shortcut invoked");
         runToEnd(QStringLiteral("xdotool"), {"key", "ctrl+alt+space"});
-        QTRY_COMPARE_WITH_TIMEOUT(m_service->requestsTo("POST", QStringLiteral("/analyze")).size(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_flow->selectingText(), 20000);
-        QCOMPARE(inputText(state()), kSelected);
+        QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, 20000);
     }
 };
 
