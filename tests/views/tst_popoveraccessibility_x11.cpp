@@ -1,7 +1,7 @@
 // The popovers' rows in the real accessibility tree: what a screen reader walks from the desktop down to
 // our application, read over AT-SPI from another thread while this one answers.
 #include "session/state/AppState.h"
-#include "views/ZezurezezOptions.h"
+#include "views/options/ZezurezezOptions.h"
 #include "views/brand/BrandPopup.h"
 #include "views/editor/ExportButton.h"
 
