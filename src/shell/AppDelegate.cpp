@@ -74,6 +74,10 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     m_notices->setTrayIconFrame([this] { return m_statusItem->iconFrame(); });
     // Every window carries the settings and quit commands, so their shortcuts work wherever the keyboard is.
     connect(m_presentation.get(), &WindowPresentation::windowMade, m_statusItem.get(), &StatusItem::addWindowActions);
+    connect(m_hotKey.get(), &HotKeyFlow::reopenRequested, this, &AppDelegate::applicationShouldHandleReopen);
+    connect(m_hotKey.get(), &HotKeyFlow::showRequested, this, &AppDelegate::show);
+    // Until the onboarding window exists, the panel shows the permission message the flow left in the state.
+    connect(m_hotKey.get(), &HotKeyFlow::onboardingRequested, this, &AppDelegate::show);
     terminate = [] { QCoreApplication::quit(); };
     checkForUpdate = [this](std::stop_token stop) { return m_state->checkForUpdate(false, std::move(stop)); };
     m_nextUpdate = new QTimer(this);

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "text/selection/SelectionCommand.h"
+
 #include <QObject>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
 
 namespace lorvane {
 
@@ -17,6 +27,10 @@ class HotKeyFlow : public QObject
     Q_OBJECT
 
 public:
+    /// Shown by `setup` when another client holds the combination. Not translated, like the other texts the
+    /// shell writes into the state's error.
+    static constexpr const char* kInUseMessage = "The global shortcut is already in use. Choose another in Settings.";
+
     explicit HotKeyFlow(AppState& state, QObject* parent = nullptr);
     ~HotKeyFlow() override;
 
@@ -30,7 +44,36 @@ public:
     /// Pastes `document` over the selection it came from.
     QCoro::Task<void> replaceSelection(SelectionSource source, RichDocument document);
 
+    /// Answers one press of the shortcut: reads the front application's selection, takes it into the editor
+    /// for the chosen command and runs the tool. Never fails: what goes wrong is shown through the state.
+    QCoro::Task<void> checkSelectedText();
+
+    /// The commands of the pop-up menu in their order; none stands for the separator.
+    static std::vector<std::optional<SelectionCommand>> menuCommands();
+
+    /// The pop-up menu of `menuCommands`, each item's data its position in that list.
+    static std::unique_ptr<QMenu> commandMenu();
+
+    /// Asks the user for a command; none when the menu was dismissed. The pop-up menu at the pointer unless
+    /// a test put something else here.
+    std::function<std::optional<SelectionCommand>()> chooseCommand;
+
+Q_SIGNALS:
+    /// The shortcut was pressed while this application is in front: what a click on its icon would do.
+    void reopenRequested();
+    /// The panel is to be shown.
+    void showRequested();
+    /// The selection could not be read for lack of permission: the onboarding is to be shown.
+    void onboardingRequested();
+
+private Q_SLOTS:
+    void pressed();
+
 private:
+    /// The pop-up menu of commands at the mouse pointer; returns when it closes.
+    std::optional<SelectionCommand> chooseSelectionCommand();
+    static QCoro::Task<void> answer(QPointer<HotKeyFlow> flow);
+
     AppState& m_state;
     bool m_selectingText = false;
 };

@@ -131,6 +131,8 @@ void X11HotKey::unregisterKeys()
     }
     m_keycodes.clear();
     m_modifiers = 0;
+    m_heldKeycode = 0;
+    m_releasedKeycode = 0;
 }
 
 bool X11HotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -138,14 +140,28 @@ bool X11HotKey::nativeEventFilter(const QByteArray& eventType, void* message, qi
     if (m_keycodes.empty() || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+    const std::uint8_t type = event->response_type & ~0x80;
+    if (type == XCB_KEY_RELEASE) {
+        const auto* release = static_cast<const xcb_key_release_event_t*>(message);
+        if (m_heldKeycode == 0 || release->detail != m_heldKeycode)
+            return false;
+        m_heldKeycode = 0;
+        m_releasedKeycode = release->detail;
+        m_releaseTime = release->time;
+        return true;
+    }
+    if (type != XCB_KEY_PRESS)
         return false;
     const auto* press = static_cast<const xcb_key_press_event_t*>(message);
     if ((press->state & ~kIgnoredMasks) != m_modifiers)
         return false;
     for (const std::uint8_t code : m_keycodes) {
         if (press->detail == code) {
-            Q_EMIT activated();
+            // Holding the combination down starts the flow once.
+            const bool repeat = m_heldKeycode == code || (m_releasedKeycode == code && m_releaseTime == press->time);
+            m_heldKeycode = code;
+            if (!repeat)
+                Q_EMIT activated();
             return true;
         }
     }

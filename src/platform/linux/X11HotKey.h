@@ -27,6 +27,12 @@ public:
 private:
     std::vector<std::uint8_t> m_keycodes;
     std::uint16_t m_modifiers = 0;
+    /// The grabbed key held down: presses until its release are the keyboard's auto-repeat.
+    std::uint8_t m_heldKeycode = 0;
+    /// The last release of a grabbed key. Without detectable auto-repeat X sends each repeat as a release
+    /// and a press with the same time stamp.
+    std::uint8_t m_releasedKeycode = 0;
+    std::uint32_t m_releaseTime = 0;
 };
 
 } // namespace lorvane
