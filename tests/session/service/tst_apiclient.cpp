@@ -568,6 +568,11 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->status, 0);
         QTRY_VERIFY_WITH_TIMEOUT(peer.ended(), 30000);
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps freed memory in quarantine, so the process's peak says nothing of the reply's
+        // buffer; the plain build checks it.
+        QSKIP("the peak memory figure measures AddressSanitizer's quarantine in this build");
+#endif
         const qint64 grown = memoryFigure("VmHWM") - before;
         QVERIFY2(grown < APIClient::kReplyLimit + 8 * 1024 * 1024,
                  qPrintable(QStringLiteral("grew by %1 bytes while the service sent %2").arg(grown).arg(peer.sent())));

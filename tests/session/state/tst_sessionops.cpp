@@ -464,7 +464,9 @@ private Q_SLOTS:
         QFETCH(bool, pendingJob);
         m_fixture->service->pollsUntilComplete = 1000;
         if (pendingJob)
-            m_fixture->service->script("GET", "/analyze/job-7", {jobReply("job-7", "running")});
+            // Running for as many polls as a slow machine may make before the check below: once the script
+            // is used up, the service no longer knows the job.
+            m_fixture->service->script("GET", "/analyze/job-7", QList<FakeReply>(100, jobReply("job-7", "running")));
         saveWorkspace(workspaceOf(QStringLiteral("Saved text"),
                                   pendingJob ? std::optional(jobOf(words(6), QStringLiteral("job-7"))) : std::nullopt));
         makeState(false);
