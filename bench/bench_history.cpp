@@ -47,14 +47,14 @@ public:
 const QStringList kWords{"the",    "report",  "café",   "naïve",   "planning", "écrire",   "team",      "update",
                          "Straße", "measure", "résumé", "quickly", "between",  "document", "árvíztűrő", "signal"};
 
-QString words(int count, int seed)
+QString words(int count, int offset)
 {
     QString text;
     text.reserve(count * 8);
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             text += (i % 120 == 0) ? QStringLiteral("\n\n") : QStringLiteral(" ");
-        text += kWords[(i * 7 + seed) % kWords.size()];
+        text += kWords[(i * 7 + offset) % kWords.size()];
     }
     return text;
 }

@@ -35,7 +35,7 @@ QMimeType exportType(ExportFormat format)
 
 struct WindowPresentation::Registered
 {
-    ShellWindow spec;
+    ShellWindow registration;
     std::unique_ptr<QWidget> window;
     /// The flag of a window the state keeps none for.
     bool presented = false;
@@ -57,14 +57,14 @@ void WindowPresentation::registerWindow(ShellWindow window)
 {
     Q_ASSERT(!find(window.name));
     auto entry = std::make_unique<Registered>();
-    entry->spec = std::move(window);
+    entry->registration = std::move(window);
     m_windows.push_back(std::move(entry));
 }
 
 WindowPresentation::Registered* WindowPresentation::find(const QString& name) const
 {
     for (const auto& entry : m_windows)
-        if (entry->spec.name == name)
+        if (entry->registration.name == name)
             return entry.get();
     return nullptr;
 }
@@ -82,29 +82,29 @@ WindowPresentation::Registered* WindowPresentation::find(const QWidget* window) 
 WindowPresentation::Registered* WindowPresentation::editorEntry() const
 {
     for (const auto& entry : m_windows)
-        if (entry->spec.kind == WindowKind::editor)
+        if (entry->registration.kind == WindowKind::editor)
             return entry.get();
     return nullptr;
 }
 
 QWidget* WindowPresentation::make(Registered& entry)
 {
-    if (entry.window || !entry.spec.make)
+    if (entry.window || !entry.registration.make)
         return entry.window.get();
-    entry.window = entry.spec.make();
+    entry.window = entry.registration.make();
     QWidget* window = entry.window.get();
     if (!window)
         return nullptr;
     if (window->objectName().isEmpty())
-        window->setObjectName(entry.spec.name);
-    if (entry.spec.title)
-        window->setWindowTitle(entry.spec.title());
-    switch (entry.spec.kind) {
+        window->setObjectName(entry.registration.name);
+    if (entry.registration.title)
+        window->setWindowTitle(entry.registration.title());
+    switch (entry.registration.kind) {
     case WindowKind::editor:
         m_placement.setEditor(window);
         break;
     case WindowKind::attached:
-        m_placement.attach(window, entry.spec.placement, [this, &entry] { return presented(entry); });
+        m_placement.attach(window, entry.registration.placement, [this, &entry] { return presented(entry); });
         break;
     case WindowKind::notice:
         break;
@@ -149,24 +149,24 @@ bool WindowPresentation::presented(const QString& name) const
 bool WindowPresentation::anyVisible(WindowKind kind) const
 {
     for (const auto& entry : m_windows)
-        if (entry->spec.kind == kind && entry->window && entry->window->isVisible())
+        if (entry->registration.kind == kind && entry->window && entry->window->isVisible())
             return true;
     return false;
 }
 
 bool WindowPresentation::presented(const Registered& entry) const
 {
-    if (entry.spec.kind == WindowKind::editor)
+    if (entry.registration.kind == WindowKind::editor)
         return m_state.expanded();
-    if (entry.spec.presented)
-        return (m_state.*entry.spec.presented)();
+    if (entry.registration.presented)
+        return (m_state.*entry.registration.presented)();
     return entry.presented;
 }
 
 void WindowPresentation::setPresented(Registered& entry, bool presented)
 {
-    if (entry.spec.setPresented)
-        (m_state.*entry.spec.setPresented)(presented);
+    if (entry.registration.setPresented)
+        (m_state.*entry.registration.setPresented)(presented);
     else
         entry.presented = presented;
 }
@@ -180,7 +180,7 @@ void WindowPresentation::dismiss(Registered& entry)
 void WindowPresentation::dismissAttached()
 {
     for (const auto& entry : m_windows)
-        if (entry->spec.kind == WindowKind::attached)
+        if (entry->registration.kind == WindowKind::attached)
             dismiss(*entry);
 }
 
@@ -226,7 +226,7 @@ void WindowPresentation::orderPanelFront()
 void WindowPresentation::closeNotices()
 {
     for (const auto& entry : m_windows)
-        if (entry->spec.kind == WindowKind::notice)
+        if (entry->registration.kind == WindowKind::notice)
             dismiss(*entry);
 }
 
@@ -258,8 +258,8 @@ QString WindowPresentation::editorTitle() const
 void WindowPresentation::retitle()
 {
     for (const auto& entry : m_windows)
-        if (entry->window && entry->spec.title)
-            entry->window->setWindowTitle(entry->spec.title());
+        if (entry->window && entry->registration.title)
+            entry->window->setWindowTitle(entry->registration.title());
 }
 
 void WindowPresentation::show()
@@ -302,7 +302,7 @@ void WindowPresentation::willInteract()
 {
     bool covered = !applicationActive() || (m_state.expanded() && !isKey(editorWindow()));
     for (const auto& entry : m_windows)
-        if (entry->spec.kind == WindowKind::attached && presented(*entry) && !isKey(entry->window.get()))
+        if (entry->registration.kind == WindowKind::attached && presented(*entry) && !isKey(entry->window.get()))
             covered = true;
     m_toolbarClickWasCovered = covered;
     if (covered)
@@ -312,7 +312,7 @@ void WindowPresentation::willInteract()
 void WindowPresentation::bringOpenWindowForward()
 {
     for (const auto& entry : m_windows) {
-        if (entry->spec.kind == WindowKind::attached && presented(*entry) && entry->window) {
+        if (entry->registration.kind == WindowKind::attached && presented(*entry) && entry->window) {
             activate(entry->window.get());
             return;
         }
@@ -347,7 +347,7 @@ void WindowPresentation::presentEditor(bool animated)
         return;
     if (step.place)
         m_placement.positionEditor();
-    editor->setWindowTitle(entry->spec.title ? entry->spec.title() : editorTitle());
+    editor->setWindowTitle(entry->registration.title ? entry->registration.title() : editorTitle());
     setAnchor(editor);
     closeNotices();
     activate(editor);
@@ -383,7 +383,7 @@ void WindowPresentation::dismissEditor(bool animated)
 void WindowPresentation::toggleWindow(const QString& name)
 {
     Registered* entry = find(name);
-    if (!entry || entry->spec.kind != WindowKind::attached)
+    if (!entry || entry->registration.kind != WindowKind::attached)
         return;
     QWidget* window = entry->window.get();
     const bool wasKey = !m_toolbarClickWasCovered && applicationActive() && isKey(window);
@@ -398,15 +398,15 @@ void WindowPresentation::toggleWindow(const QString& name)
 void WindowPresentation::showWindow(const QString& name)
 {
     Registered* entry = find(name);
-    if (!entry || entry->spec.kind != WindowKind::attached)
+    if (!entry || entry->registration.kind != WindowKind::attached)
         return;
-    if (entry->spec.willShow)
-        entry->spec.willShow();
+    if (entry->registration.willShow)
+        entry->registration.willShow();
     QWidget* window = make(*entry);
     closeNotices();
     m_hiddenToTray = false;
     for (const auto& other : m_windows)
-        if (other.get() != entry && other->spec.kind == WindowKind::attached)
+        if (other.get() != entry && other->registration.kind == WindowKind::attached)
             dismiss(*other);
     m_state.setExpanded(false);
     dismissEditor(true);
@@ -434,7 +434,7 @@ void WindowPresentation::hideWindow(const QString& name)
 void WindowPresentation::windowClosed(QWidget* window)
 {
     Registered* entry = find(window);
-    if (!entry || entry->spec.kind != WindowKind::attached)
+    if (!entry || entry->registration.kind != WindowKind::attached)
         return;
     setPresented(*entry, false);
     setAnchor(fallbackAnchor());
