@@ -8,7 +8,7 @@
 // times those for 1,000.
 #include "views/history/HistoryListModel.h"
 #include "views/history/HistoryView.h"
-#include "views/brand/Brand.h"
+#include "views/brand/palette/Brand.h"
 
 #include "core/Account.h"
 #include "core/Preferences.h"

@@ -15,8 +15,8 @@
 #include "settings/SettingsPage.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindow.h"
-#include "views/brand/AppIcon.h"
-#include "views/brand/Brand.h"
+#include "views/brand/artwork/AppIcon.h"
+#include "views/brand/palette/Brand.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // Gallery states of the brand mark, the icon's two colourings and the undo buttons.
 #include "Gallery.h"
 
-#include "views/brand/AppIcon.h"
-#include "views/brand/BrandMark.h"
-#include "views/brand/UndoRedoButtons.h"
+#include "views/brand/artwork/AppIcon.h"
+#include "views/brand/artwork/BrandMark.h"
+#include "views/brand/controls/UndoRedoButtons.h"
 
 #include "text/editor/EditorHistory.h"
 

@@ -1,8 +1,8 @@
 // Gallery states of the brand palette's buttons.
 #include "Gallery.h"
 
-#include "views/brand/BrandActionStyle.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include "core/Localization.h"
 

@@ -2,12 +2,12 @@
 // settings rows and the appearance cards.
 #include "Gallery.h"
 
-#include "views/brand/AppearanceChoices.h"
-#include "views/brand/BrandMenu.h"
-#include "views/brand/BrandSegments.h"
-#include "views/brand/BrandSwitch.h"
-#include "views/brand/LanguageMenu.h"
-#include "views/brand/SettingsRow.h"
+#include "views/brand/controls/AppearanceChoices.h"
+#include "views/brand/menus/BrandMenu.h"
+#include "views/brand/controls/BrandSegments.h"
+#include "views/brand/controls/BrandSwitch.h"
+#include "views/brand/menus/LanguageMenu.h"
+#include "views/brand/controls/SettingsRow.h"
 
 #include "core/Localization.h"
 

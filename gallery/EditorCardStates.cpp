@@ -5,8 +5,8 @@
 
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
-#include "views/brand/BrandPopup.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/menus/BrandPopup.h"
+#include "views/brand/palette/ColourPairs.h"
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/EditorActions.h"
 #include "views/editor/ExportButton.h"

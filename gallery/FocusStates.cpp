@@ -2,9 +2,9 @@
 #include "Gallery.h"
 
 #include "views/options/ZezurezezOptions.h"
-#include "views/brand/BrandActionStyle.h"
-#include "views/brand/BrandPopup.h"
-#include "views/brand/BrandSegments.h"
+#include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/menus/BrandPopup.h"
+#include "views/brand/controls/BrandSegments.h"
 #include "views/editor/ExportButton.h"
 #include "views/editor/SymbolActionButton.h"
 

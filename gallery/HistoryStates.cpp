@@ -5,7 +5,7 @@
 
 #include "core/Account.h"
 #include "session/state/AppState.h"
-#include "views/brand/BrandSegments.h"
+#include "views/brand/controls/BrandSegments.h"
 #include "views/history/HistoryListModel.h"
 #include "views/history/HistoryView.h"
 

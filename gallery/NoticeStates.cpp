@@ -10,7 +10,7 @@
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
 #include "views/Motion.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/palette/ColourPairs.h"
 
 #include <QMessageBox>
 #include <QPainter>

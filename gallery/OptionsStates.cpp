@@ -3,7 +3,7 @@
 #include "Gallery.h"
 
 #include "views/options/ZezurezezOptions.h"
-#include "views/brand/BrandPopup.h"
+#include "views/brand/menus/BrandPopup.h"
 
 #include "session/state/AppState.h"
 

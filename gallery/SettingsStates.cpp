@@ -13,7 +13,7 @@
 #include "core/Preferences.h"
 #include "platform/LaunchAtLogin.h"
 #include "session/state/AppState.h"
-#include "views/brand/SettingsRow.h"
+#include "views/brand/controls/SettingsRow.h"
 
 #include <QLabel>
 #include <QLineEdit>

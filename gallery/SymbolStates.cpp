@@ -2,8 +2,8 @@
 // drawing and at the size they are shown.
 #include "Gallery.h"
 
-#include "views/brand/ColourPairs.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -9,12 +9,12 @@
 #include "core/Localization.h"
 #include "platform/LaunchAtLogin.h"
 #include "session/state/AppState.h"
-#include "views/brand/AppearanceChoices.h"
-#include "views/brand/BrandMenu.h"
-#include "views/brand/BrandSwitch.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/LanguageMenu.h"
-#include "views/brand/SettingsRow.h"
+#include "views/brand/controls/AppearanceChoices.h"
+#include "views/brand/menus/BrandMenu.h"
+#include "views/brand/controls/BrandSwitch.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/menus/LanguageMenu.h"
+#include "views/brand/controls/SettingsRow.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

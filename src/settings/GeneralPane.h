@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/SettingsPage.h"
-#include "views/brand/BrandChoice.h"
+#include "views/brand/menus/BrandChoice.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "settings/LightTextField.h"
 
-#include "views/brand/Brand.h"
+#include "views/brand/palette/Brand.h"
 
 #include <QAbstractScrollArea>
 #include <QPalette>

@@ -3,8 +3,8 @@
 #include "core/Localization.h"
 #include "core/Notifier.h"
 #include "core/Preferences.h"
-#include "views/brand/AppearanceChoices.h"
-#include "views/brand/BrandSwitch.h"
+#include "views/brand/controls/AppearanceChoices.h"
+#include "views/brand/controls/BrandSwitch.h"
 
 namespace lorvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/brand/BrandMenu.h"
+#include "views/brand/menus/BrandMenu.h"
 
 #include <QString>
 
@@ -53,7 +53,7 @@ void bind(BrandSwitch* toggle, Owner* owner, bool (Owner::*read)() const, void (
 
 } // namespace lorvane
 
-#include "views/brand/BrandSwitch.h"
+#include "views/brand/controls/BrandSwitch.h"
 
 namespace lorvane::PreferenceBinding {
 

@@ -1,8 +1,8 @@
 #include "settings/SettingsGroup.h"
 
 #include "core/Localization.h"
-#include "views/brand/BrandLabel.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/palette/ColourPairs.h"
 
 #include <QEvent>
 #include <QPainter>

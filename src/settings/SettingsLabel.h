@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/brand/BrandLabel.h"
+#include "views/brand/controls/BrandLabel.h"
 
 namespace lorvane {
 

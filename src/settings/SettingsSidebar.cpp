@@ -7,10 +7,10 @@
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "views/Accessibility.h"
-#include "views/brand/BrandMark.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/FocusRing.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/artwork/BrandMark.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/controls/FocusRing.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -12,9 +12,9 @@
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
 #include "views/ViewBinding.h"
-#include "views/brand/BrandScrollBar.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/controls/BrandScrollBar.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/artwork/Symbols.h"
 #include "views/editor/ErrorLabel.h"
 
 #include <QEvent>

@@ -6,7 +6,7 @@
 #include "platform/Platform.h"
 #include "session/state/AppState.h"
 #include "text/selection/SelectedText.h"
-#include "views/brand/ToolArtwork.h"
+#include "views/brand/artwork/ToolArtwork.h"
 
 #include <QAction>
 #include <QCoreApplication>

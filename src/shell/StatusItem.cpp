@@ -3,9 +3,9 @@
 #include "core/Localization.h"
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
-#include "views/brand/Brand.h"
-#include "views/brand/Symbols.h"
-#include "views/brand/ToolArtwork.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/artwork/Symbols.h"
+#include "views/brand/artwork/ToolArtwork.h"
 
 #include <QAction>
 #include <QCursor>

@@ -18,7 +18,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/TestPlatform.h"
 #include "support/UpdateHost.h"
-#include "views/brand/Brand.h"
+#include "views/brand/palette/Brand.h"
 #include "views/panel/PanelColumn.h"
 #include "views/panel/PanelStrip.h"
 #include "support/StateRecords.h"

@@ -14,9 +14,9 @@
 #include "settings/SettingsSidebar.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindow.h"
-#include "views/brand/AppearanceChoices.h"
-#include "views/brand/BrandMenu.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/controls/AppearanceChoices.h"
+#include "views/brand/menus/BrandMenu.h"
+#include "views/brand/palette/ColourPairs.h"
 
 #include "support/FakeLaunchAtLogin.h"
 #include "support/MemorySecretStore.h"

@@ -1,6 +1,6 @@
 #include "views/Accessibility.h"
-#include "views/brand/BrandMenu.h"
-#include "views/brand/BrandSegments.h"
+#include "views/brand/menus/BrandMenu.h"
+#include "views/brand/controls/BrandSegments.h"
 #include "views/gauge/SignalSummary.h"
 #include "views/toolbar/ToolbarTool.h"
 

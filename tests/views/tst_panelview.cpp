@@ -12,7 +12,7 @@
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/editor/RichEditor.h"
-#include "views/brand/BrandActionStyle.h"
+#include "views/brand/controls/BrandActionStyle.h"
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/EditorColumn.h"
 

@@ -2,7 +2,7 @@
 // our application, read over AT-SPI from another thread while this one answers.
 #include "session/state/AppState.h"
 #include "views/options/ZezurezezOptions.h"
-#include "views/brand/BrandPopup.h"
+#include "views/brand/menus/BrandPopup.h"
 #include "views/editor/ExportButton.h"
 
 #include "support/StateFixture.h"

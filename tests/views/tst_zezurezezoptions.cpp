@@ -1,8 +1,8 @@
 // The rewrite options: their rules on their own, then the button and popover driven like a user would, over
 // a real application state (no service is reached: the options only read and set the state's values).
 #include "views/options/ZezurezezOptions.h"
-#include "views/brand/BrandMenu.h"
-#include "views/brand/BrandPopup.h"
+#include "views/brand/menus/BrandMenu.h"
+#include "views/brand/menus/BrandPopup.h"
 
 #include "core/Preferences.h"
 #include "session/state/AppState.h"

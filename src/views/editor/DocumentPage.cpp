@@ -1,6 +1,6 @@
 #include "views/editor/DocumentPage.h"
 
-#include "views/brand/Brand.h"
+#include "views/brand/palette/Brand.h"
 
 #include <QChildEvent>
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "views/ViewBinding.h"
 #include "views/options/ZezurezezOptions.h"
-#include "views/brand/BrandActionStyle.h"
-#include "views/brand/BrandLabel.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/palette/ColourPairs.h"
 #include "views/editor/ExportButton.h"
 #include "views/editor/StatusLabel.h"
 #include "views/editor/SymbolActionButton.h"

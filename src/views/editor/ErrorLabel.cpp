@@ -1,6 +1,6 @@
 #include "views/editor/ErrorLabel.h"
 
-#include "views/brand/Brand.h"
+#include "views/brand/palette/Brand.h"
 
 namespace lorvane {
 

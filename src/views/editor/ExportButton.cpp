@@ -1,10 +1,10 @@
 #include "views/editor/ExportButton.h"
 
 #include "views/Accessibility.h"
-#include "views/brand/BrandLabel.h"
-#include "views/brand/BrandPopup.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/FocusRing.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/menus/BrandPopup.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/controls/FocusRing.h"
 
 #include "core/Localization.h"
 #include "session/state/AppState.h"

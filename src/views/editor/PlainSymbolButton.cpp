@@ -1,7 +1,7 @@
 #include "views/editor/PlainSymbolButton.h"
 
-#include "views/brand/Brand.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include <QPainter>
 

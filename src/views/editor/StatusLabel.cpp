@@ -1,8 +1,8 @@
 #include "views/editor/StatusLabel.h"
 
 #include "views/Accessibility.h"
-#include "views/brand/Brand.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/ColourPairs.h"
 
 #include <QAccessible>
 #include <QPainter>

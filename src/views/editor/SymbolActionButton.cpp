@@ -1,7 +1,7 @@
 #include "views/editor/SymbolActionButton.h"
 
-#include "views/brand/FocusRing.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/controls/FocusRing.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>

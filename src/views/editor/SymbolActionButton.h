@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/brand/BrandActionStyle.h"
+#include "views/brand/controls/BrandActionStyle.h"
 
 namespace lorvane {
 

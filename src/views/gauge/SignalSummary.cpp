@@ -1,8 +1,8 @@
 #include "views/gauge/SignalSummary.h"
 
 #include "views/Accessibility.h"
-#include "views/brand/BrandLabel.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/palette/ColourPairs.h"
 #include "views/gauge/SignalBand.h"
 #include "views/gauge/SignalGauge.h"
 

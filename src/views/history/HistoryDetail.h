@@ -1,7 +1,7 @@
 #pragma once
 
 #include "session/state/History.h"
-#include "views/brand/BrandActionStyle.h"
+#include "views/brand/controls/BrandActionStyle.h"
 
 #include <QWidget>
 

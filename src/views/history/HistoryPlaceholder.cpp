@@ -1,7 +1,7 @@
 #include "views/history/HistoryPlaceholder.h"
 
-#include "views/brand/BrandLabel.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/palette/ColourPairs.h"
 #include "views/history/SymbolMark.h"
 
 #include "core/Localization.h"

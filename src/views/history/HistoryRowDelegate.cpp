@@ -1,9 +1,9 @@
 #include "views/history/HistoryRowDelegate.h"
 
-#include "views/brand/Brand.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/Symbols.h"
-#include "views/brand/ToolArtwork.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/artwork/Symbols.h"
+#include "views/brand/artwork/ToolArtwork.h"
 #include "views/history/HistoryListModel.h"
 #include "views/history/HistoryRules.h"
 

@@ -1,6 +1,6 @@
 #include "views/history/SymbolMark.h"
 
-#include "views/brand/Symbols.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "views/options/OptionRow.h"
 
-#include "views/brand/ColourPairs.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

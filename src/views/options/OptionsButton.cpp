@@ -1,10 +1,10 @@
 #include "views/options/OptionsButton.h"
 
 #include "views/Accessibility.h"
-#include "views/brand/BrandActionStyle.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/FocusRing.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/controls/FocusRing.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include <QPainter>
 

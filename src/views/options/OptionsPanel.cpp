@@ -1,9 +1,9 @@
 #include "views/options/OptionsPanel.h"
 
-#include "views/brand/BrandLabel.h"
-#include "views/brand/BrandMenu.h"
-#include "views/brand/ChoiceRow.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/menus/BrandMenu.h"
+#include "views/brand/menus/ChoiceRow.h"
+#include "views/brand/palette/ColourPairs.h"
 #include "views/options/OptionRow.h"
 #include "views/options/OwnStyleRow.h"
 #include "views/options/TranslateRow.h"

@@ -1,7 +1,7 @@
 #include "views/options/OwnStyleRow.h"
 
 #include "views/Accessibility.h"
-#include "views/brand/FocusRing.h"
+#include "views/brand/controls/FocusRing.h"
 #include "views/options/OptionRow.h"
 
 #include <QPainter>

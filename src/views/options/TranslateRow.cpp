@@ -1,9 +1,9 @@
 #include "views/options/TranslateRow.h"
 
 #include "views/Accessibility.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/FocusRing.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/controls/FocusRing.h"
+#include "views/brand/artwork/Symbols.h"
 #include "views/options/OptionRow.h"
 
 #include <QHBoxLayout>

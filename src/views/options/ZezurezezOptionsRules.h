@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/brand/BrandChoice.h"
+#include "views/brand/menus/BrandChoice.h"
 
 #include "core/StyleProfile.h"
 #include "core/TranslationLanguage.h"

@@ -3,8 +3,8 @@
 #include "session/state/AppState.h"
 #include "views/PictureCover.h"
 #include "views/ViewBinding.h"
-#include "views/brand/Brand.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/ColourPairs.h"
 #include "views/panel/PaintedSurface.h"
 #include "views/panel/SignInView.h"
 

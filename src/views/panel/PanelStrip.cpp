@@ -1,7 +1,7 @@
 #include "views/panel/PanelStrip.h"
 
-#include "views/brand/Brand.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/ColourPairs.h"
 #include "views/panel/PaintedSurface.h"
 
 namespace lorvane {

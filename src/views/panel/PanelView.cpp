@@ -4,8 +4,8 @@
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
 #include "views/ViewBinding.h"
-#include "views/brand/Brand.h"
-#include "views/brand/ColourPairs.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/ColourPairs.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,15 +1,15 @@
 #include "views/panel/SignInView.h"
 
-#include "views/brand/BrandMark.h"
+#include "views/brand/artwork/BrandMark.h"
 
 #include "core/Localization.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "views/ViewBinding.h"
-#include "views/brand/Brand.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/BrandActionStyle.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/artwork/Symbols.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

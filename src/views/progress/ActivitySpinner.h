@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/brand/Brand.h"
+#include "views/brand/palette/Brand.h"
 
 #include <QWidget>
 

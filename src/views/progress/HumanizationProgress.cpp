@@ -2,9 +2,9 @@
 
 #include "views/Accessibility.h"
 #include "views/ViewBinding.h"
-#include "views/brand/BrandLabel.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/artwork/Symbols.h"
 #include "views/progress/ActivitySpinner.h"
 #include "views/progress/TaskProgress.h"
 

@@ -1,10 +1,10 @@
 #include "views/progress/TaskPopoverView.h"
 
 #include "views/ViewBinding.h"
-#include "views/brand/BrandActionStyle.h"
-#include "views/brand/BrandLabel.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/Symbols.h"
+#include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/artwork/Symbols.h"
 #include "views/progress/ActivitySpinner.h"
 
 #include "core/Localization.h"

@@ -1,6 +1,6 @@
 #include "views/toolbar/ToolbarBackdrop.h"
 
-#include "views/brand/Brand.h"
+#include "views/brand/palette/Brand.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,6 +1,6 @@
 #include "views/toolbar/ToolbarMetrics.h"
 
-#include "views/brand/Brand.h"
+#include "views/brand/palette/Brand.h"
 
 #include <algorithm>
 #include <cmath>

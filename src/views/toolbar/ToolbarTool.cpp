@@ -2,9 +2,9 @@
 
 #include "core/Localization.h"
 #include "views/Accessibility.h"
-#include "views/brand/Brand.h"
-#include "views/brand/Symbols.h"
-#include "views/brand/ToolArtwork.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/artwork/Symbols.h"
+#include "views/brand/artwork/ToolArtwork.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

@@ -2,9 +2,9 @@
 // and each tool's own editor and undo history.
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/DocumentEditorRules.h"
-#include "views/brand/BrandScrollBar.h"
-#include "views/brand/ColourPairs.h"
-#include "views/brand/UndoRedoButtons.h"
+#include "views/brand/controls/BrandScrollBar.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/controls/UndoRedoButtons.h"
 #include "views/editor/PlainSymbolButton.h"
 
 #include "core/Localization.h"

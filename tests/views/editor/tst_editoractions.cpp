@@ -5,9 +5,9 @@
 #include "views/editor/StatusLabel.h"
 #include "views/editor/SymbolActionButton.h"
 #include "views/options/ZezurezezOptions.h"
-#include "views/brand/BrandActionStyle.h"
-#include "views/brand/BrandPopup.h"
-#include "views/brand/BrandSegments.h"
+#include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/menus/BrandPopup.h"
+#include "views/brand/controls/BrandSegments.h"
 
 #include "core/Localization.h"
 #include "core/Preferences.h"

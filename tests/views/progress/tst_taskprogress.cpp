@@ -1,5 +1,5 @@
 #include "views/Motion.h"
-#include "views/brand/BrandActionStyle.h"
+#include "views/brand/controls/BrandActionStyle.h"
 #include "views/progress/ActivitySpinner.h"
 #include "views/progress/HumanizationProgress.h"
 #include "views/progress/HumanizationStep.h"

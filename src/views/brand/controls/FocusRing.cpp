@@ -1,0 +1,75 @@
+#include "views/brand/controls/FocusRing.h"
+
+#include "views/brand/palette/Brand.h"
+
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+namespace lorvane::FocusRing {
+
+namespace {
+
+constexpr const char* kFromKeyboard = "lorvaneFocusFromKeyboard";
+
+/// Watches a control's focus-in events for how the focus came. It runs before the control's own
+/// handler, so the repaint that handler asks for already sees the new state.
+class FocusReasonWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            switch (static_cast<QFocusEvent*>(event)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                watched->setProperty(kFromKeyboard, true);
+                break;
+            case Qt::MouseFocusReason:
+                watched->setProperty(kFromKeyboard, false);
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void follow(QWidget* widget)
+{
+    if (widget->property(kFromKeyboard).isValid())
+        return;
+    widget->setProperty(kFromKeyboard, false);
+    widget->installEventFilter(new FocusReasonWatch(widget));
+}
+
+bool shown(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->property(kFromKeyboard).toBool();
+}
+
+void paint(QPainter& painter, const QRectF& rect, qreal radius)
+{
+    QPainterPath ring;
+    ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), std::max<qreal>(radius - 1, 0), std::max<qreal>(radius - 1, 0));
+    painter.save();
+    painter.setOpacity(1.0);
+    painter.strokePath(ring, QPen(Brand::cobalt(), 2));
+    painter.restore();
+}
+
+void paintIfShown(QPainter& painter, const QWidget* widget, qreal radius)
+{
+    if (shown(widget))
+        paint(painter, widget->rect(), radius);
+}
+
+} // namespace lorvane::FocusRing

@@ -1,0 +1,356 @@
+// The segmented control, the switch, the settings row and the appearance cards: what each shows for its
+// state, what a click or key writes, and how they follow the scheme and the interface language.
+#include "views/brand/controls/AppearanceChoices.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/controls/BrandSegments.h"
+#include "views/brand/controls/BrandSwitch.h"
+#include "views/brand/controls/SettingsRow.h"
+
+#include "core/Preferences.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lorvane;
+
+Q_DECLARE_METATYPE(lorvane::ColorScheme)
+
+namespace {
+
+enum class Filter { all, ravizezu, zezurezez };
+
+std::vector<BrandChoice<Filter>> filters()
+{
+    return {{Filter::all, QStringLiteral("All"), std::nullopt},
+            {Filter::ravizezu, QStringLiteral("Ravizezu"), QStringLiteral("magnifyingglass")},
+            {Filter::zezurezez, QStringLiteral("Zezurezez"), std::nullopt}};
+}
+
+QList<QAbstractButton*> segmentsOf(const QWidget& bar)
+{
+    return bar.findChildren<QAbstractButton*>(QStringLiteral("brandSegment"));
+}
+
+QColor pixelAt(QWidget& widget, QPoint point)
+{
+    return widget.grab().toImage().pixelColor(point);
+}
+
+/// Colours compared after painting: each channel within two steps.
+bool near(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+} // namespace
+
+class BrandControlsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void segmentsWriteOnEveryPress();
+    void segmentsWithoutAMatch();
+    void segmentsWithoutChoices();
+    void segmentsDrawTheChosenOneOnCardFill_data();
+    void segmentsDrawTheChosenOneOnCardFill();
+    void segmentsKeepTheirChoicesAcrossSelections();
+
+    void switchColours_data();
+    void switchColours();
+    void switchKnobSide();
+    void switchToggles_data();
+    void switchToggles();
+
+    void settingsRowLayout();
+    void settingsRowFollowsTheLanguage();
+
+    void appearanceCards_data();
+    void appearanceCards();
+    void appearanceNamesFollowTheLanguage();
+    void miniaturesIgnoreTheScheme();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void BrandControlsTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    Preferences::useFile(m_home.filePath(QStringLiteral("preferences.ini")));
+}
+
+void BrandControlsTest::init()
+{
+    Preferences::setUiLanguage(QStringLiteral("en"));
+    Brand::setApplicationScheme(ColorScheme::light);
+}
+
+void BrandControlsTest::segmentsWriteOnEveryPress()
+{
+    BrandSegments<Filter> bar(QStringLiteral("Tool filter"), Filter::all, filters());
+    bar.resize(360, bar.sizeHint().height());
+    bar.show();
+    QCOMPARE(bar.accessibleName(), QStringLiteral("Tool filter"));
+    QSignalSpy writes(&bar, &BrandSegmentsBar::chosen);
+    const auto segments = segmentsOf(bar);
+    QCOMPARE(segments.size(), 3);
+    QCOMPARE(segments[1]->accessibleName(), QStringLiteral("Ravizezu"));
+    QVERIFY(segments[0]->isChecked());
+
+    QTest::mouseClick(segments[2], Qt::LeftButton);
+    QCOMPARE(bar.selection(), Filter::zezurezez);
+    QVERIFY(segments[2]->isChecked());
+    QVERIFY(!segments[0]->isChecked());
+    // Pressing the chosen segment writes the same value again and it stays chosen.
+    QTest::mouseClick(segments[2], Qt::LeftButton);
+    QCOMPARE(bar.selection(), Filter::zezurezez);
+    QVERIFY(segments[2]->isChecked());
+    QCOMPARE(writes.count(), 2);
+
+    // The segments share the width they are given.
+    QVERIFY(qAbs(segments[0]->width() - segments[2]->width()) <= 1);
+}
+
+void BrandControlsTest::segmentsWithoutAMatch()
+{
+    BrandSegments<QString> bar(QStringLiteral("Provider"), QStringLiteral("none"),
+                               {{QStringLiteral("a"), QStringLiteral("A"), std::nullopt},
+                                {QStringLiteral("b"), QStringLiteral("B"), std::nullopt}});
+    QCOMPARE(bar.selectedIndex(), -1);
+    for (QAbstractButton* segment : segmentsOf(bar))
+        QVERIFY(!segment->isChecked());
+}
+
+void BrandControlsTest::segmentsWithoutChoices()
+{
+    BrandSegments<QString> bar(QStringLiteral("Empty"), QString(), {});
+    QCOMPARE(bar.sizeHint(), QSize(6, 6));
+}
+
+void BrandControlsTest::segmentsDrawTheChosenOneOnCardFill_data()
+{
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::newRow("light") << ColorScheme::light;
+    QTest::newRow("dark") << ColorScheme::dark;
+}
+
+void BrandControlsTest::segmentsDrawTheChosenOneOnCardFill()
+{
+    QFETCH(ColorScheme, scheme);
+    BrandSegments<Filter> bar(QStringLiteral("Tool filter"), Filter::ravizezu, filters());
+    Brand::pinScheme(&bar, scheme);
+    bar.resize(360, bar.sizeHint().height());
+    bar.show();
+    const auto segments = segmentsOf(bar);
+    // Just inside the chosen segment's corner-free edge: card fill; inside an unchosen one: no fill of its own.
+    const QPoint chosen = segments[1]->geometry().topLeft() + QPoint(3, segments[1]->height() / 2);
+    QVERIFY(near(pixelAt(bar, chosen), Brand::cardFill(scheme)));
+    const QPoint other = segments[0]->geometry().topLeft() + QPoint(3, segments[0]->height() / 2);
+    QVERIFY(!near(pixelAt(bar, other), Brand::cardFill(scheme)));
+}
+
+void BrandControlsTest::segmentsKeepTheirChoicesAcrossSelections()
+{
+    BrandSegments<bool> bar(
+        QStringLiteral("View"), true,
+        {{true, QStringLiteral("Original"), std::nullopt}, {false, QStringLiteral("Result"), std::nullopt}});
+    const auto before = segmentsOf(bar);
+    bar.setSelection(false);
+    QCOMPARE(segmentsOf(bar), before);
+    QVERIFY(before[1]->isChecked());
+}
+
+void BrandControlsTest::switchColours_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<ColorScheme>("scheme");
+    QTest::addColumn<QColor>("track");
+    QTest::addColumn<QColor>("knob");
+    QTest::addColumn<QColor>("mark");
+
+    QTest::newRow("on light") << true << ColorScheme::light << Brand::rgb(0.141, 0.141, 0.239) << Brand::white()
+                              << Brand::rgb(0.141, 0.141, 0.239);
+    QTest::newRow("on dark") << true << ColorScheme::dark << Brand::rgb(0.93, 0.95, 0.96)
+                             << Brand::rgb(0.09, 0.11, 0.13) << Brand::rgb(0.93, 0.95, 0.96);
+    QTest::newRow("off light") << false << ColorScheme::light << Brand::rgb(0.38, 0.4, 0.48, 0.45) << Brand::white()
+                               << Brand::grey(0.42);
+    QTest::newRow("off dark") << false << ColorScheme::dark << Brand::rgb(0.7, 0.73, 0.8, 0.45) << Brand::white()
+                              << Brand::grey(0.42);
+}
+
+void BrandControlsTest::switchColours()
+{
+    QFETCH(bool, on);
+    QFETCH(ColorScheme, scheme);
+    const auto colours = BrandSwitchStyle::colours(on, scheme);
+    QTEST(colours.track, "track");
+    QTEST(colours.knob, "knob");
+    QTEST(colours.mark, "mark");
+    QCOMPARE(BrandSwitchStyle::markSymbol(on), on ? QStringLiteral("checkmark") : QStringLiteral("minus"));
+}
+
+void BrandControlsTest::switchKnobSide()
+{
+    const QRectF track(100, 10, 44, 26);
+    QCOMPARE(BrandSwitchStyle::knob(track, true), QRectF(121, 13, 20, 20));
+    QCOMPARE(BrandSwitchStyle::knob(track, false), QRectF(103, 13, 20, 20));
+}
+
+void BrandControlsTest::switchToggles_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("after");
+
+    QTest::newRow("the switch") << true << "switch" << true;
+    QTest::newRow("the label") << true << "label" << true;
+    QTest::newRow("the gap") << true << "gap" << true;
+    QTest::newRow("disabled") << false << "switch" << false;
+}
+
+void BrandControlsTest::switchToggles()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QString, where);
+    BrandSwitch toggle(QStringLiteral("Disable animations"));
+    toggle.setEnabled(enabled);
+    toggle.resize(400, toggle.sizeHint().height());
+    toggle.show();
+    QCOMPARE(toggle.switchRect().size(), QSizeF(44, 26));
+    QCOMPARE(toggle.switchRect().right(), 400.0);
+    const QPoint point = where == "switch"  ? toggle.switchRect().center().toPoint()
+                         : where == "label" ? QPoint(10, toggle.height() / 2)
+                                            : QPoint(300, toggle.height() / 2);
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, point);
+    QTEST(toggle.isChecked(), "after");
+    if (enabled) {
+        // And off again from the keyboard.
+        toggle.setFocus();
+        QTest::keyClick(&toggle, Qt::Key_Space);
+        QVERIFY(!toggle.isChecked());
+    }
+}
+
+void BrandControlsTest::settingsRowLayout()
+{
+    auto* control = new BrandSwitch;
+    SettingsRow plain(QStringLiteral("Appearance"), std::nullopt, control);
+    plain.resize(420, plain.sizeHint().height());
+    plain.show();
+    QVERIFY(plain.height() >= 40);
+    QVERIFY(!plain.findChild<QLabel*>(QStringLiteral("settingsRowDetail")));
+    QCOMPARE(control->accessibleName(), QStringLiteral("Appearance"));
+    QCOMPARE(control->geometry().right(), plain.width() - 1);
+
+    auto* wide = new BrandSwitch;
+    const QString detail = QStringLiteral("A long explanation that cannot fit on one line next to the control and "
+                                          "so has to wrap over several lines under the title of the row.");
+    SettingsRow row(QStringLiteral("Appearance"), detail, wide);
+    row.resize(420, row.heightForWidth(420) > 0 ? row.heightForWidth(420) : row.sizeHint().height());
+    row.show();
+    QTRY_VERIFY(row.isVisible());
+    auto* detailLabel = row.findChild<QLabel*>(QStringLiteral("settingsRowDetail"));
+    QVERIFY(detailLabel);
+    QCOMPARE(detailLabel->text(), detail);
+    // Wrapped, not cut: taller than one line, and the control keeps the right edge.
+    QVERIFY(detailLabel->height() > 2 * QFontMetrics(detailLabel->font()).height());
+    QCOMPARE(wide->geometry().right(), row.width() - 1);
+    QVERIFY(detailLabel->geometry().right() < wide->geometry().left() - 8);
+}
+
+void BrandControlsTest::settingsRowFollowsTheLanguage()
+{
+    auto* named = new BrandSwitch;
+    named->setAccessibleName(QStringLiteral("Own name"));
+    SettingsRow row(QStringLiteral("Appearance"), QStringLiteral("Language"), named);
+    Preferences::setUiLanguage(QStringLiteral("de"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&row, &change);
+    QCOMPARE(row.findChild<QLabel*>(QStringLiteral("settingsRowTitle"))->text(), QStringLiteral("Erscheinungsbild"));
+    QCOMPARE(row.findChild<QLabel*>(QStringLiteral("settingsRowDetail"))->text(), QStringLiteral("Sprache"));
+    // A control that brought its own name keeps it.
+    QCOMPARE(named->accessibleName(), QStringLiteral("Own name"));
+}
+
+void BrandControlsTest::appearanceCards_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("system to dark") << "system"
+                                    << "dark"
+                                    << "dark";
+    QTest::newRow("the selected again") << "light"
+                                        << "light"
+                                        << "light";
+    QTest::newRow("from a foreign value") << ""
+                                          << "system"
+                                          << "system";
+}
+
+void BrandControlsTest::appearanceCards()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, click);
+    AppearanceChoices choices(selection);
+    choices.show();
+    QSignalSpy writes(&choices, &AppearanceChoices::chosen);
+    const auto cards = choices.findChildren<AppearanceCard*>();
+    QCOMPARE(cards.size(), 3);
+    QStringList names;
+    for (AppearanceCard* card : cards) {
+        names << card->accessibleName();
+        QCOMPARE(card->isChecked(), card->value() == selection);
+        QVERIFY(card->height() >= 64 + 20);
+    }
+    QCOMPARE(names, (QStringList{"System", "Light", "Dark"}));
+
+    QTest::mouseClick(choices.findChild<AppearanceCard*>(QStringLiteral("appearance-") + click), Qt::LeftButton);
+    QTEST(choices.selection(), "after");
+    QCOMPARE(writes.count(), 1);
+    for (AppearanceCard* card : cards)
+        QCOMPARE(card->isChecked(), card->value() == choices.selection());
+}
+
+void BrandControlsTest::appearanceNamesFollowTheLanguage()
+{
+    AppearanceChoices choices(QStringLiteral("dark"));
+    Preferences::setUiLanguage(QStringLiteral("uk"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&choices, &change);
+    QStringList names;
+    for (AppearanceCard* card : choices.findChildren<AppearanceCard*>())
+        names << card->accessibleName();
+    QCOMPARE(names, (QStringList{"Системний", "Світлий", "Темний"}));
+    QCOMPARE(choices.selection(), QStringLiteral("dark"));
+}
+
+void BrandControlsTest::miniaturesIgnoreTheScheme()
+{
+    // The miniature of a value is the same picture whichever scheme the picker draws in.
+    auto render = [](ColorScheme scheme, const QString& value) {
+        AppearanceChoices choices(QStringLiteral("light"));
+        Brand::pinScheme(&choices, scheme);
+        choices.resize(480, choices.sizeHint().height());
+        auto* card = choices.findChild<AppearanceCard*>(QStringLiteral("appearance-") + value);
+        choices.show();
+        return card->grab().toImage().copy(14, 14, card->width() - 28, 56);
+    };
+    for (const QString& value : AppearanceChoices::values())
+        QCOMPARE(render(ColorScheme::light, value), render(ColorScheme::dark, value));
+    // The system card's miniature is light on the left and dark on the right.
+    const QImage system = render(ColorScheme::light, QStringLiteral("system"));
+    QVERIFY(near(system.pixelColor(2, 2), Brand::rgb(0.93, 0.94, 0.98)));
+    QVERIFY(near(system.pixelColor(system.width() - 3, 2), Brand::rgb(0.1, 0.12, 0.19)));
+}
+
+QTEST_MAIN(BrandControlsTest)
+#include "tst_brandcontrols.moc"
