@@ -10,6 +10,7 @@ class Clipboard;
 class GlobalHotKey;
 class LaunchAtLogin;
 class OtherApplications;
+class Permissions;
 class SecretStore;
 class SignatureVerifier;
 class ToolRunner;
@@ -35,6 +36,8 @@ struct Platform
     std::shared_ptr<Appearance> appearance;
     /// The application's registration as a program started at login.
     std::shared_ptr<LaunchAtLogin> launchAtLogin;
+    /// Whether the desktop lets the application capture the screen and reach other applications.
+    std::shared_ptr<Permissions> permissions;
 
     /// Makes `platform` the one every part of the application uses from now on. Work already running keeps
     /// the objects it started with. An empty platform uninstalls: `main` does that before the application
