@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/FakeAppearance.h"
+#include "support/FakePermissions.h"
 #include "support/MemorySecretStore.h"
 #include "platform/Platform.h"
 #include "platform/ProcessToolRunner.h"
@@ -11,13 +12,14 @@
 namespace lorvane {
 
 /// The platform of unit tests: secrets in memory, a light appearance without a compositor (the offscreen
-/// platform has none), child-process tools and the Linux verifier, which refuses every update. No other
-/// applications, clipboard, hot key or login item: a test that needs them sets its own.
+/// platform has none), both permissions granted, child-process tools and the Linux verifier, which refuses
+/// every update. No other applications, clipboard, hot key or login item: a test that needs them sets its own.
 inline Platform testPlatform(std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>())
 {
     Platform platform;
     platform.secretStore = std::move(secrets);
     platform.appearance = std::make_shared<FakeAppearance>();
+    platform.permissions = std::make_shared<FakePermissions>();
     platform.toolRunner = std::make_shared<ProcessToolRunner>();
     platform.signatureVerifier = std::make_shared<LinuxSignatureVerifier>();
     return platform;

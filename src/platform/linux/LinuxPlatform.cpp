@@ -7,6 +7,7 @@
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11HotKey.h"
+#include "platform/linux/X11Permissions.h"
 #include "platform/linux/XdgAutostart.h"
 
 namespace lorvane::LinuxPlatform {
@@ -22,6 +23,7 @@ Platform create()
     platform.hotKey = std::make_shared<X11HotKey>();
     platform.appearance = std::make_shared<DesktopAppearance>();
     platform.launchAtLogin = std::make_shared<XdgAutostart>();
+    platform.permissions = std::make_shared<X11Permissions>();
     return platform;
 }
 

@@ -1,0 +1,150 @@
+#include "platform/linux/X11Permissions.h"
+
+#include "support/X11Fixtures.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace lorvane;
+using namespace lorvane::test;
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* x, const QByteArray& name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// A bare X server of its own, with no window manager unless the test plays one by setting root properties.
+// It keeps them when its last client leaves (-noreset), as a server with a desktop on it would.
+class BareServer
+{
+public:
+    explicit BareServer(const QStringList& options = {})
+    {
+        // Xvfb writes the display number it picked to the descriptor it is given: standard output here.
+        const QStringList command{
+            QStringLiteral("-c"),
+            QStringLiteral("exec Xvfb -displayfd 1 -screen 0 64x64x24 -nolisten tcp -noreset \"$@\""),
+            QStringLiteral("Xvfb")};
+        m_process.start(QStringLiteral("bash"), command + options);
+        if (!m_process.waitForStarted(20000) ||
+            !QTest::qWaitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                             20000))
+            return;
+        const QByteArray number = m_process.readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = ':' + number;
+    }
+
+    ~BareServer() { stop(); }
+
+    QByteArray display() const { return m_display; }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(20000);
+    }
+
+    // What a window manager announces: the hints it maintains, as atom names on the root window.
+    void announce(const QStringList& hints)
+    {
+        xcb_connection_t* x = xcb_connect(m_display.constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        std::vector<xcb_atom_t> atoms;
+        for (const QString& hint : hints)
+            atoms.push_back(atom(x, hint.toLatin1()));
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, root, atom(x, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                            uint32_t(atoms.size()), atoms.data());
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+        xcb_disconnect(x);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_display;
+};
+
+} // namespace
+
+class TestPermissionsX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theSessionGrantsBoth()
+    {
+        // The test session's server has XTest and its window manager names the active window.
+        X11Permissions permissions;
+        QVERIFY(permissions.screenCaptureAllowed());
+        QVERIFY(permissions.selectionAccessAllowed());
+    }
+
+    void selectionNeedsXTestAndTheActiveWindow_data()
+    {
+        QTest::addColumn<QStringList>("serverOptions");
+        QTest::addColumn<QStringList>("announced");
+        QTest::addColumn<bool>("selection");
+
+        const QStringList activeWindow{"_NET_SUPPORTED", "_NET_ACTIVE_WINDOW", "_NET_WM_PID"};
+        QTest::newRow("no window manager") << QStringList() << QStringList() << false;
+        QTest::newRow("a window manager without the active window")
+            << QStringList() << QStringList{"_NET_SUPPORTED", "_NET_WM_PID"} << false;
+        QTest::newRow("a window manager naming the active window") << QStringList() << activeWindow << true;
+        QTest::newRow("no XTest") << QStringList{"-extension", "XTEST"} << activeWindow << false;
+    }
+
+    void selectionNeedsXTestAndTheActiveWindow()
+    {
+        QFETCH(QStringList, serverOptions);
+        QFETCH(QStringList, announced);
+        QFETCH(bool, selection);
+
+        BareServer server(serverOptions);
+        QVERIFY2(!server.display().isEmpty(), "the second X server did not start");
+        if (!announced.isEmpty())
+            server.announce(announced);
+        X11Permissions permissions(server.display());
+        QVERIFY(permissions.screenCaptureAllowed());
+        QCOMPARE(permissions.selectionAccessAllowed(), selection);
+    }
+
+    void answersFollowTheDesktop()
+    {
+        // Asked again, the probe sees a window manager that started after the first answer.
+        BareServer server;
+        QVERIFY(!server.display().isEmpty());
+        X11Permissions permissions(server.display());
+        QVERIFY(!permissions.selectionAccessAllowed());
+        server.announce({"_NET_ACTIVE_WINDOW"});
+        QVERIFY(permissions.selectionAccessAllowed());
+
+        // A server that has gone grants nothing, and asking is harmless.
+        server.stop();
+        QVERIFY(!permissions.screenCaptureAllowed());
+        QVERIFY(!permissions.selectionAccessAllowed());
+    }
+
+    void noServerGrantsNothing()
+    {
+        X11Permissions permissions(QByteArrayLiteral(":4094"));
+        QVERIFY(!permissions.screenCaptureAllowed());
+        QVERIFY(!permissions.selectionAccessAllowed());
+    }
+};
+
+QTEST_MAIN(TestPermissionsX11)
+#include "tst_permissions_x11.moc"
