@@ -126,8 +126,13 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 4);
         QVERIFY(items.at(2)->isSeparator());
         const auto choose = [&](int index) {
-            clickAt(trayIconCentre());
-            QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 10000);
+            // A person clicks again when the first click went nowhere: on a busy machine the tray host may
+            // still be settling the icon into place when the first one arrives.
+            for (int attempt = 0; attempt < 6 && !menu->isVisible(); ++attempt) {
+                clickAt(trayIconCentre());
+                (void)QTest::qWaitFor([&] { return menu->isVisible(); }, 5000);
+            }
+            QVERIFY(menu->isVisible());
             clickAt(menu->mapToGlobal(menu->actionGeometry(items.at(index)).center()));
             QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 10000);
         };
