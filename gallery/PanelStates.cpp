@@ -3,6 +3,7 @@
 
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "session/storage/Keychain.h"
 #include "views/panel/PanelColumn.h"
 #include "views/panel/PanelStrip.h"
 
@@ -67,6 +68,13 @@ LORVANE_GALLERY_STATE("signin/signing-in",
                       [](const Context&) { return column([](AppState& state) { state.setBusy(true); }, 370); });
 LORVANE_GALLERY_STATE("signin/error", [](const Context&) {
     return column([](AppState& state) { state.setError(QStringLiteral("Server unavailable.")); }, 370);
+});
+// The longest error the sign-in shows: no secret service to keep the sign-in in.
+LORVANE_GALLERY_STATE("signin/no-secret-service", [](const Context&) {
+    return column([](AppState& state) { state.setError(Keychain::kNoSecretService); }, 370);
+});
+LORVANE_GALLERY_STATE("signin/keyring-refused", [](const Context&) {
+    return column([](AppState& state) { state.setError(Keychain::kKeyringRefused); }, 370);
 });
 LORVANE_GALLERY_STATE("signin/opaque", [](const Context&) { return column([](AppState&) {}, 370, true); });
 

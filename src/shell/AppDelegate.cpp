@@ -512,7 +512,7 @@ void AppDelegate::openTaskWindow()
         m_state->openFinishedWork();
     show();
     updateStatusItem();
-    qCInfo(lcNotices, "Task window reopened from notification or menu bar");
+    qCInfo(lcNotices, "Task window reopened from notification or tray");
 }
 
 void AppDelegate::show()

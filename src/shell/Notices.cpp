@@ -195,7 +195,7 @@ void Notices::showPopover()
         NoticeRules::popoverFrame(icon, noticeSize(m_state), screen->geometry(), screen->availableGeometry()).toRect());
     popover->show();
     popover->raise();
-    qCInfo(lcNotices, "Menu bar completion notice shown: %d", int(popover->isVisible()));
+    qCInfo(lcNotices, "Tray completion notice shown: %d", int(popover->isVisible()));
 }
 
 void Notices::dismiss()

@@ -295,7 +295,7 @@ void WindowPresentation::hideToTray()
     orderOut(m_panel);
     setAnchor(m_panel);
     m_state.workspace().save();
-    qCInfo(lcPresentation, "Hidden to menu bar; background work and documents retained");
+    qCInfo(lcPresentation, "Hidden to tray; background work and documents retained");
 }
 
 void WindowPresentation::willInteract()

@@ -10,7 +10,27 @@ export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/confi
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 export RECORD="$work/record"
 callback='lorvane://auth/callback?state=s%2Fx&code=c-1'
+entry="$XDG_DATA_HOME/applications/app.lorvane.desktop.callback.desktop"
+installed_name="$XDG_DATA_HOME/applications/app.lorvane.desktop.desktop"
 failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# What an earlier version registered, under the installed entry's name: it is taken away, as it would show
+# in menus and hide the installed entry. A file of that name with other content is the user's own and stays.
+mkdir -p "$XDG_DATA_HOME/applications"
+sed 's|^Exec=.*|Exec=/old/build/src/lorvane %u|' "$top/resources/app.lorvane.desktop.desktop" >"$installed_name"
+"$top/scripts/register-callback-handler" /opt/lorvane/bin/lorvane
+[ ! -e "$installed_name" ] || fail "the earlier registration under the installed entry's name is still there"
+grep -qxF 'NoDisplay=true' "$entry" || fail "the callback entry shows in menus"
+[ "$(grep -c '^NoDisplay=' "$entry")" -eq 1 ] || fail "the callback entry says NoDisplay more than once"
+printf '[Desktop Entry]\nType=Application\nName=My Lorvane\nExec=/home/me/lorvane %%u\n' >"$installed_name"
+"$top/scripts/register-callback-handler" /opt/lorvane/bin/lorvane
+grep -qxF 'Name=My Lorvane' "$installed_name" 2>/dev/null || fail "the user's own entry was removed"
+rm -f "$installed_name"
 
 names=('plain' 'a&b' 'back\slash' '100%' "it's" 'say "hi"' 'with space' '$HOME and `date`' 'tab	here' '#(x);|<y>*?~')
 for name in "${names[@]}"; do
@@ -33,7 +53,7 @@ for name in "${names[@]}"; do
         # The quoted Exec line is what a reader of the rules gets; the link is what xdg-open needs.
         if [ "$launcher" = gio ]; then
             "$top/scripts/register-callback-handler" "$program"
-            gio launch "$XDG_DATA_HOME/applications/app.lorvane.desktop.desktop" "$callback" >/dev/null 2>&1 || true
+            gio launch "$entry" "$callback" >/dev/null 2>&1 || true
         else
             "$top/scripts/register-callback-handler" "$program" "$links"
             xdg-open "$callback" >/dev/null 2>&1 || true
@@ -44,9 +64,8 @@ for name in "${names[@]}"; do
         done
         got=$(cat "$RECORD" 2>/dev/null || true)
         if [ "$got" != "$callback" ]; then
-            echo "FAIL: $launcher, build folder \"$name\": the program got \"$got\"" >&2
-            grep '^Exec=' "$XDG_DATA_HOME/applications/app.lorvane.desktop.desktop" >&2 || true
-            failures=$((failures + 1))
+            fail "$launcher, build folder \"$name\": the program got \"$got\""
+            grep '^Exec=' "$entry" >&2 || true
         else
             echo "PASS: $launcher, build folder \"$name\""
         fi

@@ -1,18 +1,34 @@
 // A local stand-in of the Lorvane service for running the program by hand (scripts/run): the tests' fake
-// service on 127.0.0.1, answering the way the real one would, with fixed results. It prints its origin on
-// the first line of its output and serves until it is stopped or its standard input closes.
+// service on 127.0.0.1, answering the way the real one would, with fixed results. Like the real service it
+// remembers what it handed out (sessions, jobs, style guides) from one run to the next, in a folder of the
+// user's cache, so a program that kept its sign-in finds it still valid and its unfinished work still there.
+// One stand-in serves a folder at a time.
+//
+// It prints its origin on the first line of its output and serves until it is stopped or its standard input
+// closes. Exit status: 0 after serving, 1 when it cannot listen or keep its folder, 3 when another stand-in
+// already serves from the folder (the "origin" file there names it).
 #include "support/FakeService.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
+
+constexpr int kAlreadyServing = 3;
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QJsonObject readyStyle()
 {
@@ -23,6 +39,61 @@ QJsonObject readyStyle()
                        {QStringLiteral("sample_count"), 6}};
 }
 
+void complain(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Writes the file whole or not at all, readable by its owner only: it names the user's jobs and their text.
+bool writePrivately(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    return QFile::setPermissions(path, kOwnerOnly);
+}
+
+// Keeps the service's state in its folder whenever a request has changed it.
+class StateFile
+{
+public:
+    StateFile(QString path, lorvane::test::FakeService& service) : m_path(std::move(path)), m_service(service) {}
+
+    // Takes over the state of an earlier run; an unreadable one is said and left to be replaced.
+    void load()
+    {
+        QFile file(m_path);
+        if (!file.exists())
+            return;
+        QJsonParseError error{};
+        const QJsonDocument document =
+            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
+        if (!document.isObject() || !m_service.restoreState(document.object())) {
+            complain(
+                QStringLiteral("The stand-in's saved state in %1 could not be read; it starts afresh.").arg(m_path));
+            return;
+        }
+        m_saved = QJsonDocument(m_service.savedState()).toJson(QJsonDocument::Compact);
+    }
+
+    void save()
+    {
+        const QByteArray bytes = QJsonDocument(m_service.savedState()).toJson(QJsonDocument::Compact);
+        if (bytes == m_saved)
+            return;
+        if (!writePrivately(m_path, bytes)) {
+            complain(QStringLiteral("The stand-in could not save its state in %1.").arg(m_path));
+            return;
+        }
+        m_saved = bytes;
+    }
+
+private:
+    QString m_path;
+    lorvane::test::FakeService& m_service;
+    QByteArray m_saved;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -31,9 +102,36 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
     std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
 
+    QCommandLineParser parser;
+    const QCommandLineOption folderOption(
+        QStringLiteral("state"), QStringLiteral("The folder the stand-in keeps its state in."),
+        QStringLiteral("folder"),
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lorvane-standin"));
+    parser.addOption(folderOption);
+    parser.process(application);
+
+    const QString folder = parser.value(folderOption);
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        complain(QStringLiteral("The stand-in could not make its folder %1.").arg(folder));
+        return 1;
+    }
+    const QDir state(folder);
+    // Two stand-ins on one folder would each overwrite what the other handed out.
+    QLockFile lock(state.filePath(QStringLiteral("lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError) {
+            complain(QStringLiteral("Another stand-in already serves from %1.").arg(folder));
+            return kAlreadyServing;
+        }
+        complain(QStringLiteral("The stand-in could not lock its folder %1.").arg(folder));
+        return 1;
+    }
+
     lorvane::test::FakeService service;
     if (!service.isListening()) {
-        std::fprintf(stderr, "The stand-in service could not listen on 127.0.0.1.\n");
+        complain(QStringLiteral("The stand-in service could not listen on 127.0.0.1."));
         return 1;
     }
     // Any user of the computer can reach the stand-in: nobody may guess the values it hands out.
@@ -42,7 +140,19 @@ int main(int argc, char** argv)
     service.pollsUntilComplete = 3;
     service.styleProfiles = QJsonArray{readyStyle()};
 
+    StateFile saved(state.filePath(QStringLiteral("state.json")), service);
+    saved.load();
+    // Queued: the request has been answered, and its changes made, by the time this runs.
+    QObject::connect(
+        &service, &lorvane::test::FakeService::requestReceived, &application, [&saved] { saved.save(); },
+        Qt::QueuedConnection);
+
     const QByteArray origin = service.origin().toEncoded();
+    const QString originFile = state.filePath(QStringLiteral("origin"));
+    if (!writePrivately(originFile, origin + '\n')) {
+        complain(QStringLiteral("The stand-in could not write %1.").arg(originFile));
+        return 1;
+    }
     std::fwrite(origin.constData(), 1, size_t(origin.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -57,5 +167,9 @@ int main(int argc, char** argv)
     } else {
         input.setEnabled(false);
     }
-    return application.exec();
+    const int status = application.exec();
+    // Changes of the last requests may still be waiting for their queued save.
+    saved.save();
+    QFile::remove(originFile);
+    return status;
 }

@@ -115,6 +115,27 @@ QJsonObject connection(const QString& provider)
                                                                 {QStringLiteral("created_at"), 1760000000.5}}}}};
 }
 
+// Tokens are known by their digests only, as a service keeps them: a saved state gives nobody a working token.
+QString digestOf(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QJsonArray arrayOf(const QSet<QString>& values)
+{
+    QStringList sorted(values.begin(), values.end());
+    sorted.sort();
+    return QJsonArray::fromStringList(sorted);
+}
+
+QSet<QString> setOf(const QJsonValue& value)
+{
+    QSet<QString> values;
+    for (const QJsonValue& item : value.toArray())
+        values.insert(item.toString());
+    return values;
+}
+
 bool isStringList(const QJsonValue& value)
 {
     if (!value.isArray())
@@ -266,8 +287,8 @@ QJsonObject FakeService::issueTokens()
     const QString serial = nextSerial();
     const QString access = QStringLiteral("access-") + serial;
     const QString refresh = QStringLiteral("refresh-") + serial;
-    m_accessTokens.insert(access);
-    m_refreshTokens.insert(refresh);
+    m_accessTokens.insert(digestOf(access));
+    m_refreshTokens.insert(digestOf(refresh));
     return QJsonObject{{QStringLiteral("access_token"), access},
                        {QStringLiteral("refresh_token"), refresh},
                        {QStringLiteral("expires_in"), m_tokenLifetime},
@@ -281,6 +302,78 @@ QString FakeService::nextSerial()
     QByteArray bytes(24, Qt::Uninitialized);
     QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
     return QString::fromLatin1(base64Url(bytes));
+}
+
+bool FakeService::isValidAccessToken(const QString& token) const
+{
+    return m_accessTokens.contains(digestOf(token));
+}
+
+QJsonObject FakeService::savedState() const
+{
+    QJsonArray jobs;
+    QStringList ids = m_jobs.keys();
+    ids.sort();
+    for (const QString& id : ids) {
+        const Job& job = m_jobs[id];
+        QJsonObject entry{{QStringLiteral("id"), job.id},
+                          {QStringLiteral("word"), job.word},
+                          {QStringLiteral("status"), job.status},
+                          {QStringLiteral("polls"), job.polls},
+                          {QStringLiteral("text"), job.text}};
+        if (job.translationTarget)
+            entry.insert(QStringLiteral("translation_target"), *job.translationTarget);
+        QJsonArray keys;
+        for (auto it = m_jobsByKey.begin(); it != m_jobsByKey.end(); ++it)
+            if (it.value() == id)
+                keys.append(it.key());
+        entry.insert(QStringLiteral("idempotency_keys"), keys);
+        jobs.append(entry);
+    }
+    return QJsonObject{{QStringLiteral("version"), kStateVersion},
+                       {QStringLiteral("counter"), m_counter},
+                       {QStringLiteral("access_token_digests"), arrayOf(m_accessTokens)},
+                       {QStringLiteral("refresh_token_digests"), arrayOf(m_refreshTokens)},
+                       {QStringLiteral("jobs"), jobs},
+                       {QStringLiteral("account"), account},
+                       {QStringLiteral("style_profiles"), styleProfiles},
+                       {QStringLiteral("connections"), connections}};
+}
+
+bool FakeService::restoreState(const QJsonObject& state)
+{
+    if (state.value(QLatin1String("version")).toInt() != kStateVersion)
+        return false;
+    QHash<QString, Job> jobs;
+    QHash<QString, QString> jobsByKey;
+    for (const QJsonValue& value : state.value(QLatin1String("jobs")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        Job job;
+        job.id = entry.value(QLatin1String("id")).toString();
+        job.word = entry.value(QLatin1String("word")).toString();
+        job.status = entry.value(QLatin1String("status")).toString();
+        job.polls = entry.value(QLatin1String("polls")).toInt();
+        job.text = entry.value(QLatin1String("text")).toString();
+        if (entry.contains(QLatin1String("translation_target")))
+            job.translationTarget = entry.value(QLatin1String("translation_target")).toString();
+        if (job.id.isEmpty() || job.word.isEmpty() || job.status.isEmpty())
+            return false;
+        for (const QJsonValue& key : entry.value(QLatin1String("idempotency_keys")).toArray())
+            jobsByKey.insert(key.toString(), job.id);
+        jobs.insert(job.id, job);
+    }
+    m_counter = state.value(QLatin1String("counter")).toInt();
+    m_accessTokens = setOf(state.value(QLatin1String("access_token_digests")));
+    m_refreshTokens = setOf(state.value(QLatin1String("refresh_token_digests")));
+    m_jobs = std::move(jobs);
+    m_jobsByKey = std::move(jobsByKey);
+    if (state.contains(QLatin1String("account")))
+        account = state.value(QLatin1String("account"));
+    if (state.value(QLatin1String("style_profiles")).isArray())
+        styleProfiles = state.value(QLatin1String("style_profiles")).toArray();
+    if (state.value(QLatin1String("connections")).isArray())
+        connections = state.value(QLatin1String("connections")).toArray();
+    return true;
 }
 
 void FakeService::revokeAllTokens()
@@ -470,7 +563,7 @@ bool FakeService::authorised(const RecordedRequest& request) const
     const QByteArray value = request.header("Authorization");
     if (!value.startsWith("Bearer "))
         return false;
-    return m_accessTokens.contains(QString::fromUtf8(value.mid(7)));
+    return m_accessTokens.contains(digestOf(QString::fromUtf8(value.mid(7))));
 }
 
 FakeReply FakeService::serve(const RecordedRequest& request)
@@ -546,14 +639,14 @@ FakeReply FakeService::serveAuth(const RecordedRequest& request, const QString& 
     }
     if (path == QLatin1String("auth/refresh")) {
         const QString refresh = body.value(QLatin1String("refresh_token")).toString();
-        if (!m_refreshTokens.remove(refresh))
+        if (!m_refreshTokens.remove(digestOf(refresh)))
             return FakeReply::detail(401, QStringLiteral("Session expired."));
         return FakeReply::json(issueTokens());
     }
     if (path == QLatin1String("auth/logout")) {
         if (!authorised(request))
             return FakeReply::detail(401, QStringLiteral("Authentication required."));
-        m_accessTokens.remove(QString::fromUtf8(request.header("Authorization").mid(7)));
+        m_accessTokens.remove(digestOf(QString::fromUtf8(request.header("Authorization").mid(7))));
         return FakeReply::json(QJsonObject{});
     }
     return notFound();

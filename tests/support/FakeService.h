@@ -118,7 +118,14 @@ public:
     static constexpr qsizetype kHeaderLimit = 64 * 1024;
     /// The most a request's body may hold; past it the service answers 413 and closes.
     static constexpr qsizetype kBodyLimit = 16 * 1024 * 1024;
-    bool isValidAccessToken(const QString& token) const { return m_accessTokens.contains(token); }
+    bool isValidAccessToken(const QString& token) const;
+
+    /// What the service keeps between runs, as JSON: the tokens it issued (as digests only), the jobs with
+    /// their idempotency keys, the account, style guides and mail connections. Sign-ins still in the browser
+    /// are not kept: they end with the run that began them.
+    QJsonObject savedState() const;
+    /// Takes over a state `savedState()` made; false, with nothing changed, when it is not one.
+    bool restoreState(const QJsonObject& state);
 
     /// The reply of GET "/account"; JSON null means no account.
     QJsonValue account;
@@ -163,6 +170,9 @@ private:
 
     static bool matches(const QString& route, const RecordedRequest& request, bool exactQuery);
 
+    /// The form of `savedState()`; a state of another form is not taken over.
+    static constexpr int kStateVersion = 1;
+
     QTcpServer* m_server = nullptr;
     QList<RecordedRequest> m_requests;
     QList<QPair<QPair<QByteArray, QString>, QList<FakeReply>>> m_scripts;
@@ -171,6 +181,7 @@ private:
     qint64 m_tokenLifetime = 3600;
     int m_counter = 0;
     bool m_random = false;
+    /// Digests of the tokens handed out and still valid.
     QSet<QString> m_accessTokens;
     QSet<QString> m_refreshTokens;
     /// Sign-in requests by identifier: code challenge and state.

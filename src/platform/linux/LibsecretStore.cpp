@@ -77,8 +77,15 @@ SecretStore::Status statusOf(const GError* error, const char* call)
     qCWarning(lcSecretStore) << call << "failed:" << error->message;
     if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
         return SecretStore::Status::Locked;
-    // No session bus, no secret service on it, or the bus went away: the store cannot be reached.
-    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
+    // The user dismissed the keyring's prompt, or the service turned the caller away: the store is there
+    // and said no, which the user can change, unlike a missing service.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_AUTH_FAILED))
+        return SecretStore::Status::Locked;
+    // No session bus (GLib's attempt to start one fails to spawn its helper), no secret service on it, or the
+    // bus went away: the store cannot be reached.
+    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == G_SPAWN_ERROR)
         return SecretStore::Status::Unavailable;
     return SecretStore::Status::Failed;
 }
@@ -101,8 +108,11 @@ SecretStore::Status connectToService(ServicePtr* service)
 {
     ErrorSlot error;
     service->reset(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
-    if (auto failure = error.take())
-        return statusOf(failure.get(), "Connecting to the secret service");
+    if (auto failure = error.take()) {
+        // Whatever stopped the connection, nothing answers for the store: that is what the user must fix.
+        statusOf(failure.get(), "Connecting to the secret service");
+        return SecretStore::Status::Unavailable;
+    }
     return *service ? SecretStore::Status::Success : SecretStore::Status::Unavailable;
 }
 
@@ -177,8 +187,11 @@ SecretStore::Status LibsecretStore::add(const QString& service, const QString& a
     ErrorSlot error;
     if (!secret_service_store_sync(connection.get(), &kItemSchema, attributes.get(), SECRET_COLLECTION_DEFAULT,
                                    label.constData(), secret.get(), nullptr, error.out())) {
-        const ErrorPtr failure = error.take();
-        return failure ? statusOf(failure.get(), "Adding a secret") : Status::Failed;
+        if (const ErrorPtr failure = error.take())
+            return statusOf(failure.get(), "Adding a secret");
+        // A failure without an error is a prompt the user dismissed: creating or unlocking the keyring.
+        qCWarning(lcSecretStore) << "Adding a secret failed: the keyring's prompt was dismissed";
+        return Status::Locked;
     }
     return Status::Success;
 }

@@ -107,8 +107,10 @@ QCoro::Task<void> AppState::login()
         signedIn = true;
     } catch (...) {
         // A sign-in ended by a newer one says nothing: the newer one owns the screen now.
-        if (self && self->m_signInAttempt == attempt)
-            self->handle(std::current_exception());
+        if (self && self->m_signInAttempt == attempt) {
+            const ErrorDisplay display = signInErrorDisplay(std::current_exception());
+            self->showError(display.signsOut, display.message);
+        }
     }
     if (!self)
         co_return;

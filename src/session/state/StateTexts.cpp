@@ -2,6 +2,7 @@
 
 #include "platform/LaunchAtLogin.h"
 #include "session/service/APIError.h"
+#include "session/storage/Keychain.h"
 #include "session/update/UpdateError.h"
 #include "text/capture/OCRError.h"
 #include "text/documents/DocumentFile.h"
@@ -30,6 +31,20 @@ ErrorDisplay errorDisplay(const std::exception& error)
         description = login->description();
     }
     return {description && !description->isEmpty() ? *description : kFallbackError, signOut};
+}
+
+ErrorDisplay signInErrorDisplay(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const Keychain::KeyError& key) {
+        // The sign-in is never kept in a plain file instead, so the user must learn what to fix in the store.
+        if (const QString description = key.description(); !description.isEmpty())
+            return {description, false};
+    } catch (...) {
+    }
+    return errorDisplay(error);
 }
 
 ErrorDisplay errorDisplay(const std::exception_ptr& error)

@@ -64,5 +64,8 @@ struct ErrorDisplay
 ErrorDisplay errorDisplay(const std::exception& error);
 /// The same for a captured failure; an empty one, or one that is no `std::exception`, shows the general sentence.
 ErrorDisplay errorDisplay(const std::exception_ptr& error);
+/// The display of a failed sign-in: a secret store that would not keep the signed-in session says what is
+/// missing or refused (`Keychain::KeyError::description`); every other failure shows as `errorDisplay` has it.
+ErrorDisplay signInErrorDisplay(const std::exception_ptr& error);
 
 } // namespace lorvane::StateTexts

@@ -27,6 +27,23 @@ qint32 codeOf(SecretStore::Status status)
 
 } // namespace
 
+QString KeyError::description() const
+{
+    switch (static_cast<SecretStore::Status>(m_storeStatus)) {
+    case SecretStore::Status::Unavailable:
+        return kNoSecretService;
+    case SecretStore::Status::Locked:
+        return kKeyringRefused;
+    case SecretStore::Status::Failed:
+    case SecretStore::Status::NotFound:
+        return kKeyringFailed;
+    case SecretStore::Status::Success:
+        break;
+    }
+    // Not the store's doing (secure random bytes or sealing failed): the caller's general words fit.
+    return QString();
+}
+
 const char* KeyError::what() const noexcept
 {
     return m_kind == Kind::status ? "lorvane::Keychain::KeyError::status" : "lorvane::Keychain::KeyError::write";
@@ -53,8 +70,8 @@ void write(const QString& account, const QByteArray& data)
         return;
     if (status != SecretStore::Status::NotFound)
         throw KeyError::status(codeOf(status));
-    if (target->add(service(), account, data) != SecretStore::Status::Success)
-        throw KeyError::write();
+    if (const SecretStore::Status added = target->add(service(), account, data); added != SecretStore::Status::Success)
+        throw KeyError::write(codeOf(added));
 }
 
 void remove(const QString& account)

@@ -16,31 +16,55 @@ inline constexpr char kSessionAccount[] = "session";
 /// The item holding the 32 raw bytes of the key of the encrypted files.
 inline constexpr char kDraftKeyAccount[] = "draft-key";
 
-/// The failure of a keychain call. It carries no message: callers show their own for what failed.
+/// The failure of a keychain call. Operations show their own words for what failed; a sign-in the store would not
+/// keep shows `description()`, which says what the user can do about the store.
 class KeyError : public std::exception
 {
 public:
     enum class Kind { status, write };
 
     /// A call of the store failed with this status (a `SecretStore::Status` value).
-    static KeyError status(qint32 code) { return KeyError(Kind::status, code); }
-    /// Adding a new item failed, or sealed data or secure random bytes could not be produced.
-    static KeyError write() { return KeyError(Kind::write, 0); }
+    static KeyError status(qint32 code) { return KeyError(Kind::status, code, code); }
+    /// Adding a new item failed, or sealed data or secure random bytes could not be produced. `storeStatus` is
+    /// the store's answer to a failed addition, 0 when the store was never asked.
+    static KeyError write(qint32 storeStatus = 0) { return KeyError(Kind::write, 0, storeStatus); }
 
     Kind kind() const { return m_kind; }
     /// The status of the failed call; meaningful for `Kind::status` only.
     qint32 code() const { return m_code; }
+    /// What the store answered (a `SecretStore::Status` value): the status of a failed call, or the answer to
+    /// a failed addition; 0 when the failure did not come from the store.
+    qint32 storeStatus() const { return m_storeStatus; }
+
+    /// What went wrong with the store, in words a person can act on (English; translated when shown); empty
+    /// when the failure did not come from the store.
+    QString description() const;
 
     const char* what() const noexcept override;
 
+    /// The store's answer to a failed addition only chooses the words shown: it is not part of the error's
+    /// identity.
     bool operator==(const KeyError& other) const { return m_kind == other.m_kind && m_code == other.m_code; }
 
 private:
-    KeyError(Kind kind, qint32 code) : m_kind(kind), m_code(code) {}
+    KeyError(Kind kind, qint32 code, qint32 storeStatus) : m_kind(kind), m_code(code), m_storeStatus(storeStatus) {}
 
     Kind m_kind;
     qint32 m_code;
+    qint32 m_storeStatus;
 };
+
+/// What the user is told when the store cannot be reached: nothing answers for the Secret Service on the
+/// session bus (no bus, or no keyring running on it).
+inline const QString kNoSecretService =
+    QStringLiteral("No secret service is running on the session bus, and Lorvane keeps your sign-in only there. "
+                   "Start your desktop’s keyring (any that provides the Secret Service), then try again.");
+/// What the user is told when the store is locked or refused: the unlock or create prompt was dismissed.
+inline const QString kKeyringRefused = QStringLiteral(
+    "Your keyring is locked or refused to keep your sign-in. Unlock it or accept its prompt, then try again.");
+/// What the user is told when the store answered with any other failure.
+inline const QString kKeyringFailed =
+    QStringLiteral("Your keyring could not keep your sign-in. Check that it is running and unlocked, then try again.");
 
 /// The item's value, or nothing when no such item exists. Any other failure of the store, a locked or
 /// unreachable one included, throws `KeyError::status`.

@@ -49,7 +49,7 @@ private Q_SLOTS:
         QFETCH(EditKey, key);
         QFETCH(QStringList, options);
         if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
-            QSKIP("xterm is not installed (scripts/packages.txt lists it)");
+            QSKIP("xterm is not installed (scripts/packages/test.txt lists it)");
         QTemporaryDir folder;
         const QString log = folder.filePath(QStringLiteral("log"));
         // The command notes every interrupt and every line typed to it.

@@ -24,6 +24,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -498,6 +499,50 @@ private Q_SLOTS:
         QCOMPARE(state().error(), std::optional(QStringLiteral("Could not open the browser.")));
         QCOMPARE(state().account(), std::nullopt);
         QVERIFY(!state().busy());
+    }
+
+    // A sign-in the secret store will not keep says what to fix in the store, and keeps the tokens nowhere
+    // else: not in memory, not in a file.
+    void signInSaysWhatTheSecretStoreLacks_data()
+    {
+        QTest::addColumn<bool>("additionsOnly");
+        QTest::addColumn<MemorySecretStore::Status>("status");
+        QTest::addColumn<QString>("message");
+        using Status = MemorySecretStore::Status;
+        QTest::newRow("no secret service on the bus") << false << Status::Unavailable << Keychain::kNoSecretService;
+        QTest::newRow("keyring locked") << false << Status::Locked << Keychain::kKeyringRefused;
+        QTest::newRow("keyring failed") << false << Status::Failed << Keychain::kKeyringFailed;
+        QTest::newRow("prompt to create the keyring dismissed") << true << Status::Locked << Keychain::kKeyringRefused;
+        QTest::newRow("service gone before adding") << true << Status::Unavailable << Keychain::kNoSecretService;
+        QTest::newRow("adding failed") << true << Status::Failed << Keychain::kKeyringFailed;
+    }
+
+    void signInSaysWhatTheSecretStoreLacks()
+    {
+        QFETCH(bool, additionsOnly);
+        QFETCH(MemorySecretStore::Status, status);
+        QFETCH(QString, message);
+        if (additionsOnly)
+            m_fixture->secrets->failAdditionsWith(status);
+        else
+            m_fixture->secrets->failWith(status);
+        makeState(false);
+
+        test::await(state().login());
+
+        QCOMPARE(m_opened, 1);
+        QCOMPARE(m_fixture->service->requestsTo("POST", "/auth/token").size(), 1);
+        QCOMPARE(state().error(), std::optional(message));
+        QCOMPARE(state().account(), std::nullopt);
+        QVERIFY(!m_fixture->client->tokens());
+        QVERIFY(!state().busy());
+        QVERIFY(m_fixture->secrets->items.isEmpty());
+        // The service handed out "access-1" and "refresh-1": neither may have landed in any file.
+        QDirIterator files(m_fixture->home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QByteArray content = contentsOf(files.next());
+            QVERIFY2(!content.contains("access-") && !content.contains("refresh-"), qPrintable(files.filePath()));
+        }
     }
 
     void newerSignInEndsTheWaitingOneQuietly()

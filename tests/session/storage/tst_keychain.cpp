@@ -80,7 +80,10 @@ private Q_SLOTS:
     void failedAdditionThrowsWrite()
     {
         m_store->failAdditionsWith(Status::Locked);
-        QCOMPARE(keyErrorOf([] { Keychain::write(kAccount, "new"); }), Keychain::KeyError::write());
+        const auto error = keyErrorOf([] { Keychain::write(kAccount, "new"); });
+        QCOMPARE(error, Keychain::KeyError::write());
+        // The store's answer stays with the error, so the user can be told what the store refused.
+        QCOMPARE(error->storeStatus(), qint32(Status::Locked));
         QCOMPARE(Keychain::read(kAccount), std::nullopt);
     }
 
