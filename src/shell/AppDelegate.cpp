@@ -4,6 +4,7 @@
 
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
+#include "shell/OnboardingView.h"
 #include "shell/PanelPlacement.h"
 #include "shell/PlatformTexts.h"
 #include "shell/WindowShape.h"
@@ -61,6 +62,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     m_statusItem = std::make_unique<StatusItem>(*m_state);
     m_notices = std::make_unique<Notices>(*m_state, *m_presentation);
     m_hotKey = std::make_unique<HotKeyFlow>(*m_state);
+    m_onboarding = std::make_unique<OnboardingState>();
     registerWindows();
     // The concerns reach each other only through the delegate.
     connect(m_statusItem.get(), &StatusItem::showRequested, this, &AppDelegate::applicationShouldHandleReopen);
@@ -76,8 +78,17 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     connect(m_presentation.get(), &WindowPresentation::windowMade, m_statusItem.get(), &StatusItem::addWindowActions);
     connect(m_hotKey.get(), &HotKeyFlow::reopenRequested, this, &AppDelegate::applicationShouldHandleReopen);
     connect(m_hotKey.get(), &HotKeyFlow::showRequested, this, &AppDelegate::show);
-    // Until the onboarding window exists, the panel shows the permission message the flow left in the state.
-    connect(m_hotKey.get(), &HotKeyFlow::onboardingRequested, this, &AppDelegate::show);
+    connect(m_hotKey.get(), &HotKeyFlow::onboardingRequested, this, &AppDelegate::showOnboarding);
+    // `show` asks here first, with both permissions read afresh.
+    m_presentation->setOnboarding([weak = QPointer(this)] {
+        if (!weak)
+            return false;
+        weak->m_onboarding->probe();
+        if (!weak->m_onboarding->needsSetup())
+            return false;
+        weak->showOnboarding();
+        return true;
+    });
     terminate = [] { QCoreApplication::quit(); };
     checkForUpdate = [this](std::stop_token stop) { return m_state->checkForUpdate(false, std::move(stop)); };
     m_nextUpdate = new QTimer(this);
@@ -186,6 +197,13 @@ void AppDelegate::registerWindows()
             },
     });
     m_presentation->registerWindow({
+        .name = QStringLiteral("onboarding"),
+        .kind = WindowKind::standalone,
+        .make = [weak] { return weak ? weak->makeOnboardingWindow() : nullptr; },
+        // The product's name, the same in every language.
+        .title = [] { return QStringLiteral("Lorvane"); },
+    });
+    m_presentation->registerWindow({
         .name = QStringLiteral("settings"),
         .kind = WindowKind::attached,
         .make = [weak]() -> std::unique_ptr<QWidget> {
@@ -221,6 +239,27 @@ std::unique_ptr<QWidget> AppDelegate::makeHistoryWindow()
     layout->addWidget(new AttachedWindowContent(view, HistoryView::kMinimumHeight, window.get()));
     window->resize(kHistoryContentSize);
     return window;
+}
+
+std::unique_ptr<QWidget> AppDelegate::makeOnboardingWindow()
+{
+    auto window = std::make_unique<OnboardingView>(*m_onboarding);
+    // Closed by hand, it is only hidden: the next `showOnboarding` brings the same window back.
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    window->setObjectName(QStringLiteral("onboardingWindow"));
+    connect(window.get(), &OnboardingView::completed, this, &AppDelegate::completeOnboarding);
+    return window;
+}
+
+void AppDelegate::showOnboarding()
+{
+    m_presentation->showAlone(QStringLiteral("onboarding"));
+}
+
+void AppDelegate::completeOnboarding()
+{
+    m_presentation->releaseWindow(QStringLiteral("onboarding"));
+    show();
 }
 
 std::unique_ptr<QWidget> AppDelegate::makeEditorWindow()
@@ -517,7 +556,7 @@ void AppDelegate::openTaskWindow()
 
 void AppDelegate::show()
 {
-    // Onboarding takes the panel's place here, through the presentation's onboarding check, once it exists.
+    // Onboarding takes the panel's place while it is needed, through the presentation's onboarding check.
     m_presentation->show();
 }
 

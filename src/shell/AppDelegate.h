@@ -5,6 +5,7 @@
 #include "shell/FloatingPanel.h"
 #include "shell/HotKeyFlow.h"
 #include "shell/Notices.h"
+#include "shell/OnboardingState.h"
 #include "shell/StatusItem.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowPresentation.h"
@@ -54,6 +55,7 @@ public:
     StatusItem& statusItem() const { return *m_statusItem; }
     Notices& notices() const { return *m_notices; }
     HotKeyFlow& hotKey() const { return *m_hotKey; }
+    OnboardingState& onboarding() const { return *m_onboarding; }
     bool started() const { return m_started; }
 
     /// The launch sequence. Only its first call does anything.
@@ -71,6 +73,8 @@ public:
 
     /// Shows the panel (placing it the first time), or onboarding while it is not complete.
     void show();
+    /// Shows the onboarding window in the panel's place.
+    void showOnboarding();
 
     /// Ends the application; `QCoreApplication::quit` unless replaced (tests replace it).
     std::function<void()> terminate;
@@ -105,6 +109,9 @@ private:
 
     std::unique_ptr<QWidget> makeEditorWindow();
     std::unique_ptr<QWidget> makeHistoryWindow();
+    std::unique_ptr<QWidget> makeOnboardingWindow();
+    /// The user finished onboarding: its window goes and the panel takes its place.
+    void completeOnboarding();
 
     void updateStatusItem();
     /// Reopens the work a notice is about: the running job's tool or the finished work, with the panel.
@@ -120,6 +127,7 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<Notices> m_notices;
     std::unique_ptr<HotKeyFlow> m_hotKey;
+    std::unique_ptr<OnboardingState> m_onboarding;
     bool m_started = false;
     std::optional<std::optional<ProcessingActivity>> m_lastActivity;
     /// Starts the next update check. A child of the delegate: the pause ends with it, and no task is left

@@ -23,6 +23,9 @@ enum class WindowKind {
     /// A tip or popover about a job: it goes whenever a window comes forward, around a screen capture and when
     /// everything hides to the tray, and never takes the keyboard.
     notice,
+    /// A window that takes the panel's place, as onboarding does: shown alone and centred on the screen, with
+    /// the panel and its companions ordered out; it takes the keyboard.
+    standalone,
 };
 
 /// Where an attached window stands beside the panel and how its size is remembered.

@@ -136,6 +136,17 @@ void WindowPlacement::placePanel()
     m_hasPlacedPanel = true;
 }
 
+void WindowPlacement::centre(QWidget* window)
+{
+    const Desktop desktop = m_desktop();
+    if (!window || desktop.screens.isEmpty())
+        return;
+    const Desktop::Screen& main = desktop.screens.at(qBound(0, desktop.mainScreen, int(desktop.screens.size()) - 1));
+    QRectF frame = frameOf(window);
+    frame.moveCenter(desktop.space().toPlacement(QRectF(main.available)).center());
+    setFrame(window, frame);
+}
+
 void WindowPlacement::savePanelPosition()
 {
     if (!m_panel)

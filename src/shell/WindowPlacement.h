@@ -55,6 +55,8 @@ public:
     /// Gives the panel its first frame: the remembered corner where it lies on a screen, else the bottom-
     /// right corner of the screen under the pointer. Only the first call does anything.
     void placePanel();
+    /// Centres a window on the main screen's visible frame.
+    void centre(QWidget* window);
     /// Remembers the panel's current trailing-bottom corner, here and in the preferences.
     void savePanelPosition();
     /// A step or the end of the user's drag of the panel: the corner is kept and the windows follow.

@@ -107,6 +107,7 @@ QWidget* WindowPresentation::make(Registered& entry)
         m_placement.attach(window, entry.registration.placement, [this, &entry] { return presented(entry); });
         break;
     case WindowKind::notice:
+    case WindowKind::standalone:
         break;
     }
     Q_EMIT windowMade(window);
@@ -429,6 +430,39 @@ void WindowPresentation::hideWindow(const QString& name)
         return;
     dismiss(*entry);
     setAnchor(fallbackAnchor());
+}
+
+void WindowPresentation::showAlone(const QString& name)
+{
+    Registered* entry = find(name);
+    if (!entry || entry->registration.kind != WindowKind::standalone)
+        return;
+    if (entry->registration.willShow)
+        entry->registration.willShow();
+    const bool made = entry->window != nullptr;
+    QWidget* window = make(*entry);
+    closeNotices();
+    orderOut(m_panel);
+    orderOut(editorWindow());
+    dismissAttached();
+    if (!window)
+        return;
+    if (!made)
+        m_placement.centre(window);
+    setAnchor(window);
+    activate(window);
+}
+
+void WindowPresentation::releaseWindow(const QString& name)
+{
+    Registered* entry = find(name);
+    if (!entry || !entry->window)
+        return;
+    if (m_state.authentication().anchor == entry->window.get())
+        setAnchor(fallbackAnchor());
+    entry->window->hide();
+    // Often asked from one of the window's own buttons, which is still on the stack.
+    entry->window.release()->deleteLater();
 }
 
 void WindowPresentation::windowClosed(QWidget* window)

@@ -75,6 +75,11 @@ public:
     /// A toolbar click on an attached window's button: closes it when it is in front, else shows it.
     void toggleWindow(const QString& name);
     void hideWindow(const QString& name);
+    /// A standalone window: orders out the panel, the editor and the attached windows and brings it to the
+    /// front, centred on the screen the first time.
+    void showAlone(const QString& name);
+    /// Orders a window out and lets it go; the next showing makes it anew.
+    void releaseWindow(const QString& name);
     /// Orders every notice out.
     void closeNotices();
     void openFile();

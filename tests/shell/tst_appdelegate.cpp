@@ -129,6 +129,8 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<QTemporaryDir>();
         Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
+        // The panel's tests: onboarding was finished once, and the test platform grants both permissions.
+        Preferences::setPermissionsOnboardingCompleted(true);
         EncryptedStore::setFolder(m_home->filePath(QStringLiteral("data")));
         m_secrets = std::make_shared<MemorySecretStore>();
         Platform::install(testPlatform(m_secrets));

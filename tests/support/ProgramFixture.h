@@ -27,6 +27,8 @@ public:
     {
         QStandardPaths::setTestModeEnabled(true);
         Preferences::useFile(m_preferences.filePath(QStringLiteral("preferences.ini")));
+        // A returning user's program: onboarding was finished, and the test platform grants both permissions.
+        Preferences::setPermissionsOnboardingCompleted(true);
         m_state = std::make_unique<StateFixture>(service);
         auto state = std::make_unique<AppState>(false, false, m_state->client.get());
         if (account)

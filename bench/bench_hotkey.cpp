@@ -1,0 +1,178 @@
+// The selected-text shortcut from the key press to the selected text shown in the editor: the program over
+// the fake service, another application (tests/helpers/selection_helper) with a selected line in front, and
+// Control+Alt+T sent through XTest. Once read through accessibility (the helper on the accessibility bus)
+// and once with the copy keystroke (the helper off it), 20 presses each; the median, the fastest and the
+// slowest are printed beside the flow's own fixed waits, which bound how fast the copy keystroke can be.
+// Run it inside an X session: scripts/x11-session build/bench/bench_hotkey
+#include "shell/AppDelegate.h"
+
+#include "core/Preferences.h"
+#include "core/RichDocument.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/X11Applications.h"
+#include "session/state/AppState.h"
+#include "support/ProgramFixture.h"
+#include "support/X11Fixtures.h"
+#include "text/selection/SelectedText.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextDocument>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace lorvane;
+using namespace lorvane::test;
+
+namespace {
+
+constexpr int kPresses = 20;
+
+/// Presses and releases Control+Alt+T through XTest, as a keyboard would, on a connection of its own.
+class Keyboard
+{
+public:
+    Keyboard() : m_connection(xcb_connect(nullptr, nullptr)), m_symbols(xcb_key_symbols_alloc(m_connection)) {}
+    ~Keyboard()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+
+    void pressShortcut()
+    {
+        const xcb_keycode_t control = code(0xffe3);
+        const xcb_keycode_t alt = code(0xffe9);
+        const xcb_keycode_t t = code('t');
+        for (const xcb_keycode_t key : {control, alt, t})
+            fake(XCB_KEY_PRESS, key);
+        for (const xcb_keycode_t key : {t, alt, control})
+            fake(XCB_KEY_RELEASE, key);
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_keycode_t code(xcb_keysym_t symbol)
+    {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, symbol);
+        const xcb_keycode_t first = codes ? codes[0] : 0;
+        std::free(codes);
+        return first;
+    }
+
+    void fake(uint8_t type, xcb_keycode_t key)
+    {
+        xcb_test_fake_input(m_connection, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_key_symbols_t* m_symbols;
+};
+
+struct Figures
+{
+    double median = 0;
+    double fastest = 0;
+    double slowest = 0;
+    int failed = 0;
+};
+
+Figures measure(bool accessible)
+{
+    ProgramFixture program(std::nullopt, StateFixture::Service::fake);
+    const Platform desktop = LinuxPlatform::create();
+    Platform platform = Platform::current();
+    platform.otherApplications = desktop.otherApplications;
+    platform.clipboard = desktop.clipboard;
+    platform.hotKey = desktop.hotKey;
+    Platform::install(platform);
+    program.signIn();
+    Preferences::setHotkey(QStringLiteral("t"));
+    // No menu: the command is the preference's, so nothing but the flow stands between press and text.
+    Preferences::setSelectionAction(QStringLiteral("ravizezu"));
+    AppState& state = program.delegate->state();
+    state.setWait(
+        [](double, std::stop_token stop) { return AppState::sleep(std::chrono::milliseconds(1), std::move(stop)); });
+    program.delegate->applicationDidFinishLaunching();
+
+    const QString text =
+        QStringLiteral("A selected line with words enough for the tool to take it in one go. ").repeated(4).trimmed();
+    SelectionHelper other({text}, accessible);
+    X11Applications applications;
+    Keyboard keyboard;
+    std::vector<double> times;
+    Figures figures;
+    if (!other.ready())
+        return figures;
+    for (int press = 0; press < kPresses; ++press) {
+        // The editor took the keyboard last time: the helper comes back to the front with its selection.
+        applications.activate(other.pid());
+        const bool inFront = QTest::qWaitFor(
+            [&] {
+                const auto front = applications.frontmostApplication();
+                return front && front->processIdentifier == other.pid();
+            },
+            10000);
+        state.setInput(RichDocument::fromText(QString()));
+        if (!inFront) {
+            ++figures.failed;
+            continue;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        keyboard.pressShortcut();
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const QWidget* editor = editorWindow();
+                return state.input().toPlainText() == text && editor && editor->isVisible();
+            },
+            10000);
+        if (shown)
+            times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        else
+            ++figures.failed;
+        // The job runs to its end before the next press, which would otherwise only show it.
+        if (!QTest::qWaitFor([&] { return !state.busy() && !state.pending(); }, 10000))
+            ++figures.failed;
+    }
+    if (times.empty())
+        return figures;
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    figures.median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    figures.fastest = times.front();
+    figures.slowest = times.back();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "Run inside an X session: scripts/x11-session %s\n", argv[0]);
+        return 2;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    std::printf("key press to selected text shown in the editor, %d presses each (ms)\n", kPresses);
+    for (const bool accessible : {true, false}) {
+        const Figures figures = measure(accessible);
+        std::printf("%-22s median %7.1f  fastest %7.1f  slowest %7.1f  failed %d\n",
+                    accessible ? "through accessibility" : "through the copy key", figures.median, figures.fastest,
+                    figures.slowest, figures.failed);
+    }
+    using namespace SelectedText;
+    std::printf("the flow's fixed waits: copy polled every %lld ms (given up after %lld ms), modifiers awaited "
+                "in %lld ms steps\n",
+                static_cast<long long>(kStep.count()), static_cast<long long>(kStep.count() * kCopySteps),
+                static_cast<long long>(kStep.count()));
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Gallery states of the onboarding window: the access page with nothing granted, with the screen granted and
+// the explanation of the missing access to other applications opened, and the welcome page.
+#include "Gallery.h"
+
+#include "shell/OnboardingState.h"
+#include "shell/OnboardingView.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace lorvane::gallery {
+
+namespace {
+
+/// The view over a state of its own, with probes that always answer the same.
+OnboardingView* view(bool screen, bool selection)
+{
+    auto* state = new OnboardingState([screen] { return screen; }, [selection] { return selection; });
+    auto* view = new OnboardingView(*state);
+    state->setParent(view);
+    return view;
+}
+
+} // namespace
+
+LORVANE_GALLERY_STATE("onboarding/access", [](const Context&) { return view(false, false); });
+
+LORVANE_GALLERY_STATE("onboarding/access-explained", [](const Context&) {
+    OnboardingView* shown = view(true, false);
+    shown->findChild<QPushButton*>(QStringLiteral("selectionSettingsButton"))->click();
+    // The view takes the click's change at the next turn of the event loop; the picture is taken after one.
+    QCoreApplication::processEvents();
+    return shown;
+});
+
+LORVANE_GALLERY_STATE("onboarding/welcome", [](const Context&) { return view(true, true); });
+
+} // namespace lorvane::gallery

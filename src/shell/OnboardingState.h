@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace lorvane {
+
+/// Whether the two permissions the application needs are in place (screen capture for text recognition,
+/// access to other applications for the selected-text shortcut) and whether the user finished the first-launch
+/// onboarding once. The onboarding window shows instead of the panel until both hold.
+///
+/// The desktop has no settings page to send the user to, so the rows' buttons probe again and ask the window
+/// to explain, in the desktop's words, what the permission depends on.
+class OnboardingState : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Probe = std::function<bool()>;
+
+    /// What the screen row explains once asked; the English text, translated where it is shown.
+    static constexpr const char* kScreenHelp =
+        "Lorvane reads the screen through the X server. If this stays “Not granted”, sign in to an X11 session "
+        "rather than Wayland, and check that no security policy keeps programs from reading the screen.";
+    /// What the row of the selected text explains once asked.
+    static constexpr const char* kSelectionHelp =
+        "The shortcut copies and pastes through the X server’s XTest extension and needs a window manager that "
+        "reports the active window. Sign in to an X11 session with such a window manager.";
+
+    /// Probes once. Empty probes ask the installed platform's permissions, which must then be installed.
+    explicit OnboardingState(Probe screenAccess = {}, Probe selectionAccess = {}, QObject* parent = nullptr);
+
+    /// The last probed answers; false until probed.
+    bool screenAllowed() const { return m_screenAllowed; }
+    bool selectionAllowed() const { return m_selectionAllowed; }
+
+    /// The onboarding window is to be shown: it was never finished, or a permission is missing now. Reads the
+    /// last probed answers and the preferences; probes nothing.
+    bool needsSetup() const;
+
+    /// Probes both permissions again, the screen first.
+    void probe();
+
+    /// Probes again and, when both permissions hold, records that onboarding is complete ("permissions
+    /// OnboardingCompletedV2"). False, with nothing recorded, when one is missing.
+    bool finish();
+
+    /// A row's button: probes again and has that row explain what its permission depends on while it is
+    /// missing.
+    void openScreenSettings();
+    void openAccessibilitySettings();
+
+    /// The row explains its permission: the user asked, and it is still missing.
+    bool screenHelpShown() const { return m_screenHelpAsked && !m_screenAllowed; }
+    bool selectionHelpShown() const { return m_selectionHelpAsked && !m_selectionAllowed; }
+
+Q_SIGNALS:
+    void screenAllowedChanged();
+    void selectionAllowedChanged();
+    void helpChanged();
+
+private:
+    Probe m_screenAccess;
+    Probe m_selectionAccess;
+    bool m_screenAllowed = false;
+    bool m_selectionAllowed = false;
+    bool m_screenHelpAsked = false;
+    bool m_selectionHelpAsked = false;
+};
+
+} // namespace lorvane
