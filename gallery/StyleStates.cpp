@@ -131,7 +131,9 @@ QWidget* page(const Setup& setup)
     layout->addWidget(shown);
     setup.page(*shown);
     shown->builder()->refresh();
-    frame->adjustSize();
+    // The page's texts wrap: its height follows from its width, as in the pane's scroll area.
+    const int width = kPageWidth + 2 * 28;
+    frame->resize(width, frame->layout()->totalHeightForWidth(width));
     return frame;
 }
 

@@ -70,8 +70,10 @@ public:
         row->addWidget(new Symbol(QStringLiteral("doc.badge.plus"), 20, ink, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
-        texts->addWidget(label(QStringLiteral("Upload your writing"), Brand::font(kBody, QFont::DemiBold), ink, this));
-        texts->addWidget(label(QStringLiteral("TXT or Markdown · multiple files"), Brand::font(kCaption), muted, this));
+        texts->addWidget(
+            label(QStringLiteral("Upload your writing"), Brand::font(kBody, QFont::DemiBold), ink, this, false));
+        texts->addWidget(
+            label(QStringLiteral("TXT or Markdown · multiple files"), Brand::font(kCaption), muted, this, false));
         row->addLayout(texts);
         row->addStretch(1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -170,6 +172,28 @@ protected:
     }
 };
 
+/// A sample's name on one line. A long file name is cut in the middle: it keeps its start and its ending,
+/// where names differ most.
+class SampleName : public BrandLabel
+{
+public:
+    SampleName(const QString& name, QWidget* parent) : BrandLabel(name, Brand::font(kCallout), ink, parent)
+    {
+        setElided(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(colour());
+        painter.setFont(font());
+        const QRect box = contentsRect();
+        painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, box.width()));
+    }
+};
+
 /// One listed sample: its name, its words and the button that removes it.
 QWidget* sampleRow(const StyleSample& sample, int position, StyleBuilder* builder, QWidget* parent)
 {
@@ -178,9 +202,8 @@ QWidget* sampleRow(const StyleSample& sample, int position, StyleBuilder* builde
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 7, 0, 7);
     line->setSpacing(10);
-    auto* name = new BrandLabel(sample.name, Brand::font(kCallout), ink, row);
+    auto* name = new SampleName(sample.name, row);
     name->setObjectName(QStringLiteral("styleSampleName"));
-    name->setElided(true);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(name, 1);
     QFont digits = Brand::font(kCaption);
@@ -284,8 +307,9 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFil
     });
 
     auto* pasteRow = new QHBoxLayout;
-    pasteRow->addWidget(label(QStringLiteral("At least 100 words per example."), Brand::font(kCaption), muted, this));
-    pasteRow->addStretch(1);
+    pasteRow->setSpacing(8);
+    pasteRow->addWidget(label(QStringLiteral("At least 100 words per example."), Brand::font(kCaption), muted, this),
+                        1);
     m_addExample = new BrandActionButton(QString(), false, this);
     m_addExample->setObjectName(QStringLiteral("styleAddExample"));
     pasteRow->addWidget(m_addExample);

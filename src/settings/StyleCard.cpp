@@ -240,8 +240,13 @@ void StyleCard::rebuildDescription()
             cellColumn->setContentsMargins(0, 0, 0, 0);
             cellColumn->setSpacing(4);
             cellColumn->addWidget(heading(trait.headingKey, cell));
-            cellColumn->addWidget(StyleShapes::text(trait.text, Brand::font(kCallout), ink, cell));
-            grid->addWidget(cell, index / 2, index % 2, Qt::AlignTop | Qt::AlignLeft);
+            auto* text = StyleShapes::text(trait.text, Brand::font(kCallout), ink, cell);
+            text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+            cellColumn->addWidget(text);
+            // A shorter cell keeps its text at the top of the row; the cell itself spans its column, so its
+            // text wraps at the column's width.
+            cellColumn->addStretch(1);
+            grid->addWidget(cell, index / 2, index % 2);
             ++index;
         }
         column->addLayout(grid);
