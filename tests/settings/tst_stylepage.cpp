@@ -3,6 +3,7 @@
 // deleting with their requests, notices and the confirmation, cards updated in place, the sample builder's
 // refusals and the build request, and replies that arrive after the page went.
 #include "settings/SettingsModel.h"
+#include "settings/SettingsView.h"
 #include "settings/StyleBuilder.h"
 #include "settings/StyleCard.h"
 #include "settings/StylePage.h"
@@ -120,6 +121,22 @@ private Q_SLOTS:
         m_model.reset();
         m_state.reset();
         m_fixture.reset();
+    }
+
+    void paneFollowsTheSignIn()
+    {
+        SettingsModel::Readings readings;
+        readings.screenPermission = [] { return true; };
+        readings.selectionPermission = [] { return true; };
+        readings.launchAtLogin = std::make_shared<FakeLaunchAtLogin>();
+        m_state->selectSettingsPane(SettingsPane::style);
+        SettingsView view(*m_state, new SettingsModel(std::move(readings)));
+        QVERIFY(qobject_cast<StylePage*>(view.page()));
+        m_state->setAccount(std::nullopt);
+        QTRY_VERIFY(!view.page());
+        m_state->setAccount(accountOf(QStringLiteral("writer")));
+        QTRY_VERIFY(qobject_cast<StylePage*>(view.page()));
+        QCOMPARE(view.currentPane(), SettingsPane::style);
     }
 
     void emptyPageShowsOnlyTheBuilder()
