@@ -55,6 +55,11 @@ bool SettingsModel::loginItemEnabled() const
     return m_readings.launchAtLogin->status() == LaunchAtLogin::Status::enabled;
 }
 
+QList<QUrl> SettingsModel::chooseSamples(QWidget* from) const
+{
+    return m_readings.chooseSamples ? m_readings.chooseSamples(from) : QList<QUrl>();
+}
+
 void SettingsModel::refresh()
 {
     const bool screen = m_readings.screenPermission();

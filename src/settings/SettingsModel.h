@@ -1,16 +1,23 @@
 #pragma once
 
+#include "settings/StyleDraft.h"
+
+#include <QList>
 #include <QObject>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace lorvane {
 
 class LaunchAtLogin;
 
 /// The values the panes of the settings window share and that live as long as the window, not a pane:
-/// the launch-at-login switch, the clear-data alert and the two permission readings. The three system
+/// the launch-at-login switch, the clear-data alert, the two permission readings and what the user gathered in
+/// the style builder. The three system
 /// readings are taken when the model is made and again each time the application becomes active, so a
 /// permission or login item changed in the system's settings shows as soon as the user comes back.
 class SettingsModel : public QObject
@@ -24,6 +31,10 @@ public:
         std::function<bool()> screenPermission;
         std::function<bool()> selectionPermission;
         std::shared_ptr<LaunchAtLogin> launchAtLogin;
+        /// The open dialog of the style builder, belonging to the window of `from`: the chosen files in the
+        /// dialog's order, none when the user cancels. The shell hands in its own dialogs; without one the
+        /// builder's upload area offers nothing.
+        std::function<QList<QUrl>(QWidget* from)> chooseSamples;
     };
 
     explicit SettingsModel(Readings readings = {}, QObject* parent = nullptr);
@@ -44,6 +55,11 @@ public:
     /// Whether the system reports the application registered to start at login now.
     bool loginItemEnabled() const;
 
+    /// The style builder's samples, paste text, language and consent.
+    StyleDraft& styleDraft() { return m_styleDraft; }
+    /// Asks the user for writing samples; none when no dialog was handed in or the user cancelled.
+    QList<QUrl> chooseSamples(QWidget* from) const;
+
     /// Reads the two permissions and the login item again, in that order. Registers nothing.
     void refresh();
 
@@ -59,6 +75,7 @@ private:
     bool m_confirmClear = false;
     bool m_screenPermission = false;
     bool m_selectionPermission = false;
+    StyleDraft m_styleDraft;
 };
 
 } // namespace lorvane

@@ -2,6 +2,9 @@
 
 #include "settings/GeneralPane.h"
 #include "settings/SettingsRules.h"
+#include "settings/StylePage.h"
+
+#include "session/state/AppState.h"
 
 namespace lorvane {
 
@@ -33,8 +36,9 @@ SettingsPage* make(SettingsPane pane, AppState& state, SettingsModel& model)
     switch (pane) {
     case SettingsPane::general:
         return new GeneralPane(state, model);
-    case SettingsPane::account:
     case SettingsPane::style:
+        return state.account() ? new StylePage(state, model) : nullptr;
+    case SettingsPane::account:
     case SettingsPane::mail:
     case SettingsPane::privacy:
     case SettingsPane::about:

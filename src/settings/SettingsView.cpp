@@ -168,8 +168,12 @@ void SettingsView::refresh()
     const std::optional<Account>& account = m_state.account();
     const SettingsPane shown = SettingsRules::currentPane(m_state.settingsPane(), account);
     m_sidebar->show(SettingsRules::sidebarPanes(account), shown);
-    if (!m_built || shown != m_shown)
+    // Signing in or out changes what a pane shows: the page is built again for the new account.
+    const bool signedIn = account.has_value();
+    if (!m_built || shown != m_shown || signedIn != m_signedIn) {
+        m_signedIn = signedIn;
         showPane(shown);
+    }
 }
 
 void SettingsView::showPane(SettingsPane pane)

@@ -69,6 +69,8 @@ private:
     QPointer<SettingsPage> m_page;
     SettingsPane m_shown = SettingsPane::general;
     bool m_built = false;
+    /// Whether an account was signed in when the page shown was built.
+    bool m_signedIn = false;
     QPointer<QMessageBox> m_alert;
     /// The last values of the two preferences whose changes are announced.
     QString m_language;

@@ -17,6 +17,7 @@
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
 #include "session/signin/BrowserAuthentication.h"
+#include "settings/SettingsModel.h"
 #include "settings/SettingsRules.h"
 #include "settings/SettingsWindow.h"
 #include "text/editor/DocumentTextView.h"
@@ -209,7 +210,11 @@ void AppDelegate::registerWindows()
         .make = [weak]() -> std::unique_ptr<QWidget> {
             if (!weak)
                 return nullptr;
-            auto window = std::make_unique<SettingsWindow>(*weak->m_state);
+            SettingsModel::Readings readings;
+            readings.chooseSamples = [weak](QWidget* from) {
+                return weak ? weak->m_filePanels.openSamples(from) : QList<QUrl>();
+            };
+            auto window = std::make_unique<SettingsWindow>(*weak->m_state, new SettingsModel(std::move(readings)));
             // Closed by hand, it is hidden, not destroyed: its values outlive closing and reopening.
             connect(window.get(), &SettingsWindow::closed, weak.data(), [weak, shown = window.get()] {
                 if (weak)

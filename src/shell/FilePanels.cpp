@@ -58,4 +58,17 @@ std::optional<QUrl> DialogFilePanels::saveDocument(const QMimeType& type, const 
     return dialog.selectedUrls().constFirst();
 }
 
+QList<QUrl> DialogFilePanels::openSamples(QWidget* from)
+{
+    QFileDialog dialog(nullptr, QString(), startFolder());
+    standAbovePanel(dialog, from);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Plain text under the endings the builder reads; it checks every file again, whatever the dialog let by.
+    dialog.setNameFilter(QStringLiteral("*.txt *.md *.markdown"));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedUrls();
+}
+
 } // namespace lorvane

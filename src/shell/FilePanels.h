@@ -22,6 +22,9 @@ public:
     virtual std::optional<QUrl> openDocument(const QList<QMimeType>& types, QWidget* from) = 0;
     /// Asks where to save a document of `type`, proposing `name`; nothing when the user cancels.
     virtual std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name, QWidget* from) = 0;
+    /// Asks for writing samples: several TXT or Markdown files, no folders; in the dialog's order, none when
+    /// the user cancels.
+    virtual QList<QUrl> openSamples(QWidget* from) = 0;
 };
 
 /// The desktop's own file dialogs.
@@ -30,6 +33,7 @@ class DialogFilePanels : public FilePanels
 public:
     std::optional<QUrl> openDocument(const QList<QMimeType>& types, QWidget* from) override;
     std::optional<QUrl> saveDocument(const QMimeType& type, const QString& name, QWidget* from) override;
+    QList<QUrl> openSamples(QWidget* from) override;
 
     /// Makes a dialog belong to the window it was opened from and stand above the always-on-top panel,
     /// which would otherwise cover its name field and buttons.

@@ -37,6 +37,8 @@ public:
     QStringList asked;
     QList<QWidget*> owners;
 
+    QList<QUrl> openSamples(QWidget*) override { return {}; }
+
     std::optional<QUrl> openDocument(const QList<QMimeType>& types, QWidget* from) override
     {
         asked << QStringLiteral("open %1").arg(types.size());

@@ -361,6 +361,8 @@ public:
 
     /// The browser sign-in driver; the shell keeps its anchor current.
     BrowserAuthentication& authentication() const { return *m_auth; }
+    /// The service client every request of this state goes through; panes send their own requests with it.
+    APIClient& client() const { return *m_client; }
     /// Replaces how the job's polling waits; tests shorten the waits and record them.
     void setWait(Wait wait);
     /// A monotonic wait of `duration` that ends early, with false, when `stop` is requested.

@@ -1,0 +1,204 @@
+// Gallery states of the "My style" page: empty, a guide being built, one waiting for review with its whole
+// description and quotes open, a ready one, one that failed, the builder with samples and its counters, the
+// delete confirmation, and the page inside the settings window.
+#include "Gallery.h"
+
+#include "settings/SettingsModel.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWindow.h"
+#include "settings/StyleBuilder.h"
+#include "settings/StyleCard.h"
+#include "settings/StylePage.h"
+
+#include "core/Account.h"
+#include "core/StyleProfile.h"
+#include "platform/LaunchAtLogin.h"
+#include "session/state/AppState.h"
+#include "views/brand/menus/BrandConfirmation.h"
+#include "views/brand/palette/ColourPairs.h"
+
+#include <QPainter>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace lorvane::gallery {
+
+namespace {
+
+/// The pane column's width in the settings window at its first size, less its padding.
+constexpr int kPageWidth = 575;
+
+/// A login item that is off and stays so.
+class NoLoginItem final : public LaunchAtLogin
+{
+public:
+    Status status() override { return Status::notRegistered; }
+    bool setEnabled(bool, QString*) override { return false; }
+};
+
+SettingsModel* modelOf(bool selectionPermission)
+{
+    SettingsModel::Readings readings;
+    readings.screenPermission = [] { return true; };
+    readings.selectionPermission = [selectionPermission] { return selectionPermission; };
+    readings.launchAtLogin = std::make_shared<NoLoginItem>();
+    return new SettingsModel(std::move(readings));
+}
+
+/// The pane column's background behind a page.
+class Column : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Brand::windowBackground(Brand::schemeOf(this)));
+    }
+};
+
+QString words(int count)
+{
+    QStringList all;
+    for (int i = 0; i < count; ++i)
+        all << QStringLiteral("word");
+    return all.join(QLatin1Char(' '));
+}
+
+StyleDescription description()
+{
+    StyleDescription described;
+    described.summary = QStringLiteral("Direct and warm: short sentences, plain words, a question now and then.");
+    described.traits = std::map<QString, QString>{
+        {QStringLiteral("tone"), QStringLiteral("Friendly but brief; you address the reader directly.")},
+        {QStringLiteral("rhythm"), QStringLiteral("Short sentences, with a longer one to close a thought.")},
+        {QStringLiteral("vocabulary"), QStringLiteral("Everyday words; few adjectives.")},
+        {QStringLiteral("structure"), QStringLiteral("One idea per paragraph, the point first.")}};
+    described.habits = std::vector<QString>{QStringLiteral("You open with the answer, then explain."),
+                                            QStringLiteral("You end emails with a concrete next step.")};
+    described.avoid = std::vector<QString>{QStringLiteral("Stacked qualifiers such as “very really quite”.")};
+    described.cautions =
+        std::vector<QString>{QStringLiteral("Based on emails only."), QStringLiteral("Formal letters may differ.")};
+    StyleFacts facts;
+    facts.sentence_words = 14.26;
+    facts.levels = {{QStringLiteral("contraction"), QStringLiteral("often")},
+                    {QStringLiteral("dash"), QStringLiteral("sometimes")},
+                    {QStringLiteral("exclamation"), QStringLiteral("never")}};
+    described.facts = facts;
+    described.evidence = std::vector<StyleQuote>{{QStringLiteral("Short version: yes, let’s do it.")},
+                                                 {QStringLiteral("I’ll send the draft by Friday.")}};
+    return described;
+}
+
+StyleProfile profileOf(const QString& language, const QString& state, bool described)
+{
+    StyleProfile profile;
+    profile.language = language;
+    profile.revision = QStringLiteral("rev-") + language + state;
+    profile.state = state;
+    profile.word_count = 4800;
+    profile.sample_count = 12;
+    if (described)
+        profile.profile = description();
+    return profile;
+}
+
+struct Setup
+{
+    std::vector<StyleProfile> guides;
+    std::function<void(StyleDraft&)> draft = [](StyleDraft&) {};
+    std::function<void(StylePage&)> page = [](StylePage&) {};
+};
+
+/// The page alone on the pane column, at its whole height, over a state and a model of its own.
+QWidget* page(const Setup& setup)
+{
+    auto* frame = new Column;
+    auto* state = new AppState(false, false, &client());
+    state->setParent(frame);
+    state->setAccount(account());
+    state->setStylePage(setup.guides);
+    SettingsModel* model = modelOf(true);
+    model->setParent(frame);
+    setup.draft(model->styleDraft());
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(28, 28, 28, 28);
+    auto* shown = new StylePage(*state, *model, frame);
+    // Pictures never reach the service.
+    shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
+    shown->setFixedWidth(kPageWidth);
+    layout->addWidget(shown);
+    setup.page(*shown);
+    shown->builder()->refresh();
+    // The page's texts wrap: its height follows from its width, as in the pane's scroll area.
+    const int width = kPageWidth + 2 * 28;
+    frame->resize(width, frame->layout()->totalHeightForWidth(width));
+    return frame;
+}
+
+} // namespace
+
+LORVANE_GALLERY_STATE("style/page-empty", [](const Context&) { return page({}); });
+
+LORVANE_GALLERY_STATE("style/page-building", [](const Context&) {
+    return page({{profileOf(QStringLiteral("en"), QStringLiteral("building"), false)}});
+});
+
+LORVANE_GALLERY_STATE("style/page-review", [](const Context&) {
+    Setup setup{{profileOf(QStringLiteral("en"), QStringLiteral("review"), true)}};
+    setup.page = [](StylePage& shown) {
+        for (StyleCard* card : shown.cards())
+            card->setQuotesOpen(true);
+    };
+    return page(setup);
+});
+
+LORVANE_GALLERY_STATE("style/page-ready", [](const Context&) {
+    Setup setup{{profileOf(QStringLiteral("en"), QStringLiteral("ready"), true),
+                 profileOf(QStringLiteral("uk"), QStringLiteral("building"), false)}};
+    return page(setup);
+});
+
+LORVANE_GALLERY_STATE("style/page-failed", [](const Context&) {
+    StyleProfile failed = profileOf(QStringLiteral("uk"), QStringLiteral("failed"), false);
+    failed.error = QStringLiteral("The examples were too similar to analyse. Add texts from different days.");
+    return page({{failed}});
+});
+
+LORVANE_GALLERY_STATE("style/builder-counters", [](const Context&) {
+    Setup setup;
+    setup.draft = [](StyleDraft& draft) {
+        draft.language = QStringLiteral("uk");
+        draft.samples.push_back({QUuid::createUuid(), QStringLiteral("newsletter-march.md"), words(640)});
+        draft.samples.push_back({QUuid::createUuid(),
+                                 QStringLiteral("a-very-long-file-name-of-an-exported-blog-post-about-travel.txt"),
+                                 words(212)});
+        draft.paste = QStringLiteral("Dear team, a short note about the new schedule.");
+        draft.consent = true;
+    };
+    setup.page = [](StylePage& shown) { shown.add(QString(), QStringLiteral("empty")); };
+    return page(setup);
+});
+
+LORVANE_GALLERY_STATE("style/delete-confirmation", [](const Context&) {
+    auto* confirmation = new BrandConfirmation(QStringLiteral("Delete this style guide and its evidence excerpts?"),
+                                               QStringLiteral("Delete this style"));
+    confirmation->adjustSize();
+    return confirmation;
+});
+
+LORVANE_GALLERY_STATE("settings/style", [](const Context&) {
+    auto* state = new AppState(false, false, &client());
+    state->setAccount(account());
+    state->setStylePage({profileOf(QStringLiteral("en"), QStringLiteral("review"), true)});
+    state->selectSettingsPane(SettingsPane::style);
+    auto* window = new SettingsWindow(*state, modelOf(false));
+    state->setParent(window);
+    if (auto* shown = qobject_cast<StylePage*>(window->view()->page()))
+        shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
+    window->resize(SettingsWindow::kInitialSize);
+    return window;
+});
+
+} // namespace lorvane::gallery
