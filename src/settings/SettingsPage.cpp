@@ -1,6 +1,7 @@
 #include "settings/SettingsPage.h"
 
 #include "settings/GeneralPane.h"
+#include "settings/MailPane.h"
 #include "settings/SettingsRules.h"
 
 namespace lorvane {
@@ -33,9 +34,10 @@ SettingsPage* make(SettingsPane pane, AppState& state, SettingsModel& model)
     switch (pane) {
     case SettingsPane::general:
         return new GeneralPane(state, model);
+    case SettingsPane::mail:
+        return new MailPane(state, model);
     case SettingsPane::account:
     case SettingsPane::style:
-    case SettingsPane::mail:
     case SettingsPane::privacy:
     case SettingsPane::about:
         return nullptr;
