@@ -11,6 +11,7 @@
 #include "views/ViewBinding.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/controls/BrandLabel.h"
+#include "views/brand/controls/BrandScrollBar.h"
 #include "views/brand/controls/BrandSegments.h"
 #include "views/brand/controls/BrandSwitch.h"
 #include "views/brand/menus/BrandMenu.h"
@@ -20,7 +21,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -88,6 +91,10 @@ QPlainTextEdit* exclusionEditor(const QString& name)
     editor->setObjectName(name);
     editor->setTabChangesFocus(true);
     LightTextField::apply(editor);
+    // The field's padding is the whole inset: without the document's own margin two entries fit before the
+    // editor scrolls, and it scrolls with the house's slim bar.
+    editor->document()->setDocumentMargin(0);
+    BrandScrollBar::apply(editor->verticalScrollBar());
     editor->setFixedHeight(NativeMailSettings::kEditorHeight);
     return editor;
 }
@@ -226,6 +233,9 @@ std::optional<MailConnection> NativeMailSettings::current() const
 
 void NativeMailSettings::setSelected(const QString& provider)
 {
+    // Pressing the provider already shown must not throw away what the user typed.
+    if (provider == m_selected)
+        return;
     m_selected = provider;
     loadFields();
     Q_EMIT changed();
@@ -349,6 +359,8 @@ void NativeMailSettings::relayout()
     m_save->setEnabled(shown.saveEnabled);
     if (shown.moves != m_shownMoves)
         rebuildMoves(shown.moves);
+    // An empty list takes no room, not even the spacing around it.
+    m_moves->setVisible(!shown.moves.empty());
 }
 
 void NativeMailSettings::rebuildMoves(const std::vector<MailMoveRow>& moves)
@@ -387,6 +399,8 @@ void NativeMailSettings::rebuildMoves(const std::vector<MailMoveRow>& moves)
         line->addWidget(restore);
         line->addStretch(1);
         m_moveRows->addWidget(row);
+        // At once, not a turn later as a widget added to a shown layout is.
+        row->show();
     }
 }
 

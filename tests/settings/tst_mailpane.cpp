@@ -216,6 +216,9 @@ private Q_SLOTS:
         QCOMPARE(child<QPlainTextEdit>(pane, "excludedDomainsEditor")->toPlainText(), QStringLiteral("example.org"));
         QCOMPARE(child<QPlainTextEdit>(pane, "excludedLabelsEditor")->toPlainText(), QStringLiteral("Label_7"));
         QCOMPARE(pane->findChildren<QWidget*>("mailMoveRow").size(), 2);
+        // The rows that come with a list get their full height in the window, the last one too.
+        for (QAbstractButton* restore : pane->findChildren<QAbstractButton*>("restoreMailButton"))
+            QTRY_COMPARE(restore->height(), restore->sizeHint().height());
         QVERIFY(!shown(pane, "mailPermission"));
         QVERIFY(child(pane, "saveMailButton")->isEnabled());
         QCOMPARE(m_window->view()->page()->findChild<QLabel*>("mailNote")->text(),
@@ -429,6 +432,10 @@ private Q_SLOTS:
         QVERIFY(providers);
         QList<QAbstractButton*> segments = providers->findChildren<QAbstractButton*>();
         QCOMPARE(segments.size(), 2);
+        // The provider already shown keeps what was typed.
+        QTest::mouseClick(segments.at(0), Qt::LeftButton);
+        QCOMPARE(child<QPlainTextEdit>(pane, "excludedSendersEditor")->toPlainText(), QStringLiteral("unsaved"));
+        QVERIFY(pane->confirmAction());
         QTest::mouseClick(segments.at(1), Qt::LeftButton);
         QCOMPARE(pane->selected(), QStringLiteral("outlook"));
         QTRY_COMPARE(text(pane, "mailHeading"), QStringLiteral("outlook-admin@example.com"));
