@@ -99,11 +99,9 @@ LORVANE_GALLERY_STATE("settings/general-launch-failed", [](const Context&) {
     return settings;
 });
 
+// On General: the Mail pane would ask the service, which the gallery never reaches (its states are in MailStates).
 LORVANE_GALLERY_STATE("settings/admin-mail", [](const Context&) {
-    return window({false, [](AppState& state) {
-                       state.setAccount(administrator());
-                       state.selectSettingsPane(SettingsPane::mail);
-                   }});
+    return window({false, [](AppState& state) { state.setAccount(administrator()); }});
 });
 
 LORVANE_GALLERY_STATE("settings/mail-falls-back", [](const Context&) {

@@ -1,6 +1,7 @@
 #include "settings/SettingsPage.h"
 
 #include "settings/GeneralPane.h"
+#include "settings/MailPane.h"
 #include "settings/SettingsRules.h"
 #include "settings/StylePage.h"
 
@@ -38,8 +39,9 @@ SettingsPage* make(SettingsPane pane, AppState& state, SettingsModel& model)
         return new GeneralPane(state, model);
     case SettingsPane::style:
         return state.account() ? new StylePage(state, model) : nullptr;
-    case SettingsPane::account:
     case SettingsPane::mail:
+        return new MailPane(state, model);
+    case SettingsPane::account:
     case SettingsPane::privacy:
     case SettingsPane::about:
         return nullptr;

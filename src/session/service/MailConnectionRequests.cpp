@@ -22,9 +22,10 @@ QCoro::Task<void> post(APIClient* client, QString path)
 
 } // namespace
 
-QCoro::Task<MailConnections> list(APIClient* client)
+QCoro::Task<MailConnections> list(APIClient* client, std::stop_token stop)
 {
-    co_return co_await client->request<MailConnections>(QStringLiteral("/connections"), QStringLiteral("GET"));
+    co_return co_await client->request<MailConnections>(QStringLiteral("/connections"), QStringLiteral("GET"),
+                                                        std::nullopt, std::nullopt, true, std::move(stop));
 }
 
 QCoro::Task<void> pause(APIClient* client, QString provider)

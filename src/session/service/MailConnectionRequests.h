@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <stop_token>
+
 namespace lorvane {
 
 class APIClient;
@@ -15,8 +17,8 @@ class APIClient;
 namespace MailConnectionRequests {
 
 /// GET "/connections": every connection the service knows for the account. Counts written with a fraction
-/// fail the whole reply.
-QCoro::Task<MailConnections> list(APIClient* client);
+/// fail the whole reply. Ends with `CancellationError` once `stop` is requested.
+QCoro::Task<MailConnections> list(APIClient* client, std::stop_token stop = {});
 /// POST "/connections/<provider>/pause" with {}.
 QCoro::Task<void> pause(APIClient* client, QString provider);
 /// POST "/connections/<provider>/resume" with {}.

@@ -309,6 +309,13 @@ const QHash<QString, std::function<Glyph()>>& glyphs()
              p.addPath(polyline({{3.5, 7}, {12, 13}, {20.5, 7}}));
              return Glyph{p, {}, 1.5};
          }},
+        {QStringLiteral("tag"),
+         [] {
+             QPainterPath p = polyline({{3.5, 4.5}, {3.5, 11.5}, {12.5, 20.5}, {20.5, 12.5}, {11.5, 3.5}, {4.5, 3.5}});
+             p.closeSubpath();
+             p.addPath(circle(8, 8, 1.6));
+             return Glyph{p, {}, 1.5};
+         }},
         {QStringLiteral("globe"),
          [] {
              QPainterPath p = circle(12, 12, 9);

@@ -1,0 +1,30 @@
+#include "settings/MailPane.h"
+
+#include "settings/NativeMailSettings.h"
+#include "settings/SettingsLabel.h"
+
+#include "session/state/AppState.h"
+#include "views/brand/palette/ColourPairs.h"
+
+#include <QVBoxLayout>
+
+namespace lorvane {
+
+MailPane::MailPane(AppState& state, SettingsModel& model, QWidget* parent)
+    : SettingsPage(SettingsPane::mail, state, model, parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+    auto* note = new SettingsLabel(
+        QStringLiteral("Connect explicitly in your browser. Only new mail is checked. Labels "
+                       "are the default; uncertain results remain inconclusive."),
+        Brand::font(SettingsFonts::kCallout), [](ColorScheme scheme) { return Brand::mutedInk(scheme); }, this);
+    note->setObjectName(QStringLiteral("mailNote"));
+    note->setWordWrap(true);
+    column->addWidget(note);
+    m_settings = new NativeMailSettings(state, state.client(), this);
+    column->addWidget(m_settings);
+}
+
+} // namespace lorvane
