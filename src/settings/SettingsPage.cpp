@@ -1,6 +1,9 @@
 #include "settings/SettingsPage.h"
 
+#include "settings/AboutPane.h"
+#include "settings/AccountPane.h"
 #include "settings/GeneralPane.h"
+#include "settings/PrivacyPane.h"
 #include "settings/SettingsRules.h"
 
 namespace lorvane {
@@ -34,10 +37,13 @@ SettingsPage* make(SettingsPane pane, AppState& state, SettingsModel& model)
     case SettingsPane::general:
         return new GeneralPane(state, model);
     case SettingsPane::account:
+        return new AccountPane(state, model);
+    case SettingsPane::privacy:
+        return new PrivacyPane(state, model);
+    case SettingsPane::about:
+        return new AboutPane(state, model);
     case SettingsPane::style:
     case SettingsPane::mail:
-    case SettingsPane::privacy:
-    case SettingsPane::about:
         return nullptr;
     }
     return nullptr;
