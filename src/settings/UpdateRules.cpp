@@ -5,6 +5,14 @@
 
 namespace lorvane::UpdateRules {
 
+namespace {
+
+// What this build's installer refusing a version means for the user, and what to do instead.
+constexpr char kRefusal[] = "Lorvane cannot replace itself on this computer, so the update was not installed. "
+                            "Install the new version the same way you installed Lorvane.";
+
+} // namespace
+
 Body body(const UpdatePhase& phase)
 {
     switch (phase.kind()) {
@@ -89,8 +97,7 @@ QString versionLine(const QString& version)
 
 QString refusal()
 {
-    return lorvane::tr(QStringLiteral("Lorvane cannot replace itself on this computer, so the update was not "
-                                      "installed. Install the new version the same way you installed Lorvane."));
+    return lorvane::tr(QString::fromUtf8(kRefusal));
 }
 
 } // namespace lorvane::UpdateRules
