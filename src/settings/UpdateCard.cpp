@@ -98,8 +98,12 @@ UpdatePopover::UpdatePopover(AppState& state, QWidget* parent) : QWidget(parent)
 void UpdatePopover::refresh()
 {
     const std::optional<ReleaseInfo>& release = m_state.update();
-    m_title->setText(UpdateRules::popoverTitle(release ? release->version : QString()));
-    const UpdatePhase& phase = m_state.updatePhase();
+    present(release ? release->version : QString(), m_state.updatePhase());
+}
+
+void UpdatePopover::present(const QString& version, const UpdatePhase& phase)
+{
+    m_title->setText(UpdateRules::popoverTitle(version));
     const UpdateRules::Body body = UpdateRules::body(phase);
     m_progress->setVisible(body == UpdateRules::Body::downloading || body == UpdateRules::Body::installing);
     m_progressText->setText(lorvane::tr(body == UpdateRules::Body::installing
@@ -152,18 +156,20 @@ void UpdateCard::clickedCard()
 
 void UpdateCard::refresh()
 {
-    const std::optional<ReleaseInfo>& release = m_state.update();
+    present(m_state.update(), m_state.updatePhase());
+    presentPopover();
+}
+
+void UpdateCard::present(const std::optional<ReleaseInfo>& release, const UpdatePhase& phase)
+{
     setVisible(release.has_value());
-    const UpdatePhase& phase = m_state.updatePhase();
     setEnabled(UpdateRules::cardEnabled(phase));
-    const bool spins = UpdateRules::cardSpins(phase);
-    m_spinner->setVisible(spins);
-    const QString version = release ? release->version : QString();
+    m_spinner->setVisible(UpdateRules::cardSpins(phase));
+    m_version = release ? release->version : QString();
     setText(lorvane::tr(QStringLiteral("Update Lorvane")));
-    setAccessibleName(UpdateRules::cardName(version));
+    setAccessibleName(UpdateRules::cardName(m_version));
     updateGeometry();
     update();
-    presentPopover();
 }
 
 void UpdateCard::presentPopover()
@@ -199,6 +205,13 @@ QSize UpdateCard::minimumSizeHint() const
     return {kSymbolFrame + 2 * kPaddingX, sizeHint().height()};
 }
 
+void UpdateCard::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    // The spinner stands where the arrow is drawn otherwise.
+    m_spinner->move(kPaddingX + (kSymbolFrame - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+}
+
 void UpdateCard::paintEvent(QPaintEvent*)
 {
     const ColorScheme scheme = Brand::schemeOf(this);
@@ -214,10 +227,7 @@ void UpdateCard::paintEvent(QPaintEvent*)
 
     const qreal centre = box.height() / 2;
     const QRectF symbolFrame(kPaddingX, centre - kSymbolFrame / 2.0, kSymbolFrame, kSymbolFrame);
-    if (m_spinner->isVisible()) {
-        m_spinner->move(qRound(symbolFrame.center().x() - m_spinner->width() / 2.0),
-                        qRound(symbolFrame.center().y() - m_spinner->height() / 2.0));
-    } else {
+    if (m_spinner->isHidden()) {
         const QRectF symbol(symbolFrame.center().x() - kSymbolSize / 2, centre - kSymbolSize / 2, kSymbolSize,
                             kSymbolSize);
         Symbols::draw(painter, QStringLiteral("arrow.down.circle.fill"), symbol, ink);
@@ -239,8 +249,7 @@ void UpdateCard::paintEvent(QPaintEvent*)
     painter.setPen(ink);
     painter.drawText(QRectF(left, top, room, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(title).elidedText(text(), Qt::ElideRight, qFloor(room)));
-    const std::optional<ReleaseInfo>& release = m_state.update();
-    const QString version = UpdateRules::versionLine(release ? release->version : QString());
+    const QString version = UpdateRules::versionLine(m_version);
     painter.setFont(caption);
     painter.setPen(Brand::mutedInk(scheme));
     painter.drawText(QRectF(left, top + titleHeight + 2, room, captionHeight), Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "session/update/ReleaseInfo.h"
+#include "session/update/UpdatePhase.h"
+
 #include <QAbstractButton>
 #include <QPointer>
+
+#include <optional>
 
 namespace lorvane {
 
@@ -25,6 +30,9 @@ public:
     static constexpr int kSpacing = 10;
 
     explicit UpdatePopover(AppState& state, QWidget* parent = nullptr);
+
+    /// Shows `phase` of the installation of `version`; the popover does so by itself as the state changes.
+    void present(const QString& version, const UpdatePhase& phase);
 
 private:
     void refresh();
@@ -61,12 +69,15 @@ public:
 
     /// The popover while it is shown.
     BrandPopup* popover() const;
+    /// Shows `phase` of the installation of `release`; the card does so by itself as the state changes.
+    void present(const std::optional<ReleaseInfo>& release, const UpdatePhase& phase);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -77,6 +88,7 @@ private:
     SettingsModel& m_model;
     ActivitySpinner* m_spinner;
     QPointer<BrandPopup> m_popover;
+    QString m_version;
 };
 
 } // namespace lorvane
