@@ -84,7 +84,6 @@ AboutPane::AboutPane(AppState& state, SettingsModel& model, QWidget* parent)
     rhythm->setWordWrap(true);
     lines->addWidget(rhythm);
     row->addLayout(lines, 1);
-    row->addSpacing(8 - kRowSpacing);
     m_spinner = new ActivitySpinner(Brand::ink, updates);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_install = new BrandActionButton(QString(), true, updates);

@@ -130,8 +130,8 @@ void AccountPane::refresh()
         return;
     m_email->setText(account->email);
     m_plan->setText(AccountRules::planName(account->plan));
-    m_scanned->show(account->usage.scan_words, account->limits.scan_words);
-    m_humanized->show(account->usage.rewrites, account->limits.rewrites);
+    m_scanned->present(account->usage.scan_words, account->limits.scan_words);
+    m_humanized->present(account->usage.rewrites, account->limits.rewrites);
 }
 
 } // namespace lorvane

@@ -57,7 +57,6 @@ PermissionRow::PermissionRow(const QString& titleKey, const QString& detailKey, 
     m_hint->hide();
     lines->addWidget(m_hint);
     row->addLayout(lines, 1);
-    row->addSpacing(8 - kSpacing);
     m_button = new BrandActionButton(QString(), false, this);
     m_button->setObjectName(QStringLiteral("permissionCheckButton"));
     connect(m_button, &QPushButton::clicked, this, [this] {
@@ -84,7 +83,9 @@ void PermissionRow::refresh()
     // The code keeps the wording of a desktop that opens its settings here; the catalogue says what the
     // button does on this one: it checks again.
     m_button->setText(lorvane::tr(QStringLiteral("Open settings")));
-    m_button->setAccessibleName(m_title->text() + QStringLiteral(": ") + m_button->text());
+    // Both rows have the button; the description says whose it is.
+    m_button->setAccessibleName(m_button->text());
+    m_button->setAccessibleDescription(m_title->text());
     m_button->updateGeometry();
 }
 

@@ -73,7 +73,7 @@ UsageRow::UsageRow(const QString& titleKey, QWidget* parent) : QWidget(parent)
     column->addWidget(m_bar);
 }
 
-void UsageRow::show(qint64 used, std::optional<qint64> limit)
+void UsageRow::present(qint64 used, std::optional<qint64> limit)
 {
     m_amount->setText(AccountRules::amount(used, limit, QLocale(L10n::language())));
     m_amount->setAccessibleName(m_amount->text());

@@ -26,7 +26,7 @@ public:
     UsageRow(const QString& titleKey, QWidget* parent = nullptr);
 
     /// Shows `used` of `limit`, grouped in the interface language's way.
-    void show(qint64 used, std::optional<qint64> limit);
+    void present(qint64 used, std::optional<qint64> limit);
 
     QString amountText() const;
     /// The bar, hidden while the row has none.
