@@ -86,18 +86,24 @@ void SettingsGroup::addSpacing(int points)
     m_rows->addSpacing(points);
 }
 
-void SettingsGroup::addDivider()
+void SettingsGroup::addDivider(int space)
 {
-    m_rows->addSpacing(kDividerSpace);
+    m_rows->addSpacing(space);
     m_rows->addWidget(new Divider(this));
-    m_rows->addSpacing(kDividerSpace);
+    m_rows->addSpacing(space);
+}
+
+void SettingsGroup::setTitle(std::function<QString()> title)
+{
+    m_makeTitle = std::move(title);
+    m_title->setText(m_makeTitle());
 }
 
 void SettingsGroup::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
-        m_title->setText(lorvane::tr(m_titleKey));
+        m_title->setText(m_makeTitle ? m_makeTitle() : lorvane::tr(m_titleKey));
 }
 
 } // namespace lorvane

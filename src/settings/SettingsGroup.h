@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace lorvane {
@@ -29,8 +31,10 @@ public:
     void addRow(QWidget* row);
     /// Adds fixed space between rows.
     void addSpacing(int points);
-    /// Adds a thin line between rows, with `kDividerSpace` above and below it.
-    void addDivider();
+    /// Adds a thin line between rows, with `space` above and below it.
+    void addDivider(int space = kDividerSpace);
+    /// Replaces the translated title key with a title made anew at every language change.
+    void setTitle(std::function<QString()> title);
     /// The box's rows, for adding layouts of one's own.
     QVBoxLayout* rows() const { return m_rows; }
 
@@ -41,6 +45,7 @@ protected:
 
 private:
     QString m_titleKey;
+    std::function<QString()> m_makeTitle;
     BrandLabel* m_title;
     QVBoxLayout* m_rows;
 };

@@ -1,9 +1,8 @@
 #include "settings/SettingsModel.h"
 
 #include "platform/LaunchAtLogin.h"
-#include "platform/OtherApplications.h"
+#include "platform/Permissions.h"
 #include "platform/Platform.h"
-#include "text/capture/ScreenOCR.h"
 
 #include <QGuiApplication>
 
@@ -11,13 +10,13 @@ namespace lorvane {
 
 SettingsModel::SettingsModel(Readings readings, QObject* parent) : QObject(parent), m_readings(std::move(readings))
 {
-    if (!m_readings.screenPermission)
-        m_readings.screenPermission = [] { return ScreenOCR::screenCaptureAllowed(); };
-    if (!m_readings.selectionPermission) {
-        m_readings.selectionPermission = [] {
-            const std::shared_ptr<OtherApplications> applications = Platform::current().otherApplications;
-            return applications && applications->trusted();
-        };
+    if (!m_readings.screenPermission || !m_readings.selectionPermission) {
+        // Each reading asks the desktop afresh: it may have changed its mind since the last one.
+        const std::shared_ptr<Permissions> permissions = Platform::object(&Platform::permissions);
+        if (!m_readings.screenPermission)
+            m_readings.screenPermission = [permissions] { return permissions->screenCaptureAllowed(); };
+        if (!m_readings.selectionPermission)
+            m_readings.selectionPermission = [permissions] { return permissions->selectionAccessAllowed(); };
     }
     if (!m_readings.launchAtLogin)
         m_readings.launchAtLogin = Platform::object(&Platform::launchAtLogin);
@@ -48,6 +47,14 @@ void SettingsModel::setConfirmClear(bool shown)
         return;
     m_confirmClear = shown;
     Q_EMIT confirmClearChanged();
+}
+
+void SettingsModel::setUpdatePresented(bool presented)
+{
+    if (m_updatePresented == presented)
+        return;
+    m_updatePresented = presented;
+    Q_EMIT updatePresentedChanged();
 }
 
 bool SettingsModel::loginItemEnabled() const

@@ -16,10 +16,10 @@ namespace lorvane {
 class LaunchAtLogin;
 
 /// The values the panes of the settings window share and that live as long as the window, not a pane:
-/// the launch-at-login switch, the clear-data alert, the two permission readings and what the user gathered in
-/// the style builder. The three system
-/// readings are taken when the model is made and again each time the application becomes active, so a
-/// permission or login item changed in the system's settings shows as soon as the user comes back.
+/// the launch-at-login switch, the clear-data alert, the update popover, the two permission readings and what the
+/// user gathered in the style builder. The three system readings are taken when the model is made and again each
+/// time the application becomes active, so a permission or login item changed in the system's settings shows as
+/// soon as the user comes back.
 class SettingsModel : public QObject
 {
     Q_OBJECT
@@ -47,6 +47,9 @@ public:
     /// Whether the clear-data alert is shown.
     bool confirmClear() const { return m_confirmClear; }
     void setConfirmClear(bool shown);
+    /// Whether the update card's popover is shown.
+    bool updatePresented() const { return m_updatePresented; }
+    void setUpdatePresented(bool presented);
     bool screenPermission() const { return m_screenPermission; }
     bool selectionPermission() const { return m_selectionPermission; }
 
@@ -66,6 +69,7 @@ public:
 Q_SIGNALS:
     void launchAtLoginChanged();
     void confirmClearChanged();
+    void updatePresentedChanged();
     void screenPermissionChanged();
     void selectionPermissionChanged();
 
@@ -73,6 +77,7 @@ private:
     Readings m_readings;
     bool m_launchAtLogin = false;
     bool m_confirmClear = false;
+    bool m_updatePresented = false;
     bool m_screenPermission = false;
     bool m_selectionPermission = false;
     StyleDraft m_styleDraft;

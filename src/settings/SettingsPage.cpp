@@ -1,7 +1,10 @@
 #include "settings/SettingsPage.h"
 
+#include "settings/AboutPane.h"
+#include "settings/AccountPane.h"
 #include "settings/GeneralPane.h"
 #include "settings/MailPane.h"
+#include "settings/PrivacyPane.h"
 #include "settings/SettingsRules.h"
 #include "settings/StylePage.h"
 
@@ -37,14 +40,16 @@ SettingsPage* make(SettingsPane pane, AppState& state, SettingsModel& model)
     switch (pane) {
     case SettingsPane::general:
         return new GeneralPane(state, model);
+    case SettingsPane::account:
+        return new AccountPane(state, model);
+    case SettingsPane::privacy:
+        return new PrivacyPane(state, model);
+    case SettingsPane::about:
+        return new AboutPane(state, model);
     case SettingsPane::style:
         return state.account() ? new StylePage(state, model) : nullptr;
     case SettingsPane::mail:
         return new MailPane(state, model);
-    case SettingsPane::account:
-    case SettingsPane::privacy:
-    case SettingsPane::about:
-        return nullptr;
     }
     return nullptr;
 }

@@ -30,6 +30,7 @@ constexpr int kMarkLift = 4;
 constexpr int kListSpacing = 5;
 constexpr int kListPadding = 12;
 constexpr int kFooterPadding = 20;
+constexpr int kCardPadding = 12;
 constexpr qreal kFooterSymbolSize = 10;
 
 /// The plain link to the service's web site: its name and an outward arrow, in the secondary colour.
@@ -194,11 +195,20 @@ SettingsSidebar::SettingsSidebar(AppState& state, QWidget* parent) : QWidget(par
     m_list->setSpacing(kListSpacing);
     column->addLayout(m_list);
     column->addStretch(1);
+    m_cardSlot = new QVBoxLayout;
+    m_cardSlot->setContentsMargins(kCardPadding, 0, kCardPadding, 0);
+    column->addLayout(m_cardSlot);
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(kFooterPadding, kFooterPadding, kFooterPadding, kFooterPadding);
     footer->addWidget(new SiteLink(this), 0, Qt::AlignLeft);
     column->addLayout(footer);
+}
+
+void SettingsSidebar::setUpdateCard(QWidget* card)
+{
+    card->setParent(this);
+    m_cardSlot->addWidget(card);
 }
 
 void SettingsSidebar::show(const std::vector<SettingsPane>& panes, SettingsPane shown)

@@ -51,8 +51,8 @@ private:
     SettingsPane m_pane;
 };
 
-/// The settings window's sidebar: the brand header, a row per available pane, and the link to the service's
-/// web site at the foot.
+/// The settings window's sidebar: the brand header, a row per available pane, the update card while a new
+/// release is known, and the link to the service's web site at the foot.
 class SettingsSidebar : public QWidget
 {
     Q_OBJECT
@@ -62,6 +62,8 @@ public:
 
     explicit SettingsSidebar(AppState& state, QWidget* parent = nullptr);
 
+    /// Places the update card between the pane list and the link at the foot.
+    void setUpdateCard(QWidget* card);
     /// Lists the given panes, in this order, with `shown` selected.
     void show(const std::vector<SettingsPane>& panes, SettingsPane shown);
     const std::vector<SidebarRow*>& rows() const { return m_rows; }
@@ -72,6 +74,7 @@ protected:
 private:
     AppState& m_state;
     QVBoxLayout* m_list;
+    QVBoxLayout* m_cardSlot;
     std::vector<SidebarRow*> m_rows;
 };
 

@@ -6,6 +6,7 @@
 #include "settings/SettingsPage.h"
 #include "settings/SettingsRules.h"
 #include "settings/SettingsSidebar.h"
+#include "settings/UpdateCard.h"
 
 #include "core/Localization.h"
 #include "core/Notifier.h"
@@ -94,6 +95,7 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     row->setSpacing(0);
 
     m_sidebar = new SettingsSidebar(state, this);
+    m_sidebar->setUpdateCard(new UpdateCard(state, *m_model));
     row->addWidget(m_sidebar);
     auto* divider = new Surface(dividerColour, this);
     divider->setFixedWidth(1);

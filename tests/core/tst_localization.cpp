@@ -336,7 +336,7 @@ private Q_SLOTS:
             L10n::decodeCatalogue(readFile(QString::fromLatin1(L10n::kCatalogueResource)));
         static const QRegularExpression macWording(
             QStringLiteral("\\bMac(u|a)?\\b|System Settings|Control–Option|menu bar|Réglages Système|Ajustes del "
-                           "Sistema|Menüleiste"));
+                           "Sistema|Menüleiste|Keychain"));
         QStringList shown;
         for (const QString& language : L10n::languages()) {
             const auto& texts = catalogue.value(language);

@@ -254,8 +254,7 @@ private Q_SLOTS:
         QVERIFY(!rowOf(view, SettingsPane::general)->selected());
 
         QTest::mouseClick(rowOf(view, SettingsPane::general), Qt::LeftButton);
-        QTRY_VERIFY(view.page());
-        QCOMPARE(view.page()->pane(), SettingsPane::general);
+        QTRY_VERIFY(view.page() && view.page()->pane() == SettingsPane::general);
         QCOMPARE(labelText(view, QStringLiteral("paneSubtitle")),
                  QStringLiteral("Make Lorvane feel at home on your computer."));
     }

@@ -1,0 +1,161 @@
+// Gallery states of the Account, Privacy and About panes and of the update card: each pane signed in and
+// signed out, a failed refresh in the error line, a permission checked again and still missing, a release
+// waiting in the sidebar, and the card with its popover in each phase of an installation, the installer's
+// refusal included.
+#include "Gallery.h"
+
+#include "settings/PrivacyPane.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWindow.h"
+#include "settings/UpdateCard.h"
+
+#include "core/Account.h"
+#include "platform/LaunchAtLogin.h"
+#include "session/state/AppState.h"
+#include "session/update/UpdateError.h"
+#include "views/brand/menus/BrandPopup.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace lorvane::gallery {
+
+namespace {
+
+class IdleLoginItem final : public LaunchAtLogin
+{
+public:
+    Status status() override { return Status::notRegistered; }
+    bool setEnabled(bool, QString*) override { return false; }
+};
+
+/// The whole window on `pane`, over a state of its own that it owns.
+SettingsWindow* window(SettingsPane pane, const std::function<void(AppState&)>& setUp, bool selectionAllowed = false)
+{
+    auto* state = new AppState(false, false, &client());
+    setUp(*state);
+    state->selectSettingsPane(pane);
+    SettingsModel::Readings readings;
+    readings.screenPermission = [] { return true; };
+    readings.selectionPermission = [selectionAllowed] { return selectionAllowed; };
+    readings.launchAtLogin = std::make_shared<IdleLoginItem>();
+    auto* settings = new SettingsWindow(*state, new SettingsModel(readings));
+    state->setParent(settings);
+    settings->resize(SettingsWindow::kInitialSize);
+    return settings;
+}
+
+Account withAllowance()
+{
+    Account signedIn = account();
+    signedIn.plan = QStringLiteral("team plus");
+    signedIn.usage.scan_words = 12500;
+    signedIn.usage.rewrites = 340;
+    signedIn.limits.scan_words = 50000;
+    signedIn.limits.rewrites = std::nullopt;
+    return signedIn;
+}
+
+ReleaseInfo release()
+{
+    ReleaseInfo info;
+    info.version = QStringLiteral("1.4.0");
+    info.build = 212;
+    return info;
+}
+
+/// The sidebar's card in `phase`, with its popover open beside it as the user sees it.
+QWidget* cardInPhase(const UpdatePhase& phase)
+{
+    auto* frame = new QWidget;
+    auto* state = new AppState(false, false, &client());
+    state->setParent(frame);
+    state->setUpdate(release());
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(PopupPlacement::kGap);
+    auto* model =
+        new SettingsModel({[] { return true; }, [] { return true; }, std::make_shared<IdleLoginItem>()}, frame);
+    auto* card = new UpdateCard(*state, *model, frame);
+    card->setFixedWidth(184);
+    card->present(release(), phase);
+    row->addWidget(card, 0, Qt::AlignTop);
+    auto* popup = new BrandPopup(card);
+    auto* content = new UpdatePopover(*state, popup);
+    content->present(release().version, phase);
+    popup->setContent(content);
+    popup->open(PopupPlacement::Edge::right);
+    auto* picture = new QLabel(frame);
+    picture->setPixmap(popup->grab());
+    popup->close();
+    row->addWidget(picture, 0, Qt::AlignTop);
+    row->addStretch(1);
+    return frame;
+}
+
+} // namespace
+
+LORVANE_GALLERY_STATE("settings/account-signed-in", [](const Context&) {
+    return window(SettingsPane::account, [](AppState& state) { state.setAccount(withAllowance()); });
+});
+
+LORVANE_GALLERY_STATE("settings/account-signed-out",
+                      [](const Context&) { return window(SettingsPane::account, [](AppState&) {}); });
+
+LORVANE_GALLERY_STATE("settings/account-refresh-failed", [](const Context&) {
+    SettingsWindow* settings = window(SettingsPane::account, [](AppState& state) {
+        state.setAccount(withAllowance());
+        state.setBusy(true);
+        state.setError(QStringLiteral("Server unavailable."));
+    });
+    // Tall enough to show the error line under the pane.
+    settings->resize(SettingsWindow::kInitialSize.width(), 860);
+    return settings;
+});
+
+LORVANE_GALLERY_STATE("settings/privacy-signed-in", [](const Context&) {
+    SettingsWindow* settings =
+        window(SettingsPane::privacy, [](AppState& state) { state.setAccount(withAllowance()); });
+    // Checked again and still missing: the row says what to look at.
+    if (auto* selection = settings->findChild<PermissionRow*>(QStringLiteral("selectionPermissionRow")))
+        selection->findChild<QPushButton*>(QStringLiteral("permissionCheckButton"))->click();
+    settings->resize(SettingsWindow::kInitialSize.width(), 900);
+    return settings;
+});
+
+LORVANE_GALLERY_STATE("settings/privacy-granted", [](const Context&) {
+    return window(
+        SettingsPane::privacy, [](AppState& state) { state.setAccount(withAllowance()); }, true);
+});
+
+LORVANE_GALLERY_STATE("settings/about", [](const Context&) { return window(SettingsPane::about, [](AppState&) {}); });
+
+LORVANE_GALLERY_STATE("settings/about-update-available", [](const Context&) {
+    return window(SettingsPane::about, [](AppState& state) {
+        state.setAccount(withAllowance());
+        state.setUpdate(release());
+    });
+});
+
+LORVANE_GALLERY_STATE("settings/update-card-idle", [](const Context&) { return cardInPhase(UpdatePhase::idle()); });
+
+LORVANE_GALLERY_STATE("settings/update-card-downloading",
+                      [](const Context&) { return cardInPhase(UpdatePhase::downloading()); });
+
+LORVANE_GALLERY_STATE("settings/update-card-installing",
+                      [](const Context&) { return cardInPhase(UpdatePhase::installing()); });
+
+LORVANE_GALLERY_STATE("settings/update-card-failed", [](const Context&) {
+    return cardInPhase(UpdatePhase::failed(QStringLiteral("Finish or stop the current process before updating.")));
+});
+
+LORVANE_GALLERY_STATE("settings/update-card-refused", [](const Context&) {
+    return cardInPhase(UpdatePhase::failed(UpdateError(UpdateError::Kind::location).description()));
+});
+
+} // namespace lorvane::gallery
