@@ -1,6 +1,6 @@
 #include "views/brand/controls/FocusRing.h"
 
-#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/ColourPairs.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -56,20 +56,25 @@ bool shown(const QWidget* widget)
     return widget->hasFocus() && widget->property(kFromKeyboard).toBool();
 }
 
-void paint(QPainter& painter, const QRectF& rect, qreal radius)
+QColor colour(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? Brand::ink(scheme) : Brand::cobalt();
+}
+
+void paint(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme)
 {
     QPainterPath ring;
     ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), std::max<qreal>(radius - 1, 0), std::max<qreal>(radius - 1, 0));
     painter.save();
     painter.setOpacity(1.0);
-    painter.strokePath(ring, QPen(Brand::cobalt(), 2));
+    painter.strokePath(ring, QPen(colour(scheme), 2));
     painter.restore();
 }
 
 void paintIfShown(QPainter& painter, const QWidget* widget, qreal radius)
 {
     if (shown(widget))
-        paint(painter, widget->rect(), radius);
+        paint(painter, widget->rect(), radius, Brand::schemeOf(widget));
 }
 
 } // namespace lorvane::FocusRing

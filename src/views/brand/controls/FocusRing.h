@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/brand/palette/Brand.h"
+
 #include <QRectF>
 
 class QPainter;
@@ -17,8 +19,12 @@ void follow(QWidget* widget);
 /// focus came from the keyboard, as desktop controls do; never after a click.
 bool shown(const QWidget* widget);
 
-/// The focus indication: a ring in the accent colour just inside `rect`.
-void paint(QPainter& painter, const QRectF& rect, qreal radius);
+/// The ring's colour: the accent where it stands out from the light surfaces, the ink on the dark ones, where
+/// the accent is too close to the surfaces to be seen.
+QColor colour(ColorScheme scheme);
+
+/// The focus indication: a ring in the scheme's ring colour just inside `rect`.
+void paint(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme);
 
 /// Paints the ring along the inside of a control's rounded shape when `shown(widget)`.
 void paintIfShown(QPainter& painter, const QWidget* widget, qreal radius);
