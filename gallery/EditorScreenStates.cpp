@@ -173,12 +173,16 @@ const int registered = [] {
         s.setError(QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to 1,000 in other languages."));
     });
 
-    // A job that stopped waiting ("Retry" and "Stop process"), with the replace row of the text it came from.
-    addScreen(QStringLiteral("ravizezu-waiting-retry-replace-row"), [](AppState& s) {
+    // A job that stopped waiting: "Retry" and "Stop process".
+    addScreen(QStringLiteral("ravizezu-waiting-retry"), [](AppState& s) {
         s.setInput(RichDocument::fromText(kText));
         s.setPending(jobOf(ToolMode::ravizezu));
         s.setStatus(QStringLiteral("Waiting for a free slot…"));
-        s.setSelectionSource(SelectionSource(7, QStringLiteral("Writer"), kShortText));
+    });
+    // A rewrite of text selected in another application: the replace row under the card.
+    addScreen(QStringLiteral("zezurezez-rewritten-replace-row"), [](AppState& s) {
+        rewritten(s, true);
+        s.setSelectionSource(SelectionSource(7, QStringLiteral("Writer"), kText));
     });
     addScreen(QStringLiteral("ravizezu-error-with-assessment"), [](AppState& s) {
         s.setInput(RichDocument::fromText(kText));

@@ -58,7 +58,11 @@ bool shown(const QWidget* widget)
 
 QColor colour(ColorScheme scheme)
 {
-    return scheme == ColorScheme::dark ? Brand::ink(scheme) : Brand::cobalt();
+    // A lighter cobalt, the same in both schemes: cobalt itself reached only 2.0–2.4:1 on the dark surfaces and
+    // 2.1:1 inside the ink-filled primary button of the light scheme. This one stands out at 3.5:1 or more from
+    // the surfaces of both schemes and from the primary buttons the ring is drawn inside.
+    Q_UNUSED(scheme);
+    return Brand::rgb(0.36, 0.46, 0.96);
 }
 
 void paint(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme)

@@ -19,8 +19,7 @@ void follow(QWidget* widget);
 /// focus came from the keyboard, as desktop controls do; never after a click.
 bool shown(const QWidget* widget);
 
-/// The ring's colour: the accent where it stands out from the light surfaces, the ink on the dark ones, where
-/// the accent is too close to the surfaces to be seen.
+/// The ring's colour, which stands out from the surfaces of the scheme and from the fills of its controls.
 QColor colour(ColorScheme scheme);
 
 /// The focus indication: a ring in the scheme's ring colour just inside `rect`.

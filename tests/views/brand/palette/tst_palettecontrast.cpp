@@ -74,6 +74,7 @@ void PaletteContrastTest::stateColoursStandOut_data()
         const auto row = [&](const char* what) -> QTestData& { return QTest::addRow("%s, %s", what, name); };
         row("focus ring on a card") << ring << Pick(&Brand::cardFill) << scheme << 3.0;
         row("focus ring on a window") << ring << Pick(&Brand::windowBackground) << scheme << 3.0;
+        row("focus ring inside a primary button") << ring << Pick(&Brand::ink) << scheme << 3.0;
         row("error text on a card") << red << Pick(&Brand::cardFill) << scheme << 4.5;
         row("error text on a window") << red << Pick(&Brand::windowBackground) << scheme << 4.5;
         row("drop-down arrow on its button") << Pick(&Brand::mutedInk) << Pick(&Brand::cardFill) << scheme << 3.0;
