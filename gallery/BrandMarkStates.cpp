@@ -38,12 +38,17 @@ QWidget* row(std::initializer_list<QWidget*> items)
 }
 
 /// The undo buttons over an editor history with one step to undo and, when `redoable`, one to redo.
-QWidget* undoButtons(bool enabled, bool redoable)
+QWidget* undoButtons(bool enabled, bool redoable, bool undoable = true)
 {
     auto* holder = new QWidget;
     auto* history = new EditorHistory(holder);
     QTest::keyClicks(history->textView(), QStringLiteral("Draft"));
-    if (redoable) {
+    if (!undoable) {
+        // Everything typed was undone: only redo is left.
+        while (history->textView()->canUndo())
+            history->textView()->undo();
+        history->refresh();
+    } else if (redoable) {
         history->textView()->breakUndoCoalescing();
         QTest::keyClicks(history->textView(), QStringLiteral(" two"));
         history->textView()->undo();
@@ -75,6 +80,7 @@ LORVANE_GALLERY_STATE("brand/icon-recolourings", [](const Context&) {
 
 LORVANE_GALLERY_STATE("brand/undo-redo-undoable", [](const Context&) { return undoButtons(true, false); });
 LORVANE_GALLERY_STATE("brand/undo-redo-both", [](const Context&) { return undoButtons(true, true); });
+LORVANE_GALLERY_STATE("brand/undo-redo-redo-only", [](const Context&) { return undoButtons(true, true, false); });
 LORVANE_GALLERY_STATE("brand/undo-redo-pending", [](const Context&) { return undoButtons(false, true); });
 
 } // namespace lorvane::gallery

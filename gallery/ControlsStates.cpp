@@ -89,6 +89,15 @@ LORVANE_GALLERY_STATE("controls/language-menu-document", [](const Context&) {
     return openMenu(new LanguageMenu(QStringLiteral("Text language"), QStringLiteral("auto"), false, true));
 });
 
+LORVANE_GALLERY_STATE("controls/language-menu-document-without-auto", [](const Context&) {
+    return openMenu(new LanguageMenu(QStringLiteral("Text language"), QStringLiteral("uk"), false, false));
+});
+
+// With no choices the control is its padded ground alone, 6 points larger than its empty row.
+LORVANE_GALLERY_STATE("controls/segments-empty", [](const Context&) {
+    return column({new BrandSegments<QString>(lorvane::tr(QStringLiteral("Appearance")), QString(), {})});
+});
+
 LORVANE_GALLERY_STATE("controls/segments", [](const Context&) {
     auto* filter = new BrandSegments<QString>(
         lorvane::tr(QStringLiteral("Appearance")), QStringLiteral("system"),
@@ -134,6 +143,10 @@ LORVANE_GALLERY_STATE("controls/settings-row", [](const Context& context) {
 
 LORVANE_GALLERY_STATE("controls/appearance", [](const Context&) {
     return column({new AppearanceChoices(QStringLiteral("dark")), new AppearanceChoices(QString())}, 520);
+});
+LORVANE_GALLERY_STATE("controls/appearance-system-and-light", [](const Context&) {
+    return column({new AppearanceChoices(QStringLiteral("system")), new AppearanceChoices(QStringLiteral("light"))},
+                  520);
 });
 
 } // namespace lorvane::gallery

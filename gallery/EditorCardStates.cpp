@@ -123,6 +123,36 @@ LORVANE_GALLERY_STATE("editorcard/lists", [](const Context&) {
         .card;
 });
 
+// Headings, a list and a link, as a result or an imported document brings them.
+LORVANE_GALLERY_STATE("editorcard/formatted", [](const Context&) {
+    return card([](AppState& state) {
+               const auto block = [](const char* type, std::vector<RichRun> runs) {
+                   RichBlock made(std::move(runs));
+                   made.type = QString::fromUtf8(type);
+                   return made;
+               };
+               RichRun link(QStringLiteral("the shared notes"));
+               link.link = QStringLiteral("https://lorvane.example/notes");
+               RichRun bold(QStringLiteral("Thursday"));
+               bold.bold = true;
+               RichBlock item = block("li", {RichRun(QStringLiteral("Agree on the winter opening hours"))});
+               item.list = QStringLiteral("ul");
+               RichBlock second = block("li", {RichRun(QStringLiteral("Ask visitors before the vote"))});
+               second.list = QStringLiteral("ul");
+               state.setInput(RichDocument(
+                   {block("h1", {RichRun(QStringLiteral("Committee notes"))}),
+                    block("p", {RichRun(QStringLiteral("The committee met on ")), bold,
+                                RichRun(QStringLiteral(". Minutes are in ")), link, RichRun(QStringLiteral("."))}),
+                    block("h2", {RichRun(QStringLiteral("Decisions"))}), item, second}));
+           })
+        .card;
+});
+
+// Spaces and line breaks only: no placeholder, and Clear can be pressed.
+LORVANE_GALLERY_STATE("editorcard/spaces-only", [](const Context&) {
+    return card([](AppState& state) { state.setInput(RichDocument::fromText(QStringLiteral("   \n   "))); }).card;
+});
+
 LORVANE_GALLERY_STATE("editorcard/zezurezez-with-text", [](const Context&) {
     return card([](AppState& state) {
                state.setMode(ToolMode::zezurezez);

@@ -66,7 +66,7 @@ QImage capture()
 }
 
 /// The editor column of a signed-in state, as the editor window shows it.
-QWidget* column(const std::function<void(AppState&)>& prepare, bool stillMotion = true)
+QWidget* column(const std::function<void(AppState&)>& prepare, bool stillMotion = true, QSize size = {680, 620})
 {
     // The step list's blur shows only where the desktop does not ask for less motion; the gauges rest either way
     // in a picture taken before the first frame of their sweep.
@@ -79,7 +79,7 @@ QWidget* column(const std::function<void(AppState&)>& prepare, bool stillMotion 
     state->setParent(view);
     view->setReduceTransparency(true);
     EditorColumn::install(*view, *state);
-    view->resize(680, 620);
+    view->resize(size);
     return view;
 }
 
@@ -173,6 +173,39 @@ const int registered = [] {
         s.setError(QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to 1,000 in other languages."));
     });
 
+    // A job that stopped waiting: "Retry" and "Stop process".
+    addScreen(QStringLiteral("ravizezu-waiting-retry"), [](AppState& s) {
+        s.setInput(RichDocument::fromText(kText));
+        s.setPending(jobOf(ToolMode::ravizezu));
+        s.setStatus(QStringLiteral("Waiting for a free slot…"));
+    });
+    // A rewrite of text selected in another application: the replace row under the card.
+    addScreen(QStringLiteral("zezurezez-rewritten-replace-row"), [](AppState& s) {
+        rewritten(s, true);
+        s.setSelectionSource(SelectionSource(7, QStringLiteral("Writer"), kText));
+    });
+    addScreen(QStringLiteral("ravizezu-error-with-assessment"), [](AppState& s) {
+        s.setInput(RichDocument::fromText(kText));
+        JobResult result = resultOf(QStringLiteral("completed"));
+        result.analysis = assessmentOf(0.81);
+        s.setResult(result);
+        s.setError(QStringLiteral("Server unavailable."));
+    });
+    addScreen(QStringLiteral("busy-without-job"), [](AppState& s) {
+        s.setInput(RichDocument::fromText(kText));
+        s.setBusy(true);
+    });
+    addScreen(QStringLiteral("zezurezez-over-word-limit"), [](AppState& s) {
+        s.setMode(ToolMode::zezurezez);
+        QStringList many;
+        for (int i = 0; i < 30; ++i)
+            many << kText;
+        s.setInput(RichDocument::fromText(many.join(QStringLiteral("\n\n"))));
+    });
+    // A 1024 × 768 display at scale 2 is 512 × 384 points; the editor window keeps 16 points from its edges.
+    add(QStringLiteral("editor-screen/ravizezu-text-smallest-screen"), [](const Context&) {
+        return column([](AppState& s) { s.setInput(RichDocument::fromText(kText)); }, true, QSize(480, 352));
+    });
     addScreen(QStringLiteral("capture-review"), [](AppState& s) { s.setCaptureReview(CapturedImage{capture(), {}}); });
     addScreen(QStringLiteral("capture-review-tall"), [](AppState& s) {
         s.setCaptureReview(CapturedImage{capture().transformed(QTransform().rotate(90)), {}});

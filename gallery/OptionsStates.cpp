@@ -8,6 +8,7 @@
 #include "session/state/AppState.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace lorvane::gallery {
@@ -63,7 +64,7 @@ QWidget* button(const Setup& setup)
 }
 
 /// The button with its popover open under it, rendered where the popover stands.
-QWidget* popover(const Setup& setup, bool unfolded)
+QWidget* popover(const Setup& setup, bool unfolded, std::optional<Qt::Key> key = std::nullopt)
 {
     AppState* state = stateFor(setup);
     auto* box = new QWidget;
@@ -74,6 +75,11 @@ QWidget* popover(const Setup& setup, bool unfolded)
     layout->addWidget(options, 0, Qt::AlignLeft);
     options->setPresented(true);
     options->setLanguagesPresented(unfolded);
+    if (key) {
+        // The keyboard moves the focus through the language list, away from the chosen row.
+        QWidget* focused = options->popup()->focusWidget();
+        QTest::keyClick(focused ? focused : options->popup(), *key);
+    }
     auto* picture = new QLabel(box);
     picture->setPixmap(options->popup()->grab());
     options->setPresented(false);
@@ -91,6 +97,9 @@ LORVANE_GALLERY_STATE("options/popover-one-style", [](const Context&) { return p
 LORVANE_GALLERY_STATE("options/popover-styles", [](const Context&) { return popover({2, true, false}, false); });
 LORVANE_GALLERY_STATE("options/popover-translation", [](const Context&) {
     return popover({0, false, true, TranslationLanguage::uk}, true);
+});
+LORVANE_GALLERY_STATE("options/popover-translation-focus-on-other-language", [](const Context&) {
+    return popover({0, false, true, TranslationLanguage::uk}, true, Qt::Key_Up);
 });
 LORVANE_GALLERY_STATE("options/popover-styles-translation-off-list", [](const Context&) {
     return popover({3, true, false, TranslationLanguage::uk}, true);

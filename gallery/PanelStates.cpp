@@ -4,10 +4,11 @@
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "session/storage/Keychain.h"
+#include "views/Motion.h"
+#include "views/editor/EditorColumn.h"
 #include "views/panel/PanelColumn.h"
 #include "views/panel/PanelStrip.h"
-
-#include <QLabel>
+#include "views/toolbar/MainToolbar.h"
 
 #include <memory>
 
@@ -34,34 +35,46 @@ PanelColumn* column(const std::function<void(AppState&)>& prepare, int height, b
     return view;
 }
 
-QWidget* placeholder(const QString& text)
+/// The strip with the real toolbar, as the floating panel shows it.
+QWidget* strip(bool opaque)
 {
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    AppState* made = nullptr;
+    auto* view = panel<PanelStrip>(
+        [&](AppState& state) {
+            state.setAccount(account());
+            made = &state;
+        },
+        opaque);
+    view->setToolbar(new MainToolbar(*made));
+    return view;
+}
+
+/// The column with the real editor screen, as the editor window shows it.
+QWidget* editorColumn(bool opaque, const std::function<void(AppState&)>& prepare = {})
+{
+    Motion::setSystemReduced(true);
+    AppState* made = nullptr;
+    auto* view = column(
+        [&](AppState& state) {
+            state.setAccount(account());
+            if (prepare)
+                prepare(state);
+            made = &state;
+        },
+        620, opaque);
+    EditorColumn::install(*view, *made);
+    return view;
 }
 
 } // namespace
 
-LORVANE_GALLERY_STATE("panel/strip", [](const Context&) {
-    auto* view = panel<PanelStrip>([](AppState&) {});
-    view->setToolbar(placeholder(QStringLiteral("toolbar")));
-    return view;
-});
-LORVANE_GALLERY_STATE("panel/strip-opaque", [](const Context&) {
-    auto* view = panel<PanelStrip>([](AppState&) {}, true);
-    view->setToolbar(placeholder(QStringLiteral("toolbar")));
-    return view;
-});
-LORVANE_GALLERY_STATE("panel/column-editor", [](const Context&) {
-    auto* view = column([](AppState& state) { state.setAccount(account()); }, 620);
-    view->setEditorScreen(placeholder(QStringLiteral("editor screen")));
-    return static_cast<QWidget*>(view);
-});
-LORVANE_GALLERY_STATE("panel/column-editor-opaque", [](const Context&) {
-    auto* view = column([](AppState& state) { state.setAccount(account()); }, 620, true);
-    view->setEditorScreen(placeholder(QStringLiteral("editor screen")));
-    return static_cast<QWidget*>(view);
+LORVANE_GALLERY_STATE("panel/strip", [](const Context&) { return strip(false); });
+LORVANE_GALLERY_STATE("panel/strip-opaque", [](const Context&) { return strip(true); });
+LORVANE_GALLERY_STATE("panel/column-editor", [](const Context&) { return editorColumn(false); });
+LORVANE_GALLERY_STATE("panel/column-editor-opaque", [](const Context&) { return editorColumn(true); });
+// The editor card while it is hidden (the column's glass alone) and halfway through its reveal.
+LORVANE_GALLERY_STATE("panel/column-editor-hidden", [](const Context&) {
+    return editorColumn(true, [](AppState& state) { state.setEditorRevealed(false); });
 });
 LORVANE_GALLERY_STATE("signin/idle", [](const Context&) { return column([](AppState&) {}, 370); });
 LORVANE_GALLERY_STATE("signin/signing-in",
@@ -75,6 +88,14 @@ LORVANE_GALLERY_STATE("signin/no-secret-service", [](const Context&) {
 });
 LORVANE_GALLERY_STATE("signin/keyring-refused", [](const Context&) {
     return column([](AppState& state) { state.setError(Keychain::kKeyringRefused); }, 370);
+});
+LORVANE_GALLERY_STATE("signin/signing-in-after-error", [](const Context&) {
+    return column(
+        [](AppState& state) {
+            state.setError(QStringLiteral("Server unavailable."));
+            state.setBusy(true);
+        },
+        370);
 });
 LORVANE_GALLERY_STATE("signin/opaque", [](const Context&) { return column([](AppState&) {}, 370, true); });
 

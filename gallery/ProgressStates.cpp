@@ -64,8 +64,16 @@ void addInline(const QString& name, std::function<void(AppState&)> setUp)
 
 void addSteps(const QString& name, std::function<void(AppState&)> setUp)
 {
-    add(QStringLiteral("progress/humanization-") + name,
-        [setUp](const Context&) { return framed<HumanizationProgress>(setUp, 400); });
+    add(QStringLiteral("progress/humanization-") + name, [setUp](const Context&) {
+        // The step list always keeps its light colours: it stands on the white page of the editor card, in
+        // the dark scheme too, and is shown on that page here.
+        QWidget* frame = framed<HumanizationProgress>(setUp, 400);
+        frame->setAutoFillBackground(true);
+        QPalette page = frame->palette();
+        page.setColor(QPalette::Window, Qt::white);
+        frame->setPalette(page);
+        return frame;
+    });
 }
 
 void addPopover(const QString& name, std::function<void(AppState&)> setUp)

@@ -185,6 +185,14 @@ LORVANE_GALLERY_STATE("toolbar/ravizezu-pending-stopped", [](const Context&) {
         s.setPending(jobOf(ToolMode::ravizezu));
     });
 });
+// A rewrite that stopped waiting: its job is still pending, nothing runs.
+LORVANE_GALLERY_STATE("toolbar/zezurezez-pending-stopped", [](const Context&) {
+    return panel([](AppState& s) {
+        s.setExpanded(true);
+        s.setMode(ToolMode::zezurezez);
+        s.setPending(jobOf(ToolMode::zezurezez));
+    });
+});
 LORVANE_GALLERY_STATE("toolbar/signed-out",
                       [](const Context&) { return panel([](AppState& s) { s.setAccount(std::nullopt); }); });
 LORVANE_GALLERY_STATE("toolbar/capturing",

@@ -2,9 +2,9 @@
 
 #include "core/Unicode.h"
 #include "text/TextConventions.h"
+#include "text/Typeface.h"
 #include "text/html/HtmlSanitizer.h"
 
-#include <QFontDatabase>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
@@ -20,7 +20,6 @@ namespace lorvane::RichBridge {
 
 namespace {
 
-constexpr qreal kLineSpacing = 4;
 constexpr qint64 kListIndentStep = 24;
 // The space between a list marker and its item's text.
 constexpr qint64 kMarkerGap = 6;
@@ -298,20 +297,13 @@ bool isShownLink(const QString& link)
 
 const QFont& baseFont()
 {
-    static const QFont font = [] {
-        QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        system.setPixelSize(15);
-        return system;
-    }();
+    static const QFont font = Typeface::font(15);
     return font;
 }
 
 QFont headingFont(const QString& type)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(static_cast<int>(24 - 2 * headingLevel(type)));
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return Typeface::font(qreal(24 - 2 * headingLevel(type)), QFont::DemiBold);
 }
 
 QString blockText(const QTextBlock& block)
@@ -396,8 +388,7 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
         qint64 headIndent = indent;
         qint64 firstLineIndent = indent;
 
-        QTextBlockFormat paragraph;
-        paragraph.setLineHeight(kLineSpacing, QTextBlockFormat::LineDistanceHeight);
+        QTextBlockFormat paragraph = Typeface::paragraphFormat();
         if (const auto alignment = alignmentFor(block.align))
             paragraph.setAlignment(*alignment);
 
@@ -476,6 +467,12 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
             }
             cursor.insertText(run.text, format);
         }
+    }
+    if (firstBlock) {
+        // An empty text is where typing starts: it gets the spacing and face of the paragraphs it would
+        // have held, or typed lines stood closer together than the same text restored later.
+        cursor.setBlockFormat(Typeface::paragraphFormat());
+        cursor.setBlockCharFormat(separatorFormat);
     }
     cursor.endEditBlock();
     result->setUndoRedoEnabled(true);

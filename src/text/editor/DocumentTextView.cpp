@@ -1,7 +1,8 @@
 #include "text/editor/DocumentTextView.h"
 
-#include "text/RichBridge.h"
 #include "text/Pasteboard.h"
+#include "text/RichBridge.h"
+#include "text/Typeface.h"
 
 #include <QAbstractUndoItem>
 #include <QContextMenuEvent>
@@ -129,6 +130,9 @@ DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
     // a change of the text. Made here, before anyone watches the text, it is neither an edit to undo nor
     // a change that would drop a result shown for this text.
     applyPageMargins(document());
+    // Typing into a view that was never given a text starts a paragraph like any the bridge makes.
+    QTextCursor start(document());
+    start.setBlockFormat(Typeface::paragraphFormat());
     document()->clearUndoRedoStacks();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentTextView::showVisibleReadingColors);
 }

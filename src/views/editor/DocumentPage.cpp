@@ -1,11 +1,11 @@
 #include "views/editor/DocumentPage.h"
 
+#include "views/ShapeMask.h"
 #include "views/brand/palette/Brand.h"
 
 #include <QChildEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 
 namespace lorvane {
 
@@ -44,6 +44,8 @@ protected:
 DocumentPage::DocumentPage(QWidget* parent) : QWidget(parent)
 {
     m_border = new PageBorder(this);
+    // The page draws its own smoothed corners; what it holds is cut to them, under the border above.
+    ShapeMask::clipChildren(this, kCornerRadius, {m_border});
     // The page is white with dark text in both schemes, whatever surrounds it.
     Brand::pinScheme(this, ColorScheme::light);
 }
@@ -52,14 +54,12 @@ void DocumentPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(pageShape(rect()), Brand::white());
+    painter.fillPath(pageShape(QRectF(rect())), Brand::white());
 }
 
 void DocumentPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The mask cuts the children's corners; the border above smooths the cut edge.
-    setMask(QRegion(pageShape(rect()).toFillPolygon().toPolygon()));
     m_border->setGeometry(rect());
     m_border->raise();
 }

@@ -6,6 +6,7 @@
 #include "session/state/AppState.h"
 #include "views/Accessibility.h"
 #include "views/Motion.h"
+#include "views/ShapeMask.h"
 #include "views/ViewBinding.h"
 #include "views/brand/controls/BrandLabel.h"
 #include "views/brand/controls/BrandSegments.h"
@@ -98,6 +99,22 @@ private:
 
 } // namespace
 
+/// The veil under the step list of a running rewrite: white, mostly opaque, in the card's rounded shape. It draws
+/// its own smoothed corners; a mask would cut them square (and is not honoured under its fade).
+class StepListVeil : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(ShapeMask::rounded(QRectF(rect()), EditorScreen::kCardRadius), Brand::white(kStepListVeil));
+    }
+};
+
 /// The editor card: a white page with rounded corners holding the document editor, and above it the step
 /// list of a running rewrite on its veil. Both layers fill the card; the step list can stand a few points
 /// lower while it comes and goes.
@@ -122,14 +139,7 @@ public:
     QSize minimumSizeHint() const override { return m_editor->minimumSizeHint(); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        place();
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), EditorScreen::kCardRadius, EditorScreen::kCardRadius);
-        // The editor and the step list fill the card to its edges; the mask keeps them inside its corners.
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
+    void resizeEvent(QResizeEvent*) override { place(); }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -332,7 +342,7 @@ QWidget* EditorScreen::buildCard()
     // The editor fades inside one wrapper and blurs inside another: a widget carries one effect at a time.
     m_editorFade = wrapper(QStringLiteral("editorCardContent"), nullptr);
     // The text fades onto the card's white page, as the step list's veil expects beneath it.
-    m_fade = new PageFade(Brand::white(), m_editorFade);
+    m_fade = new PageFade(Brand::white(), kCardRadius, m_editorFade);
     m_fade->setEnabled(false);
     m_editorFade->setGraphicsEffect(m_fade);
     m_editorBlur = wrapper(QStringLiteral("editorCardBlur"), m_editorFade);
@@ -345,12 +355,8 @@ QWidget* EditorScreen::buildCard()
     m_editor->setObjectName(QStringLiteral("editorCardPlace"));
     m_editorBlur->layout()->addWidget(m_editor);
 
-    m_stepList = new QWidget;
+    m_stepList = new StepListVeil;
     m_stepList->setObjectName(QStringLiteral("stepListOverlay"));
-    m_stepList->setAutoFillBackground(true);
-    QPalette veil = m_stepList->palette();
-    veil.setColor(QPalette::Window, Brand::white(kStepListVeil));
-    m_stepList->setPalette(veil);
     m_stepListFade = new QGraphicsOpacityEffect(m_stepList);
     m_stepList->setGraphicsEffect(m_stepListFade);
     auto* padding = new QVBoxLayout(m_stepList);
@@ -360,7 +366,8 @@ QWidget* EditorScreen::buildCard()
     m_stepListBlur->setBlurHints(QGraphicsBlurEffect::QualityHint);
     m_stepListBlur->setEnabled(false);
     steps->setGraphicsEffect(m_stepListBlur);
-    padding->addWidget(steps);
+    // The column stays compact in the middle of the card, as wide as its limit where the card allows.
+    padding->addWidget(steps, 0, Qt::AlignCenter);
     m_stepList->hide();
 
     m_card = new EditorCardFrame(m_editorFade, m_stepList, this);

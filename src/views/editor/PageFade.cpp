@@ -1,5 +1,8 @@
 #include "views/editor/PageFade.h"
 
+#include "views/ShapeMask.h"
+
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -8,7 +11,8 @@
 
 namespace lorvane {
 
-PageFade::PageFade(QColor page, QWidget* widget) : QGraphicsEffect(widget), m_page(page) {}
+PageFade::PageFade(QColor page, qreal radius, QWidget* widget) : QGraphicsEffect(widget), m_page(page), m_radius(radius)
+{}
 
 void PageFade::setOpacity(qreal opacity)
 {
@@ -21,13 +25,10 @@ void PageFade::setOpacity(qreal opacity)
 
 void PageFade::draw(QPainter* painter)
 {
-    // A widget's mask cuts its own painting, not its effect's: the page keeps to the mask by itself.
-    const auto* widget = qobject_cast<const QWidget*>(parent());
-    const QRegion mask = widget ? widget->mask() : QRegion();
+    const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
     painter->save();
-    if (!mask.isEmpty())
-        painter->setClipRegion(mask, Qt::IntersectClip);
-    painter->fillRect(sourceBoundingRect(Qt::LogicalCoordinates), m_page);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(ShapeMask::rounded(box, m_radius), m_page);
     painter->restore();
     if (qFuzzyIsNull(m_opacity))
         return;
@@ -36,15 +37,21 @@ void PageFade::draw(QPainter* painter)
         return;
     }
     // The widget is faded as one picture, so its own layers (a view's ground and its text) do not show
-    // through one another.
+    // through one another; the picture is cut to the page's rounded shape first.
     QPoint offset;
-    const QPixmap picture = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (picture.isNull())
         return;
+    QImage layer = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter cut(&layer);
+        cut.setRenderHint(QPainter::Antialiasing);
+        cut.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        cut.fillPath(ShapeMask::rounded(box.translated(-QPointF(offset)), m_radius), Qt::black);
+    }
     painter->save();
-    painter->setWorldTransform(QTransform());
     painter->setOpacity(painter->opacity() * m_opacity);
-    painter->drawPixmap(offset, picture);
+    painter->drawImage(QPointF(offset), layer);
     painter->restore();
 }
 

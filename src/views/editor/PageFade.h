@@ -16,8 +16,10 @@ class PageFade : public QGraphicsEffect
     Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
 
 public:
-    /// `widget` is the widget the effect is set on, and owns it; the page keeps to the widget's mask.
-    PageFade(QColor page, QWidget* widget);
+    /// `widget` is the widget the effect is set on, and owns it. The page has rounded corners of `radius`, and
+    /// the faded widget is cut to them, smoothed: the picture an effect takes of a widget ignores the masks of
+    /// the widgets inside it.
+    PageFade(QColor page, qreal radius, QWidget* widget);
 
     qreal opacity() const { return m_opacity; }
     /// 0 shows the bare page, 1 the widget as it is.
@@ -28,6 +30,7 @@ protected:
 
 private:
     QColor m_page;
+    qreal m_radius;
     qreal m_opacity = 1;
 };
 

@@ -40,15 +40,16 @@ void OwnStyleRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     paintBackground(painter, rect(), m_active, scheme);
     if (FocusRing::shown(this))
-        FocusRing::paint(painter, rect(), kRadius);
+        FocusRing::paint(painter, rect(), kRadius, Brand::schemeOf(this));
     const QRectF content = QRectF(rect()).adjusted(kPadding, 0, -kPadding, 0);
     paintCheckBox(painter, QRectF(content.left(), content.center().y() - kCheckBox / 2, kCheckBox, kCheckBox), m_active,
                   scheme);
     painter.setFont(font());
     painter.setPen(OptionRow::foreground(m_active, scheme));
-    const QRectF textBox = content.adjusted(kCheckBox + 10, 0, 0, 0);
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, qFloor(textBox.width())));
+    // The spacer after the text keeps at least 8 points free; a title longer than its line (Ukrainian) takes
+    // a second line of the row's height rather than being cut short.
+    const QRectF textBox = content.adjusted(kCheckBox + 10, 0, -8, 0);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
 }
 
 } // namespace lorvane

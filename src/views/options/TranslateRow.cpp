@@ -35,7 +35,7 @@ void TranslateCheck::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (FocusRing::shown(this))
-        FocusRing::paint(painter, rect(), kRadius);
+        FocusRing::paint(painter, rect(), kRadius, Brand::schemeOf(this));
     const QRectF box(QRectF(rect()).center() - QPointF(kCheckBox / 2, kCheckBox / 2), QSizeF(kCheckBox, kCheckBox));
     paintCheckBox(painter, box, m_active, Brand::schemeOf(this));
 }
@@ -74,7 +74,7 @@ void LanguageButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (FocusRing::shown(this))
-        FocusRing::paint(painter, rect(), kRadius);
+        FocusRing::paint(painter, rect(), kRadius, Brand::schemeOf(this));
     const QRectF content = QRectF(rect()).adjusted(0, 0, -12, 0);
     const QRectF chevron(content.right() - kChevron, content.center().y() - kChevron / 2, kChevron, kChevron);
     const QFont headingFont = Brand::font(kFontSize, QFont::Medium);

@@ -145,6 +145,7 @@ HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : Q
 {
     setObjectName(QStringLiteral("humanizationProgress"));
     setMaximumWidth(kMaximumWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     m_title = new BrandLabel(QString(), Brand::font(kTitleSize, QFont::DemiBold), lineInk, this);
     m_title->setObjectName(QStringLiteral("humanizationTitle"));
@@ -192,6 +193,11 @@ HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : Q
     follow(this, [this] {
         refresh();
     }).on(m_state, &AppState::pendingChanged, &AppState::resultChanged, &AppState::statusChanged);
+}
+
+QSize HumanizationProgress::sizeHint() const
+{
+    return {kMaximumWidth, heightForWidth(kMaximumWidth)};
 }
 
 void HumanizationProgress::refresh()

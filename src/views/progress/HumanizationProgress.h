@@ -49,6 +49,10 @@ public:
     /// The steps as drawn now.
     const std::vector<HumanizationStep>& steps() const { return m_steps; }
 
+    /// As wide as its limit (the step rows fill it) and as tall as the column needs at that width: the column
+    /// keeps its spacing wherever it stands, rather than spreading over a larger card.
+    QSize sizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -41,7 +41,9 @@ InlineTaskProgress::InlineTaskProgress(AppState* state, QWidget* parent) : QWidg
     m_hint = new BrandLabel(QString(), Brand::font(kCaptionSize), Brand::mutedInk, this);
     m_hint->setObjectName(QStringLiteral("inlineTaskHint"));
     m_hint->setWordWrap(true);
-    m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The hint stands at the trailing end of the row, but its lines start flush left: right-aligned, a second
+    // line of one word hung under the end of the first.
+    m_hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_hint->setMaximumWidth(kHintMaximumWidth);
 
     auto* texts = new QVBoxLayout;

@@ -15,8 +15,12 @@
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/editor/RichEditor.h"
+#include "text/RichBridge.h"
+#include "text/Typeface.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QTextLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -40,6 +44,38 @@ QTextCharFormat formatAt(const QTextDocument& text, int position)
     cursor.setPosition(position);
     cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
     return cursor.charFormat();
+}
+
+/// How a paragraph of editor text is set: the face its glyphs are drawn in, their size, and how far apart its
+/// lines are.
+struct LineLook
+{
+    QString family;
+    int pixelSize = 0;
+    qreal lineStep = 0;
+
+    bool operator==(const LineLook&) const = default;
+};
+
+LineLook lookOf(const QTextDocument& text, const QTextBlock& block)
+{
+    LineLook look;
+    // Laid out first: a block's lines exist only once the layout reached it.
+    text.documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() > 1)
+        look.lineStep = layout->lineAt(1).position().y() - layout->lineAt(0).position().y();
+    // The face the first word is drawn in: its own font over the text's default one.
+    const QFont font = QTextCursor(block).charFormat().font().resolve(text.defaultFont());
+    look.family = QFontInfo(font).family();
+    look.pixelSize = QFontInfo(font).pixelSize();
+    return look;
+}
+
+char* toString(const LineLook& look)
+{
+    return QTest::toString(
+        QStringLiteral("%1 %2px, lines %3px apart").arg(look.family).arg(look.pixelSize).arg(look.lineStep));
 }
 
 } // namespace
@@ -70,6 +106,8 @@ private Q_SLOTS:
     void pendingJobLocksEverything();
     void openFileCallsTheHook();
     void clearEmptiesTheText();
+    void typedTextLooksLikeRestoredText_data();
+    void typedTextLooksLikeRestoredText();
     void eachToolKeepsItsEditor();
     void faceFadesInWithItsText();
 
@@ -445,6 +483,54 @@ void DocumentEditorTest::openFileCallsTheHook()
     QTest::keyClick(&area, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(opened, 2);
     QCOMPARE(tool(QStringLiteral("openFileButton"))->accessibleName(), QStringLiteral("Open file"));
+}
+
+void DocumentEditorTest::typedTextLooksLikeRestoredText_data()
+{
+    QTest::addColumn<QString>("arrival");
+    QTest::newRow("typed into a new editor") << "new";
+    QTest::newRow("typed after clearing") << "cleared";
+    QTest::newRow("typed as a new paragraph") << "paragraph";
+    QTest::newRow("restored") << "restored";
+}
+
+// One text, one look, whichever way it arrived: typed text was set in the desktop's face with lines 18 pixels
+// apart, while the same text restored after a restart (or returned as a result) took the program's face
+// with 4 pixels more between its lines.
+void DocumentEditorTest::typedTextLooksLikeRestoredText()
+{
+    QFETCH(QString, arrival);
+    // Long enough to wrap in the editor, so the distance between its lines shows.
+    const QString words = QStringLiteral("Plain words that run on for long enough to take more than one line of "
+                                         "the page, wherever they came from");
+    if (arrival == QLatin1String("restored"))
+        m_state->setInput(RichDocument::fromText(words));
+    else if (arrival != QLatin1String("new"))
+        m_state->setInput(RichDocument::fromText(QStringLiteral("Earlier text")));
+    editor();
+    DocumentTextView* view = m_editor->currentEditor()->textView();
+    if (arrival == QLatin1String("cleared")) {
+        QTest::mouseClick(tool(QStringLiteral("clearButton")), Qt::LeftButton);
+        QCOMPARE(inputText(*m_state), QString());
+    } else if (arrival == QLatin1String("paragraph")) {
+        view->setFocus();
+        view->moveCursor(QTextCursor::End);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    if (arrival != QLatin1String("restored"))
+        type(words);
+
+    const QTextBlock block = view->document()->lastBlock();
+    QCOMPARE(block.text(), words);
+
+    const std::unique_ptr<QTextDocument> reference = RichBridge::attributed(RichDocument::fromText(words));
+    reference->setTextWidth(view->document()->textWidth());
+    const LineLook expected = lookOf(*reference, reference->firstBlock());
+    QCOMPARE(expected.family, QFontInfo(Typeface::font(15)).family());
+    QCOMPARE(expected.pixelSize, 15);
+    // The paragraph's lines carry the spacing beyond the face's own line height.
+    QVERIFY(expected.lineStep >= QFontMetricsF(Typeface::font(15)).height() + Typeface::kLineSpacing - 0.5);
+    QCOMPARE(lookOf(*view->document(), block), expected);
 }
 
 void DocumentEditorTest::clearEmptiesTheText()

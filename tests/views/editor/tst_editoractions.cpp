@@ -1,6 +1,7 @@
 // The editor's action row: its rules as a table over readings of the state, then the widget over a real
 // application state (no service is reached: nothing here starts a job), and the export menu.
 #include "views/editor/EditorActions.h"
+#include "views/brand/controls/FocusRing.h"
 #include "views/editor/ExportButton.h"
 #include "views/editor/StatusLabel.h"
 #include "views/editor/SymbolActionButton.h"
@@ -48,12 +49,12 @@ QString words(int count)
     return list.join(QLatin1Char(' '));
 }
 
-/// Whether the control's left edge, half way down, is painted in the accent colour of the focus ring.
+/// Whether the control's left edge, half way down, is painted in the focus ring's colour of its scheme.
 bool ringOnEdge(QWidget* control)
 {
     const QImage image = control->grab().toImage();
     const QColor edge = image.pixelColor(1, image.height() / 2);
-    const QColor accent = Brand::cobalt();
+    const QColor accent = FocusRing::colour(Brand::schemeOf(control));
     return std::abs(edge.red() - accent.red()) <= 8 && std::abs(edge.green() - accent.green()) <= 8 &&
            std::abs(edge.blue() - accent.blue()) <= 8;
 }

@@ -550,6 +550,109 @@ private Q_SLOTS:
         Brand::setApplicationScheme(ColorScheme::light);
     }
 
+    // The step list is a compact column in the middle of the card, spaced as it is on its own: spread over
+    // the card, its title stood 103 points above the first step and its bar 75 above the hint.
+    void theStepListStaysCompact_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("editor window") << QSize(640, 580);
+        QTest::newRow("taller window") << QSize(680, 900);
+    }
+
+    void theStepListStaysCompact()
+    {
+        QFETCH(QSize, size);
+        state().choose(ToolMode::zezurezez);
+        state().setInput(RichDocument::fromText(words(80)));
+        EditorScreen screen(state());
+        screen.setEditorCard(new DocumentEditor(state()));
+        screen.resize(size);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        PendingJob job = jobOf(ToolMode::zezurezez);
+        job.id = QStringLiteral("job-1");
+        state().setPending(job);
+        JobResult running = resultOf(QStringLiteral("running"));
+        running.progress = 40;
+        state().setResult(running);
+        state().setStatus(QStringLiteral("Waiting for a free slot…"));
+        state().setBusy(true);
+        QTRY_COMPARE(screen.stepListProgress(), 1.0);
+
+        const auto box = [&](const char* name) {
+            const auto* widget = screen.findChild<QWidget*>(QString::fromLatin1(name));
+            return widget && widget->isVisible() ? QRect(widget->mapTo(&screen, QPoint(0, 0)), widget->size())
+                                                 : QRect();
+        };
+        const QRect status = box("humanizationStatus");
+        const QRect first = box("humanizationStep0");
+        const QRect second = box("humanizationStep1");
+        const QRect bar = box("humanizationProgressBar");
+        const QRect hint = box("humanizationHint");
+        QVERIFY(!status.isNull() && !first.isNull() && !bar.isNull() && !hint.isNull());
+        QCOMPARE(first.top() - status.bottom() - 1, 20);
+        QCOMPARE(second.top() - first.bottom() - 1, 17);
+        QCOMPARE(hint.top() - bar.bottom() - 1, 20);
+        // Centred in the card: as much room above the column as below it, give or take a pixel.
+        const QRect card = box("editorCard");
+        const QRect column = box("humanizationProgress");
+        QVERIFY(qAbs((column.top() - card.top()) - (card.bottom() - column.bottom())) <= 1);
+    }
+
+    void theCardsCornersAreRound_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("light, editing") << ColorScheme::light << false;
+        QTest::newRow("dark, editing") << ColorScheme::dark << false;
+        QTest::newRow("dark, rewrite running") << ColorScheme::dark << true;
+    }
+
+    // The white page keeps the card's 12-point corners whatever lies over it (format bar, veil, blurred text):
+    // nothing square shows outside the arc, and the arc itself is the page's.
+    void theCardsCornersAreRound()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(bool, running);
+        Brand::setApplicationScheme(scheme);
+        Motion::setSystemReduced(false);
+        state().choose(ToolMode::zezurezez);
+        state().setInput(RichDocument::fromText(words(80)));
+        EditorScreen screen(state());
+        Brand::pinScheme(&screen, scheme);
+        screen.setEditorCard(new DocumentEditor(state()));
+        screen.resize(640, 580);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        if (running) {
+            state().setPending(jobOf(ToolMode::zezurezez));
+            state().setBusy(true);
+            QTRY_COMPARE(screen.stepListProgress(), 1.0);
+        }
+        QImage picture(screen.size(), QImage::Format_ARGB32_Premultiplied);
+        const QColor ground = Brand::windowBackground(scheme);
+        picture.fill(ground);
+        screen.render(&picture, {}, {}, QWidget::DrawChildren);
+        const QWidget* card = screen.findChild<QWidget*>(QStringLiteral("editorCard"));
+        const QRect box(card->mapTo(&screen, QPoint(0, 0)), card->size());
+        const int r = EditorScreen::kCardRadius;
+        // Along the diagonal of each corner: the arc crosses it r·(1 − 1/√2) ≈ 3.5 pixels in.
+        const QList<QPair<QPoint, QPoint>> corners{{box.topLeft(), {1, 1}},
+                                                   {box.topRight(), {-1, 1}},
+                                                   {box.bottomLeft(), {1, -1}},
+                                                   {box.bottomRight(), {-1, -1}}};
+        for (const auto& [corner, inwards] : corners) {
+            const QRgb outside = picture.pixel(corner + inwards * 1);
+            QVERIFY2(
+                qAbs(qGray(outside) - qGray(ground.rgb())) <= 8,
+                qPrintable(QStringLiteral("corner %1,%2 is %3").arg(corner.x()).arg(corner.y()).arg(qGray(outside))));
+            const QRgb inside = picture.pixel(corner + inwards * (r / 2));
+            QVERIFY2(qGray(inside) >= 235, qPrintable(QStringLiteral("inside %1").arg(qGray(inside))));
+        }
+        Motion::setSystemReduced(true);
+        Brand::setApplicationScheme(ColorScheme::light);
+    }
+
     void textsFollowTheInterfaceLanguage()
     {
         state().setInput(RichDocument::fromText(QStringLiteral("Short.")));

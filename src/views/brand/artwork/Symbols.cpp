@@ -239,12 +239,20 @@ const QHash<QString, std::function<Glyph()>>& glyphs()
          }},
         {QStringLiteral("circle.dashed"),
          [] {
+             // Filled dashes with square ends: stroked arcs with round caps closed their gaps at small
+             // sizes, and the circle read as solid.
              QPainterPath p;
-             for (int i = 0; i < 8; ++i) {
-                 p.arcMoveTo(QRectF(3, 3, 18, 18), i * 45 + 8);
-                 p.arcTo(QRectF(3, 3, 18, 18), i * 45 + 8, 29);
+             const QRectF outer(2.2, 2.2, 19.6, 19.6);
+             const QRectF inner(3.8, 3.8, 16.4, 16.4);
+             for (int i = 0; i < 10; ++i) {
+                 const qreal start = i * 36 + 9;
+                 const qreal sweep = 20;
+                 p.arcMoveTo(outer, start);
+                 p.arcTo(outer, start, sweep);
+                 p.arcTo(inner, start + sweep, -sweep);
+                 p.closeSubpath();
              }
-             return Glyph{p, {}};
+             return Glyph{{}, p};
          }},
         {QStringLiteral("gearshape"),
          [] {

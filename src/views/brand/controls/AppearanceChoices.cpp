@@ -158,7 +158,7 @@ void AppearanceCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(selected ? Brand::ink(scheme) : Brand::withOpacity(Brand::lineInk(scheme), 0.12), border));
     painter.drawPath(card);
     if (FocusRing::shown(this))
-        FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2);
+        FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2, Brand::schemeOf(this));
 
     const QRectF content = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
     paintMiniature(painter, QRectF(content.left(), content.top(), content.width(), kMiniatureHeight), m_value);

@@ -89,7 +89,7 @@ void BrandSwitch::paintEvent(QPaintEvent*)
     capsule.addRoundedRect(track, track.height() / 2, track.height() / 2);
     painter.fillPath(capsule, shown.track);
     if (FocusRing::shown(this))
-        FocusRing::paint(painter, track.adjusted(-3, -3, 3, 3), track.height() / 2 + 3);
+        FocusRing::paint(painter, track.adjusted(-3, -3, 3, 3), track.height() / 2 + 3, Brand::schemeOf(this));
     const QRectF knobRect = knob(track, on);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shown.knob);

@@ -1,6 +1,6 @@
 #include "views/brand/controls/FocusRing.h"
 
-#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/ColourPairs.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -56,20 +56,29 @@ bool shown(const QWidget* widget)
     return widget->hasFocus() && widget->property(kFromKeyboard).toBool();
 }
 
-void paint(QPainter& painter, const QRectF& rect, qreal radius)
+QColor colour(ColorScheme scheme)
+{
+    // A lighter cobalt, the same in both schemes: cobalt itself reached only 2.0–2.4:1 on the dark surfaces and
+    // 2.1:1 inside the ink-filled primary button of the light scheme. This one stands out at 3.5:1 or more from
+    // the surfaces of both schemes and from the primary buttons the ring is drawn inside.
+    Q_UNUSED(scheme);
+    return Brand::rgb(0.36, 0.46, 0.96);
+}
+
+void paint(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme)
 {
     QPainterPath ring;
     ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), std::max<qreal>(radius - 1, 0), std::max<qreal>(radius - 1, 0));
     painter.save();
     painter.setOpacity(1.0);
-    painter.strokePath(ring, QPen(Brand::cobalt(), 2));
+    painter.strokePath(ring, QPen(colour(scheme), 2));
     painter.restore();
 }
 
 void paintIfShown(QPainter& painter, const QWidget* widget, qreal radius)
 {
     if (shown(widget))
-        paint(painter, widget->rect(), radius);
+        paint(painter, widget->rect(), radius, Brand::schemeOf(widget));
 }
 
 } // namespace lorvane::FocusRing

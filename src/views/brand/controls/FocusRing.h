@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/brand/palette/Brand.h"
+
 #include <QRectF>
 
 class QPainter;
@@ -17,8 +19,11 @@ void follow(QWidget* widget);
 /// focus came from the keyboard, as desktop controls do; never after a click.
 bool shown(const QWidget* widget);
 
-/// The focus indication: a ring in the accent colour just inside `rect`.
-void paint(QPainter& painter, const QRectF& rect, qreal radius);
+/// The ring's colour, which stands out from the surfaces of the scheme and from the fills of its controls.
+QColor colour(ColorScheme scheme);
+
+/// The focus indication: a ring in the scheme's ring colour just inside `rect`.
+void paint(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme);
 
 /// Paints the ring along the inside of a control's rounded shape when `shown(widget)`.
 void paintIfShown(QPainter& painter, const QWidget* widget, qreal radius);

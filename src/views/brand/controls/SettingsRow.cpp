@@ -33,6 +33,10 @@ SettingsRow::SettingsRow(const QString& titleKey, std::optional<QString> detailK
         m_detail->setWordWrap(true);
         texts->addWidget(m_detail);
     }
+    // The texts keep their 5-point gap and stand centred beside a taller control: without the stretches
+    // around them, the stack spread the row's spare height into the gap.
+    texts->insertStretch(0, 1);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     // The flexible gap is at least 8 wide (with the row's spacing on both sides); the texts' stretch takes
     // what is left, so the control stays at the right edge.

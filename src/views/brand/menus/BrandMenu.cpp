@@ -46,6 +46,23 @@ constexpr int kListMinimumWidth = 190;
 /// A choice of the list: semibold while chosen, regular otherwise, on the ink's highlight.
 const ChoiceRowStyle kMenuRow{11, 9, std::nullopt, QFont::Normal, QFont::DemiBold, 0.1, 12, 12};
 
+/// The drop-down arrow at the weight of a 9-point bold symbol: a hairline chevron in muted ink was too faint
+/// to see at a glance.
+void drawChevron(QPainter& painter, QPointF centre, const QColor& colour)
+{
+    constexpr qreal kHalfWidth = 3.6;
+    constexpr qreal kHalfHeight = 1.9;
+    constexpr qreal kStroke = 1.8;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF points[] = {centre + QPointF(-kHalfWidth, -kHalfHeight), centre + QPointF(0, kHalfHeight),
+                              centre + QPointF(kHalfWidth, -kHalfHeight)};
+    painter.drawPolyline(points, 3);
+    painter.restore();
+}
+
 } // namespace
 
 /// The heading of a list: small semibold text in muted ink.
@@ -221,7 +238,7 @@ void BrandMenuButton::setTitle(const QString& title)
     m_title = title;
     setAccessibleName(title);
     updateAccessibility();
-    updateGeometry();
+    keepIdealSize();
     update();
     if (m_list)
         m_list->rebuild();
@@ -232,7 +249,7 @@ void BrandMenuButton::setEntries(const QStringList& titles, int selected)
     m_entries = titles;
     m_selected = selected;
     updateAccessibility();
-    updateGeometry();
+    keepIdealSize();
     update();
     if (m_list) {
         const int focused = m_list->focused();
@@ -314,9 +331,20 @@ QSize BrandMenuButton::sizeHint() const
     return {qCeil(width + 2 * kButtonHorizontalPadding), qCeil(height + 2 * kButtonVerticalPadding)};
 }
 
+void BrandMenuButton::keepIdealSize()
+{
+    // The button keeps its ideal size, one line, wherever it stands: a layout short of room squeezes widgets
+    // below their size hints, and the label was cut short with room to spare beside it. A minimum size is
+    // the one limit a layout cannot take away.
+    setMinimumSize(sizeHint());
+    updateGeometry();
+}
+
 void BrandMenuButton::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        keepIdealSize();
     if (event->type() == QEvent::EnabledChange && !isEnabled())
         closeList();
 }
@@ -337,7 +365,7 @@ void BrandMenuButton::paintEvent(QPaintEvent*)
     painter.setPen(QPen(border, 1));
     painter.drawPath(shape);
     if (FocusRing::shown(this) && !isOpen())
-        FocusRing::paint(painter, rect(), kButtonRadius);
+        FocusRing::paint(painter, rect(), kButtonRadius, Brand::schemeOf(this));
 
     const QRectF content = QRectF(rect()).adjusted(kButtonHorizontalPadding, kButtonVerticalPadding,
                                                    -kButtonHorizontalPadding, -kButtonVerticalPadding);
@@ -354,7 +382,7 @@ void BrandMenuButton::paintEvent(QPaintEvent*)
     painter.setPen(foreground);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font()).elidedText(displayedText(), Qt::ElideRight, qCeil(textBox.width())));
-    Symbols::draw(painter, QStringLiteral("chevron.down"), chevron, Brand::mutedInk(scheme));
+    drawChevron(painter, chevron.center(), Brand::mutedInk(scheme));
 }
 
 } // namespace lorvane

@@ -82,6 +82,7 @@ private:
     friend class BrandMenuList;
     void choose(int index);
     void updateAccessibility();
+    void keepIdealSize();
 
     QString m_title;
     std::optional<QString> m_symbol;

@@ -1,7 +1,11 @@
 #include "views/brand/menus/BrandPopup.h"
 
 #include "views/Accessibility.h"
+#include "views/ShapeMask.h"
 #include "views/brand/palette/ColourPairs.h"
+
+#include "platform/Appearance.h"
+#include "platform/Platform.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,6 +14,8 @@
 #include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lorvane {
 
@@ -29,6 +35,12 @@ QRect availableScreenArea(const QWidget* widget)
 BrandPopup::BrandPopup(QWidget* anchor)
     : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_anchor(anchor)
 {
+    // Without an appearance to ask (a control tried on its own) the popup takes the shape that works everywhere.
+    const auto appearance = Platform::current().appearance;
+    m_translucent = appearance && !appearance->reduceTransparency();
+    // Decided before the window exists: the attribute picks the window's visual when it is created.
+    if (m_translucent)
+        setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -56,18 +68,126 @@ void BrandPopup::open(PopupPlacement::Edge preferred)
 
 void BrandPopup::refit()
 {
+    showEdge(m_preferred);
     // Layouts settle at the next turn of the event loop; the size is needed now, inside out.
     if (m_content && m_content->layout())
         m_content->layout()->activate();
     layout()->activate();
     adjustSize();
-    if (!m_anchor)
+    if (!m_anchor) {
+        updateMask();
         return;
+    }
     const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    // The arrow bridges most of the gap to the anchor; its tip stops a point short of it.
     const auto placement =
-        PopupPlacement::place(anchorRect, size(), availableScreenArea(m_anchor), m_preferred, PopupPlacement::kGap);
+        PopupPlacement::place(anchorRect, size(), availableScreenArea(m_anchor), m_preferred, kArrowGap);
+    if (placement.edge != m_preferred) {
+        // The opposite side: the arrow moves to the other edge, the size stays.
+        showEdge(placement.edge);
+        layout()->activate();
+    }
     m_edge = placement.edge;
     move(placement.topLeft);
+    // The arrow points at the anchor's middle, as far as the rounded corners let it.
+    const QPointF towards = QRectF(anchorRect).center() - QPointF(placement.topLeft);
+    const bool across = m_edge == PopupPlacement::Edge::below || m_edge == PopupPlacement::Edge::above;
+    const qreal length = across ? width() : height();
+    const qreal lowest = kCornerRadius + kArrowWidth / 2;
+    m_arrowAt =
+        length < 2 * lowest ? length / 2 : std::clamp(across ? towards.x() : towards.y(), lowest, length - lowest);
+    updateMask();
+    update();
+}
+
+void BrandPopup::showEdge(PopupPlacement::Edge edge)
+{
+    m_edge = edge;
+    switch (edge) {
+    case PopupPlacement::Edge::below:
+        layout()->setContentsMargins(0, kArrowHeight, 0, 0);
+        break;
+    case PopupPlacement::Edge::above:
+        layout()->setContentsMargins(0, 0, 0, kArrowHeight);
+        break;
+    case PopupPlacement::Edge::right:
+        layout()->setContentsMargins(kArrowHeight, 0, 0, 0);
+        break;
+    case PopupPlacement::Edge::left:
+        layout()->setContentsMargins(0, 0, kArrowHeight, 0);
+        break;
+    }
+}
+
+QRectF BrandPopup::card() const
+{
+    const QRectF box(rect());
+    switch (m_edge) {
+    case PopupPlacement::Edge::below:
+        return box.adjusted(0, kArrowHeight, 0, 0);
+    case PopupPlacement::Edge::above:
+        return box.adjusted(0, 0, 0, -kArrowHeight);
+    case PopupPlacement::Edge::right:
+        return box.adjusted(kArrowHeight, 0, 0, 0);
+    case PopupPlacement::Edge::left:
+        return box.adjusted(0, 0, -kArrowHeight, 0);
+    }
+    return box;
+}
+
+namespace {
+
+/// The card and its arrow, drawn `inset` inside the outline (half a pixel for a hairline along the edge).
+QPainterPath outline(const QRectF& card, PopupPlacement::Edge edge, qreal arrowAt, qreal inset)
+{
+    const qreal radius = BrandPopup::kCornerRadius - inset;
+    const QRectF body = card.adjusted(inset, inset, -inset, -inset);
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    const qreal half = BrandPopup::kArrowWidth / 2 - inset;
+    const qreal height = BrandPopup::kArrowHeight;
+    // The base reaches a pixel into the card, so the two shapes join without a seam.
+    QPolygonF arrow;
+    switch (edge) {
+    case PopupPlacement::Edge::below:
+        arrow << QPointF(arrowAt - half, body.top() + 1) << QPointF(arrowAt, body.top() - height)
+              << QPointF(arrowAt + half, body.top() + 1);
+        break;
+    case PopupPlacement::Edge::above:
+        arrow << QPointF(arrowAt - half, body.bottom() - 1) << QPointF(arrowAt, body.bottom() + height)
+              << QPointF(arrowAt + half, body.bottom() - 1);
+        break;
+    case PopupPlacement::Edge::right:
+        arrow << QPointF(body.left() + 1, arrowAt - half) << QPointF(body.left() - height, arrowAt)
+              << QPointF(body.left() + 1, arrowAt + half);
+        break;
+    case PopupPlacement::Edge::left:
+        arrow << QPointF(body.right() - 1, arrowAt - half) << QPointF(body.right() + height, arrowAt)
+              << QPointF(body.right() - 1, arrowAt + half);
+        break;
+    }
+    QPainterPath tip;
+    tip.addPolygon(arrow);
+    tip.closeSubpath();
+    return path.united(tip);
+}
+
+} // namespace
+
+QPainterPath BrandPopup::shape() const
+{
+    return outline(card(), m_edge, m_arrowAt, 0);
+}
+
+void BrandPopup::updateMask()
+{
+    if (m_translucent) {
+        clearMask();
+        return;
+    }
+    const QRegion region = ShapeMask::region(shape(), size());
+    if (!region.isEmpty())
+        setMask(region);
 }
 
 void BrandPopup::paintEvent(QPaintEvent*)
@@ -75,13 +195,19 @@ void BrandPopup::paintEvent(QPaintEvent*)
     const ColorScheme scheme = Brand::schemeOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The window is opaque (no compositor is needed): the fill covers it all and the mask cuts the corners,
-    // the hairline smooths the cut edge.
-    painter.fillRect(rect(), Brand::cardFill(scheme));
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
+    if (m_translucent) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.fillPath(shape(), Brand::cardFill(scheme));
+    } else {
+        // Opaque: the mask keeps the pixels inside the shape, and those the smoothed edge would only partly
+        // cover are filled whole, so no fringe of another colour runs along the cut.
+        painter.fillRect(rect(), Brand::cardFill(scheme));
+    }
     painter.setPen(QPen(Brand::withOpacity(Brand::lineInk(scheme), 0.16), 1));
-    painter.drawPath(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline(card(), m_edge, m_arrowAt, 0.5));
 }
 
 void BrandPopup::keyPressEvent(QKeyEvent* event)
@@ -117,9 +243,7 @@ void BrandPopup::hideEvent(QHideEvent* event)
 void BrandPopup::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    updateMask();
 }
 
 } // namespace lorvane

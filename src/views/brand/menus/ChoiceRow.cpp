@@ -54,7 +54,7 @@ void ChoiceRow::paintEvent(QPaintEvent*)
         painter.fillPath(shape, Brand::withOpacity(foreground, m_style.highlight));
     }
     if (m_focusShown)
-        FocusRing::paint(painter, box, kRadius);
+        FocusRing::paint(painter, box, kRadius, Brand::schemeOf(this));
 
     const QRectF content = box.adjusted(m_style.horizontalPadding, m_style.verticalPadding, -m_style.horizontalPadding,
                                         -m_style.verticalPadding);

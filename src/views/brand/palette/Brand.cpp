@@ -1,6 +1,7 @@
 #include "views/brand/palette/Brand.h"
 
-#include <QFontDatabase>
+#include "text/Typeface.h"
+
 #include <QWidget>
 
 namespace lorvane::Brand {
@@ -47,7 +48,9 @@ QColor notice()
 
 QColor red(ColorScheme scheme)
 {
-    return pick(scheme, rgb(1.0, 0.231, 0.188), rgb(1.0, 0.271, 0.227));
+    // Deep enough to read as text on the light surfaces and light enough on the dark ones (4.5:1 on either);
+    // the brighter signal red of other desktops reached only 3.3:1 on the light window.
+    return pick(scheme, rgb(0.8, 0.16, 0.13), rgb(1.0, 0.45, 0.42));
 }
 
 QColor pick(ColorScheme scheme, const QColor& light, const QColor& dark)
@@ -57,20 +60,7 @@ QColor pick(ColorScheme scheme, const QColor& light, const QColor& dark)
 
 QFont font(qreal pixelSize, QFont::Weight weight)
 {
-    static const QStringList families = [] {
-        QStringList found;
-        if (QFontDatabase::hasFamily(QStringLiteral("Inter")))
-            found << QStringLiteral("Inter");
-        found << QStringLiteral("sans-serif");
-        return found;
-    }();
-    QFont face;
-    face.setFamilies(families);
-    face.setStyleHint(QFont::SansSerif);
-    // Qt's pixel sizes are whole numbers; the designs' half points round to the nearer one.
-    face.setPixelSize(qMax(1, qRound(pixelSize)));
-    face.setWeight(weight);
-    return face;
+    return Typeface::font(pixelSize, weight);
 }
 
 ColorScheme applicationScheme()

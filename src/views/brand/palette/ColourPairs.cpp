@@ -29,7 +29,8 @@ QColor windowBackground(ColorScheme scheme)
 
 QColor successGreen(ColorScheme scheme)
 {
-    return pick(scheme, rgb(0.204, 0.78, 0.349), rgb(0.188, 0.82, 0.345));
+    // The light scheme's green is deep enough for a mark on white (3:1); a brighter one faded into the page.
+    return pick(scheme, rgb(0.15, 0.6, 0.28), rgb(0.188, 0.82, 0.345));
 }
 
 QColor withOpacity(QColor colour, double opacity)

@@ -9,6 +9,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,6 +81,9 @@ private Q_SLOTS:
     void shownSelection();
     void wholeTextFitsItsSize_data();
     void wholeTextFitsItsSize();
+    void keepsItsWidthInACrowdedRow_data();
+    void keepsItsWidthInACrowdedRow();
+    void listIsRoundWithAnArrowAtTheButton();
     void disabledMenuDoesNotOpen();
     void choicesChangingWhileOpen();
 
@@ -293,6 +298,74 @@ void BrandMenuTest::wholeTextFitsItsSize()
     // whose smoothing varies with its length.
     const QRect textPart(4, 4, fitted.width() - 36, fitted.height() - 8);
     QCOMPARE(fitted.grab(textPart).toImage(), wide.grab(textPart).toImage());
+}
+
+void BrandMenuTest::keepsItsWidthInACrowdedRow_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("symbol");
+    QTest::newRow("english title") << "Appearance" << false;
+    QTest::newRow("ukrainian choice") << "Визначати автоматично" << true;
+    QTest::newRow("ukrainian theme") << "Темна" << false;
+    QTest::newRow("german choice") << "Automatisch erkennen" << true;
+}
+
+// A row with less room than its contents want squeezes its widgets below their size hints; the drop-down
+// keeps its ideal width there (and its text whole), and the neighbour that can wrap gives way.
+void BrandMenuTest::keepsItsWidthInACrowdedRow()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, symbol);
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* neighbour = new QLabel(QStringLiteral("A long explanation beside the menu that would rather stay on one "
+                                                "line if it could"),
+                                 &row);
+    layout->addWidget(neighbour, 1);
+    const std::optional<QString> mark = symbol ? std::optional(QStringLiteral("globe")) : std::nullopt;
+    auto* menu = new BrandMenu<QString>(QStringLiteral("Setting"), QStringLiteral("x"),
+                                        {{QStringLiteral("x"), shown, std::nullopt}}, mark, &row);
+    layout->addWidget(menu);
+    row.resize(menu->sizeHint().width() / 2, 60);
+    row.show();
+    layout->activate();
+    const QFontMetrics metrics(menu->font());
+    QVERIFY2(menu->width() >= menu->sizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(menu->width()).arg(menu->sizeHint().width())));
+    // The label's own ideal width fits between the padding, the symbol and the arrow.
+    const int around = 2 * 12 + 8 + 10 + (symbol ? 16 + 8 : 0);
+    QVERIFY(menu->width() - around >= metrics.horizontalAdvance(shown));
+}
+
+// Without a compositor the list's window is cut to its drawn shape: round corners, nothing square beyond them,
+// and an arrow above the card that points at the middle of the button.
+void BrandMenuTest::listIsRoundWithAnArrowAtTheButton()
+{
+    QWidget window;
+    window.resize(400, 300);
+    BrandMenu<QString> menu(QStringLiteral("Setting"), QStringLiteral("a"), threeChoices(), std::nullopt, &window);
+    menu.move(150, 40);
+    menu.resize(menu.sizeHint());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    menu.openList();
+    BrandPopup* popup = menu.popup();
+    QVERIFY(popup);
+    QCOMPARE(popup->edge(), PopupPlacement::Edge::below);
+    const QRegion mask = popup->mask();
+    const QRect card = popup->card().toRect();
+    QVERIFY(mask.contains(card.center()));
+    for (const QPoint corner : {card.topLeft(), card.topRight(), card.bottomLeft(), card.bottomRight()})
+        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+    // Nothing of the window shows above the card but the arrow.
+    QVERIFY(!mask.contains(QPoint(card.left() + BrandPopup::kCornerRadius, card.top() - 2)));
+    const int middle = menu.mapToGlobal(QPoint(menu.width() / 2, 0)).x() - popup->x();
+    QVERIFY(mask.contains(QPoint(middle, card.top() - 2)));
+    QVERIFY(!mask.contains(QPoint(middle + int(BrandPopup::kArrowWidth), card.top() - 2)));
+    // The tip stands just short of the button.
+    const int gap = popup->y() - menu.mapToGlobal(QPoint(0, menu.height())).y();
+    QVERIFY(gap >= 0 && gap <= PopupPlacement::kGap);
+    menu.closeList();
 }
 
 void BrandMenuTest::disabledMenuDoesNotOpen()
