@@ -15,6 +15,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 entry="$prefix/share/applications/app.lorvane.desktop.desktop"
 [ -x "$prefix/bin/lorvane" ] || fail "no program at bin/lorvane"
+# The program loads its recogniser from beside its own folder when text is first recognised.
+[ -f "$prefix/lib/lorvane/liblorvane_recognizer.so" ] || fail "no recogniser module at lib/lorvane"
 if [ ! -f "$entry" ]; then
     fail "no desktop entry at share/applications"
 else
