@@ -35,6 +35,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -191,6 +192,8 @@ long residentKilobytes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    // Work still running on the workers (the history's search index) holds memory it is about to give back.
+    QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -362,9 +365,14 @@ int soak(int argc, char** argv, int jobs)
             state.settingsClick();
         }
         QCoreApplication::processEvents();
-        if (job == 100) {
-            firstHundredMs = clock.elapsed();
-            afterFirstHundred = residentKilobytes();
+        if (job % 100 == 0) {
+            const long resident = residentKilobytes();
+            std::printf("after %4d jobs: resident %.1f MB\n", job, resident / 1024.0);
+            std::fflush(stdout);
+            if (job == 100) {
+                firstHundredMs = clock.elapsed();
+                afterFirstHundred = resident;
+            }
         }
     }
     const long afterAll = residentKilobytes();
