@@ -80,7 +80,7 @@ QWidget* cardInPhase(const UpdatePhase& phase)
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(PopupPlacement::kGap);
     auto* model =
-        new SettingsModel({[] { return true; }, [] { return true; }, std::make_shared<IdleLoginItem>()}, frame);
+        new SettingsModel({[] { return true; }, [] { return true; }, std::make_shared<IdleLoginItem>(), {}}, frame);
     auto* card = new UpdateCard(*state, *model, frame);
     card->setFixedWidth(184);
     card->present(release(), phase);

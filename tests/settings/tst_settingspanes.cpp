@@ -308,13 +308,19 @@ private Q_SLOTS:
         QTRY_VERIFY(signOut->isEnabled());
 
         state().setAccount(std::nullopt);
-        auto* signInButton = window->findChild<QPushButton*>(QStringLiteral("signInButton"));
-        QTRY_VERIFY(signInButton->isVisibleTo(window.get()));
-        QCOMPARE(signInButton->text(), QStringLiteral("Sign in with browser"));
-        QVERIFY(signInButton->isEnabled());
+        // Signing out rebuilds the window's pages, so the button is looked up afresh each time.
+        const auto signInButton = [&] {
+            for (auto* button : window->findChildren<QPushButton*>(QStringLiteral("signInButton")))
+                if (button->isVisibleTo(window.get()))
+                    return button;
+            return static_cast<QPushButton*>(nullptr);
+        };
+        QTRY_VERIFY(signInButton());
+        QCOMPARE(signInButton()->text(), QStringLiteral("Sign in with browser"));
+        QVERIFY(signInButton()->isEnabled());
         state().setBusy(true);
-        QTRY_COMPARE(signInButton->text(), QStringLiteral("Opening browser\u2026"));
-        QVERIFY(!signInButton->isEnabled());
+        QTRY_COMPARE(signInButton()->text(), QStringLiteral("Opening browser\u2026"));
+        QVERIFY(!signInButton()->isEnabled());
     }
 
     // Each row shows the platform's answer; "Check again" asks afresh and, while the answer stays no, says in

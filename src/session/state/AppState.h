@@ -182,9 +182,6 @@ public:
     std::function<void()> willShowEditor;
     std::function<void(const FinishedWork&)> didFinish;
 
-    /// The service client of the signed-in account, for panes that call the service themselves.
-    APIClient& client() const { return *m_client; }
-
     /// Fetches the account again; a null reply signs out without an error text. Never fails; ends, changing
     /// nothing, within the destruction of the state.
     QCoro::Task<void> refreshAccount();
