@@ -35,12 +35,15 @@ class SecondLaunchX11Test : public QObject
     FakeService m_service;
     // Never answers: the update check of the running instance waits until the program ends it.
     UpdateHost m_updateHost;
+    /// The program's own settings, with onboarding already done: these tests are about the panel.
+    QTemporaryDir m_config;
 
     std::unique_ptr<QProcess> launch(const QStringList& arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LORVANE_SERVICE_ORIGIN"), m_service.origin().toString());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         environment.insert(QString::fromLatin1(lorvane::AppUpdate::kOriginVariable), m_updateHost.origin());
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -74,6 +77,12 @@ class SecondLaunchX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(m_config.isValid());
+        QVERIFY(QDir().mkpath(m_config.filePath(QStringLiteral("Lorvane"))));
+        QFile settings(m_config.filePath(QStringLiteral("Lorvane/Lorvane.ini")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\npermissionsOnboardingCompletedV2=true\n");
+        settings.close();
         QVERIFY(m_updateHost.listen());
         UpdateHost::Reply silent;
         silent.silent = true;
