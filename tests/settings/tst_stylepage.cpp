@@ -378,8 +378,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_page->cards().at(1)->profile().state, QStringLiteral("review"));
         QCOMPARE(m_page->cards().at(1), first);
         QVERIFY(first->quotesOpen());
-        QVERIFY(first->findChild<QWidget*>(QStringLiteral("styleQuotes"))->isVisibleTo(first));
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("styleSummary"))->text(), QStringLiteral("Changed."));
+        // The card lays itself out again on the next turn of the event loop.
+        QTRY_VERIFY(first->findChild<QWidget*>(QStringLiteral("styleQuotes"))->isVisibleTo(first));
+        QTRY_COMPARE(first->findChild<QLabel*>(QStringLiteral("styleSummary"))->text(), QStringLiteral("Changed."));
     }
 
     void addingSamples_data()
