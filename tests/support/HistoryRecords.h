@@ -8,10 +8,10 @@
 
 namespace lorvane::test {
 
-struct EntrySpec
+struct EntryFields
 {
-    EntrySpec() = default;
-    EntrySpec(ToolMode toolMode, QString jobId, QString submitted, QDateTime saved,
+    EntryFields() = default;
+    EntryFields(ToolMode toolMode, QString jobId, QString submitted, QDateTime saved,
               QString jobStatus = QStringLiteral("completed"), std::optional<QString> rewritten = std::nullopt,
               std::optional<double> jobScore = std::nullopt, std::optional<QString> jobError = std::nullopt)
         : mode(toolMode), id(std::move(jobId)), text(std::move(submitted)), savedAt(std::move(saved)),
@@ -29,35 +29,35 @@ struct EntrySpec
     std::optional<QString> error;
 };
 
-inline HistoryEntry entryOf(const EntrySpec& spec)
+inline HistoryEntry entryOf(const EntryFields& fields)
 {
     FinishedWork work;
-    work.mode = spec.mode;
-    work.document = RichDocument::fromText(spec.text);
+    work.mode = fields.mode;
+    work.document = RichDocument::fromText(fields.text);
     work.language = QStringLiteral("auto");
-    work.result.id = spec.id;
-    work.result.status = spec.status;
-    work.result.error = spec.error;
-    if (spec.rewrite)
-        work.result.output = *spec.rewrite;
-    if (spec.score) {
+    work.result.id = fields.id;
+    work.result.status = fields.status;
+    work.result.error = fields.error;
+    if (fields.rewrite)
+        work.result.output = *fields.rewrite;
+    if (fields.score) {
         Assessment assessment;
-        assessment.score = spec.score;
+        assessment.score = fields.score;
         assessment.word_count = 120;
-        if (spec.mode == ToolMode::zezurezez && spec.rewrite) {
+        if (fields.mode == ToolMode::zezurezez && fields.rewrite) {
             Draft draft;
             draft.id = QStringLiteral("d1");
-            draft.text = *spec.rewrite;
+            draft.text = *fields.rewrite;
             draft.analysis = assessment;
             JobMetadata metadata;
             metadata.alternatives = std::vector<Draft>{draft};
             work.result.metadata = metadata;
         } else {
             work.result.analysis = assessment;
-            work.result.score = spec.score;
+            work.result.score = fields.score;
         }
     }
-    return HistoryEntry::fromWork(std::move(work), spec.savedAt);
+    return HistoryEntry::fromWork(std::move(work), fields.savedAt);
 }
 
 /// `count` words: "word1 word2 …".

@@ -24,7 +24,7 @@ using HistoryRules::Watched;
 Q_DECLARE_METATYPE(lorvane::HistoryFilter)
 Q_DECLARE_METATYPE(lorvane::HistoryRules::Content)
 Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(lorvane::test::EntrySpec)
+Q_DECLARE_METATYPE(lorvane::test::EntryFields)
 
 namespace {
 
@@ -350,7 +350,7 @@ private Q_SLOTS:
 
     void detailPane_data()
     {
-        QTest::addColumn<EntrySpec>("spec");
+        QTest::addColumn<EntryFields>("fields");
         QTest::addColumn<bool>("showOriginal");
         QTest::addColumn<bool>("switchShown");
         QTest::addColumn<QString>("label");
@@ -360,38 +360,38 @@ private Q_SLOTS:
         const QString fifty = wordsOf(50);
         const QString fortyNine = wordsOf(49);
         QTest::newRow("detector, 49 words: short note")
-            << EntrySpec{ToolMode::ravizezu, "r", fortyNine, kNow, "completed", {}, 0.4} << false << false << "Original"
+            << EntryFields{ToolMode::ravizezu, "r", fortyNine, kNow, "completed", {}, 0.4} << false << false << "Original"
             << true << true << qint64(49);
         QTest::newRow("detector, 50 words: no note")
-            << EntrySpec{ToolMode::ravizezu, "r", fifty, kNow, "completed", {}, 0.4} << false << false << "Original"
+            << EntryFields{ToolMode::ravizezu, "r", fifty, kNow, "completed", {}, 0.4} << false << false << "Original"
             << false << true << qint64(50);
         QTest::newRow("detector keeps its summary on the original side")
-            << EntrySpec{ToolMode::ravizezu, "r", fifty, kNow, "completed", {}, 0.4} << true << false << "Original"
+            << EntryFields{ToolMode::ravizezu, "r", fifty, kNow, "completed", {}, 0.4} << true << false << "Original"
             << false << true << qint64(50);
         QTest::newRow("detector without score: no summary")
-            << EntrySpec{ToolMode::ravizezu, "r", fifty, kNow, "failed"} << false << false << "Original" << false
+            << EntryFields{ToolMode::ravizezu, "r", fifty, kNow, "failed"} << false << false << "Original" << false
             << false << qint64(50);
         QTest::newRow("humanizer result side")
-            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "completed", wordsOf(7), 0.2} << false << true
+            << EntryFields{ToolMode::zezurezez, "z", wordsOf(10), kNow, "completed", wordsOf(7), 0.2} << false << true
             << "Result" << false << true << qint64(7);
         QTest::newRow("humanizer original side hides the summary")
-            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "completed", wordsOf(7), 0.2} << true << true
+            << EntryFields{ToolMode::zezurezez, "z", wordsOf(10), kNow, "completed", wordsOf(7), 0.2} << true << true
             << "Original" << false << false << qint64(10);
         QTest::newRow("humanizer without rewrite: no switch, the original")
-            << EntrySpec{ToolMode::zezurezez, "z", wordsOf(10), kNow, "failed"} << false << false << "Original" << false
+            << EntryFields{ToolMode::zezurezez, "z", wordsOf(10), kNow, "failed"} << false << false << "Original" << false
             << false << qint64(10);
     }
 
     void detailPane()
     {
-        QFETCH(EntrySpec, spec);
+        QFETCH(EntryFields, fields);
         QFETCH(bool, showOriginal);
         QFETCH(bool, switchShown);
         QFETCH(QString, label);
         QFETCH(bool, shortNote);
         QFETCH(bool, summary);
         QFETCH(qint64, words);
-        const HistoryEntry entry = entryOf(spec);
+        const HistoryEntry entry = entryOf(fields);
         const HistoryRules::Detail detail = HistoryRules::detail(entry, showOriginal);
         QCOMPARE(detail.showsSwitch, switchShown);
         QCOMPARE(detail.editorLabel, label);
