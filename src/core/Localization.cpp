@@ -18,35 +18,65 @@ namespace {
 
 QMutex catalogueMutex;
 QString cataloguePath = QString::fromLatin1(L10n::kCatalogueResource);
-std::optional<L10n::Catalogue> loadedCatalogue;
 
-L10n::Catalogue readCatalogue(const QString& path)
+/// The texts of the one language in use. The others stay in the file: a program runs in one language, and
+/// holding all six cost as much memory as a window.
+struct LoadedTexts
+{
+    QString language;
+    QHash<QString, QString> texts;
+};
+std::optional<LoadedTexts> loadedTexts;
+
+QHash<QString, QString> readTexts(const QString& path, const QString& language)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return L10n::decodeCatalogue(file.readAll());
+    return L10n::decodeTexts(file.readAll(), language);
 }
 
-// Loaded once under the lock; afterwards every caller gets an implicitly shared copy, which costs a
-// reference count and leaves the loaded catalogue untouched.
-L10n::Catalogue catalogue()
+// Read under the lock at the first lookup and again when the language changes; afterwards every caller
+// gets an implicitly shared copy, which costs a reference count and leaves the loaded texts untouched.
+QHash<QString, QString> textsFor(const QString& language)
 {
     QMutexLocker lock(&catalogueMutex);
-    if (!loadedCatalogue)
-        loadedCatalogue = readCatalogue(cataloguePath);
-    return *loadedCatalogue;
+    if (!loadedTexts || loadedTexts->language != language)
+        loadedTexts = LoadedTexts{language, readTexts(cataloguePath, language)};
+    return loadedTexts->texts;
+}
+
+/// Decodes the catalogue, keeping the languages `keep` accepts. Every language is checked all the same:
+/// one value of the wrong type anywhere refuses the whole catalogue.
+template <typename Keep> L10n::Catalogue decode(const QByteArray& json, Keep keep)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    L10n::Catalogue result;
+    const QJsonObject languagesObject = document.object();
+    for (auto language = languagesObject.begin(); language != languagesObject.end(); ++language) {
+        if (!language.value().isObject())
+            return {};
+        const QJsonObject textsObject = language.value().toObject();
+        const bool kept = keep(language.key());
+        QHash<QString, QString>* texts = kept ? &result[language.key()] : nullptr;
+        for (auto text = textsObject.begin(); text != textsObject.end(); ++text) {
+            if (!text.value().isString())
+                return {};
+            if (texts)
+                texts->insert(text.key(), text.value().toString());
+        }
+    }
+    return result;
 }
 
 } // namespace
 
 QString tr(const QString& key)
 {
-    const L10n::Catalogue texts = catalogue();
-    const auto entry = texts.constFind(L10n::language());
-    if (entry == texts.constEnd())
-        return key;
-    return entry->value(key, key);
+    return textsFor(L10n::language()).value(key, key);
 }
 
 namespace L10n {
@@ -76,31 +106,19 @@ QString language()
 
 Catalogue decodeCatalogue(const QByteArray& json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    Catalogue result;
-    const QJsonObject languagesObject = document.object();
-    for (auto language = languagesObject.begin(); language != languagesObject.end(); ++language) {
-        if (!language.value().isObject())
-            return {};
-        const QJsonObject textsObject = language.value().toObject();
-        QHash<QString, QString>& texts = result[language.key()];
-        for (auto text = textsObject.begin(); text != textsObject.end(); ++text) {
-            if (!text.value().isString())
-                return {};
-            texts.insert(text.key(), text.value().toString());
-        }
-    }
-    return result;
+    return decode(json, [](const QString&) { return true; });
+}
+
+QHash<QString, QString> decodeTexts(const QByteArray& json, const QString& language)
+{
+    return decode(json, [&language](const QString& code) { return code == language; }).value(language);
 }
 
 void reloadCatalogueFrom(const QString& path)
 {
     QMutexLocker lock(&catalogueMutex);
     cataloguePath = path;
-    loadedCatalogue.reset();
+    loadedTexts.reset();
 }
 
 } // namespace L10n

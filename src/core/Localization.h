@@ -30,8 +30,12 @@ QString languageFor(const QString& identifier);
 /// Decodes a catalogue: a JSON object of JSON objects of strings. Anything else, including one value of
 /// the wrong type anywhere, gives the empty catalogue, so the interface shows English throughout.
 Catalogue decodeCatalogue(const QByteArray& json);
+/// The texts of one language from a catalogue, decoded and checked as `decodeCatalogue` does; empty when
+/// the catalogue is refused or has no entry for the language.
+QHash<QString, QString> decodeTexts(const QByteArray& json, const QString& language);
 
-/// The resource the catalogue is read from at the first lookup.
+/// The resource the catalogue is read from: at the first lookup, and again for a lookup in another language
+/// than the one before, since only the texts of the language in use are kept.
 inline constexpr const char* kCatalogueResource = ":/Localizations.json";
 
 /// Reads the catalogue from another file at the next lookup. For tests only: call it while no other thread

@@ -21,7 +21,6 @@
 #include "settings/SettingsRules.h"
 #include "settings/SettingsWindow.h"
 #include "text/editor/DocumentTextView.h"
-#include "views/brand/artwork/AppIcon.h"
 #include "views/brand/palette/Brand.h"
 #include "views/editor/EditorColumn.h"
 #include "views/history/HistoryView.h"
@@ -113,7 +112,6 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     m_started = true;
     connectApplication();
-    AppIcon::prepare();
     // A regular application with windows in the task bar: nothing to switch on this desktop.
     followAppearance();
     createPanel();

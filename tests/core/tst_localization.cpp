@@ -277,6 +277,21 @@ private Q_SLOTS:
         QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Abbrechen"));
     }
 
+    // Only the language in use is kept: a new choice of language finds its own texts at the next lookup, and
+    // the one before comes back as it was.
+    void languageChangeFindsItsTexts()
+    {
+        useCatalogue(R"({"uk": {"Cancel": "Скасувати"}, "de": {"Cancel": "Abbrechen"}})");
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Abbrechen"));
+        Preferences::setUiLanguage(QStringLiteral("uk"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Скасувати"));
+        Preferences::setUiLanguage(QStringLiteral("en"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Abbrechen"));
+    }
+
     // Threads that race for the first lookup all see the loaded catalogue.
     void concurrentFirstLookups()
     {

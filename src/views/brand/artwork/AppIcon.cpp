@@ -2,9 +2,7 @@
 
 #include <QColorSpace>
 #include <QImageReader>
-#include <QCoreApplication>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace lorvane::AppIcon {
 
@@ -74,7 +72,10 @@ QImage render(const QImage& source, bool dark)
 
 QImage render(const QString& path, bool dark)
 {
-    QImageReader reader(path);
+    // Read as the PNG it is by Qt's own decoder: a reader left to find the format itself loads every image
+    // plug-in of the system, and the libraries they bring, to ask each whether it knows the file.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
     const QImage source = reader.read();
     return render(source, dark);
 }
@@ -89,22 +90,6 @@ const QImage& darkImage()
 {
     static const QImage dark = render(QString::fromLatin1(kResource), true);
     return dark;
-}
-
-QFuture<void> prepare()
-{
-    // Made once per process, whoever asks first: a window that asks while the worker makes an image waits
-    // for that one under the guard of its static initialisation. The application object waits for the
-    // worker as it goes, so the worker never outlives it.
-    static const QFuture<void> prepared = [] {
-        QFuture<void> work = QtConcurrent::run([] {
-            image();
-            darkImage();
-        });
-        qAddPostRoutine([] { prepare().waitForFinished(); });
-        return work;
-    }();
-    return prepared;
 }
 
 } // namespace lorvane::AppIcon

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QImage>
 #include <QString>
 
@@ -26,11 +25,6 @@ using Pixel = std::array<std::uint8_t, 4>;
 const QImage& image();
 /// The dark colouring; made once, on first use. Null when the artwork cannot be found or decoded.
 const QImage& darkImage();
-
-/// Starts making both colourings on a worker thread, once per process, and returns at once. The program
-/// calls it at launch, so that the first window showing the mark (the settings window, the sign-in view)
-/// need not decode the artwork while it opens. Needs the application object.
-QFuture<void> prepare();
 
 /// Loads the artwork at `path` and renders it; null on any failure, which is not reported.
 QImage render(const QString& path, bool dark);
