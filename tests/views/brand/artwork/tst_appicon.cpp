@@ -15,6 +15,7 @@ class AppIconTest : public QObject
 private Q_SLOTS:
     void pixelRule_data();
     void pixelRule();
+    void artworkLoadsNoImagePlugins();
     void renderedArtworkKeepsItsEdges();
     void missingArtworkGivesNoImage();
     void brandMarkFollowsTheScheme();
@@ -52,6 +53,15 @@ void AppIconTest::pixelRule()
     QFETCH(AppIcon::Pixel, dark);
     QCOMPARE(AppIcon::recoloured(pixel, false), light);
     QCOMPARE(AppIcon::recoloured(pixel, true), dark);
+}
+
+// The mark shows at launch: reading it must not load the system's image plug-ins and their libraries.
+void AppIconTest::artworkLoadsNoImagePlugins()
+{
+    QVERIFY(!AppIcon::render(QString::fromLatin1(AppIcon::kResource), false).isNull());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image plug-in was loaded");
 }
 
 void AppIconTest::renderedArtworkKeepsItsEdges()
