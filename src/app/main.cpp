@@ -48,6 +48,7 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    LinuxPlatform::returnLargeBlocks();
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvane"));

@@ -10,6 +10,8 @@
 #include "platform/linux/X11Permissions.h"
 #include "platform/linux/XdgAutostart.h"
 
+#include <malloc.h>
+
 namespace lorvane::LinuxPlatform {
 
 Platform create()
@@ -25,6 +27,13 @@ Platform create()
     platform.launchAtLogin = std::make_shared<XdgAutostart>();
     platform.permissions = std::make_shared<X11Permissions>();
     return platform;
+}
+
+void returnLargeBlocks()
+{
+    // A limit set by hand stays where it is, and so does the size of free heap top that is given back.
+    constexpr int kLargeBlock = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
 }
 
 } // namespace lorvane::LinuxPlatform
