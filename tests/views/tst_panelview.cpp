@@ -120,6 +120,40 @@ private Q_SLOTS:
         QTRY_COMPARE(screens->currentWidget(), wanted);
     }
 
+    // A screen is made when the column first shows it, and once: signed out, no editor is built; signed in
+    // from the start, no sign-in view.
+    void screensAreMadeWhenFirstShown()
+    {
+        int editors = 0;
+        int reviews = 0;
+        {
+            PanelColumn view(state());
+            view.setEditorScreen([&editors]() -> QWidget* {
+                ++editors;
+                return new QLabel(QStringLiteral("editor"));
+            });
+            view.setCaptureReview([&reviews]() -> QWidget* {
+                ++reviews;
+                return new QLabel(QStringLiteral("review"));
+            });
+            QVERIFY(view.findChild<SignInView*>());
+            QCOMPARE(editors, 0);
+            state().setAccount(test::accountOf(QStringLiteral("a")));
+            QTRY_COMPARE(view.screen(), Screen::editor);
+            QTRY_COMPARE(editors, 1);
+            const auto* screens = view.findChild<QStackedWidget*>(QStringLiteral("panelScreens"));
+            QCOMPARE(screens->currentWidget(), view.editorScreen());
+            state().setAccount(std::nullopt);
+            QTRY_COMPARE(screens->currentWidget(), view.signInView());
+            state().setAccount(test::accountOf(QStringLiteral("a")));
+            QTRY_COMPARE(screens->currentWidget(), view.editorScreen());
+            QCOMPARE(editors, 1);
+            QCOMPARE(reviews, 0);
+        }
+        PanelColumn signedIn(state());
+        QVERIFY(!signedIn.findChild<SignInView*>());
+    }
+
     void preferredScheme_data()
     {
         QTest::addColumn<QString>("theme");

@@ -18,8 +18,8 @@ EditorScreen* editorScreen(AppState& state)
 
 void install(PanelColumn& panel, AppState& state)
 {
-    panel.setEditorScreen(editorScreen(state));
-    panel.setCaptureReview(new CaptureConfirmation(state));
+    panel.setEditorScreen([&state]() -> QWidget* { return editorScreen(state); });
+    panel.setCaptureReview([&state]() -> QWidget* { return new CaptureConfirmation(state); });
 }
 
 } // namespace lorvane::EditorColumn

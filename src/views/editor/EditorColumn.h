@@ -13,7 +13,8 @@ namespace EditorColumn {
 /// The complete editor screen: the screen with its document editor and its action row.
 EditorScreen* editorScreen(AppState& state);
 
-/// Gives the editor column of `panel` its editor screen and its capture review.
+/// Gives the editor column of `panel` its editor screen and its capture review, each made when the column
+/// first needs it.
 void install(PanelColumn& panel, AppState& state);
 
 } // namespace EditorColumn

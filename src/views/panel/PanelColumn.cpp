@@ -39,12 +39,13 @@ PanelColumn::PanelColumn(AppState& state, QWidget* parent) : PanelView(state, pa
     m_screens->setObjectName(QStringLiteral("panelScreens"));
     padding->addWidget(m_screens);
 
-    m_signIn = new SignInView(m_state, m_screens);
+    m_signInPlace = new QWidget(m_screens);
+    m_signInPlace->setObjectName(QStringLiteral("signInPlace"));
     m_review = new QWidget(m_screens);
     m_review->setObjectName(QStringLiteral("captureReviewPlace"));
     m_editor = new QWidget(m_screens);
     m_editor->setObjectName(QStringLiteral("editorScreenPlace"));
-    m_screens->addWidget(m_signIn);
+    m_screens->addWidget(m_signInPlace);
     m_screens->addWidget(m_review);
     m_screens->addWidget(m_editor);
 
@@ -75,14 +76,56 @@ void PanelColumn::place(QWidget*& slot, QWidget* widget, int index)
         m_screens->setCurrentWidget(widget);
 }
 
+QWidget* PanelColumn::made(QWidget*& slot, std::function<QWidget*()>& make, int index)
+{
+    if (make)
+        place(slot, std::exchange(make, nullptr)(), index);
+    return slot;
+}
+
 void PanelColumn::setEditorScreen(QWidget* editor)
 {
+    m_makeEditor = nullptr;
     place(m_editor, editor, 2);
 }
 
 void PanelColumn::setCaptureReview(QWidget* review)
 {
+    m_makeReview = nullptr;
     place(m_review, review, 1);
+}
+
+void PanelColumn::setEditorScreen(std::function<QWidget*()> make)
+{
+    m_makeEditor = std::move(make);
+    if (m_screens->currentWidget() == m_editor)
+        editorScreen();
+}
+
+void PanelColumn::setCaptureReview(std::function<QWidget*()> make)
+{
+    m_makeReview = std::move(make);
+    if (m_screens->currentWidget() == m_review)
+        captureReview();
+}
+
+QWidget* PanelColumn::editorScreen()
+{
+    return made(m_editor, m_makeEditor, 2);
+}
+
+QWidget* PanelColumn::captureReview()
+{
+    return made(m_review, m_makeReview, 1);
+}
+
+SignInView* PanelColumn::signInView()
+{
+    if (!m_signIn) {
+        m_signIn = new SignInView(m_state, m_screens);
+        place(m_signInPlace, m_signIn, 0);
+    }
+    return m_signIn;
 }
 
 PanelRules::Screen PanelColumn::screen() const
@@ -99,13 +142,13 @@ void PanelColumn::chooseScreen()
     const bool carryFocus = !focused || (before && before->isAncestorOf(focused));
     switch (screen()) {
     case PanelRules::Screen::signIn:
-        m_screens->setCurrentWidget(m_signIn);
+        m_screens->setCurrentWidget(signInView());
         break;
     case PanelRules::Screen::captureReview:
-        m_screens->setCurrentWidget(m_review);
+        m_screens->setCurrentWidget(captureReview());
         break;
     case PanelRules::Screen::editor:
-        m_screens->setCurrentWidget(m_editor);
+        m_screens->setCurrentWidget(editorScreen());
         break;
     }
     if (QWidget* after = m_screens->currentWidget(); carryFocus && after != before)
@@ -197,7 +240,8 @@ void PanelColumn::setExportPresented(bool presented)
 
 void PanelColumn::preferencesApplied()
 {
-    m_signIn->retranslate();
+    if (m_signIn)
+        m_signIn->retranslate();
     if (!revealing())
         applyReveal(m_revealProgress);
 }

@@ -2,6 +2,7 @@
 
 #include "views/panel/PanelView.h"
 
+#include <functional>
 #include <optional>
 
 class QStackedWidget;
@@ -15,7 +16,9 @@ class SignInView;
 /// The attached editor window's content: one screen on a rounded card inside the 12-point transparent margin
 /// (the sign-in view while signed out, the capture review while a captured image waits, else the editor),
 /// which fades in and out with `editorRevealed`. The capture review and the editor screen are built elsewhere
-/// and put in with `setCaptureReview` and `setEditorScreen`; until then their places stay empty.
+/// and put in with `setCaptureReview` and `setEditorScreen`; until then their places stay empty. A screen is
+/// made when the column first shows it or is asked for it: a user who is signed out never needs the
+/// editor, and one who is signed in never needs the sign-in view.
 class PanelColumn : public PanelView
 {
     Q_OBJECT
@@ -30,9 +33,13 @@ public:
     /// The editor screen and the capture review of the column. The view takes ownership.
     void setEditorScreen(QWidget* editor);
     void setCaptureReview(QWidget* review);
-    QWidget* editorScreen() const { return m_editor; }
-    QWidget* captureReview() const { return m_review; }
-    SignInView* signInView() const { return m_signIn; }
+    /// The same, made by `make` when first needed.
+    void setEditorScreen(std::function<QWidget*()> make);
+    void setCaptureReview(std::function<QWidget*()> make);
+    /// The screens, made now if they were not yet.
+    QWidget* editorScreen();
+    QWidget* captureReview();
+    SignInView* signInView();
     /// The screen the column shows now.
     PanelRules::Screen screen() const;
 
@@ -57,6 +64,8 @@ protected:
 
 private:
     void place(QWidget*& slot, QWidget* widget, int index);
+    /// The screen in `slot`, made first if `make` is still waiting to.
+    QWidget* made(QWidget*& slot, std::function<QWidget*()>& make, int index);
     void chooseScreen();
     void focusFirstIn(QWidget* screen);
     void revealChanged();
@@ -66,8 +75,11 @@ private:
     QWidget* m_card = nullptr;
     QStackedWidget* m_screens = nullptr;
     SignInView* m_signIn = nullptr;
+    QWidget* m_signInPlace = nullptr;
     QWidget* m_review = nullptr;
     QWidget* m_editor = nullptr;
+    std::function<QWidget*()> m_makeReview;
+    std::function<QWidget*()> m_makeEditor;
     PictureCover* m_cover = nullptr;
     QVariantAnimation* m_revealAnimation = nullptr;
     qreal m_revealProgress = 0;
