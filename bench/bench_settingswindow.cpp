@@ -15,7 +15,6 @@
 #include "settings/SettingsPage.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindow.h"
-#include "views/brand/artwork/AppIcon.h"
 #include "views/brand/palette/Brand.h"
 
 #include <QApplication>
@@ -119,9 +118,7 @@ int measure(int argc, char** argv)
         account.email = QStringLiteral("writer@example.com");
         state.setAccount(account);
 
-        // The program has drawn its panel before anyone opens the settings: the font system is up by then,
-        // and the brand mark the launch started making is ready.
-        AppIcon::prepare().waitForFinished();
+        // The program has drawn its panel before anyone opens the settings: the font system is up by then.
         {
             QLabel panelText(QStringLiteral("Lorvane"));
             panelText.setFont(Brand::font(13));
