@@ -57,6 +57,9 @@ void WindowShape::setShaped(bool shaped)
         return;
     m_shaped = shaped;
     apply();
+    // A shaped window paints its edge pixels opaque, a whole one smoothed: either way it is drawn anew.
+    if (m_window)
+        m_window->update();
 }
 
 bool WindowShape::eventFilter(QObject* watched, QEvent* event)
