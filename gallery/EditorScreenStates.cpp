@@ -202,9 +202,14 @@ const int registered = [] {
             many << kText;
         s.setInput(RichDocument::fromText(many.join(QStringLiteral("\n\n"))));
     });
-    // A 1024 × 768 display at scale 2 is 512 × 384 points; the editor window keeps 16 points from its edges.
+    // A 1024 × 768 display at scale 2 is 512 × 384 points: under a 16-point tray, beside the panel at the
+    // bottom and 16 points from the screen's edges, the editor window is given 480 × 289. At scale 1.5 it is
+    // 683 × 512 points and the editor 651 × 413.
     add(QStringLiteral("editor-screen/ravizezu-text-smallest-screen"), [](const Context&) {
-        return column([](AppState& s) { s.setInput(RichDocument::fromText(kText)); }, true, QSize(480, 352));
+        return column([](AppState& s) { s.setInput(RichDocument::fromText(kText)); }, true, QSize(480, 289));
+    });
+    add(QStringLiteral("editor-screen/ravizezu-text-small-screen"), [](const Context&) {
+        return column([](AppState& s) { s.setInput(RichDocument::fromText(kText)); }, true, QSize(651, 413));
     });
     addScreen(QStringLiteral("capture-review"), [](AppState& s) { s.setCaptureReview(CapturedImage{capture(), {}}); });
     addScreen(QStringLiteral("capture-review-tall"), [](AppState& s) {

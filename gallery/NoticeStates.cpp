@@ -59,15 +59,26 @@ PendingJob runningJob(ToolMode mode)
     return job;
 }
 
-/// A notice window over a state of its own, which it owns.
-QWidget* notice(const std::function<void(AppState&)>& setUp)
+/// A notice window over a state of its own, which it owns; a popover's arrow points at a tray icon.
+QWidget* notice(const std::function<void(AppState&)>& setUp, std::optional<PopupPlacement::Edge> arrow = {})
 {
     Motion::setSystemReduced(true);
     auto* state = new AppState(false, false, nullptr);
     setUp(*state);
     auto* window = new NoticeWindow(*state);
     state->setParent(window);
+    // Near the card's right end, as under a tray in the top-right corner.
+    window->setArrow(arrow, 200);
     return window;
+}
+
+void finished(AppState& s)
+{
+    JobResult result;
+    result.id = QStringLiteral("job-1");
+    result.status = QStringLiteral("completed");
+    s.setFinished(FinishedWork{ToolMode::ravizezu, RichDocument::fromText(QStringLiteral("Text")),
+                               QStringLiteral("auto"), result});
 }
 
 const int registered = [] {
@@ -79,15 +90,13 @@ const int registered = [] {
             s.setStatus(QStringLiteral("Processing…"));
         });
     });
-    add(QStringLiteral("shell/notice-popover-finished"), [](const Context&) {
-        return notice([](AppState& s) {
-            JobResult result;
-            result.id = QStringLiteral("job-1");
-            result.status = QStringLiteral("completed");
-            s.setFinished(FinishedWork{ToolMode::ravizezu, RichDocument::fromText(QStringLiteral("Text")),
-                                       QStringLiteral("auto"), result});
-        });
-    });
+    add(QStringLiteral("shell/notice-popover-finished"),
+        [](const Context&) { return notice(finished, PopupPlacement::Edge::below); });
+    // A tray at the bottom of the screen: the popover stands above its icon.
+    add(QStringLiteral("shell/notice-popover-finished-above-tray"),
+        [](const Context&) { return notice(finished, PopupPlacement::Edge::above); });
+    // No tray icon to point at: the card alone in the screen's corner.
+    add(QStringLiteral("shell/notice-popover-finished-no-tray"), [](const Context&) { return notice(finished); });
     add(QStringLiteral("shell/stop-confirmation"), [](const Context&) { return Notices::makeConfirmation(nullptr); });
     return 0;
 }();

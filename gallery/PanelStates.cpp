@@ -10,6 +10,8 @@
 #include "views/panel/PanelStrip.h"
 #include "views/toolbar/MainToolbar.h"
 
+#include <QTimer>
+
 #include <memory>
 
 namespace lorvane::gallery {
@@ -75,6 +77,12 @@ LORVANE_GALLERY_STATE("panel/column-editor-opaque", [](const Context&) { return 
 // The editor card while it is hidden (the column's glass alone) and halfway through its reveal.
 LORVANE_GALLERY_STATE("panel/column-editor-hidden", [](const Context&) {
     return editorColumn(true, [](AppState& state) { state.setEditorRevealed(false); });
+});
+LORVANE_GALLERY_STATE("panel/column-editor-revealing", [](const Context&) {
+    auto* view = static_cast<PanelColumn*>(editorColumn(true));
+    // The frame is a picture of the card, so it is taken once the gallery has shown and laid out the column.
+    QTimer::singleShot(0, view, [view] { view->holdRevealAt(0.5); });
+    return view;
 });
 LORVANE_GALLERY_STATE("signin/idle", [](const Context&) { return column([](AppState&) {}, 370); });
 LORVANE_GALLERY_STATE("signin/signing-in",

@@ -124,9 +124,21 @@ int main(int argc, char** argv)
                     widget->adjustSize();
                 widget->show();
                 QApplication::processEvents();
-                QPixmap picture(widget->size());
+                // Drawn on a clear picture and laid over the backdrop, as a compositor does: what a translucent
+                // window clears shows the backdrop, not black.
+                // At the screen's scale, in device pixels, as a window on that screen is drawn.
+                const qreal ratio = widget->devicePixelRatioF();
+                QImage drawn((QSizeF(widget->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                drawn.setDevicePixelRatio(ratio);
+                drawn.fill(Qt::transparent);
+                widget->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+                QPixmap picture(drawn.size());
+                picture.setDevicePixelRatio(ratio);
                 picture.fill(gallery::backdrop(scheme));
-                widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+                {
+                    QPainter painter(&picture);
+                    painter.drawImage(0, 0, drawn);
+                }
                 QString file = name;
                 file.replace(QLatin1Char('/'), QLatin1Char('-'));
                 file += QLatin1Char('-') + QString(scheme == ColorScheme::dark ? "dark" : "light") + QLatin1Char('-') +

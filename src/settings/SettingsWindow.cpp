@@ -4,6 +4,7 @@
 #include "settings/SettingsView.h"
 
 #include "views/Accessibility.h"
+#include "views/AttachedWindowContent.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -17,8 +18,11 @@ SettingsWindow::SettingsWindow(AppState& state, SettingsModel* model, QWidget* p
     Accessibility::mark(this, Accessibility::Kind::window);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new SettingsView(state, model, this);
-    layout->addWidget(m_view);
+    m_view = new SettingsView(state, model);
+    // The view's minimum is the window's, except on a screen too small for it, where the placement fits the
+    // window to the screen and the view, kept at its minimum, scrolls inside it.
+    layout->addWidget(new AttachedWindowContent(m_view, SettingsView::kMinimumSize.height(), this));
+    setMinimumSize(SettingsView::kMinimumSize);
     setWindowTitle(SettingsRules::windowTitle());
     resize(kInitialSize);
 }

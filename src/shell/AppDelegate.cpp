@@ -1,5 +1,5 @@
 #include "shell/AppDelegate.h"
-#include "shell/AttachedWindowContent.h"
+#include "views/AttachedWindowContent.h"
 #include "shell/PanelPlacement.h"
 
 #include "shell/EditorWindow.h"

@@ -1,5 +1,6 @@
 #include "shell/NoticeRules.h"
 
+#include "views/brand/menus/PopupOutline.h"
 #include "views/toolbar/ToolbarMetrics.h"
 
 #include <algorithm>
@@ -53,15 +54,18 @@ QRectF tipFrame(const QRectF& toolbar, ToolMode mode, const QSizeF& size, const 
     return {QPointF(x, y), size};
 }
 
-QRectF popoverFrame(const std::optional<QRectF>& trayIcon, const QSizeF& size, const QRectF& screen,
-                    const QRectF& visible)
+Popover popover(const std::optional<QRectF>& trayIcon, const QSizeF& size, const QRectF& screen, const QRectF& visible)
 {
     if (!trayIcon || trayIcon->isEmpty() || !screen.intersects(*trayIcon))
-        return {QPointF(visible.right() - size.width() - kScreenMargin, visible.top() + kScreenMargin), size};
-    const qreal x = clampX(trayIcon->center().x() - size.width() / 2, size.width(), visible);
+        return {QRectF(QPointF(visible.right() - size.width() - kScreenMargin, visible.top() + kScreenMargin), size),
+                std::nullopt};
+    const QSizeF frame = size.grownBy(QMarginsF(PopupOutline::margins(PopupPlacement::Edge::below)));
+    const qreal x = clampX(trayIcon->center().x() - frame.width() / 2, frame.width(), visible);
     const bool bottomPanel = trayIcon->center().y() > screen.center().y();
-    const qreal y = bottomPanel ? trayIcon->top() - kTrayGap - size.height() : trayIcon->bottom() + kTrayGap;
-    return {QPointF(x, clampY(y, size.height(), visible)), size};
+    const PopupPlacement::Edge edge = bottomPanel ? PopupPlacement::Edge::above : PopupPlacement::Edge::below;
+    const qreal y = bottomPanel ? trayIcon->top() - kTrayGap - frame.height() : trayIcon->bottom() + kTrayGap;
+    const QRectF placed(QPointF(x, clampY(y, frame.height(), visible)), frame);
+    return {placed, edge, PopupOutline::arrowAt(frame.width(), trayIcon->center().x() - x, kCornerRadius)};
 }
 
 } // namespace lorvane::NoticeRules

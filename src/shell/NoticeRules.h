@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ToolMode.h"
+#include "views/brand/menus/PopupPlacement.h"
 
 #include <QRectF>
 
@@ -13,8 +14,10 @@ namespace NoticeRules {
 
 /// The space kept between a notice and the edge of the screen's free area.
 inline constexpr qreal kScreenMargin = 8;
-/// The gap between the tray icon and the popover hanging from it.
-inline constexpr qreal kTrayGap = 4;
+/// The notice card's corner radius.
+inline constexpr qreal kCornerRadius = 12;
+/// The gap between the tray icon and the tip of the popover's arrow.
+inline constexpr qreal kTrayGap = 1;
 
 /// What a job's end shows.
 enum class Finished {
@@ -58,11 +61,25 @@ bool runningTipDue(const RunningSituation& situation);
 /// kept inside `visible` sideways.
 QRectF tipFrame(const QRectF& toolbar, ToolMode mode, const QSizeF& size, const QRectF& visible);
 
-/// The popover under the tray icon, or above it when the icon sits in the lower half of the screen (a panel at
-/// the bottom); without the icon's frame (no tray host, or one that tells nothing), in the top-right corner of
-/// `visible`. Always inside `visible`.
-QRectF popoverFrame(const std::optional<QRectF>& trayIcon, const QSizeF& size, const QRectF& screen,
-                    const QRectF& visible);
+/// Where the popover from the tray item stands, and where its arrow points.
+struct Popover
+{
+    /// The window's frame, its arrow included.
+    QRectF frame;
+    /// The side of the icon the popover stands on, which puts its arrow on the side facing the icon; none
+    /// without an icon to point at.
+    std::optional<PopupPlacement::Edge> edge;
+    /// Where the arrow's tip lies along that side, from the window's left.
+    qreal arrowAt = 0;
+
+    bool operator==(const Popover&) const = default;
+};
+
+/// The popover of a card of `size` under the tray icon, or above it when the icon sits in the lower half of
+/// the screen (a panel at the bottom), its arrow pointing at the icon's middle; without the icon's frame (no
+/// tray host, or one that tells nothing), in the top-right corner of `visible`, without an arrow. Always
+/// inside `visible`.
+Popover popover(const std::optional<QRectF>& trayIcon, const QSizeF& size, const QRectF& screen, const QRectF& visible);
 
 } // namespace NoticeRules
 

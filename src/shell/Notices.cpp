@@ -191,8 +191,11 @@ void Notices::showPopover()
     QScreen* screen = icon && !icon->isEmpty() ? screenOf(icon->center()) : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    popover->setGeometry(
-        NoticeRules::popoverFrame(icon, noticeSize(m_state), screen->geometry(), screen->availableGeometry()).toRect());
+    const NoticeRules::Popover placed =
+        NoticeRules::popover(icon, noticeSize(m_state), screen->geometry(), screen->availableGeometry());
+    if (auto* notice = qobject_cast<NoticeWindow*>(popover))
+        notice->setArrow(placed.edge, placed.arrowAt);
+    popover->setGeometry(placed.frame.toRect());
     popover->show();
     popover->raise();
     qCInfo(lcNotices, "Tray completion notice shown: %d", int(popover->isVisible()));

@@ -10,12 +10,15 @@
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/controls/BrandLabel.h"
+#include "views/brand/controls/BrandScrollBar.h"
 #include "views/brand/palette/ColourPairs.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -27,6 +30,9 @@ namespace {
 
 constexpr int kPadding = 36;
 constexpr int kHeaderGap = 26;
+/// The narrowest the content gets before it scrolls sideways: a 1024-pixel screen at scale 2, inside the
+/// screen's margins and beside the scroll bar.
+constexpr int kMinimumContentWidth = 460;
 constexpr qreal kCallout = 12;
 constexpr qreal kCaption = 10;
 constexpr qreal kHeadline = 13;
@@ -188,8 +194,28 @@ OnboardingView::OnboardingView(OnboardingState& permissions, QWidget* parent)
     : QWidget(parent), m_permissions(permissions)
 {
     setObjectName(QStringLiteral("onboardingView"));
-    setFixedSize(kSize);
-    auto* column = new QVBoxLayout(this);
+    // The window's size, unless the screen is smaller (a small display at a large scale): then the window is
+    // fitted to the screen and the content, kept at its size, scrolls, so none of it is out of reach.
+    setMaximumSize(kSize);
+    resize(kSize);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("onboardingScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignCenter);
+    // The window paints its background; the area and its viewport show it through.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    BrandScrollBar::apply(scroll->verticalScrollBar());
+    BrandScrollBar::apply(scroll->horizontalScrollBar());
+    outer->addWidget(scroll);
+    // The content takes the window's width down to that of the smallest screens, and keeps its height.
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("onboardingContent"));
+    content->setMinimumSize(kMinimumContentWidth, kSize.height());
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
     column->addWidget(makeHeader());
@@ -200,6 +226,9 @@ OnboardingView::OnboardingView(OnboardingState& permissions, QWidget* parent)
     m_pages->addWidget(m_accessPage);
     m_pages->addWidget(m_welcomePage);
     column->addWidget(m_pages, 1);
+    scroll->setWidget(content);
+    // The area gives its content a ground of its own; the window's shows through instead.
+    content->setAutoFillBackground(false);
 
     // Runs only while the window is on screen: a hidden window has nobody to tell.
     m_check = new QTimer(this);

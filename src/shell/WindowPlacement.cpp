@@ -142,8 +142,17 @@ void WindowPlacement::centre(QWidget* window)
     if (!window || desktop.screens.isEmpty())
         return;
     const Desktop::Screen& main = desktop.screens.at(qBound(0, desktop.mainScreen, int(desktop.screens.size()) - 1));
+    const QRectF available = desktop.space().toPlacement(QRectF(main.available));
     QRectF frame = frameOf(window);
-    frame.moveCenter(desktop.space().toPlacement(QRectF(main.available)).center());
+    // A window larger than the screen's free area is fitted inside it, 16 points from its edges, where the
+    // window manager's frame, unknown before the window is first shown, still finds room; one that cannot
+    // shrink is still centred.
+    const QSizeF room =
+        available.size().shrunkBy(QMarginsF(PanelPlacement::kScreenMargin, PanelPlacement::kScreenMargin,
+                                            PanelPlacement::kScreenMargin, PanelPlacement::kScreenMargin));
+    if (frame.width() > available.width() || frame.height() > available.height())
+        frame.setSize(frame.size().boundedTo(room));
+    frame.moveCenter(available.center());
     setFrame(window, frame);
 }
 

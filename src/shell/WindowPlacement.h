@@ -55,7 +55,7 @@ public:
     /// Gives the panel its first frame: the remembered corner where it lies on a screen, else the bottom-
     /// right corner of the screen under the pointer. Only the first call does anything.
     void placePanel();
-    /// Centres a window on the main screen's visible frame.
+    /// Centres a window on the main screen's visible frame, fitted to it where the window is larger.
     void centre(QWidget* window);
     /// Remembers the panel's current trailing-bottom corner, here and in the preferences.
     void savePanelPosition();

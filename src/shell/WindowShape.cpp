@@ -1,5 +1,7 @@
 #include "shell/WindowShape.h"
 
+#include "views/ShapeMask.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -42,12 +44,22 @@ void WindowShape::watch()
     }
 }
 
+void WindowShape::setOutline(std::function<QPainterPath()> outline)
+{
+    m_outline = std::move(outline);
+    if (m_shaped)
+        apply();
+}
+
 void WindowShape::setShaped(bool shaped)
 {
     if (m_shaped == shaped)
         return;
     m_shaped = shaped;
     apply();
+    // A shaped window paints its edge pixels opaque, a whole one smoothed: either way it is drawn anew.
+    if (m_window)
+        m_window->update();
 }
 
 bool WindowShape::eventFilter(QObject* watched, QEvent* event)
@@ -74,7 +86,8 @@ void WindowShape::apply()
         return;
     }
     const QRect surface(m_surface->mapTo(m_window, QPoint(0, 0)), m_surface->size());
-    const QRegion region = roundedRegion(surface.intersected(m_window->rect()), m_radius);
+    const QRegion region = m_outline ? ShapeMask::region(m_outline(), m_window->size())
+                                     : roundedRegion(surface.intersected(m_window->rect()), m_radius);
     // An empty mask would mean no shape at all, the whole window black; a surface out of sight keeps the last.
     if (!region.isEmpty())
         m_window->setMask(region);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
+
+#include <functional>
 
 class QWidget;
 
@@ -25,6 +28,11 @@ public:
     /// The window stays whole until `setShaped(true)`. The shape belongs to the window.
     WindowShape(QWidget* window, QWidget* surface, qreal radius);
 
+    /// The window's outline in its own coordinates, for a window whose shape is more than its surface's rounded
+    /// rectangle (a popover's arrow): the pixels whose centres lie inside it are kept. The window then paints
+    /// opaque edge pixels while shaped, as there is no smoothing to blend them with the screen beneath.
+    void setOutline(std::function<QPainterPath()> outline);
+
     /// Whether the window is cut to its surface.
     void setShaped(bool shaped);
     bool shaped() const { return m_shaped; }
@@ -43,6 +51,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_surface;
     qreal m_radius;
+    std::function<QPainterPath()> m_outline;
     bool m_shaped = false;
 };
 

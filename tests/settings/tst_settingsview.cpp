@@ -18,6 +18,7 @@
 #include "platform/linux/XdgAutostart.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "views/AttachedWindowContent.h"
 #include "views/brand/controls/AppearanceChoices.h"
 #include "views/brand/menus/BrandMenu.h"
 #include "views/brand/controls/BrandSwitch.h"
@@ -38,6 +39,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -171,6 +173,25 @@ private Q_SLOTS:
         QCOMPARE(window->size(), SettingsWindow::kInitialSize);
         window->resize(300, 300);
         QVERIFY(window->width() >= 780 && window->height() >= 560);
+    }
+
+    // On a screen too small for the minimum (1024 × 768 at scale 2) the placement fits the window to the
+    // screen: the view keeps its minimum and scrolls inside it, both ways, to its far corner.
+    void aWindowSmallerThanTheViewScrolls()
+    {
+        auto window = makeWindow();
+        window->setMinimumSize(1, 1);
+        window->resize(480, 290);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->size(), QSize(480, 290));
+        QCOMPARE(window->view()->size(), SettingsView::kMinimumSize);
+        auto* frame = window->findChild<AttachedWindowContent*>();
+        QVERIFY(frame);
+        frame->horizontalScrollBar()->setValue(frame->horizontalScrollBar()->maximum());
+        frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
+        const QPoint corner = window->view()->mapTo(frame->viewport(), QPoint(779, 559));
+        QVERIFY(frame->viewport()->rect().contains(corner));
     }
 
     void sidebarFollowsAccount_data()

@@ -10,6 +10,7 @@ using namespace lorvane::NoticeRules;
 Q_DECLARE_METATYPE(lorvane::NoticeRules::Finished)
 Q_DECLARE_METATYPE(lorvane::ToolMode)
 Q_DECLARE_METATYPE(std::optional<QRectF>)
+Q_DECLARE_METATYPE(std::optional<lorvane::PopupPlacement::Edge>)
 Q_DECLARE_METATYPE(lorvane::NoticeRules::RunningSituation)
 
 class TestNoticeRules : public QObject
@@ -100,34 +101,51 @@ private Q_SLOTS:
         QCOMPARE(placed.size(), frame.size());
     }
 
-    void popoverFrame_data()
+    void popover_data()
     {
+        using Edge = PopupPlacement::Edge;
         QTest::addColumn<std::optional<QRectF>>("icon");
         QTest::addColumn<QRectF>("visible");
-        QTest::addColumn<QPointF>("position");
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<std::optional<Edge>>("edge");
+        QTest::addColumn<qreal>("arrowAt");
         const QRectF top(0, 24, 1600, 976);
         const QRectF bottom(0, 0, 1600, 960);
-        QTest::newRow("tray at the top") << std::optional(QRectF(1000, 2, 20, 20)) << top << QPointF(880, 26);
+        // The arrow adds its 7 points on the side facing the icon and points at the icon's middle.
+        QTest::newRow("tray at the top") << std::optional(QRectF(1000, 2, 20, 20)) << top << QRectF(880, 24, 260, 101)
+                                         << std::optional(Edge::below) << 130.0;
+        // Pulled inside the screen, the card keeps its arrow clear of the rounded corner.
         QTest::newRow("tray at the top right")
-            << std::optional(QRectF(1576, 2, 20, 20)) << top << QPointF(1600 - 268, 26);
-        // A bottom panel: the popover stands above the icon.
+            << std::optional(QRectF(1576, 2, 20, 20)) << top << QRectF(1600 - 268, 24, 260, 101)
+            << std::optional(Edge::below) << 260.0 - 12 - 8;
+        QTest::newRow("tray at the top left") << std::optional(QRectF(2, 2, 20, 20)) << top << QRectF(8, 24, 260, 101)
+                                              << std::optional(Edge::below) << 20.0;
+        // A bottom panel: the popover stands above the icon, its arrow at the bottom.
         QTest::newRow("bottom panel") << std::optional(QRectF(1000, 970, 24, 24)) << bottom
-                                      << QPointF(882, 960 - 94);
-        QTest::newRow("no geometry") << std::optional<QRectF>() << top << QPointF(1600 - 268, 32);
-        QTest::newRow("empty geometry") << std::optional(QRectF()) << top << QPointF(1600 - 268, 32);
+                                      << QRectF(882, 960 - 101, 260, 101) << std::optional(Edge::above) << 130.0;
+        // Nothing to point at: the card alone in the corner.
+        QTest::newRow("no geometry") << std::optional<QRectF>() << top << QRectF(1600 - 268, 32, 260, 94)
+                                     << std::optional<Edge>() << 0.0;
+        QTest::newRow("empty geometry") << std::optional(QRectF()) << top << QRectF(1600 - 268, 32, 260, 94)
+                                        << std::optional<Edge>() << 0.0;
         // A frame off every screen is no better than none.
-        QTest::newRow("off screen") << std::optional(QRectF(-100, -100, 20, 20)) << top << QPointF(1600 - 268, 32);
+        QTest::newRow("off screen") << std::optional(QRectF(-100, -100, 20, 20)) << top
+                                    << QRectF(1600 - 268, 32, 260, 94) << std::optional<Edge>() << 0.0;
     }
 
-    void popoverFrame()
+    void popover()
     {
         QFETCH(std::optional<QRectF>, icon);
         QFETCH(QRectF, visible);
-        QFETCH(QPointF, position);
-        const QRectF placed = NoticeRules::popoverFrame(icon, QSizeF(260, 94), QRectF(0, 0, 1600, 1000), visible);
-        QCOMPARE(placed.topLeft(), position);
-        QCOMPARE(placed.size(), QSizeF(260, 94));
-        QVERIFY(visible.contains(placed));
+        QFETCH(QRectF, frame);
+        QFETCH(std::optional<PopupPlacement::Edge>, edge);
+        QFETCH(qreal, arrowAt);
+        const NoticeRules::Popover placed =
+            NoticeRules::popover(icon, QSizeF(260, 94), QRectF(0, 0, 1600, 1000), visible);
+        QCOMPARE(placed.frame, frame);
+        QCOMPARE(placed.edge, edge);
+        QCOMPARE(placed.arrowAt, arrowAt);
+        QVERIFY(visible.contains(placed.frame));
     }
 };
 

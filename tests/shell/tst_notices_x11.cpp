@@ -3,6 +3,7 @@
 // the stop confirmation's three outcomes, and the titles after a language switch.
 #include "shell/AppDelegate.h"
 #include "shell/NoticeRules.h"
+#include "shell/NoticeWindow.h"
 #include "shell/Notices.h"
 #include "shell/StatusItem.h"
 
@@ -10,6 +11,8 @@
 #include "core/Notifier.h"
 #include "core/Preferences.h"
 #include "session/state/FinishedWork.h"
+#include "views/progress/TaskPopoverView.h"
+#include "views/progress/TaskProgress.h"
 #include "core/TokenSet.h"
 
 #include "support/FakeService.h"
@@ -166,9 +169,17 @@ private Q_SLOTS:
         QVERIFY(!popover()->isActiveWindow());
         const QRectF icon = *delegate().statusItem().iconFrame();
         QScreen* screen = QGuiApplication::primaryScreen();
-        const QRectF expected =
-            NoticeRules::popoverFrame(icon, QSizeF(popover()->size()), screen->geometry(), screen->availableGeometry());
-        QTRY_COMPARE(popover()->frameGeometry().topLeft(), expected.topLeft().toPoint());
+        const NoticeRules::Popover expected =
+            NoticeRules::popover(icon, QSizeF(TaskProgress::kPopoverWidth, TaskProgress::popoverHeight(false)),
+                                 screen->geometry(), screen->availableGeometry());
+        QTRY_COMPARE(popover()->frameGeometry().topLeft(), expected.frame.topLeft().toPoint());
+        // The card keeps its size; its arrow points at the icon.
+        auto* notice = qobject_cast<NoticeWindow*>(popover());
+        QVERIFY(notice);
+        QCOMPARE(notice->arrowEdge(), expected.edge);
+        QCOMPARE(notice->view()->size(), QSize(TaskProgress::kPopoverWidth, TaskProgress::popoverHeight(false)));
+        QVERIFY(notice->outline().contains(
+            QPointF(expected.arrowAt, expected.edge == PopupPlacement::Edge::below ? 2.0 : popover()->height() - 2.0)));
 
         // Its "Show window" reopens the work and the panel; the notice goes.
         auto* show = popover()->findChild<QAbstractButton*>(QStringLiteral("taskPopoverFinishedShowWindow"));

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -235,6 +236,37 @@ private Q_SLOTS:
         QVERIFY(!state.selectionAllowed());
         QTRY_VERIFY(!help(&view, "selectionRow")->isHidden());
         QVERIFY(help(&view, "screenRow")->isHidden());
+    }
+
+    // A screen smaller than the window (a small display at a large scale): the window is fitted to it and
+    // its content scrolls, so the buttons at the far corner stay within reach.
+    void aSmallWindowScrollsToEveryPart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024 × 768 at 1.5") << QSize(651, 430);
+        QTest::newRow("1024 × 768 at 2") << QSize(480, 330);
+    }
+
+    void aSmallWindowScrollsToEveryPart()
+    {
+        QFETCH(QSize, size);
+        m_permissions->screen = false;
+        m_permissions->selection = false;
+        OnboardingState state(screenProbe(), selectionProbe());
+        OnboardingView view(state);
+        QCOMPARE(view.size(), OnboardingView::kSize);
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.size(), size);
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("onboardingScroll"));
+        QVERIFY(scroll);
+        for (const char* name : {"checkAgainButton", "selectionSettingsButton"}) {
+            QWidget* target = button(&view, name);
+            scroll->ensureWidgetVisible(target, 0, 0);
+            const QRect shown(target->mapTo(scroll->viewport(), QPoint(0, 0)), target->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown), name);
+        }
     }
 
     void startFinishesOnboarding_data()

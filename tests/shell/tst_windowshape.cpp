@@ -1,11 +1,21 @@
-// Windows cut to their rounded surface: which pixels of a rounded rectangle count, and a shape that follows
-// the surface as it moves and changes size inside its window.
+// Windows cut to their rounded surface: which pixels of a rounded rectangle count, a shape that follows
+// the surface as it moves and changes size inside its window, and the tray's popover cut to its card and arrow.
 #include "shell/WindowShape.h"
+
+#include "core/Preferences.h"
+#include "session/service/APIClient.h"
+#include "session/state/AppState.h"
+#include "shell/NoticeWindow.h"
+#include "views/progress/TaskPopoverView.h"
+
+#include "support/TestPlatform.h"
 
 #include <QVBoxLayout>
 #include <QtTest>
 
 using namespace lorvane;
+
+Q_DECLARE_METATYPE(lorvane::PopupPlacement::Edge)
 
 class WindowShapeTest : public QObject
 {
@@ -107,6 +117,54 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(window.mask(), WindowShape::roundedRegion(surface->geometry(), 10));
+    }
+
+    // Without a compositor the popover keeps its arrow, and nothing square around it or the card.
+    void popoverIsCutToItsCardAndArrow_data()
+    {
+        QTest::addColumn<PopupPlacement::Edge>("edge");
+        QTest::newRow("under the icon") << PopupPlacement::Edge::below;
+        QTest::newRow("over the icon") << PopupPlacement::Edge::above;
+    }
+
+    void popoverIsCutToItsCardAndArrow()
+    {
+        QFETCH(PopupPlacement::Edge, edge);
+        QTemporaryDir home;
+        Preferences::useFile(home.filePath(QStringLiteral("preferences.ini")));
+        Platform::install(testPlatform());
+        APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        AppState state(false, false, &client);
+        NoticeWindow window(state);
+        window.setArrow(edge, 200);
+        auto* shape = window.findChild<WindowShape*>();
+        QVERIFY(shape);
+        shape->setShaped(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize card = window.view()->size();
+        QCOMPARE(window.size(), card + QSize(0, 7));
+        const bool below = edge == PopupPlacement::Edge::below;
+        // The rows of the arrow's strip, nearest the icon first, and a row across the card's middle.
+        const int tipRow = below ? 1 : window.height() - 2;
+        const int baseRow = below ? 6 : window.height() - 7;
+        const int middle = window.height() / 2;
+        QTRY_VERIFY(!window.mask().isEmpty());
+        const QRegion mask = window.mask();
+        QVERIFY(mask.contains(QPoint(200, tipRow)));
+        QVERIFY(mask.contains(QPoint(200 - 6, baseRow)));
+        QVERIFY(!mask.contains(QPoint(200 - 12, baseRow)));
+        QVERIFY(!mask.contains(QPoint(100, tipRow)));
+        QVERIFY(mask.contains(QPoint(0, middle)));
+        QVERIFY(!mask.contains(QPoint(0, below ? 7 : 0)));
+
+        // Without an arrow the window is the card alone, cut at its corners.
+        window.setArrow(std::nullopt);
+        QTRY_COMPARE(window.size(), card);
+        QTRY_VERIFY(!window.mask().contains(QPoint(0, 0)));
+        QVERIFY(window.mask().contains(QPoint(200, 1)));
+        window.close();
+        Platform::install({});
     }
 };
 

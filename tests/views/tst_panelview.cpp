@@ -264,6 +264,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!view.revealing());
     }
 
+    // A reveal held part way stays there, its frame as the animation draws it, and goes on from there.
+    void heldReveal()
+    {
+        PanelColumn view(state());
+        view.resize(680, 370);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.holdRevealAt(0.5);
+        QCOMPARE(view.currentReveal(), (RevealEffect{0.5, 2, 3}));
+        QVERIFY(!view.revealing());
+        view.resize(680, 380);
+        QCOMPARE(view.currentReveal(), (RevealEffect{0.5, 2, 3}));
+
+        state().setEditorRevealed(true);
+        QTRY_VERIFY(view.revealing());
+        QTRY_COMPARE(view.currentReveal(), (RevealEffect{1, 0, 0}));
+    }
+
     // What the window shows after the editor was put away and brought back: the card drawn whole from the
     // window's own buffer, not a picture made for the test. The text view paints its whole ground itself, so
     // a redraw of the card that leaves it out keeps whatever a frame of the reveal left there.

@@ -64,8 +64,8 @@ void OptionsButton::paintEvent(QPaintEvent*)
         painter.drawEllipse(QRectF(x, content.center().y() - kDot / 2, kDot, kDot));
         x += kDot + kGap;
     }
-    Symbols::draw(painter, QStringLiteral("chevron.up"),
-                  QRectF(x, content.center().y() - kChevron / 2, kChevron, kChevron), foreground);
+    Symbols::drawChevron(painter, Symbols::Chevron::up, QPointF(x + kChevron / 2, content.center().y()),
+                         kChevronPointSize, foreground);
     FocusRing::paintIfShown(painter, this, BrandActionStyle::kCornerRadius);
 }
 

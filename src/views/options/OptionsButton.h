@@ -24,6 +24,8 @@ private:
     static constexpr qreal kGap = 8;
     static constexpr qreal kDot = 5;
     static constexpr qreal kChevron = 11;
+    /// The chevron is a 10-point bold symbol.
+    static constexpr qreal kChevronPointSize = 10;
     bool m_dot = false;
 };
 

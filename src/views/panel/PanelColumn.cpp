@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace lorvane {
 
 // The column: a card inside a 12-point margin, its screens inside 20 points of padding.
@@ -177,6 +179,12 @@ void PanelColumn::focusFirstIn(QWidget* screen)
 bool PanelColumn::revealing() const
 {
     return m_revealAnimation->state() == QAbstractAnimation::Running;
+}
+
+void PanelColumn::holdRevealAt(qreal progress)
+{
+    m_revealAnimation->stop();
+    applyReveal(std::clamp<qreal>(progress, 0, 1));
 }
 
 void PanelColumn::revealChanged()

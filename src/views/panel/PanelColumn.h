@@ -51,6 +51,9 @@ public:
     PanelRules::RevealEffect currentReveal() const { return m_reveal; }
     /// Whether the card's reveal is animating.
     bool revealing() const;
+    /// Stops the card part way through its reveal, `progress` from hidden (0) to shown (1), as that frame of
+    /// the animation draws it, for pictures of the reveal; the next change of `editorRevealed` goes on from there.
+    void holdRevealAt(qreal progress);
 
 Q_SIGNALS:
     void exportPresentedChanged(bool presented);

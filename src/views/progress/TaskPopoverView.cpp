@@ -241,16 +241,33 @@ void TaskPopoverView::fitButtons()
     }
 }
 
+void TaskPopoverView::setCardDrawn(bool drawn)
+{
+    if (m_cardDrawn == drawn)
+        return;
+    m_cardDrawn = drawn;
+    update();
+}
+
+void TaskPopoverView::paintCard(QPainter& painter, const QPainterPath& fill, const QPainterPath& border)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(fill, Brand::cardFill(kScheme));
+    painter.strokePath(border, QPen(Brand::withOpacity(Brand::lineInk(kScheme), kBorderOpacity), 1));
+    painter.restore();
+}
+
 void TaskPopoverView::paintEvent(QPaintEvent*)
 {
+    if (!m_cardDrawn)
+        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     // The border lies inside the card's edge.
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath card;
     card.addRoundedRect(outline, kCornerRadius - 0.5, kCornerRadius - 0.5);
-    painter.fillPath(card, Brand::cardFill(kScheme));
-    painter.strokePath(card, QPen(Brand::withOpacity(Brand::lineInk(kScheme), kBorderOpacity), 1));
+    paintCard(painter, card, card);
 }
 
 void TaskPopoverView::changeEvent(QEvent* event)

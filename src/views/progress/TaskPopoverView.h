@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QPainter;
+class QPainterPath;
 
 namespace lorvane {
 
@@ -27,6 +29,12 @@ public:
 
     QSize sizeHint() const override;
 
+    /// Whether the view draws the rounded card it stands on; a window that draws the card around it, with an
+    /// arrow, turns that off and draws it with `paintCard`.
+    void setCardDrawn(bool drawn);
+    /// Fills `fill` in the card's colour and draws `border` (half a pixel inside the card's edge) as its hairline.
+    static void paintCard(QPainter& painter, const QPainterPath& fill, const QPainterPath& border);
+
 Q_SIGNALS:
     /// Bring back the window that shows the job or its result.
     void openRequested();
@@ -43,6 +51,7 @@ private:
 
     AppState* m_state;
     TaskProgress::PopoverContent m_content = TaskProgress::PopoverContent::empty;
+    bool m_cardDrawn = true;
 
     QWidget* m_running;
     ActivitySpinner* m_spinner;

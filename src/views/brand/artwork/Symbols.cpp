@@ -1,9 +1,13 @@
 #include "views/brand/artwork/Symbols.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <functional>
 
@@ -515,19 +519,82 @@ void draw(QPainter& painter, const QString& name, const QRectF& box, const QColo
     painter.restore();
 }
 
-QIcon icon(const QString& name, const QColor& colour, int size)
+void drawChevron(QPainter& painter, Chevron direction, QPointF centre, qreal pointSize, const QColor& colour)
 {
-    QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
+    // At 9 points: 7.2 wide, 3.8 high, with a 1.8-pixel stroke.
+    constexpr qreal kStroke = 1.8;
+    const qreal halfWidth = 0.4 * pointSize;
+    const qreal halfHeight = (direction == Chevron::down ? 1 : -1) * 0.211 * pointSize;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF points[] = {centre + QPointF(-halfWidth, -halfHeight), centre + QPointF(0, halfHeight),
+                              centre + QPointF(halfWidth, -halfHeight)};
+    painter.drawPolyline(points, 3);
+    painter.restore();
+}
+
+namespace {
+
+/// Draws the symbol whenever the icon is drawn, at the device's own resolution: pixmaps made ahead for one and
+/// two device pixels per point were scaled, and blurred, on screens in between.
+class SymbolIconEngine : public QIconEngine
+{
+public:
+    SymbolIconEngine(QString name, QColor colour, int size) : m_name(std::move(name)), m_colour(colour), m_size(size) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        draw(*painter, m_name, QRectF(rect), m_colour);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        if (size.isEmpty())
+            return {};
+        QPixmap pixmap(QSizeF(QSizeF(size) * scale).toSize());
+        pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        draw(painter, name, QRectF(0, 0, size, size), colour);
+        paint(&painter, QRect(QPoint(), size), mode, state);
         painter.end();
-        result.addPixmap(pixmap);
+        // Disabled and selected icons look as the style makes them of any other icon's pixmap.
+        if (mode != QIcon::Normal && QApplication::style()) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            return QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        return pixmap;
     }
-    return result;
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(m_size, m_size)}; }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(m_name, m_colour, m_size); }
+    QString key() const override { return QStringLiteral("lorvane-symbol"); }
+
+private:
+    QString m_name;
+    QColor m_colour;
+    int m_size;
+};
+
+} // namespace
+
+QIcon icon(const QString& name, const QColor& colour, int size)
+{
+    return QIcon(new SymbolIconEngine(name, colour, size));
 }
 
 } // namespace lorvane::Symbols

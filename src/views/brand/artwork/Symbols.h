@@ -20,6 +20,17 @@ bool has(const QString& name);
 /// Draws the symbol centred in `box`, scaled to its smaller side. An unknown name draws nothing.
 void draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour);
 
+/// Which way a bold chevron points.
+enum class Chevron {
+    down,
+    up,
+};
+
+/// The bold chevron of the drop-down buttons and the options button, centred on `centre` and sized for a
+/// bold symbol of `pointSize` points. Its stroke keeps the same weight at every size: the line symbols'
+/// chevrons, scaled down to a label's size, thin out to hairlines.
+void drawChevron(QPainter& painter, Chevron direction, QPointF centre, qreal pointSize, const QColor& colour);
+
 /// The symbol as an icon of the given size in logical pixels, for buttons and menus.
 QIcon icon(const QString& name, const QColor& colour, int size = 16);
 

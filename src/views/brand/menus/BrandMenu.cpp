@@ -46,22 +46,8 @@ constexpr int kListMinimumWidth = 190;
 /// A choice of the list: semibold while chosen, regular otherwise, on the ink's highlight.
 const ChoiceRowStyle kMenuRow{11, 9, std::nullopt, QFont::Normal, QFont::DemiBold, 0.1, 12, 12};
 
-/// The drop-down arrow at the weight of a 9-point bold symbol: a hairline chevron in muted ink was too faint
-/// to see at a glance.
-void drawChevron(QPainter& painter, QPointF centre, const QColor& colour)
-{
-    constexpr qreal kHalfWidth = 3.6;
-    constexpr qreal kHalfHeight = 1.9;
-    constexpr qreal kStroke = 1.8;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    const QPointF points[] = {centre + QPointF(-kHalfWidth, -kHalfHeight), centre + QPointF(0, kHalfHeight),
-                              centre + QPointF(kHalfWidth, -kHalfHeight)};
-    painter.drawPolyline(points, 3);
-    painter.restore();
-}
+/// The drop-down arrow is a 9-point bold symbol: a hairline chevron in muted ink was too faint to see at a glance.
+constexpr qreal kChevronPointSize = 9;
 
 } // namespace
 
@@ -382,7 +368,7 @@ void BrandMenuButton::paintEvent(QPaintEvent*)
     painter.setPen(foreground);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font()).elidedText(displayedText(), Qt::ElideRight, qCeil(textBox.width())));
-    drawChevron(painter, chevron.center(), Brand::mutedInk(scheme));
+    Symbols::drawChevron(painter, Symbols::Chevron::down, chevron.center(), kChevronPointSize, Brand::mutedInk(scheme));
 }
 
 } // namespace lorvane

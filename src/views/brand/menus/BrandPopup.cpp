@@ -1,5 +1,7 @@
 #include "views/brand/menus/BrandPopup.h"
 
+#include "views/brand/menus/PopupOutline.h"
+
 #include "views/Accessibility.h"
 #include "views/ShapeMask.h"
 #include "views/brand/palette/ColourPairs.h"
@@ -92,10 +94,7 @@ void BrandPopup::refit()
     // The arrow points at the anchor's middle, as far as the rounded corners let it.
     const QPointF towards = QRectF(anchorRect).center() - QPointF(placement.topLeft);
     const bool across = m_edge == PopupPlacement::Edge::below || m_edge == PopupPlacement::Edge::above;
-    const qreal length = across ? width() : height();
-    const qreal lowest = kCornerRadius + kArrowWidth / 2;
-    m_arrowAt =
-        length < 2 * lowest ? length / 2 : std::clamp(across ? towards.x() : towards.y(), lowest, length - lowest);
+    m_arrowAt = PopupOutline::arrowAt(across ? width() : height(), across ? towards.x() : towards.y(), kCornerRadius);
     updateMask();
     update();
 }
@@ -103,80 +102,17 @@ void BrandPopup::refit()
 void BrandPopup::showEdge(PopupPlacement::Edge edge)
 {
     m_edge = edge;
-    switch (edge) {
-    case PopupPlacement::Edge::below:
-        layout()->setContentsMargins(0, kArrowHeight, 0, 0);
-        break;
-    case PopupPlacement::Edge::above:
-        layout()->setContentsMargins(0, 0, 0, kArrowHeight);
-        break;
-    case PopupPlacement::Edge::right:
-        layout()->setContentsMargins(kArrowHeight, 0, 0, 0);
-        break;
-    case PopupPlacement::Edge::left:
-        layout()->setContentsMargins(0, 0, kArrowHeight, 0);
-        break;
-    }
+    layout()->setContentsMargins(PopupOutline::margins(edge));
 }
 
 QRectF BrandPopup::card() const
 {
-    const QRectF box(rect());
-    switch (m_edge) {
-    case PopupPlacement::Edge::below:
-        return box.adjusted(0, kArrowHeight, 0, 0);
-    case PopupPlacement::Edge::above:
-        return box.adjusted(0, 0, 0, -kArrowHeight);
-    case PopupPlacement::Edge::right:
-        return box.adjusted(kArrowHeight, 0, 0, 0);
-    case PopupPlacement::Edge::left:
-        return box.adjusted(0, 0, -kArrowHeight, 0);
-    }
-    return box;
+    return PopupOutline::card(QRectF(rect()), m_edge);
 }
-
-namespace {
-
-/// The card and its arrow, drawn `inset` inside the outline (half a pixel for a hairline along the edge).
-QPainterPath outline(const QRectF& card, PopupPlacement::Edge edge, qreal arrowAt, qreal inset)
-{
-    const qreal radius = BrandPopup::kCornerRadius - inset;
-    const QRectF body = card.adjusted(inset, inset, -inset, -inset);
-    QPainterPath path;
-    path.addRoundedRect(body, radius, radius);
-    const qreal half = BrandPopup::kArrowWidth / 2 - inset;
-    const qreal height = BrandPopup::kArrowHeight;
-    // The base reaches a pixel into the card, so the two shapes join without a seam.
-    QPolygonF arrow;
-    switch (edge) {
-    case PopupPlacement::Edge::below:
-        arrow << QPointF(arrowAt - half, body.top() + 1) << QPointF(arrowAt, body.top() - height)
-              << QPointF(arrowAt + half, body.top() + 1);
-        break;
-    case PopupPlacement::Edge::above:
-        arrow << QPointF(arrowAt - half, body.bottom() - 1) << QPointF(arrowAt, body.bottom() + height)
-              << QPointF(arrowAt + half, body.bottom() - 1);
-        break;
-    case PopupPlacement::Edge::right:
-        arrow << QPointF(body.left() + 1, arrowAt - half) << QPointF(body.left() - height, arrowAt)
-              << QPointF(body.left() + 1, arrowAt + half);
-        break;
-    case PopupPlacement::Edge::left:
-        arrow << QPointF(body.right() - 1, arrowAt - half) << QPointF(body.right() + height, arrowAt)
-              << QPointF(body.right() - 1, arrowAt + half);
-        break;
-    }
-    QPainterPath tip;
-    tip.addPolygon(arrow);
-    tip.closeSubpath();
-    return path.united(tip);
-}
-
-} // namespace
 
 QPainterPath BrandPopup::shape() const
 {
-    return outline(card(), m_edge, m_arrowAt, 0);
+    return PopupOutline::path(card(), m_edge, m_arrowAt, kCornerRadius);
 }
 
 void BrandPopup::updateMask()
@@ -207,7 +143,7 @@ void BrandPopup::paintEvent(QPaintEvent*)
     }
     painter.setPen(QPen(Brand::withOpacity(Brand::lineInk(scheme), 0.16), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(outline(card(), m_edge, m_arrowAt, 0.5));
+    painter.drawPath(PopupOutline::path(card(), m_edge, m_arrowAt, kCornerRadius, 0.5));
 }
 
 void BrandPopup::keyPressEvent(QKeyEvent* event)

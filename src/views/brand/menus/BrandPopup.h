@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/brand/menus/PopupPlacement.h"
+#include "views/brand/menus/PopupOutline.h"
 
 #include <QPainterPath>
 #include <QPointer>
@@ -24,8 +24,8 @@ class BrandPopup : public QWidget
 public:
     static constexpr qreal kCornerRadius = 10;
     /// The arrow: how far it stands out from the card and how wide its base is.
-    static constexpr int kArrowHeight = 7;
-    static constexpr qreal kArrowWidth = 16;
+    static constexpr int kArrowHeight = PopupOutline::kArrowHeight;
+    static constexpr qreal kArrowWidth = PopupOutline::kArrowWidth;
     /// The distance between the anchor and the arrow's tip.
     static constexpr int kArrowGap = 1;
 

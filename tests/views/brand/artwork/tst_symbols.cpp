@@ -1,5 +1,6 @@
 // The format bar's letter symbols keep every stroke that makes them read as their letter: a bold B with its
-// stem the whole height and both bowls, a slanted italic I between its bars, an underlined U.
+// stem the whole height and both bowls, a slanted italic I between its bars, an underlined U. The bold
+// chevrons of the drop-down and options buttons reach full ink at label size and point the right way.
 #include "views/brand/artwork/Symbols.h"
 
 #include <QImage>
@@ -42,6 +43,56 @@ private Q_SLOTS:
             QVERIFY2(qGray(picture.pixel(at)) < 128,
                      qPrintable(QStringLiteral("no stroke at %1,%2").arg(point.x()).arg(point.y())));
         }
+    }
+
+    void boldChevron_data()
+    {
+        QTest::addColumn<Symbols::Chevron>("direction");
+        QTest::addColumn<qreal>("pointSize");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("drop-down, 9 points") << Symbols::Chevron::down << 9.0 << 1.0;
+        QTest::newRow("options, 10 points") << Symbols::Chevron::up << 10.0 << 1.0;
+        QTest::newRow("options, 10 points at 1.5") << Symbols::Chevron::up << 10.0 << 1.5;
+    }
+
+    void boldChevron()
+    {
+        QFETCH(Symbols::Chevron, direction);
+        QFETCH(qreal, pointSize);
+        QFETCH(qreal, ratio);
+        constexpr int kSide = 20;
+        QImage picture(QSize(kSide, kSide) * ratio, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        Symbols::drawChevron(painter, direction, QPointF(kSide / 2.0, kSide / 2.0), pointSize, Qt::black);
+        painter.end();
+        // A hairline leaves every pixel grey; the bold stroke covers whole pixels. The tip is lower than the ends
+        // in a chevron pointing down and higher in one pointing up.
+        int darkest = 255;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+        QVERIFY2(darkest < 40, qPrintable(QStringLiteral("palest core: %1").arg(darkest)));
+        // The ink's mean height in a column, in logical pixels.
+        const auto inkHeight = [&](qreal x) {
+            qreal weight = 0;
+            qreal sum = 0;
+            const int column = int(x * ratio);
+            for (int y = 0; y < picture.height(); ++y) {
+                const qreal ink = 255 - qGray(picture.pixel(column, y));
+                weight += ink;
+                sum += ink * (y + 0.5) / ratio;
+            }
+            return weight > 0 ? sum / weight : -1.0;
+        };
+        const qreal tip = inkHeight(kSide / 2.0);
+        const qreal end = inkHeight(kSide / 2.0 - 0.3 * pointSize);
+        QVERIFY(tip >= 0 && end >= 0);
+        if (direction == Symbols::Chevron::up)
+            QVERIFY2(tip < end - 1, qPrintable(QStringLiteral("tip at %1, end at %2").arg(tip).arg(end)));
+        else
+            QVERIFY2(tip > end + 1, qPrintable(QStringLiteral("tip at %1, end at %2").arg(tip).arg(end)));
     }
 };
 

@@ -5,7 +5,8 @@
 namespace lorvane {
 
 /// The scrolling frame of the settings and history contents: the content fills the window's width and is
-/// at least `minimumHeight` tall, so it fills a tall window and scrolls in a short one.
+/// at least `minimumHeight` tall, so it fills a tall window and scrolls in a short one; a window narrower
+/// than the content's minimum width scrolls sideways.
 class AttachedWindowContent : public QScrollArea
 {
     Q_OBJECT

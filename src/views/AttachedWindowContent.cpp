@@ -1,4 +1,6 @@
-#include "shell/AttachedWindowContent.h"
+#include "views/AttachedWindowContent.h"
+
+#include "views/brand/controls/BrandScrollBar.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -12,10 +14,13 @@ AttachedWindowContent::AttachedWindowContent(QWidget* content, int minimumHeight
 {
     setObjectName(QStringLiteral("attachedWindowContent"));
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways only on a screen narrower than the content's minimum (a small display at a large scale).
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    BrandScrollBar::apply(verticalScrollBar());
+    BrandScrollBar::apply(horizontalScrollBar());
     setWidget(content);
     fitContent();
 }
@@ -32,9 +37,9 @@ void AttachedWindowContent::fitContent()
     if (!content)
         return;
     // The width of the view, the height of the view but never less than the minimum: the content scrolls
-    // only where the window is shorter than that.
+    // only where the window is shorter than that, or narrower than the content can be.
     const int height = std::max(m_minimumHeight, viewport()->height());
-    content->resize(viewport()->width(), height);
+    content->resize(std::max(content->minimumWidth(), viewport()->width()), height);
 }
 
 } // namespace lorvane
