@@ -333,6 +333,18 @@ qint64 EndToEnd::processId() const
     return m_program ? m_program->processId() : 0;
 }
 
+bool EndToEnd::signIn()
+{
+    const qsizetype opened = browserPages().size();
+    if (!click({QStringLiteral("Sign in with browser"), QStringLiteral("push button")}) ||
+        !waitUntil([&] { return browserPages().size() > opened; }))
+        return false;
+    const QUrl callback = redirectOf(QUrl(browserPages().constLast()));
+    if (callback.scheme() != QLatin1String("lorvane") || launchAgain({callback.toString()}) != 0)
+        return false;
+    return waitFor({QStringLiteral("Text to review"), QStringLiteral("text")}).has_value();
+}
+
 void EndToEnd::terminate()
 {
     if (isRunning())
@@ -421,7 +433,7 @@ void EndToEnd::clickAt(QPoint point, int button) const
 
 void EndToEnd::type(const QString& text) const
 {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("8"), text});
 }
 
 void EndToEnd::key(const QString& keys) const
@@ -498,6 +510,12 @@ QString EndToEnd::keepScreenshot(const QString& name) const
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     screenshot().save(path);
     return path;
+}
+
+void EndToEnd::report() const
+{
+    const QString function = QString::fromLatin1(QTest::currentTestFunction());
+    qWarning().noquote() << "The program shows:\n" + describeTree() + "Screenshot:" << keepScreenshot(function);
 }
 
 bool EndToEnd::waitUntil(const std::function<bool()>& condition, int limit)

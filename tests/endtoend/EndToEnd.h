@@ -112,6 +112,10 @@ public:
     int launchAgain(const QStringList& arguments = {});
     bool isRunning() const;
     qint64 processId() const;
+    /// Signs in as a person does on the panel's sign-in card: "Sign in with browser", the stand-in's page in
+    /// the browser, and its "lorvane:" callback handed to the running program by a second launch; true once
+    /// the editor shows in its place.
+    bool signIn();
     /// Asks the program to end as the desktop does at logout (SIGTERM, which goes through Quit).
     void terminate();
     /// Waits for the program to end; its exit code, -1 when it crashed or did not end in time.
@@ -160,6 +164,10 @@ public:
     /// Keeps a screenshot under the test's output folder for a person to look at after a failure; its path.
     QString keepScreenshot(const QString& name) const;
 
+    /// Says what the program shows now, for a failure: its showing elements on the log, and a screenshot kept
+    /// under the name of the current test function.
+    void report() const;
+
     /// Runs the event loop until the condition holds; false when it did not within the limit.
     static bool waitUntil(const std::function<bool()>& condition, int limit = kLimit);
 
@@ -169,6 +177,16 @@ private:
     QUrl m_origin;
     std::unique_ptr<QProcess> m_program;
 };
+
+/// Verifies the statement; when it fails, the test's log also gets what the program shows (see `report`).
+#define E2E_VERIFY(program, statement)                                                                                 \
+    do {                                                                                                               \
+        if (!(statement)) {                                                                                            \
+            (program).report();                                                                                        \
+            QTest::qFail(#statement, __FILE__, __LINE__);                                                              \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
 
 /// Registers a class of roads with the suite's main: it runs, for a named road, the class that has it.
 #define LORVANE_ENDTOEND_ROADS(Class)                                                                                  \
