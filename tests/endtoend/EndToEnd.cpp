@@ -405,7 +405,7 @@ QString EndToEnd::describeTree() const
                      .arg(element.role, element.name,
                           element.text.isEmpty() || element.text == element.name
                               ? QString()
-                              : QStringLiteral(" text \"%1\"").arg(element.text.left(80)),
+                              : QStringLiteral(" text \"%1\"").arg(element.text.left(400)),
                           element.enabled ? QString() : QStringLiteral(" (disabled)"));
     }
     return lines;
@@ -434,6 +434,19 @@ void EndToEnd::clickAt(QPoint point, int button) const
 void EndToEnd::type(const QString& text) const
 {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("8"), text});
+}
+
+bool EndToEnd::typeInto(const Query& field, const QString& text) const
+{
+    const std::optional<Accessible> before = waitFor(field);
+    if (!before || !clickOn(*before))
+        return false;
+    key(QStringLiteral("ctrl+End"));
+    type(text);
+    return waitUntil([&] {
+        const std::optional<Accessible> now = find(field);
+        return now && now->text == before->text + text;
+    });
 }
 
 void EndToEnd::key(const QString& keys) const

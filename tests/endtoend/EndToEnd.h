@@ -146,6 +146,9 @@ public:
     void clickAt(QPoint point, int button = 1) const;
     /// Types the text into the window that has the keyboard.
     void type(const QString& text) const;
+    /// Clicks into the text field and types the text at its end; true once the field holds what it held
+    /// before followed by the text, as typed.
+    bool typeInto(const Query& field, const QString& text) const;
     /// Presses keys as xdotool names them ("ctrl+a", "Return", "ctrl+alt+t").
     void key(const QString& keys) const;
 

@@ -166,8 +166,7 @@ private Q_SLOTS:
         // A sign-in address used once, opened again from the browser's history, is refused without harm.
         QCOMPARE(program.launchAgain({callback.toString()}), 0);
         QVERIFY(program.isRunning());
-        program.type(QStringLiteral("Still here"));
-        E2E_VERIFY(program, program.waitFor({QStringLiteral("Still here"), kText, {}, true}));
+        E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, QStringLiteral("Still here")));
         E2E_VERIFY(program, !program.find({QStringLiteral("Sign in with browser"), kButton}));
 
         program.key(QStringLiteral("ctrl+q"));
@@ -192,8 +191,7 @@ private Q_SLOTS:
         QVERIFY(program.launch());
         E2E_VERIFY(program, program.signIn());
 
-        E2E_VERIFY(program, program.click({QStringLiteral("Text to review"), kText}));
-        program.type(kLetter);
+        E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, kLetter));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("55 words"), QStringLiteral("label")}));
         E2E_VERIFY(program, program.click({QStringLiteral("Analyze"), kButton}));
 
@@ -232,8 +230,7 @@ private Q_SLOTS:
 
         E2E_VERIFY(program, program.click({QStringLiteral("Zezurezez"), kButton}));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Zezurezez options"), kButton}));
-        E2E_VERIFY(program, program.click({QStringLiteral("Text to review"), kText}));
-        program.type(kLetter);
+        E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, kLetter));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("55 words"), QStringLiteral("label")}));
         E2E_VERIFY(program, program.click({QStringLiteral("Humanize"), kButton}));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Stop process"), kButton}));
@@ -273,8 +270,7 @@ private Q_SLOTS:
         QVERIFY(program.launch());
         E2E_VERIFY(program, program.signIn());
 
-        E2E_VERIFY(program, program.click({QStringLiteral("Text to review"), kText}));
-        program.type(kLetter);
+        E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, kLetter));
         E2E_VERIFY(program, program.click({QStringLiteral("Analyze"), kButton}));
         // Quit once the service has taken the job on, while it still runs there.
         E2E_VERIFY(program, program.waitUntil([&] { return jobsOf(program) == 1; }));
@@ -309,14 +305,12 @@ private Q_SLOTS:
         E2E_VERIFY(program, program.signIn());
 
         const QString note = QStringLiteral("Lunch moves to the blue room on Friday.");
-        E2E_VERIFY(program, program.click({QStringLiteral("Text to review"), kText}));
-        program.type(note);
+        E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, note));
         E2E_VERIFY(program, program.click({QStringLiteral("Analyze"), kButton}));
         E2E_VERIFY(program, program.waitFor({kHumanWritten, QStringLiteral("label")}));
 
         E2E_VERIFY(program, program.click({QStringLiteral("Zezurezez"), kButton}));
-        E2E_VERIFY(program, program.click({QStringLiteral("Text to review"), kText}));
-        program.type(kLetter);
+        E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, kLetter));
         E2E_VERIFY(program, program.click({QStringLiteral("Humanize"), kButton}));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Rewritten draft"), kText}));
 
@@ -331,8 +325,7 @@ private Q_SLOTS:
         E2E_VERIFY(program, program.click({QStringLiteral("All"), QStringLiteral("page tab")}));
         E2E_VERIFY(program, program.waitUntil([&] { return historyRows(program).size() == 2; }));
 
-        E2E_VERIFY(program, program.click({QStringLiteral("Search history"), kText}));
-        program.type(QStringLiteral("blue room"));
+        E2E_VERIFY(program, program.typeInto({QStringLiteral("Search history"), kText}, QStringLiteral("blue room")));
         E2E_VERIFY(program, program.waitUntil([&] { return startsOf(historyRows(program), {both.at(1)}); }));
         E2E_VERIFY(program, program.click({QStringLiteral("Clear search"), kButton}));
         E2E_VERIFY(program, program.waitUntil([&] { return historyRows(program).size() == 2; }));
