@@ -56,10 +56,14 @@ struct Unref
 };
 template <typename T> using Ref = std::unique_ptr<T, Unref>;
 
-void collect(AtspiAccessible* node, const QString& window, int depth, QList<Accessible>& found)
+/// What a walk of the tree looks for: it ends at the first element that matches, when there is a query.
+using Wanted = const Query*;
+
+/// Walks the showing part of the tree below `node` into `found`; true once an element matches `wanted`.
+bool collect(AtspiAccessible* node, const QString& window, int depth, QList<Accessible>& found, Wanted wanted)
 {
     if (!node || depth > 60 || found.size() > 5000)
-        return;
+        return false;
     Accessible element;
     element.depth = depth;
     element.name = takeString(atspi_accessible_get_name(node, nullptr));
@@ -75,7 +79,7 @@ void collect(AtspiAccessible* node, const QString& window, int depth, QList<Acce
     }
     // A hidden part of a window (another page, a closed popover) is nothing a person can see or reach.
     if (!element.showing)
-        return;
+        return false;
     element.description = takeString(atspi_accessible_get_description(node, nullptr));
     if (const Ref<AtspiComponent> component{atspi_accessible_get_component_iface(node)}) {
         if (AtspiRect* box = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr)) {
@@ -86,15 +90,19 @@ void collect(AtspiAccessible* node, const QString& window, int depth, QList<Acce
     if (const Ref<AtspiText> text{atspi_accessible_get_text_iface(node)})
         element.text = takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
     found << element;
+    if (wanted && wanted->matches(element))
+        return true;
     const int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count; ++i) {
         const Ref<AtspiAccessible> child{atspi_accessible_get_child_at_index(node, i, nullptr)};
-        collect(child.get(), element.window, depth + 1, found);
+        if (collect(child.get(), element.window, depth + 1, found, wanted))
+            return true;
     }
+    return false;
 }
 
 /// The program's elements: its application node's windows and everything showing below them.
-QList<Accessible> treeOf(qint64 processId)
+QList<Accessible> treeOf(qint64 processId, Wanted wanted = nullptr)
 {
     QList<Accessible> found;
     if (processId <= 0 || !accessibilityReady())
@@ -108,7 +116,8 @@ QList<Accessible> treeOf(qint64 processId)
         const int windows = atspi_accessible_get_child_count(application.get(), nullptr);
         for (int w = 0; w < windows; ++w) {
             const Ref<AtspiAccessible> window{atspi_accessible_get_child_at_index(application.get(), w, nullptr)};
-            collect(window.get(), QString(), 0, found);
+            if (collect(window.get(), QString(), 0, found, wanted))
+                return found;
         }
     }
     return found;
@@ -220,12 +229,13 @@ void EndToEnd::skipOnboarding()
     setPreference(QStringLiteral("permissionsOnboardingCompletedV2"), true);
 }
 
-bool EndToEnd::startService()
+bool EndToEnd::startService(const QStringList& options)
 {
     m_service = std::make_unique<QProcess>();
     m_service->setStandardErrorFile(m_folder.filePath(QStringLiteral("standin.log")), QIODevice::Append);
     m_service->start(QStringLiteral(LORVANE_STANDIN),
-                     {QStringLiteral("--state"), home() + QStringLiteral("/.cache/lorvane-standin")});
+                     QStringList{QStringLiteral("--state"), home() + QStringLiteral("/.cache/lorvane-standin")} +
+                         options);
     // It serves for as long as its input stays open.
     if (!m_service->waitForStarted(kLimit))
         return false;
@@ -367,11 +377,13 @@ QList<Accessible> EndToEnd::tree() const
 
 std::optional<Accessible> EndToEnd::find(const Query& query) const
 {
-    for (const Accessible& element : tree()) {
-        if (query.matches(element))
-            return element;
-    }
-    return std::nullopt;
+    if (!isRunning())
+        return std::nullopt;
+    // The walk stops at the element: a wait for something short-lived asks more often.
+    const QList<Accessible> walked = treeOf(m_program->processId(), &query);
+    if (walked.isEmpty() || !query.matches(walked.constLast()))
+        return std::nullopt;
+    return walked.constLast();
 }
 
 QList<Accessible> EndToEnd::findAll(const Query& query) const

@@ -90,8 +90,9 @@ public:
 
     // The service.
 
-    /// Starts the stand-in of the service, keeping its state in the home's cache folder as scripts/run does.
-    bool startService();
+    /// Starts the stand-in of the service, keeping its state in the home's cache folder as scripts/run does;
+    /// `options` go to it as well ("--job-polls", "6" for jobs that run longer).
+    bool startService(const QStringList& options = {});
     /// Stops the stand-in; its state stays for the next start.
     void stopService();
     /// The stand-in's origin, for LORVANE_SERVICE_ORIGIN.

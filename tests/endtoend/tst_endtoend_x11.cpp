@@ -17,6 +17,9 @@ const QString kText = QStringLiteral("text");
 const QString kHumanWritten =
     QStringLiteral("Likely author: Human-written An estimate from the style of the text, not proof of authorship.");
 
+/// Jobs that run for some seconds at the stand-in, so that a road sees them running on a slow machine too.
+const QStringList kLongerJobs = {QStringLiteral("--job-polls"), QStringLiteral("5")};
+
 /// A text of 55 words: enough for both tools' lower limits.
 const QString kLetter = QStringLiteral(
     "The quarterly report arrives on Monday. Please read the summary before the meeting and send your questions by "
@@ -187,7 +190,7 @@ private Q_SLOTS:
     {
         EndToEnd program;
         program.skipOnboarding();
-        QVERIFY(program.startService());
+        QVERIFY(program.startService(kLongerJobs));
         QVERIFY(program.launch());
         E2E_VERIFY(program, program.signIn());
 
@@ -224,7 +227,7 @@ private Q_SLOTS:
     {
         EndToEnd program;
         program.skipOnboarding();
-        QVERIFY(program.startService());
+        QVERIFY(program.startService(kLongerJobs));
         QVERIFY(program.launch());
         E2E_VERIFY(program, program.signIn());
 
@@ -266,7 +269,7 @@ private Q_SLOTS:
     {
         EndToEnd program;
         program.skipOnboarding();
-        QVERIFY(program.startService());
+        QVERIFY(program.startService(kLongerJobs));
         QVERIFY(program.launch());
         E2E_VERIFY(program, program.signIn());
 
