@@ -80,18 +80,33 @@ bool collect(AtspiAccessible* node, const QString& window, int depth, QList<Acce
     // A hidden part of a window (another page, a closed popover) is nothing a person can see or reach.
     if (!element.showing)
         return false;
-    element.description = takeString(atspi_accessible_get_description(node, nullptr));
-    if (const Ref<AtspiComponent> component{atspi_accessible_get_component_iface(node)}) {
-        if (AtspiRect* box = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr)) {
-            element.extents = QRect(box->x, box->y, box->width, box->height);
-            g_free(box);
+    const auto readText = [&] {
+        if (const Ref<AtspiText> text{atspi_accessible_get_text_iface(node)})
+            element.text = takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
+    };
+    const auto readTheRest = [&] {
+        element.description = takeString(atspi_accessible_get_description(node, nullptr));
+        if (const Ref<AtspiComponent> component{atspi_accessible_get_component_iface(node)}) {
+            if (AtspiRect* box = atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+                element.extents = QRect(box->x, box->y, box->width, box->height);
+                g_free(box);
+            }
         }
-    }
-    if (const Ref<AtspiText> text{atspi_accessible_get_text_iface(node)})
-        element.text = takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
-    found << element;
-    if (wanted && wanted->matches(element))
+    };
+    // Every question is a round trip to the program, slow under the sanitizers: a search asks only what it
+    // compares until it has found its element.
+    if (!wanted || wanted->byText)
+        readText();
+    if (!wanted) {
+        readTheRest();
+    } else if (wanted->matches(element)) {
+        if (!wanted->byText)
+            readText();
+        readTheRest();
+        found << element;
         return true;
+    }
+    found << element;
     const int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count; ++i) {
         const Ref<AtspiAccessible> child{atspi_accessible_get_child_at_index(node, i, nullptr)};

@@ -18,7 +18,7 @@ const QString kHumanWritten =
     QStringLiteral("Likely author: Human-written An estimate from the style of the text, not proof of authorship.");
 
 /// Jobs that run for some seconds at the stand-in, so that a road sees them running on a slow machine too.
-const QStringList kLongerJobs = {QStringLiteral("--job-polls"), QStringLiteral("5")};
+const QStringList kLongerJobs = {QStringLiteral("--job-polls"), QStringLiteral("8")};
 
 /// A text of 55 words: enough for both tools' lower limits.
 const QString kLetter = QStringLiteral(
