@@ -4,6 +4,8 @@
 // user's cache, so a program that kept its sign-in finds it still valid and its unfinished work still there.
 // One stand-in serves a folder at a time.
 //
+// "--job-polls N" makes a job report progress N times (3 unless given) before it completes.
+//
 // It prints its origin on the first line of its output and serves until it is stopped or its standard input
 // closes. Exit status: 0 after serving, 1 when it cannot listen or keep its folder, 3 when another stand-in
 // already serves from the folder (the "origin" file there names it).
@@ -108,7 +110,17 @@ int main(int argc, char** argv)
         QStringLiteral("folder"),
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lorvane-standin"));
     parser.addOption(folderOption);
+    const QCommandLineOption pollsOption(QStringLiteral("job-polls"),
+                                         QStringLiteral("How often a job reports progress before it completes."),
+                                         QStringLiteral("count"), QStringLiteral("3"));
+    parser.addOption(pollsOption);
     parser.process(application);
+    bool pollsValid = false;
+    const int polls = parser.value(pollsOption).toInt(&pollsValid);
+    if (!pollsValid || polls < 1) {
+        complain(QStringLiteral("--job-polls takes a whole number from 1 on."));
+        return 1;
+    }
 
     const QString folder = parser.value(folderOption);
     if (!QDir().mkpath(folder) ||
@@ -137,7 +149,7 @@ int main(int argc, char** argv)
     // Any user of the computer can reach the stand-in: nobody may guess the values it hands out.
     service.setRandomIdentifiers(true);
     // A job reports progress a few times before it completes, as a real one does.
-    service.pollsUntilComplete = 3;
+    service.pollsUntilComplete = polls;
     service.styleProfiles = QJsonArray{readyStyle()};
 
     StateFile saved(state.filePath(QStringLiteral("state.json")), service);
