@@ -1,5 +1,7 @@
 #include "platform/linux/X11Applications.h"
 
+#include "platform/linux/XcbReply.h"
+
 #include "platform/linux/TerminalWindows.h"
 
 #include <QElapsedTimer>
@@ -23,12 +25,6 @@ Q_LOGGING_CATEGORY(lcApplications, "app.lorvane.desktop.applications")
 namespace lorvane {
 
 namespace {
-
-template <typename T> struct FreeDeleter
-{
-    void operator()(T* pointer) const { std::free(pointer); }
-};
-template <typename T> using XReply = std::unique_ptr<T, FreeDeleter<T>>;
 
 struct KeySymbolsDeleter
 {
@@ -228,7 +224,7 @@ public:
 
     xcb_atom_t atom(const char* name)
     {
-        XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
@@ -239,7 +235,7 @@ public:
         const xcb_atom_t property = atom(name);
         if (property == XCB_ATOM_NONE)
             return {};
-        XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 4096), nullptr));
         if (!reply || reply->type != type || reply->format != 32)
             return {};
@@ -258,7 +254,7 @@ public:
     // WM_CLASS: the instance and the class name ("gedit", "Gedit"); empty ones when the window has none.
     std::pair<QString, QString> windowClass(xcb_window_t window)
     {
-        XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
             nullptr));
         if (!reply || reply->format != 8)
@@ -301,7 +297,7 @@ public:
     std::optional<xcb_keycode_t> keycode(xcb_key_symbols_t* symbols, xcb_keysym_t keysym)
     {
         // Searches every column of the keyboard map, so a key is found in any layout group.
-        std::unique_ptr<xcb_keycode_t, FreeDeleter<xcb_keycode_t>> codes(xcb_key_symbols_get_keycode(symbols, keysym));
+        XcbReply<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols, keysym));
         if (!codes || *codes == XCB_NO_SYMBOL)
             return std::nullopt;
         return *codes;
@@ -316,9 +312,9 @@ public:
     // Control and Alt, and the server would add them to our Control+C.
     void releaseHeldModifiers()
     {
-        XReply<xcb_query_keymap_reply_t> keymap(
+        XcbReply<xcb_query_keymap_reply_t> keymap(
             xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
-        XReply<xcb_get_modifier_mapping_reply_t> modifiers(
+        XcbReply<xcb_get_modifier_mapping_reply_t> modifiers(
             xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
         if (!keymap || !modifiers)
             return;
@@ -336,7 +332,7 @@ public:
     // A round trip, so the server has handled everything sent before it returns.
     void sync()
     {
-        XReply<xcb_get_input_focus_reply_t> reply(
+        XcbReply<xcb_get_input_focus_reply_t> reply(
             xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
@@ -454,7 +450,7 @@ bool X11Applications::modifiersHeld()
     Display* x = display();
     if (!x)
         return false;
-    XReply<xcb_query_pointer_reply_t> pointer(
+    XcbReply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(x->connection(), xcb_query_pointer(x->connection(), x->root()), nullptr));
     return pointer && (pointer->mask & kShortcutModifierMask);
 }

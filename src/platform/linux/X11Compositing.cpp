@@ -1,5 +1,7 @@
 #include "platform/linux/X11Compositing.h"
 
+#include "platform/linux/XcbReply.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 
@@ -11,12 +13,6 @@
 namespace lorvane::X11 {
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeDeleter>;
 
 xcb_connection_t* connection()
 {
@@ -34,11 +30,11 @@ bool compositingActive()
     const int screens = xcb_setup_roots_length(xcb_get_setup(xcb));
     for (int screen = 0; screen < screens; ++screen) {
         const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-        const ReplyPtr<xcb_intern_atom_reply_t> atom(
+        const XcbReply<xcb_intern_atom_reply_t> atom(
             xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 1, uint16_t(name.size()), name.constData()), nullptr));
         if (!atom || atom->atom == XCB_ATOM_NONE)
             continue;
-        const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+        const XcbReply<xcb_get_selection_owner_reply_t> owner(
             xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, atom->atom), nullptr));
         if (owner && owner->owner != XCB_WINDOW_NONE)
             return true;

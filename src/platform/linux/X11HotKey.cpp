@@ -1,5 +1,7 @@
 #include "platform/linux/X11HotKey.h"
 
+#include "platform/linux/XcbReply.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -13,11 +15,6 @@
 namespace lorvane {
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 
 struct SymbolsDeleter
 {
@@ -91,7 +88,7 @@ GlobalHotKey::Result X11HotKey::registerKeys(QKeyCombination keys)
     const std::unique_ptr<xcb_key_symbols_t, SymbolsDeleter> symbols(xcb_key_symbols_alloc(xcb));
     if (root == XCB_WINDOW_NONE || !symbols)
         return Result::failed;
-    const std::unique_ptr<xcb_keycode_t, FreeDeleter> codes(xcb_key_symbols_get_keycode(symbols.get(), *keysym));
+    const XcbReply<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols.get(), *keysym));
     if (!codes || *codes == XCB_NO_SYMBOL)
         return Result::failed;
 
@@ -109,7 +106,7 @@ GlobalHotKey::Result X11HotKey::registerKeys(QKeyCombination keys)
 
     Result result = Result::registered;
     for (const xcb_void_cookie_t cookie : cookies) {
-        const std::unique_ptr<xcb_generic_error_t, FreeDeleter> error(xcb_request_check(xcb, cookie));
+        const XcbReply<xcb_generic_error_t> error(xcb_request_check(xcb, cookie));
         if (error && result == Result::registered)
             result = error->error_code == XCB_ACCESS ? Result::inUse : Result::failed;
     }

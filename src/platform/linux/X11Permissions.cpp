@@ -1,5 +1,7 @@
 #include "platform/linux/X11Permissions.h"
 
+#include "platform/linux/XcbReply.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -12,12 +14,6 @@
 namespace lorvane {
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using XReply = std::unique_ptr<Reply, FreeDeleter>;
 
 // Under Wayland the X server only sees the windows of other X clients: a capture of its root shows none of
 // the rest, and XTest reaches none of them.
@@ -58,7 +54,7 @@ public:
     bool captureRoot()
     {
         xcb_generic_error_t* error = nullptr;
-        XReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
             m_connection, xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, 1, 1, ~0u), &error));
         std::free(error);
         return image && xcb_get_image_data_length(image.get()) > 0;
@@ -68,7 +64,7 @@ public:
     {
         // Asked of the server each time rather than from xcb's cache, which keeps the first answer forever.
         static constexpr char kName[] = "XTEST";
-        XReply<xcb_query_extension_reply_t> extension(xcb_query_extension_reply(
+        XcbReply<xcb_query_extension_reply_t> extension(xcb_query_extension_reply(
             m_connection, xcb_query_extension(m_connection, uint16_t(std::strlen(kName)), kName), nullptr));
         return extension && extension->present;
     }
@@ -80,7 +76,7 @@ public:
         if (supported == XCB_ATOM_NONE || active == XCB_ATOM_NONE)
             return false;
         // The window manager lists every hint it maintains; a few hundred at most.
-        XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, m_root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
         if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
             return false;
@@ -98,7 +94,7 @@ private:
 
     xcb_atom_t atom(const char* name)
     {
-        XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }

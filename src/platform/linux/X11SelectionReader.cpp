@@ -1,5 +1,7 @@
 #include "platform/linux/X11SelectionReader.h"
 
+#include "platform/linux/XcbReply.h"
+
 #include "platform/linux/ClipboardTypes.h"
 
 #include <QDeadlineTimer>
@@ -17,12 +19,6 @@
 namespace lorvane {
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using XReply = std::unique_ptr<T, FreeDeleter>;
 
 // Plain text in the encodings owners offer it, best first. STRING is Latin-1.
 const QStringList kPlainTargets{QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
@@ -44,17 +40,17 @@ public:
 
     xcb_atom_t atom(const char* name)
     {
-        XReply<xcb_intern_atom_reply_t> reply(
+        XcbReply<xcb_intern_atom_reply_t> reply(
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     // The next event on this connection, or none once the deadline has passed.
-    XReply<xcb_generic_event_t> nextEvent(const QDeadlineTimer& deadline)
+    XcbReply<xcb_generic_event_t> nextEvent(const QDeadlineTimer& deadline)
     {
         for (;;) {
             if (xcb_generic_event_t* event = xcb_poll_for_event(c))
-                return XReply<xcb_generic_event_t>(event);
+                return XcbReply<xcb_generic_event_t>(event);
             if (xcb_connection_has_error(c))
                 return nullptr;
             const qint64 left = deadline.remainingTime();
@@ -68,7 +64,7 @@ public:
     // Reads and deletes the property once its size is known to fit; none when it does not.
     std::optional<QByteArray> take(xcb_window_t window, xcb_atom_t property, qsizetype maxBytes)
     {
-        XReply<xcb_get_property_reply_t> size(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> size(xcb_get_property_reply(
             c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
         if (!size || size->type == XCB_ATOM_NONE)
             return std::nullopt;
@@ -76,7 +72,7 @@ public:
             xcb_delete_property(c, window, property);
             return std::nullopt;
         }
-        XReply<xcb_get_property_reply_t> value(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> value(xcb_get_property_reply(
             c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, (size->bytes_after + 3) / 4),
             nullptr));
         if (!value)
@@ -106,7 +102,7 @@ public:
                 return std::nullopt;
             break;
         }
-        XReply<xcb_get_property_reply_t> announcement(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> announcement(xcb_get_property_reply(
             c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
         if (!announcement || announcement->type != incr)
             return take(window, property, maxBytes);
@@ -166,7 +162,7 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
     Connection& x = *m_connection;
     const QDeadlineTimer deadline(budget);
     const xcb_atom_t clipboard = x.atom("CLIPBOARD");
-    XReply<xcb_get_selection_owner_reply_t> owner(
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return {};
@@ -206,7 +202,7 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
         cookies.push_back(xcb_get_atom_name(x.c, atoms[i]));
     QStringList targets;
     for (const auto& cookie : cookies) {
-        XReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(x.c, cookie, nullptr));
+        XcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(x.c, cookie, nullptr));
         targets << (name ? QString::fromLatin1(xcb_get_atom_name_name(name.get()),
                                                xcb_get_atom_name_name_length(name.get()))
                          : QString());

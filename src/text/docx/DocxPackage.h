@@ -54,4 +54,13 @@ private:
     qint64 m_total = 0;
 };
 
+/// Namespaces the reader and the writer both name.
+namespace DocxNames {
+/// Markup compatibility, which tells word processors which markup they may skip.
+inline const QString kMarkupCompatibility =
+    QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
+/// Our own markup inside the documents we write, which word processors skip as the root element tells them.
+inline const QString kLorvane = QStringLiteral("urn:app.lorvane.desktop:docx");
+} // namespace DocxNames
+
 } // namespace lorvane

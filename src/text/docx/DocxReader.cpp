@@ -1,5 +1,6 @@
 #include "text/docx/DocxReader.h"
 
+#include "text/documents/Twips.h"
 #include "text/FreshDocument.h"
 #include "text/TextConventions.h"
 #include "text/docx/DocxPackage.h"
@@ -23,7 +24,6 @@ namespace {
 
 using Status = DocxReader::Status;
 
-constexpr double kTwipsPerPoint = 20.0;
 // Word processors offer nine list levels; the document model keeps six.
 constexpr int kMaxListLevels = 6;
 constexpr int kMaxHeadingLevel = 6;
@@ -32,12 +32,9 @@ constexpr int kMaxStyleChain = 32;
 
 const QString kWordTransitional = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 const QString kWordStrict = QStringLiteral("http://purl.oclc.org/ooxml/wordprocessingml/main");
-// Our own markup in documents we wrote; word processors skip it.
-const QString kLorvane = QStringLiteral("urn:app.lorvane.desktop:docx");
 const QString kRelationshipsTransitional =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString kRelationshipsStrict = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
-const QString kMarkupCompatibility = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
 
 // ---------------------------------------------------------------------------------------------------------
 // XML helpers
@@ -285,7 +282,8 @@ ParagraphProperties readParagraphProperties(QXmlStreamReader& xml)
             else if (auto first = twips(wordAttribute(xml, "firstLine")))
                 paragraph.first = first;
             bool isNumber = false;
-            const qint64 itemIndent = xml.attributes().value(kLorvane, QStringLiteral("indent")).toLongLong(&isNumber);
+            const qint64 itemIndent =
+                xml.attributes().value(DocxNames::kLorvane, QStringLiteral("indent")).toLongLong(&isNumber);
             if (isNumber && itemIndent > 0)
                 paragraph.itemIndent = itemIndent;
         } else if (name == QLatin1String("jc")) {
@@ -940,7 +938,8 @@ Status Reader::readBody(const QByteArray& data)
         const auto consumed = [&] { --depth; };
         if (!isWord(xml.namespaceUri())) {
             // Alternative content is drawings and text boxes, which are read past like the drawings themselves.
-            if (xml.namespaceUri() == kMarkupCompatibility && xml.name() == QLatin1String("AlternateContent")) {
+            if (xml.namespaceUri() == DocxNames::kMarkupCompatibility &&
+                xml.name() == QLatin1String("AlternateContent")) {
                 xml.skipCurrentElement();
                 consumed();
             }

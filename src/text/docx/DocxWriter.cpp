@@ -1,5 +1,7 @@
 #include "text/docx/DocxWriter.h"
 
+#include "text/docx/DocxPackage.h"
+#include "text/documents/Twips.h"
 #include "text/ListParagraphs.h"
 #include "text/TextConventions.h"
 
@@ -24,14 +26,10 @@ const QString kWord = QStringLiteral("http://schemas.openxmlformats.org/wordproc
 const QString kRelationships = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString kPackageRelationships = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 const QString kContentTypes = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
-// Our own markup inside documents: word processors skip it, as the root element tells them.
-const QString kMarkupCompatibility = QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
-const QString kLorvane = QStringLiteral("urn:app.lorvane.desktop:docx");
 const QString kRelationshipType =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 
 constexpr int kListLevels = ListParagraphs::kLevels;
-constexpr double kTwipsPerPoint = 20.0;
 // The editor indents each list level by 24 points; the list definitions say the same to word processors.
 constexpr int kListIndentTwips = 480;
 // The print styling sets body text at 12 points; only other sizes are written on the runs.
@@ -407,7 +405,7 @@ void Writer::paragraph(QXmlStreamWriter& xml, const QTextBlock& block, const std
         else
             xml.writeAttribute(kWord, QStringLiteral("firstLine"), QString::number(first));
         if (hiddenIndent)
-            xml.writeAttribute(kLorvane, QStringLiteral("indent"), QString::number(itemIndent));
+            xml.writeAttribute(DocxNames::kLorvane, QStringLiteral("indent"), QString::number(itemIndent));
     }
     const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignHCenter)
@@ -456,10 +454,10 @@ QByteArray Writer::body()
     startPart(xml);
     xml.writeNamespace(kWord, QStringLiteral("w"));
     xml.writeNamespace(kRelationships, QStringLiteral("r"));
-    xml.writeNamespace(kMarkupCompatibility, QStringLiteral("mc"));
-    xml.writeNamespace(kLorvane, QStringLiteral("lv"));
+    xml.writeNamespace(DocxNames::kMarkupCompatibility, QStringLiteral("mc"));
+    xml.writeNamespace(DocxNames::kLorvane, QStringLiteral("lv"));
     xml.writeStartElement(kWord, QStringLiteral("document"));
-    xml.writeAttribute(kMarkupCompatibility, QStringLiteral("Ignorable"), QStringLiteral("lv"));
+    xml.writeAttribute(DocxNames::kMarkupCompatibility, QStringLiteral("Ignorable"), QStringLiteral("lv"));
     xml.writeStartElement(kWord, QStringLiteral("body"));
     std::size_t index = 0;
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next(), ++index)

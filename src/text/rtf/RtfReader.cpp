@@ -1,5 +1,7 @@
 #include "text/rtf/RtfReader.h"
 
+#include "text/rtf/RtfListFormats.h"
+#include "text/documents/Twips.h"
 #include "text/FreshDocument.h"
 #include "text/rtf/RtfCodePage.h"
 #include "text/TextConventions.h"
@@ -35,13 +37,8 @@ constexpr std::size_t kMaxTableEntries = 4096;
 constexpr int kMaxListLevel = 8;
 // \ucN counts fallback bytes; word processors write 0 to 2.
 constexpr int kMaxUnicodeSkip = 255;
-constexpr double kTwipsPerPoint = 20.0;
 // 22 inches, the widest page RTF describes; larger indents are clamped.
 constexpr int kMaxTwips = 31680;
-
-// Level numbering formats of \levelnfc that show no number.
-constexpr int kBulletFormat = 23;
-constexpr int kNoMarkerFormat = 255;
 
 enum class Destination {
     body,
@@ -1242,9 +1239,9 @@ std::optional<bool> Parser::listLevelNumbered(const ParagraphState& paragraph) c
         if (std::size_t(paragraph.listLevel) >= definition.levelFormats.size())
             return std::nullopt;
         const int format = definition.levelFormats[std::size_t(paragraph.listLevel)];
-        if (format == kNoMarkerFormat)
+        if (format == RtfListFormats::kNoMarker)
             return std::nullopt;
-        return format != kBulletFormat;
+        return format != RtfListFormats::kBullet;
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "text/rtf/RtfWriter.h"
 
+#include "text/rtf/RtfListFormats.h"
+#include "text/documents/Twips.h"
 #include "text/ListParagraphs.h"
 #include "text/rtf/RtfCodePage.h"
 #include "text/TextConventions.h"
@@ -18,15 +20,11 @@ namespace lorvane {
 
 namespace {
 
-constexpr double kTwipsPerPoint = 20.0;
 constexpr int kListLevels = ListParagraphs::kLevels;
 // The editor indents each list level by 24 points; the list definitions say the same to word processors.
 constexpr int kListIndentTwips = 480;
 // Used when neither the text nor the document names a size.
 constexpr double kFallbackFontSize = 12.0;
-// \levelnfc values: arabic numbers and bullets.
-constexpr int kDecimalFormat = 0;
-constexpr int kBulletFormat = 23;
 
 QByteArray number(qint64 value)
 {
@@ -171,7 +169,7 @@ void Writer::header()
         m_out += "{\\list\\listtemplateid" + number(qint64(run) + 1);
         for (int level = 0; level < kListLevels; ++level) {
             const bool numbered = m_runs[run][std::size_t(level)].value_or(false);
-            const int format = numbered ? kDecimalFormat : kBulletFormat;
+            const int format = numbered ? RtfListFormats::kDecimal : RtfListFormats::kBullet;
             m_out += "\n{\\listlevel\\levelnfc" + number(format) + "\\levelnfcn" + number(format) +
                      "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1";
             if (numbered)
