@@ -9,6 +9,7 @@
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
+#include "platform/linux/X11Permissions.h"
 #include "platform/linux/XdgAutostart.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
@@ -109,6 +110,8 @@ int measure(int argc, char** argv)
     platform.secretStore = std::make_shared<NoSecrets>();
     platform.launchAtLogin = std::make_shared<XdgAutostart>(home.filePath(QStringLiteral("autostart")),
                                                             QStringList{QStringLiteral("/usr/bin/lorvane")});
+    // The Privacy pane asks the X server what the program may do, as it does in the program.
+    platform.permissions = std::make_shared<X11Permissions>();
     Platform::install(platform);
     {
         APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9")));
