@@ -11,8 +11,9 @@ namespace lorvane {
 class X11SelectionReader;
 
 /// The desktop's CLIPBOARD selection: written through QClipboard, another owner's content saved through
-/// an `X11SelectionReader`. Its change count starts when the object is made and follows every new owner:
-/// this process's writes and other applications' alike.
+/// an `X11SelectionReader`. Its change count starts when the object is made and follows every new owner,
+/// this process's writes and other applications' alike, and this process's clears. An owner that goes
+/// away is not counted: nobody wrote anything.
 class X11Clipboard final : public QObject, public Clipboard
 {
 public:

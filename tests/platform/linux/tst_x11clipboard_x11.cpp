@@ -3,6 +3,7 @@
 #include "platform/linux/X11Clipboard.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
@@ -74,6 +75,34 @@ private Q_SLOTS:
         QCOMPARE(xclipOut(type), bytes);
         owner.kill();
         owner.waitForFinished();
+    }
+
+    // An owner that quits leaves the clipboard to nobody. Nothing was copied then, and the wait for the
+    // copy keystroke must not take it for the copy: it would read an empty clipboard.
+    void ownerGoingAwayIsNoChange()
+    {
+        X11Clipboard clipboard;
+        qint64 count = clipboard.changeCount();
+        QProcess owner;
+        owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard"), QStringLiteral("-i")});
+        QVERIFY(owner.waitForStarted());
+        owner.write("theirs");
+        owner.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard.changeCount() != count, 20000);
+        QCOMPARE(xclipOut(QStringLiteral("UTF8_STRING")), QByteArray("theirs"));
+
+        count = clipboard.changeCount();
+        QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
+        owner.kill();
+        owner.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
+        QCOMPARE(clipboard.changeCount(), count);
+        QCOMPARE(clipboard.plainText(), std::nullopt);
+
+        // Our own clear is a change.
+        clipboard.restore({});
+        QVERIFY(clipboard.changeCount() != count);
     }
 };
 
