@@ -112,7 +112,8 @@ SavedClipboard X11Clipboard::save()
         if (!m_reader)
             m_reader = X11SelectionReader::open();
         if (m_reader)
-            return m_reader->read(kMaxSavedBytes, std::chrono::milliseconds(kSaveBudgetMs));
+            return m_reader->read(kMaxSavedBytes, std::chrono::milliseconds(kSavePatienceMs),
+                                  std::chrono::milliseconds(kSaveCeilingMs));
     }
     const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     if (!data)
@@ -125,7 +126,7 @@ SavedClipboard X11Clipboard::save()
     qsizetype total = 0;
     std::vector<std::optional<std::pair<QString, QByteArray>>> fetched(size_t(types.size()));
     for (const qsizetype i : ClipboardTypes::fetchOrder(types)) {
-        if (clock.elapsed() > kSaveBudgetMs)
+        if (clock.elapsed() > kSaveCeilingMs)
             break;
         const QByteArray bytes = data->data(types.at(i));
         if (bytes.isEmpty() || total + bytes.size() > kMaxSavedBytes)

@@ -19,8 +19,13 @@ class X11Clipboard final : public QObject, public Clipboard
 public:
     /// What `save` keeps at most, over all types: a bigger clipboard would stall the copy keystroke.
     static constexpr qsizetype kMaxSavedBytes = 16 * 1024 * 1024;
-    /// How long `save` waits for a slow owner, over all types, in milliseconds.
-    static constexpr qint64 kSaveBudgetMs = 1000;
+    /// How long `save` waits for the owner's next answer before it gives up on it, in milliseconds: a
+    /// hung owner holds the shortcut up this long at most.
+    static constexpr qint64 kSavePatienceMs = 1000;
+    /// How long `save` takes at most, over all types, for an owner that keeps answering, in milliseconds.
+    /// A busy machine moves a clipboard of a few megabytes in pieces for seconds; given up on, it would
+    /// not come back after the copy keystroke.
+    static constexpr qint64 kSaveCeilingMs = 5000;
 
     explicit X11Clipboard(QObject* parent = nullptr);
     ~X11Clipboard() override;
