@@ -75,6 +75,31 @@ private:
     QList<QByteArray> m_data;
 };
 
+/// The data of a write, as it was given, noting when it is first asked for.
+class ObservedMimeData final : public QMimeData
+{
+public:
+    ObservedMimeData(std::unique_ptr<QMimeData> data, std::shared_ptr<bool> read)
+        : m_data(std::move(data)), m_read(std::move(read))
+    {}
+
+    bool hasFormat(const QString& type) const override { return m_data->hasFormat(type); }
+    QStringList formats() const override { return m_data->formats(); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (!m_data->hasFormat(type))
+            return QVariant();
+        *m_read = true;
+        return QVariant(m_data->data(type));
+    }
+
+private:
+    std::unique_ptr<QMimeData> m_data;
+    std::shared_ptr<bool> m_read;
+};
+
 } // namespace
 
 X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent)
@@ -170,8 +195,15 @@ std::optional<QString> X11Clipboard::plainText()
 
 void X11Clipboard::write(std::unique_ptr<QMimeData> data)
 {
-    QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
+    m_writeRead = std::make_shared<bool>(false);
+    QGuiApplication::clipboard()->setMimeData(new ObservedMimeData(std::move(data), m_writeRead),
+                                              QClipboard::Clipboard);
     ++m_changes;
+}
+
+bool X11Clipboard::writeRead()
+{
+    return !m_writeRead || *m_writeRead;
 }
 
 } // namespace lorvane

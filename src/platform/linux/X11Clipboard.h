@@ -38,9 +38,12 @@ public:
     void restore(const SavedClipboard& saved) override;
     std::optional<QString> plainText() override;
     void write(std::unique_ptr<QMimeData> data) override;
+    /// Another application asking for any type of the written data counts as reading it.
+    bool writeRead() override;
 
 private:
     qint64 m_changes = 0;
+    std::shared_ptr<bool> m_writeRead;
     std::unique_ptr<X11SelectionReader> m_reader;
 };
 
