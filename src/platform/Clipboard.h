@@ -33,6 +33,8 @@ public:
     virtual std::optional<QString> plainText() = 0;
     /// Replaces the clipboard's content with this data.
     virtual void write(std::unique_ptr<QMimeData> data) = 0;
+    /// Whether anyone has read the data of the last `write` yet; true where that cannot be told.
+    virtual bool writeRead() { return true; }
 };
 
 } // namespace lorvane

@@ -1,7 +1,8 @@
 // "The other application" of the selected-text X tests: a window with one line edit whose text starts
 // selected, driven through stdin ("state", "select", "hang") and reporting on stdout, one line each. With
 // --terminal it calls itself a terminal and acts like one: Control+Shift+C and V copy and paste, Control+C
-// interrupts. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further
+// interrupts. With --slow-paste it takes a while to handle the paste keystroke, as a busy application
+// does. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further
 // "type=value" arguments) until stdin closes, and can hang too.
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,7 @@ class Field : public QLineEdit
 {
 public:
     bool terminal = false;
+    bool slowPaste = false;
     int copies = 0;
     int interrupts = 0;
 
@@ -51,6 +53,8 @@ protected:
         }
         if (event->matches(QKeySequence::Copy))
             ++copies;
+        if (slowPaste && event->matches(QKeySequence::Paste))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         QLineEdit::keyPressEvent(event);
     }
 };
@@ -103,6 +107,7 @@ int main(int argc, char** argv)
     auto* layout = new QVBoxLayout(&window);
     auto* field = new Field;
     field->terminal = arguments.contains(QLatin1String("--terminal"));
+    field->slowPaste = arguments.contains(QLatin1String("--slow-paste"));
     layout->addWidget(field);
     field->setText(arguments.value(1));
     if (arguments.contains(QLatin1String("--password")))

@@ -8,9 +8,42 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace lorvane {
 
 namespace {
+
+struct FreeDeleter
+{
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeDeleter>;
+
+xcb_connection_t* connection()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t clipboardAtom(xcb_connection_t* xcb)
+{
+    static const char name[] = "CLIPBOARD";
+    const ReplyPtr<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, uint16_t(sizeof name - 1), name), nullptr));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether anyone holds the clipboard now. Qt reports an owner that exits or closes its window as a
+// change as well, but nothing was written then: the clipboard is simply empty.
+bool owned(xcb_connection_t* xcb, xcb_atom_t clipboard)
+{
+    const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, clipboard), nullptr));
+    return !owner || owner->owner != XCB_WINDOW_NONE;
+}
 
 /// Clipboard data that hands out exactly the bytes it was given. `QMimeData` itself parses a
 /// "text/uri-list" into URLs and writes them back with its own line ends, so a restored clipboard would
@@ -42,17 +75,49 @@ private:
     QList<QByteArray> m_data;
 };
 
+/// The data of a write, as it was given, noting when it is first asked for.
+class ObservedMimeData final : public QMimeData
+{
+public:
+    ObservedMimeData(std::unique_ptr<QMimeData> data, std::shared_ptr<bool> read)
+        : m_data(std::move(data)), m_read(std::move(read))
+    {}
+
+    bool hasFormat(const QString& type) const override { return m_data->hasFormat(type); }
+    QStringList formats() const override { return m_data->formats(); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (!m_data->hasFormat(type))
+            return QVariant();
+        *m_read = true;
+        return QVariant(m_data->data(type));
+    }
+
+private:
+    std::unique_ptr<QMimeData> m_data;
+    std::shared_ptr<bool> m_read;
+};
+
 } // namespace
 
 X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent)
 {
-    // Qt reports a write of ours while we already own the clipboard; those are counted where they are
-    // made. Every change that leaves the clipboard to someone else (another application's copy, or our
-    // own clear, which Qt reports once more when the server confirms it) is counted here.
+    // Qt reports a write of ours while we already own the clipboard; our writes and clears are counted
+    // where they are made. Another application's copy is counted here. An owner that goes away (an
+    // application quitting, or one that gave up on a transfer) leaves the clipboard to nobody and is no
+    // copy: counted, it would end the wait for the copy keystroke with an empty clipboard, and the
+    // user's clipboard put back then would stand in the way of the copy arriving a moment later.
     QClipboard* clipboard = QGuiApplication::clipboard();
-    connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
-            ++m_changes;
+    xcb_connection_t* xcb = connection();
+    const xcb_atom_t selection = xcb ? clipboardAtom(xcb) : xcb_atom_t(XCB_ATOM_NONE);
+    connect(clipboard, &QClipboard::changed, this, [this, clipboard, xcb, selection](QClipboard::Mode mode) {
+        if (mode != QClipboard::Clipboard || clipboard->ownsClipboard())
+            return;
+        if (xcb && selection != XCB_ATOM_NONE && !owned(xcb, selection))
+            return;
+        ++m_changes;
     });
 }
 
@@ -72,7 +137,8 @@ SavedClipboard X11Clipboard::save()
         if (!m_reader)
             m_reader = X11SelectionReader::open();
         if (m_reader)
-            return m_reader->read(kMaxSavedBytes, std::chrono::milliseconds(kSaveBudgetMs));
+            return m_reader->read(kMaxSavedBytes, std::chrono::milliseconds(kSavePatienceMs),
+                                  std::chrono::milliseconds(kSaveCeilingMs));
     }
     const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     if (!data)
@@ -85,7 +151,7 @@ SavedClipboard X11Clipboard::save()
     qsizetype total = 0;
     std::vector<std::optional<std::pair<QString, QByteArray>>> fetched(size_t(types.size()));
     for (const qsizetype i : ClipboardTypes::fetchOrder(types)) {
-        if (clock.elapsed() > kSaveBudgetMs)
+        if (clock.elapsed() > kSaveCeilingMs)
             break;
         const QByteArray bytes = data->data(types.at(i));
         if (bytes.isEmpty() || total + bytes.size() > kMaxSavedBytes)
@@ -106,6 +172,7 @@ void X11Clipboard::restore(const SavedClipboard& saved)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (saved.empty()) {
         clipboard->clear(QClipboard::Clipboard);
+        ++m_changes;
         return;
     }
     // Taking the selection over replaces whatever was there, so clearing first would only add a change.
@@ -128,8 +195,15 @@ std::optional<QString> X11Clipboard::plainText()
 
 void X11Clipboard::write(std::unique_ptr<QMimeData> data)
 {
-    QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
+    m_writeRead = std::make_shared<bool>(false);
+    QGuiApplication::clipboard()->setMimeData(new ObservedMimeData(std::move(data), m_writeRead),
+                                              QClipboard::Clipboard);
     ++m_changes;
+}
+
+bool X11Clipboard::writeRead()
+{
+    return !m_writeRead || *m_writeRead;
 }
 
 } // namespace lorvane

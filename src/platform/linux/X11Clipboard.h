@@ -11,15 +11,21 @@ namespace lorvane {
 class X11SelectionReader;
 
 /// The desktop's CLIPBOARD selection: written through QClipboard, another owner's content saved through
-/// an `X11SelectionReader`. Its change count starts when the object is made and follows every new owner:
-/// this process's writes and other applications' alike.
+/// an `X11SelectionReader`. Its change count starts when the object is made and follows every new owner,
+/// this process's writes and other applications' alike, and this process's clears. An owner that goes
+/// away is not counted: nobody wrote anything.
 class X11Clipboard final : public QObject, public Clipboard
 {
 public:
     /// What `save` keeps at most, over all types: a bigger clipboard would stall the copy keystroke.
     static constexpr qsizetype kMaxSavedBytes = 16 * 1024 * 1024;
-    /// How long `save` waits for a slow owner, over all types, in milliseconds.
-    static constexpr qint64 kSaveBudgetMs = 1000;
+    /// How long `save` waits for the owner's next answer before it gives up on it, in milliseconds: a
+    /// hung owner holds the shortcut up this long at most.
+    static constexpr qint64 kSavePatienceMs = 1000;
+    /// How long `save` takes at most, over all types, for an owner that keeps answering, in milliseconds.
+    /// A busy machine moves a clipboard of a few megabytes in pieces for seconds; given up on, it would
+    /// not come back after the copy keystroke.
+    static constexpr qint64 kSaveCeilingMs = 5000;
 
     explicit X11Clipboard(QObject* parent = nullptr);
     ~X11Clipboard() override;
@@ -32,9 +38,12 @@ public:
     void restore(const SavedClipboard& saved) override;
     std::optional<QString> plainText() override;
     void write(std::unique_ptr<QMimeData> data) override;
+    /// Another application asking for any type of the written data counts as reading it.
+    bool writeRead() override;
 
 private:
     qint64 m_changes = 0;
+    std::shared_ptr<bool> m_writeRead;
     std::unique_ptr<X11SelectionReader> m_reader;
 };
 

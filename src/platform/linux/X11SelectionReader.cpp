@@ -26,6 +26,23 @@ const QStringList kPlainTargets{QStringLiteral("UTF8_STRING"), QStringLiteral("t
 
 } // namespace
 
+// When a wait for the owner ends: after `patience` without its answer, and at the ceiling in any case. An
+// owner that keeps answering may take longer than `patience` over all: a large transfer on a busy machine
+// is slow, not hung.
+struct X11SelectionReader::Deadlines
+{
+    std::chrono::milliseconds patience;
+    QDeadlineTimer ceiling;
+    bool ownerSilent = false;
+
+    QDeadlineTimer nextAnswer() const
+    {
+        const QDeadlineTimer answer(patience);
+        return answer.deadline() < ceiling.deadline() ? answer : ceiling;
+    }
+    bool over() const { return ownerSilent || ceiling.hasExpired(); }
+};
+
 class X11SelectionReader::Connection
 {
 public:
@@ -45,8 +62,9 @@ public:
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
-    // The next event on this connection, or none once the deadline has passed.
-    XcbReply<xcb_generic_event_t> nextEvent(const QDeadlineTimer& deadline)
+    // The next event on this connection, or none once the deadline has passed; an owner that stayed
+    // silent that long is not waited for again.
+    XcbReply<xcb_generic_event_t> nextEvent(const QDeadlineTimer& deadline, Deadlines& deadlines)
     {
         for (;;) {
             if (xcb_generic_event_t* event = xcb_poll_for_event(c))
@@ -54,8 +72,10 @@ public:
             if (xcb_connection_has_error(c))
                 return nullptr;
             const qint64 left = deadline.remainingTime();
-            if (left == 0)
+            if (left == 0) {
+                deadlines.ownerSilent = true;
                 return nullptr;
+            }
             pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
             ::poll(&descriptor, 1, int(left));
         }
@@ -83,13 +103,14 @@ public:
 
     // One conversion of the selection to `target`, through the owner's INCR transfer when it sends one.
     std::optional<QByteArray> convert(xcb_window_t window, xcb_atom_t selection, xcb_atom_t target, xcb_atom_t property,
-                                      xcb_atom_t incr, qsizetype maxBytes, const QDeadlineTimer& deadline)
+                                      xcb_atom_t incr, qsizetype maxBytes, Deadlines& deadlines)
     {
         xcb_delete_property(c, window, property);
         xcb_convert_selection(c, window, selection, target, property, XCB_CURRENT_TIME);
         xcb_flush(c);
+        const QDeadlineTimer answer = deadlines.nextAnswer();
         for (;;) {
-            const auto event = nextEvent(deadline);
+            const auto event = nextEvent(answer, deadlines);
             if (!event)
                 return std::nullopt;
             if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
@@ -117,8 +138,9 @@ public:
         xcb_delete_property(c, window, property);
         xcb_flush(c);
         QByteArray data;
+        QDeadlineTimer nextPiece = deadlines.nextAnswer();
         for (;;) {
-            const auto event = nextEvent(deadline);
+            const auto event = nextEvent(nextPiece, deadlines);
             if (!event)
                 return std::nullopt;
             if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -133,6 +155,7 @@ public:
             if (piece->isEmpty())
                 return data;
             data.append(*piece);
+            nextPiece = deadlines.nextAnswer();
         }
     }
 };
@@ -157,10 +180,11 @@ std::unique_ptr<X11SelectionReader> X11SelectionReader::open()
     return std::unique_ptr<X11SelectionReader>(new X11SelectionReader(std::move(connection)));
 }
 
-SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::milliseconds budget)
+SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::milliseconds patience,
+                                        std::chrono::milliseconds ceiling)
 {
     Connection& x = *m_connection;
-    const QDeadlineTimer deadline(budget);
+    Deadlines deadlines{patience, QDeadlineTimer(ceiling)};
     const xcb_atom_t clipboard = x.atom("CLIPBOARD");
     XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr));
@@ -192,7 +216,7 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
     } destroy{x, window};
 
     std::vector<std::pair<QString, QByteArray>> item;
-    const auto targetList = x.convert(window, clipboard, x.atom("TARGETS"), nextProperty(), incr, 64 * 1024, deadline);
+    const auto targetList = x.convert(window, clipboard, x.atom("TARGETS"), nextProperty(), incr, 64 * 1024, deadlines);
     if (!targetList)
         return {item};
     const auto* atoms = reinterpret_cast<const xcb_atom_t*>(targetList->constData());
@@ -226,8 +250,8 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
         const bool isPlain = target == plain;
         if (!isPlain && (target == plainType || ClipboardTypes::isXTextEncoding(target)))
             continue;
-        auto bytes = x.convert(window, clipboard, atoms[i], nextProperty(), incr, maxBytes - total, deadline);
-        if (deadline.hasExpired())
+        auto bytes = x.convert(window, clipboard, atoms[i], nextProperty(), incr, maxBytes - total, deadlines);
+        if (deadlines.over())
             break;
         if (!bytes)
             continue;

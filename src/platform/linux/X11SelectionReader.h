@@ -8,7 +8,7 @@
 namespace lorvane {
 
 /// Reads the CLIPBOARD selection that another X client owns, over an X connection of its own: every wait
-/// for the owner ends at one deadline, and no conversion bigger than the byte cap is transferred. Qt's own
+/// for the owner ends at a deadline, and no conversion bigger than the byte cap is transferred. Qt's own
 /// clipboard waits seconds for each answer of a hung owner and reads any size, on the GUI thread.
 class X11SelectionReader
 {
@@ -19,11 +19,13 @@ public:
 
     /// The clipboard as one item holding every type the owner offers (plain text once, as UTF-8
     /// "text/plain"; no meta-targets) in the owner's order, within `maxBytes` over all types; no items when
-    /// nobody owns the clipboard. An owner that does not answer in time gives an item without data.
-    SavedClipboard read(qsizetype maxBytes, std::chrono::milliseconds budget);
+    /// nobody owns the clipboard. Reading stops when the owner leaves an answer (a piece of a transfer
+    /// included) longer than `patience`, or at `ceiling` over all; what was read by then is kept.
+    SavedClipboard read(qsizetype maxBytes, std::chrono::milliseconds patience, std::chrono::milliseconds ceiling);
 
 private:
     class Connection;
+    struct Deadlines;
     explicit X11SelectionReader(std::unique_ptr<Connection> connection);
 
     std::unique_ptr<Connection> m_connection;

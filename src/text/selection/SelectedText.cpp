@@ -179,8 +179,12 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
     }
 
     // The other application reads the clipboard when it handles the keystroke; a stop request now would
-    // only leave the result on the clipboard, so this wait runs to its end.
+    // only leave the result on the clipboard, so this wait runs to its end. An application that handles
+    // the keystroke late would paste the user's own clipboard over the selection once it is back, so the
+    // wait goes on while nobody has read the result (and nobody else has written).
     co_await wait(kPasteTime, {});
+    for (int step = 0; step < kLatePasteSteps && !board->writeRead() && board->changeCount() == written; ++step)
+        co_await wait(kStep, {});
     if (board->changeCount() == written)
         board->restore(saved);
 }

@@ -35,6 +35,9 @@ constexpr int kLateCopySteps = 25;
 constexpr std::chrono::milliseconds kSettleTime{120};
 /// How long the other application has to read the clipboard after the paste keystroke.
 constexpr std::chrono::milliseconds kPasteTime{500};
+/// How long the paste keystroke's wait goes on after `kPasteTime` while nobody has read the result yet,
+/// in steps: a busy application handles the keystroke late.
+constexpr int kLatePasteSteps = 225;
 
 /// The text without white space and line breaks at either end. Throws `SelectionError` `empty` when
 /// nothing is left and `tooLarge` above `kMaxSelectionBytes`.

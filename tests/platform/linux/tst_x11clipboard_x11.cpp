@@ -2,12 +2,19 @@
 // owner offered comes back with the same bytes.
 #include "platform/linux/X11Clipboard.h"
 
+#include "platform/linux/X11SelectionReader.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 using namespace lorvane;
 
@@ -74,6 +81,76 @@ private Q_SLOTS:
         QCOMPARE(xclipOut(type), bytes);
         owner.kill();
         owner.waitForFinished();
+    }
+
+    // A clipboard of several megabytes comes in pieces, and from a slow owner (or on a busy machine) that
+    // takes longer than a hung owner is given for one answer: it is read whole all the same.
+    void slowOwnerIsReadWhole()
+    {
+        const QByteArray html(12 * 1024 * 1024, 'h');
+        auto data = std::make_unique<QMimeData>();
+        data->setData(QStringLiteral("text/html"), html);
+        QGuiApplication::clipboard()->setMimeData(data.release());
+        QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+
+        // This process is the owner: the reader works on a thread and a connection of its own while the
+        // event loop here answers each piece late.
+        std::atomic<bool> done = false;
+        SavedClipboard saved;
+        std::thread reading([&] {
+            if (const auto reader = X11SelectionReader::open())
+                saved = reader->read(X11Clipboard::kMaxSavedBytes, std::chrono::milliseconds(1000),
+                                     std::chrono::milliseconds(60000));
+            done = true;
+        });
+        // Asleep for a while, then awake long enough to send a piece, and so on.
+        QTimer sluggish;
+        sluggish.setSingleShot(true);
+        connect(&sluggish, &QTimer::timeout, this, [&sluggish] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            sluggish.start(100);
+        });
+        sluggish.start(0);
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 90000);
+        sluggish.stop();
+        reading.join();
+        QVERIFY(finished);
+        QCOMPARE(saved.size(), size_t(1));
+        QByteArray read;
+        for (const auto& [type, bytes] : saved.front()) {
+            if (type == QLatin1String("text/html"))
+                read = bytes;
+        }
+        QCOMPARE(read.size(), html.size());
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // An owner that quits leaves the clipboard to nobody. Nothing was copied then, and the wait for the
+    // copy keystroke must not take it for the copy: it would read an empty clipboard.
+    void ownerGoingAwayIsNoChange()
+    {
+        X11Clipboard clipboard;
+        qint64 count = clipboard.changeCount();
+        QProcess owner;
+        owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard"), QStringLiteral("-i")});
+        QVERIFY(owner.waitForStarted());
+        owner.write("theirs");
+        owner.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard.changeCount() != count, 20000);
+        QCOMPARE(xclipOut(QStringLiteral("UTF8_STRING")), QByteArray("theirs"));
+
+        count = clipboard.changeCount();
+        QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::changed);
+        owner.kill();
+        owner.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
+        QCOMPARE(clipboard.changeCount(), count);
+        QCOMPARE(clipboard.plainText(), std::nullopt);
+
+        // Our own clear is a change.
+        clipboard.restore({});
+        QVERIFY(clipboard.changeCount() != count);
     }
 };
 

@@ -234,17 +234,25 @@ private Q_SLOTS:
         }
     }
 
+    // An application that handles the paste keystroke late still pastes the result, not the user's
+    // clipboard put back meanwhile.
     void pasteBack_data()
     {
         QTest::addColumn<bool>("accessible");
-        QTest::newRow("selection checked through accessibility") << true;
-        QTest::newRow("selection checked through the copy keystroke") << false;
+        QTest::addColumn<bool>("slowPaste");
+        QTest::newRow("selection checked through accessibility") << true << false;
+        QTest::newRow("selection checked through the copy keystroke") << false << false;
+        QTest::newRow("an application that pastes late") << true << true;
     }
 
     void pasteBack()
     {
         QFETCH(bool, accessible);
-        SelectionHelper other({QStringLiteral("Old words here")}, accessible);
+        QFETCH(bool, slowPaste);
+        QStringList arguments{QStringLiteral("Old words here")};
+        if (slowPaste)
+            arguments << QStringLiteral("--slow-paste");
+        SelectionHelper other(arguments, accessible);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
         const auto application = m_applications.frontmostApplication();
