@@ -1,0 +1,221 @@
+// The roads through what the program does with the rest of the desktop: the shortcut over another
+// application's selection and the paste back, text taken from the screen, documents in and out, the interface
+// language, and the tray with its completion popover.
+#include "endtoend/EndToEnd.h"
+
+#include "support/X11Fixtures.h"
+#include "text/documents/DocumentFile.h"
+
+#include <QtTest>
+
+using namespace lorvane;
+using namespace lorvane::test;
+
+namespace {
+
+const QString kButton = QStringLiteral("push button");
+
+using Match = std::function<bool(const Accessible&)>;
+
+std::optional<Accessible> findWhere(const EndToEnd& program, const Match& match)
+{
+    for (const Accessible& element : program.tree()) {
+        if (element.showing && match(element))
+            return element;
+    }
+    return std::nullopt;
+}
+
+std::optional<Accessible> waitWhere(const EndToEnd& program, const Match& match, int limit = EndToEnd::kLimit)
+{
+    std::optional<Accessible> found;
+    EndToEnd::waitUntil([&] { return (found = findWhere(program, match)).has_value(); }, limit);
+    return found;
+}
+
+/// Text as a reader compares it: runs of white space made one space, both ends trimmed.
+QString simplified(const QString& text)
+{
+    return text.simplified();
+}
+
+/// A new user who has been through onboarding before and signs in now through the browser, as a person does:
+/// the panel's button opens the service's page, and the browser comes back with a "lorvane:" link that the
+/// desktop hands to a second launch of the program.
+bool startSignedIn(EndToEnd& program, const QStringList& arguments = {})
+{
+    if (!program.isValid())
+        return false;
+    program.skipOnboarding();
+    if (!program.startService() || !program.launch(arguments))
+        return false;
+    if (!program.click({QStringLiteral("Sign in with browser"), kButton})) {
+        qWarning().noquote() << "No sign-in button:\n" << program.describeTree();
+        return false;
+    }
+    QStringList pages;
+    if (!EndToEnd::waitUntil([&] { return !(pages = program.browserPages()).isEmpty(); }))
+        return false;
+    const QUrl callback = EndToEnd::redirectOf(QUrl(pages.constLast()));
+    if (callback.scheme() != QLatin1String("lorvane") || program.launchAgain({callback.toString()}) != 0)
+        return false;
+    if (!program.waitUntilGone({QStringLiteral("Sign in with browser"), kButton})) {
+        qWarning().noquote() << "Still signed out:\n" << program.describeTree();
+        return false;
+    }
+    return program.waitFor({QStringLiteral("AI Ravizezu"), kButton}).has_value();
+}
+
+} // namespace
+
+class EndToEndRoadsB : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void hotKeyOverAnotherApplication();
+    void captureAndRecognition();
+};
+
+// The user selects a paragraph in another application and presses the shortcut: the command menu opens at the
+// pointer, the chosen tool runs on the paragraph, the editor shows the rewrite and offers to paste it back,
+// and the paste replaces the selection while the clipboard keeps what the user had copied.
+void EndToEndRoadsB::hotKeyOverAnotherApplication()
+{
+    EndToEnd program;
+    QVERIFY(startSignedIn(program));
+
+    // What the user copied earlier, held by yet another application.
+    const QString copiedText = QStringLiteral("What the user copied");
+    SelectionHelper copied(
+        {QStringLiteral("--hold-clipboard"), copiedText, QStringLiteral("<b>") + copiedText + QStringLiteral("</b>")});
+    QVERIFY(copied.ready());
+    QVERIFY(EndToEnd::waitUntil([&] { return clipboardTextFromOutside(QStringLiteral("text/plain")) == copiedText; }));
+
+    // The other application, in front, with a paragraph selected; Zezurezez takes 50 words at least.
+    const QString selected =
+        QStringLiteral("Their sentence to rewrite has enough words for the tool to take it. ").repeated(5).trimmed();
+    SelectionHelper other({selected}, true);
+    QVERIFY(other.ready());
+
+    // The pointer rests over the empty desktop, where the command menu opens.
+    const QPoint pointer(300, 600);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(pointer.x()),
+             QString::number(pointer.y())});
+    const QRect menuArea(pointer + QPoint(4, 4), QSize(140, 70));
+    QVERIFY(EndToEnd::meanColour(EndToEnd::screenshot(), menuArea).lightness() < 60);
+    program.key(QStringLiteral("ctrl+alt+t"));
+    QVERIFY2(EndToEnd::waitUntil([&] {
+                 const QImage screen = EndToEnd::screenshot();
+                 const QColor paper = EndToEnd::meanColour(screen, menuArea);
+                 return paper.lightness() > 180 && EndToEnd::inkShare(screen, menuArea, Qt::white, 80) > 0.02;
+             }),
+             qPrintable(program.keepScreenshot(QStringLiteral("hotkey-menu"))));
+    // A pop-up menu is no window of the tree: screen readers follow it through its focus events. The
+    // keyboard picks its second command, "Humanize".
+    program.key(QStringLiteral("Down"));
+    program.key(QStringLiteral("Down"));
+    program.key(QStringLiteral("Return"));
+
+    // The rewrite shows in Zezurezez's editor, and the paste back is offered.
+    const Match replaceButton = [](const Accessible& element) {
+        return element.role == kButton && element.name.startsWith(QLatin1String("Replace in "));
+    };
+    const std::optional<Accessible> replace = waitWhere(program, replaceButton);
+    QVERIFY2(replace, qPrintable(program.describeTree()));
+    QVERIFY(
+        program.find({QStringLiteral("Zezurezez"), QStringLiteral("label"), QStringLiteral("Lorvane — Zezurezez")}));
+    const QString rewritten = QStringLiteral("Rewritten: ") + selected;
+    const std::optional<Accessible> draft = program.find({QStringLiteral("Rewritten draft"), QStringLiteral("text")});
+    QVERIFY2(draft, qPrintable(program.describeTree()));
+    QCOMPARE(simplified(draft->text), rewritten);
+    QVERIFY(program.find({QStringLiteral("Your selection is still in the other app.")}));
+    // Until the paste, the other application still has its own text, selected.
+    QCOMPARE(other.state().value(QStringLiteral("text")).toString(), selected);
+
+    QVERIFY(program.clickOn(*replace));
+    QVERIFY2(program.waitFor({QStringLiteral("Replaced in the other app."), QStringLiteral("status bar")}),
+             qPrintable(program.describeTree()));
+    QCOMPARE(other.state().value(QStringLiteral("text")).toString(), rewritten);
+    QCOMPARE(clipboardTextFromOutside(QStringLiteral("text/plain")), copiedText);
+    // Pasted once: the offer is gone.
+    QVERIFY(program.waitUntilGone({QStringLiteral("Your selection is still in the other app.")}));
+    QVERIFY(!findWhere(program, replaceButton));
+
+    program.terminate();
+    QCOMPARE(program.waitForExit(), 0);
+}
+
+// Another window shows large text; the user picks the capture tool, drags a rectangle over the text on the
+// dimmed screen, looks at the captured image and has it recognised: the text lands in the editor, ready to
+// run a tool on.
+void EndToEndRoadsB::captureAndRecognition()
+{
+    EndToEnd program;
+    QVERIFY(startSignedIn(program));
+
+    const QStringList lines = {QStringLiteral("Lorvane reads this line"),
+                               QStringLiteral("from a window on the screen")};
+    TextWindow shown(lines);
+    shown.move(60, 100);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    const QRect text = shown.textOnScreen();
+    // Paper: the text window's margin, left of the text.
+    const QRect paper(text.left() - 30, text.top(), 20, text.height());
+    QVERIFY2(EndToEnd::waitUntil([&] {
+                 const QImage screen = EndToEnd::screenshot();
+                 return EndToEnd::meanColour(screen, paper).lightness() > 245 &&
+                        EndToEnd::inkShare(screen, text, Qt::white) > 0.03;
+             }),
+             qPrintable(program.keepScreenshot(QStringLiteral("capture-source"))));
+
+    QVERIFY(program.click({QStringLiteral("Capture an area"), kButton}));
+    // The program's windows step aside and the screen dims under the region picker.
+    QVERIFY(program.waitUntilGone({QStringLiteral("Capture an area"), kButton}));
+    QVERIFY2(EndToEnd::waitUntil([&] { return EndToEnd::meanColour(EndToEnd::screenshot(), paper).lightness() < 220; }),
+             qPrintable(program.keepScreenshot(QStringLiteral("capture-overlay"))));
+
+    const QRect picked = text.adjusted(-10, -10, 10, 10);
+    const auto pointerTo = [](QPoint point) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                 QString::number(point.y())});
+    };
+    pointerTo(picked.topLeft());
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    pointerTo(picked.center());
+    pointerTo(picked.bottomRight());
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+
+    // The capture is shown for review before anything is recognised.
+    const std::optional<Accessible> recognize = program.waitFor({QStringLiteral("Recognize"), kButton});
+    QVERIFY2(recognize, qPrintable(program.describeTree()));
+    const std::optional<Accessible> image = program.find({QStringLiteral("Captured area")});
+    QVERIFY2(image, qPrintable(program.describeTree()));
+    QVERIFY2(EndToEnd::waitUntil([&] {
+                 const QImage screen = EndToEnd::screenshot();
+                 return EndToEnd::inkShare(screen, image->extents.adjusted(4, 4, -4, -4), Qt::white) > 0.02 &&
+                        EndToEnd::meanColour(screen, image->extents).lightness() > 200;
+             }),
+             qPrintable(program.keepScreenshot(QStringLiteral("capture-review"))));
+
+    QVERIFY(program.clickOn(*recognize));
+    const Query editor{QStringLiteral("Text to review"), QStringLiteral("text")};
+    std::optional<Accessible> recognized;
+    QVERIFY2(EndToEnd::waitUntil([&] {
+                 recognized = program.find(editor);
+                 return recognized && !recognized->text.isEmpty();
+             }),
+             qPrintable(program.describeTree()));
+    QCOMPARE(simplified(recognized->text), lines.join(QLatin1Char(' ')));
+    QVERIFY(program.find({QStringLiteral("Recognized locally. Review and correct the text before running a tool."),
+                          QStringLiteral("status bar")}));
+    QVERIFY(!program.find({QStringLiteral("Recognize"), kButton}));
+
+    program.terminate();
+    QCOMPARE(program.waitForExit(), 0);
+}
+
+LORVANE_ENDTOEND_ROADS(EndToEndRoadsB)
+
+#include "tst_endtoend_roads_b.moc"
