@@ -6,6 +6,10 @@
 #include "support/X11Fixtures.h"
 #include "text/documents/DocumentFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
 #include <QtTest>
 
 using namespace lorvane;
@@ -37,6 +41,51 @@ std::optional<Accessible> waitWhere(const EndToEnd& program, const Match& match,
 QString simplified(const QString& text)
 {
     return text.simplified();
+}
+
+/// An image of black text on white, as a scan or a screenshot a user might open.
+QImage textImage(const QStringList& lines)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    const QFontMetrics metrics(font);
+    QImage image(QSize(700, 60 + int(lines.size()) * metrics.lineSpacing()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(30, 30 + int(i) * metrics.lineSpacing() + metrics.ascent(), lines.at(i));
+    return image;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/// Answers the program's open or save dialog as a person does: types the file's name into the dialog, which
+/// starts in the documents folder, and confirms.
+bool answerFileDialog(const EndToEnd& program, const QString& name)
+{
+    const auto dialog = [&program] {
+        return findWhere(program, [](const Accessible& element) {
+            return element.depth == 0 &&
+                   (element.role == QLatin1String("dialog") || element.role == QLatin1String("file chooser"));
+        });
+    };
+    if (!EndToEnd::waitUntil([&] { return dialog().has_value(); })) {
+        qWarning().noquote() << "No file dialog:\n" << program.describeTree();
+        return false;
+    }
+    program.type(name);
+    program.key(QStringLiteral("Return"));
+    if (!EndToEnd::waitUntil([&] { return !dialog().has_value(); })) {
+        qWarning().noquote() << "The file dialog stays:\n" << program.describeTree();
+        return false;
+    }
+    return true;
 }
 
 /// A new user who has been through onboarding before and signs in now through the browser, as a person does:
@@ -75,6 +124,7 @@ class EndToEndRoadsB : public QObject
 private Q_SLOTS:
     void hotKeyOverAnotherApplication();
     void captureAndRecognition();
+    void importAndExport();
 };
 
 // The user selects a paragraph in another application and presses the shortcut: the command menu opens at the
@@ -211,6 +261,96 @@ void EndToEndRoadsB::captureAndRecognition()
     QVERIFY(program.find({QStringLiteral("Recognized locally. Review and correct the text before running a tool."),
                           QStringLiteral("status bar")}));
     QVERIFY(!program.find({QStringLiteral("Recognize"), kButton}));
+
+    program.terminate();
+    QCOMPARE(program.waitForExit(), 0);
+}
+
+// The user opens a document of every kind the editor reads through the open dialog and finds its text in the
+// editor; images go through recognition first. The rich document then leaves as Word and as PDF through the
+// save dialog, and each exported file opens again with the same text.
+void EndToEndRoadsB::importAndExport()
+{
+    EndToEnd program;
+    const QDir documents(program.home() + QStringLiteral("/Documents"));
+    QVERIFY(documents.mkpath(QStringLiteral(".")));
+    const QDir fixtures(QStringLiteral(LORVANE_FIXTURES "/documents"));
+    for (const char* name : {"formatting.rtf", "formatting.docx", "formatting.html", "formatting.pdf"})
+        QVERIFY(
+            QFile::copy(fixtures.filePath(QString::fromLatin1(name)), documents.filePath(QString::fromLatin1(name))));
+    QVERIFY(writeFile(documents.filePath(QStringLiteral("notes.txt")),
+                      "Plain notes from a text file.\n\nA second paragraph follows.\n"));
+    QVERIFY(writeFile(documents.filePath(QStringLiteral("draft.md")),
+                      "# A Markdown draft\n\nIts body has *stars* kept as they are.\n"));
+    QVERIFY(
+        textImage({QStringLiteral("Text in a PNG picture")}).save(documents.filePath(QStringLiteral("picture.png"))));
+    QVERIFY(textImage({QStringLiteral("Text in a JPEG photo")})
+                .save(documents.filePath(QStringLiteral("photo.jpg")), "JPEG", 95));
+    QVERIFY(startSignedIn(program));
+
+    const Query editor{QStringLiteral("Text to review"), QStringLiteral("text")};
+    const auto editorText = [&]() -> QString {
+        const std::optional<Accessible> element = program.find(editor);
+        return element ? element->text : QStringLiteral("(no editor)");
+    };
+    const auto open = [&](const QString& name) {
+        return program.click({QStringLiteral("Open file"), kButton}) && answerFileDialog(program, name);
+    };
+
+    struct Case
+    {
+        QString file;
+        QStringList expected;
+    };
+    const QList<Case> documentsToOpen = {
+        {QStringLiteral("notes.txt"),
+         {QStringLiteral("Plain notes from a text file."), QStringLiteral("A second paragraph follows.")}},
+        {QStringLiteral("draft.md"), {QStringLiteral("A Markdown draft"), QStringLiteral("stars")}},
+        {QStringLiteral("formatting.rtf"), {QStringLiteral("Quarterly report"), QStringLiteral("Nested bullet")}},
+        {QStringLiteral("formatting.html"), {QStringLiteral("Quarterly report"), QStringLiteral("Nested bullet")}},
+        {QStringLiteral("formatting.pdf"), {QStringLiteral("Quarterly report")}},
+        {QStringLiteral("formatting.docx"), {QStringLiteral("Quarterly report"), QStringLiteral("Nested bullet")}},
+    };
+    for (const Case& document : documentsToOpen) {
+        QVERIFY2(open(document.file), qPrintable(document.file));
+        QVERIFY2(EndToEnd::waitUntil([&] {
+                     const QString text = editorText();
+                     return std::all_of(document.expected.begin(), document.expected.end(),
+                                        [&](const QString& part) { return text.contains(part); });
+                 }),
+                 qPrintable(document.file + QStringLiteral(": ") + editorText()));
+    }
+    const QString exported = editorText();
+
+    // Images are read on this computer after the user has seen them.
+    for (const auto& [file, line] : {std::pair{QStringLiteral("picture.png"), QStringLiteral("Text in a PNG picture")},
+                                     std::pair{QStringLiteral("photo.jpg"), QStringLiteral("Text in a JPEG photo")}}) {
+        QVERIFY2(open(file), qPrintable(file));
+        QVERIFY2(program.click({QStringLiteral("Recognize"), kButton}), qPrintable(program.describeTree()));
+        QVERIFY2(EndToEnd::waitUntil([&] { return simplified(editorText()) == line; }),
+                 qPrintable(file + QStringLiteral(": ") + editorText()));
+    }
+
+    // Back to the rich document, which leaves in both formats.
+    QVERIFY(open(QStringLiteral("formatting.docx")));
+    QVERIFY(EndToEnd::waitUntil([&] { return editorText() == exported; }));
+    for (const auto& [row, file] : {std::pair{QStringLiteral("Word (.docx)"), QStringLiteral("exported.docx")},
+                                    std::pair{QStringLiteral("PDF"), QStringLiteral("exported.pdf")}}) {
+        QVERIFY(program.click({QStringLiteral("Export"), kButton}));
+        QVERIFY2(program.click({row}), qPrintable(program.describeTree()));
+        QVERIFY(answerFileDialog(program, file));
+        QVERIFY2(program.waitFor({QStringLiteral("Exported."), QStringLiteral("status bar")}),
+                 qPrintable(program.describeTree()));
+        QVERIFY(QFileInfo(documents.filePath(file)).size() > 0);
+    }
+    for (const QString& file : {QStringLiteral("exported.docx"), QStringLiteral("exported.pdf")}) {
+        // Something else first, so that the exported text is seen to arrive.
+        QVERIFY(open(QStringLiteral("notes.txt")));
+        QVERIFY(EndToEnd::waitUntil([&] { return editorText().startsWith(QLatin1String("Plain notes")); }));
+        QVERIFY(open(file));
+        QVERIFY2(EndToEnd::waitUntil([&] { return simplified(editorText()) == simplified(exported); }),
+                 qPrintable(file + QStringLiteral(": ") + editorText()));
+    }
 
     program.terminate();
     QCOMPARE(program.waitForExit(), 0);
