@@ -125,6 +125,7 @@ private Q_SLOTS:
     void hotKeyOverAnotherApplication();
     void captureAndRecognition();
     void importAndExport();
+    void languageSwitch();
 };
 
 // The user selects a paragraph in another application and presses the shortcut: the command menu opens at the
@@ -352,6 +353,78 @@ void EndToEndRoadsB::importAndExport()
                  qPrintable(file + QStringLiteral(": ") + editorText()));
     }
 
+    program.terminate();
+    QCOMPARE(program.waitForExit(), 0);
+}
+
+// The user picks German in the settings window: the panel and the settings window speak German at once, the
+// history and the editor, made earlier in English, speak it when they come back, and so does the next launch.
+// Ukrainian follows the same way.
+void EndToEndRoadsB::languageSwitch()
+{
+    EndToEnd program;
+    QVERIFY(startSignedIn(program));
+    const std::optional<Accessible> settingsTool = program.find({QStringLiteral("Settings"), kButton});
+    QVERIFY(settingsTool);
+    // Every window exists once in English: the editor shows after sign-in, then the history and the settings.
+    QVERIFY(program.find({QStringLiteral("Open file"), kButton}));
+    QVERIFY(program.click({QStringLiteral("History"), kButton}));
+    QVERIFY2(program.waitFor({QStringLiteral("Search history")}), qPrintable(program.describeTree()));
+    QVERIFY(program.clickOn(*settingsTool));
+
+    const auto choose = [&](const QString& menu, const QString& language) {
+        return program.click({menu, kButton}) && program.click({language});
+    };
+    QVERIFY2(choose(QStringLiteral("Interface language"), QStringLiteral("Deutsch")),
+             qPrintable(program.describeTree()));
+
+    // The windows on screen: the panel's tools and the settings window, its title included.
+    const std::optional<Accessible> einstellungen =
+        program.waitFor({QStringLiteral("Einstellungen"), kButton, QStringLiteral("Lorvane")});
+    QVERIFY2(einstellungen, qPrintable(program.describeTree()));
+    for (const QString& name :
+         {QStringLiteral("Lorvane ausblenden"), QStringLiteral("Bereich aufnehmen"), QStringLiteral("Verlauf")})
+        QVERIFY2(program.find({name, kButton, QStringLiteral("Lorvane")}), qPrintable(name));
+    for (const QString& name :
+         {QStringLiteral("Allgemein"), QStringLiteral("Konto"), QStringLiteral("Sprache der Benutzeroberfläche")})
+        QVERIFY2(program.find({name, kButton, QStringLiteral("Einstellungen — Lorvane")}),
+                 qPrintable(program.describeTree()));
+    QVERIFY(program.find({QStringLiteral("Gilt für alle Lorvane-Fenster."), QStringLiteral("label")}));
+    QVERIFY(!program.find({QStringLiteral("Settings"), kButton}));
+    // The panel's button keeps its place and draws its longer German title in it.
+    QCOMPARE(einstellungen->extents, settingsTool->extents);
+    QVERIFY2(EndToEnd::waitUntil([&] {
+                 const QImage screen = EndToEnd::screenshot();
+                 const QRect label = einstellungen->extents.adjusted(einstellungen->extents.width() / 3, 4, -4, -4);
+                 return EndToEnd::inkShare(screen, label, EndToEnd::meanColour(screen, label), 60) > 0.03;
+             }),
+             qPrintable(program.keepScreenshot(QStringLiteral("language-german"))));
+
+    // The windows that come back.
+    QVERIFY(program.click({QStringLiteral("Verlauf"), kButton}));
+    QVERIFY2(program.waitFor({QStringLiteral("Verlauf durchsuchen")}), qPrintable(program.describeTree()));
+    QVERIFY(program.find({QStringLiteral("Gespeicherte Ergebnisse")}));
+    QVERIFY(program.click({QStringLiteral("AI Ravizezu"), kButton}));
+    QVERIFY2(program.waitFor({QStringLiteral("Datei öffnen"), kButton}), qPrintable(program.describeTree()));
+    QVERIFY(program.find({QStringLiteral("Zu prüfender Text"), QStringLiteral("text")}));
+    QVERIFY(program.find({QStringLiteral("Text einfügen oder schreiben…"), QStringLiteral("label")}));
+    QVERIFY(!program.find({QStringLiteral("Open file"), kButton}));
+
+    // Ukrainian, from the settings window in German.
+    QVERIFY(program.click({QStringLiteral("Einstellungen"), kButton}));
+    QVERIFY(choose(QStringLiteral("Sprache der Benutzeroberfläche"), QStringLiteral("Українська")));
+    QVERIFY2(program.waitFor({QStringLiteral("Налаштування"), kButton, QStringLiteral("Lorvane")}),
+             qPrintable(program.describeTree()));
+    QVERIFY(program.find({QStringLiteral("Мова інтерфейсу"), kButton}));
+    QVERIFY(program.find({QStringLiteral("Історія"), kButton}));
+
+    program.terminate();
+    QCOMPARE(program.waitForExit(), 0);
+    QCOMPARE(program.preference(QStringLiteral("uiLanguage")).toString(), QStringLiteral("uk"));
+    // The next launch speaks Ukrainian from its first window on.
+    QVERIFY(program.launch());
+    QVERIFY2(program.waitFor({QStringLiteral("Налаштування"), kButton}), qPrintable(program.describeTree()));
+    QVERIFY(!program.find({QStringLiteral("Settings"), kButton}));
     program.terminate();
     QCOMPARE(program.waitForExit(), 0);
 }
