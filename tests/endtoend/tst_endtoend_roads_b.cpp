@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QPainter>
 #include <QtTest>
 
@@ -88,6 +89,32 @@ bool answerFileDialog(const EndToEnd& program, const QString& name)
     return true;
 }
 
+/// The tray's strip, where the tray host of the test session (trayer, at the top right) shows its icons.
+QRect trayStrip()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QRect(screen.right() - screen.width() / 10 + 1, screen.top(), screen.width() / 10, 24);
+}
+
+/// Where the program's icon is drawn in the tray's strip: the box of the pixels that differ from the strip's
+/// own background; empty when the strip is bare.
+QRect trayIcon(const QImage& screen)
+{
+    const QRect strip = trayStrip();
+    const QColor background = screen.pixelColor(strip.left() + 2, strip.center().y());
+    QRect box;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            const QColor pixel = screen.pixelColor(x, y);
+            if (std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                    std::abs(pixel.blue() - background.blue()) >
+                90)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 /// A new user who has been through onboarding before and signs in now through the browser, as a person does:
 /// the panel's button opens the service's page, and the browser comes back with a "lorvane:" link that the
 /// desktop hands to a second launch of the program.
@@ -126,6 +153,7 @@ private Q_SLOTS:
     void captureAndRecognition();
     void importAndExport();
     void languageSwitch();
+    void trayAndCompletionPopover();
 };
 
 // The user selects a paragraph in another application and presses the shortcut: the command menu opens at the
@@ -425,6 +453,91 @@ void EndToEndRoadsB::languageSwitch()
     QVERIFY(program.launch());
     QVERIFY2(program.waitFor({QStringLiteral("Налаштування"), kButton}), qPrintable(program.describeTree()));
     QVERIFY(!program.find({QStringLiteral("Settings"), kButton}));
+    program.terminate();
+    QCOMPARE(program.waitForExit(), 0);
+}
+
+// The user starts a check and hides Lorvane to the tray while it runs: the windows go, the tray icon stays,
+// and when the job ends the completion popover hangs from the icon; its button brings the windows back with
+// the result. The tray icon's menu shows Lorvane again too.
+void EndToEndRoadsB::trayAndCompletionPopover()
+{
+    EndToEnd program;
+    QVERIFY(startSignedIn(program));
+    QRect icon;
+    QVERIFY2(EndToEnd::waitUntil([&] { return (icon = trayIcon(EndToEnd::screenshot())).width() >= 8; }),
+             qPrintable(program.keepScreenshot(QStringLiteral("tray-icon"))));
+    const QImage idleIcon = EndToEnd::screenshot().copy(icon);
+
+    const std::optional<Accessible> editor =
+        program.waitFor({QStringLiteral("Text to review"), QStringLiteral("text")});
+    QVERIFY2(editor, qPrintable(program.describeTree()));
+    QVERIFY(program.clickOn(*editor));
+    const QString text = QStringLiteral("A short note about the weather, typed to see who wrote it.");
+    program.type(text);
+    QVERIFY(EndToEnd::waitUntil([&] {
+        const std::optional<Accessible> typed =
+            program.find({QStringLiteral("Text to review"), QStringLiteral("text")});
+        return typed && typed->text == text;
+    }));
+    QVERIFY(program.click({QStringLiteral("Analyze"), kButton}));
+    // The job runs for a few polls of the service; Lorvane is hidden meanwhile and only its icon stays.
+    QVERIFY(program.click({QStringLiteral("Hide Lorvane"), kButton}));
+    QVERIFY(program.waitUntilGone({QStringLiteral("AI Ravizezu"), kButton}));
+    QVERIFY(!program.find({QStringLiteral("Text to review"), QStringLiteral("text")}));
+    QVERIFY(!trayIcon(EndToEnd::screenshot()).isEmpty());
+
+    // The job ends: the popover hangs under the tray icon, and no window comes forward by itself.
+    const std::optional<Accessible> show = program.waitFor({QStringLiteral("Show window"), kButton});
+    QVERIFY2(show, qPrintable(program.describeTree()));
+    QVERIFY(program.find({QStringLiteral("Text check complete"), kButton}));
+    QVERIFY(program.find({QStringLiteral("Dismiss"), kButton}));
+    QVERIFY(!program.find({QStringLiteral("AI Ravizezu"), kButton}));
+    const std::optional<Accessible> popover = findWhere(program, [&](const Accessible& element) {
+        return element.depth == 0 && element.extents.contains(show->extents);
+    });
+    QVERIFY2(popover, qPrintable(program.describeTree()));
+    const QRect frame = popover->extents;
+    QVERIFY2(frame.top() >= trayStrip().bottom() && frame.top() < trayStrip().bottom() + 40 &&
+                 frame.right() >= icon.left() && frame.left() <= icon.left(),
+             qPrintable(QStringLiteral("popover at %1,%2 %3x%4")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())));
+    QVERIFY2(EndToEnd::waitUntil([&] {
+                 const QImage screen = EndToEnd::screenshot();
+                 // A light card with its dark button, and the icon drawn as finished.
+                 return EndToEnd::meanColour(screen, frame.adjusted(4, 4, -4, -frame.height() / 2)).lightness() > 200 &&
+                        EndToEnd::meanColour(screen, show->extents).lightness() < 110 && screen.copy(icon) != idleIcon;
+             }),
+             qPrintable(program.keepScreenshot(QStringLiteral("tray-popover"))));
+
+    // Its button brings back the panel and the editor with the assessment.
+    QVERIFY(program.clickOn(*show));
+    QVERIFY2(program.waitFor({QStringLiteral("AI Ravizezu"), kButton}), qPrintable(program.describeTree()));
+    QVERIFY(program.waitUntilGone({QStringLiteral("Show window"), kButton}));
+    const std::optional<Accessible> assessment = waitWhere(
+        program, [](const Accessible& element) { return element.name.startsWith(QLatin1String("Likely author: ")); });
+    QVERIFY2(assessment, qPrintable(program.describeTree()));
+    QCOMPARE(program.find({QStringLiteral("Text to review"), QStringLiteral("text")})->text, text);
+
+    // Hidden once more, Lorvane comes back through the tray icon's menu, whose first item shows it. A pop-up
+    // menu is no window of the tree: it is seen on the screen and chosen with the keyboard.
+    QVERIFY(program.click({QStringLiteral("Hide Lorvane"), kButton}));
+    QVERIFY(program.waitUntilGone({QStringLiteral("AI Ravizezu"), kButton}));
+    const QRect menuArea(icon.left() - 150, trayStrip().bottom() + 4, 140, 50);
+    const double bareMenuArea = EndToEnd::meanColour(EndToEnd::screenshot(), menuArea).lightness();
+    program.clickAt(icon.center());
+    QVERIFY2(EndToEnd::waitUntil([&] {
+                 return EndToEnd::meanColour(EndToEnd::screenshot(), menuArea).lightness() > bareMenuArea + 100;
+             }),
+             qPrintable(program.keepScreenshot(QStringLiteral("tray-menu"))));
+    program.key(QStringLiteral("Down"));
+    program.key(QStringLiteral("Return"));
+    QVERIFY2(program.waitFor({QStringLiteral("AI Ravizezu"), kButton}),
+             qPrintable(program.keepScreenshot(QStringLiteral("tray-menu-chosen"))));
+
     program.terminate();
     QCOMPARE(program.waitForExit(), 0);
 }
