@@ -4,13 +4,12 @@
 #include "endtoend/EndToEnd.h"
 
 #include "support/X11Fixtures.h"
-#include "text/documents/DocumentFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScreen>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 using namespace lorvane;
@@ -36,12 +35,6 @@ std::optional<Accessible> waitWhere(const EndToEnd& program, const Match& match,
     std::optional<Accessible> found;
     EndToEnd::waitUntil([&] { return (found = findWhere(program, match)).has_value(); }, limit);
     return found;
-}
-
-/// Text as a reader compares it: runs of white space made one space, both ends trimmed.
-QString simplified(const QString& text)
-{
-    return text.simplified();
 }
 
 /// An image of black text on white, as a scan or a screenshot a user might open.
@@ -102,41 +95,30 @@ QRect trayIcon(const QImage& screen)
 {
     const QRect strip = trayStrip();
     const QColor background = screen.pixelColor(strip.left() + 2, strip.center().y());
+    const auto differs = [&background](const QColor& pixel) {
+        return std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                   std::abs(pixel.blue() - background.blue()) >
+               90;
+    };
     QRect box;
     for (int y = strip.top(); y <= strip.bottom(); ++y) {
         for (int x = strip.left(); x <= strip.right(); ++x) {
-            const QColor pixel = screen.pixelColor(x, y);
-            if (std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
-                    std::abs(pixel.blue() - background.blue()) >
-                90)
+            if (differs(screen.pixelColor(x, y)))
                 box |= QRect(x, y, 1, 1);
         }
     }
     return box;
 }
 
-/// A new user who has been through onboarding before and signs in now through the browser, as a person does:
-/// the panel's button opens the service's page, and the browser comes back with a "lorvane:" link that the
-/// desktop hands to a second launch of the program.
-bool startSignedIn(EndToEnd& program, const QStringList& arguments = {})
+/// A returning user's program, signed in through the browser on its first launch: the panel shows beside the
+/// editor.
+bool startSignedIn(EndToEnd& program)
 {
     if (!program.isValid())
         return false;
     program.skipOnboarding();
-    if (!program.startService() || !program.launch(arguments))
-        return false;
-    if (!program.click({QStringLiteral("Sign in with browser"), kButton})) {
-        qWarning().noquote() << "No sign-in button:\n" << program.describeTree();
-        return false;
-    }
-    QStringList pages;
-    if (!EndToEnd::waitUntil([&] { return !(pages = program.browserPages()).isEmpty(); }))
-        return false;
-    const QUrl callback = EndToEnd::redirectOf(QUrl(pages.constLast()));
-    if (callback.scheme() != QLatin1String("lorvane") || program.launchAgain({callback.toString()}) != 0)
-        return false;
-    if (!program.waitUntilGone({QStringLiteral("Sign in with browser"), kButton})) {
-        qWarning().noquote() << "Still signed out:\n" << program.describeTree();
+    if (!program.startService() || !program.launch() || !program.signIn()) {
+        program.report();
         return false;
     }
     return program.waitFor({QStringLiteral("AI Ravizezu"), kButton}).has_value();
@@ -207,7 +189,7 @@ void EndToEndRoadsB::hotKeyOverAnotherApplication()
     const QString rewritten = QStringLiteral("Rewritten: ") + selected;
     const std::optional<Accessible> draft = program.find({QStringLiteral("Rewritten draft"), QStringLiteral("text")});
     QVERIFY2(draft, qPrintable(program.describeTree()));
-    QCOMPARE(simplified(draft->text), rewritten);
+    QCOMPARE(draft->text.simplified(), rewritten);
     QVERIFY(program.find({QStringLiteral("Your selection is still in the other app.")}));
     // Until the paste, the other application still has its own text, selected.
     QCOMPARE(other.state().value(QStringLiteral("text")).toString(), selected);
@@ -286,7 +268,7 @@ void EndToEndRoadsB::captureAndRecognition()
                  return recognized && !recognized->text.isEmpty();
              }),
              qPrintable(program.describeTree()));
-    QCOMPARE(simplified(recognized->text), lines.join(QLatin1Char(' ')));
+    QCOMPARE(recognized->text.simplified(), lines.join(QLatin1Char(' ')));
     QVERIFY(program.find({QStringLiteral("Recognized locally. Review and correct the text before running a tool."),
                           QStringLiteral("status bar")}));
     QVERIFY(!program.find({QStringLiteral("Recognize"), kButton}));
@@ -356,7 +338,7 @@ void EndToEndRoadsB::importAndExport()
                                      std::pair{QStringLiteral("photo.jpg"), QStringLiteral("Text in a JPEG photo")}}) {
         QVERIFY2(open(file), qPrintable(file));
         QVERIFY2(program.click({QStringLiteral("Recognize"), kButton}), qPrintable(program.describeTree()));
-        QVERIFY2(EndToEnd::waitUntil([&] { return simplified(editorText()) == line; }),
+        QVERIFY2(EndToEnd::waitUntil([&] { return editorText().simplified() == line; }),
                  qPrintable(file + QStringLiteral(": ") + editorText()));
     }
 
@@ -377,7 +359,7 @@ void EndToEndRoadsB::importAndExport()
         QVERIFY(open(QStringLiteral("notes.txt")));
         QVERIFY(EndToEnd::waitUntil([&] { return editorText().startsWith(QLatin1String("Plain notes")); }));
         QVERIFY(open(file));
-        QVERIFY2(EndToEnd::waitUntil([&] { return simplified(editorText()) == simplified(exported); }),
+        QVERIFY2(EndToEnd::waitUntil([&] { return editorText().simplified() == exported.simplified(); }),
                  qPrintable(file + QStringLiteral(": ") + editorText()));
     }
 
