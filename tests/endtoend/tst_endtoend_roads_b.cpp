@@ -352,8 +352,17 @@ void EndToEndRoadsB::importAndExport()
         QVERIFY(answerFileDialog(program, file));
         QVERIFY2(program.waitFor({QStringLiteral("Exported."), QStringLiteral("status bar")}),
                  qPrintable(program.describeTree()));
-        QVERIFY(QFileInfo(documents.filePath(file)).size() > 0);
+        // Written whole or not at all: the file appears once it is complete.
+        QVERIFY(EndToEnd::waitUntil([&] { return QFileInfo(documents.filePath(file)).size() > 0; }));
     }
+    // What other programs find in the files: a Word package with the text in its body, and a PDF.
+    QVERIFY(
+        runToEnd(QStringLiteral("unzip"), {QStringLiteral("-p"), documents.filePath(QStringLiteral("exported.docx")),
+                                           QStringLiteral("word/document.xml")})
+            .contains("Quarterly report"));
+    QFile pdf(documents.filePath(QStringLiteral("exported.pdf")));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
     for (const QString& file : {QStringLiteral("exported.docx"), QStringLiteral("exported.pdf")}) {
         // Something else first, so that the exported text is seen to arrive.
         QVERIFY(open(QStringLiteral("notes.txt")));
