@@ -460,17 +460,9 @@ void EndToEndRoadsB::trayAndCompletionPopover()
              qPrintable(program.keepScreenshot(QStringLiteral("tray-icon"))));
     const QImage idleIcon = EndToEnd::screenshot().copy(icon);
 
-    const std::optional<Accessible> editor =
-        program.waitFor({QStringLiteral("Text to review"), QStringLiteral("text")});
-    QVERIFY2(editor, qPrintable(program.describeTree()));
-    QVERIFY(program.clickOn(*editor));
     const QString text = QStringLiteral("A short note about the weather, typed to see who wrote it.");
-    program.type(text);
-    QVERIFY(EndToEnd::waitUntil([&] {
-        const std::optional<Accessible> typed =
-            program.find({QStringLiteral("Text to review"), QStringLiteral("text")});
-        return typed && typed->text == text;
-    }));
+    QVERIFY2(program.typeInto({QStringLiteral("Text to review"), QStringLiteral("text")}, text),
+             qPrintable(program.describeTree()));
     QVERIFY(program.click({QStringLiteral("Analyze"), kButton}));
     // The job runs for a few polls of the service; Lorvane is hidden meanwhile and only its icon stays.
     QVERIFY(program.click({QStringLiteral("Hide Lorvane"), kButton}));
