@@ -364,9 +364,9 @@ void EndToEndRoadsB::importAndExport()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     for (const QString& file : {QStringLiteral("exported.docx"), QStringLiteral("exported.pdf")}) {
-        // Something else first, so that the exported text is seen to arrive.
-        QVERIFY(open(QStringLiteral("notes.txt")));
-        QVERIFY(EndToEnd::waitUntil([&] { return editorText().startsWith(QLatin1String("Plain notes")); }));
+        // An empty editor first, so that the exported text is seen to arrive.
+        QVERIFY(program.click({QStringLiteral("Clear"), kButton}));
+        QVERIFY(EndToEnd::waitUntil([&] { return editorText().isEmpty(); }));
         QVERIFY(open(file));
         QVERIFY2(EndToEnd::waitUntil([&] { return editorText().simplified() == exported.simplified(); }),
                  qPrintable(file + QStringLiteral(": ") + editorText()));
