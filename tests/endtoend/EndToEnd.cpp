@@ -454,8 +454,16 @@ bool EndToEnd::click(const Query& query, int limit) const
 
 void EndToEnd::clickAt(QPoint point, int button) const
 {
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-             QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
+    // "mousemove --sync" waits for the pointer to move, which it never does when it is already there: xdotool
+    // gives up only after some 15 seconds. A second click on the same control is common, so a pointer already
+    // in place is only clicked.
+    const QString location = xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    const bool there = location.contains(QStringLiteral("X=%1\n").arg(point.x())) &&
+                       location.contains(QStringLiteral("Y=%1\n").arg(point.y()));
+    if (!there)
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                 QString::number(point.y())});
+    xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
 void EndToEnd::type(const QString& text) const
