@@ -1,8 +1,7 @@
 #include "platform/linux/X11Applications.h"
 
-#include "platform/linux/XcbReply.h"
-
 #include "platform/linux/TerminalWindows.h"
+#include "platform/linux/XcbReply.h"
 
 #include <QElapsedTimer>
 #include <QFile>

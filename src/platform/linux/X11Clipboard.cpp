@@ -2,6 +2,7 @@
 
 #include "platform/linux/ClipboardTypes.h"
 #include "platform/linux/X11SelectionReader.h"
+#include "platform/linux/XcbReply.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -16,12 +17,6 @@ namespace lorvane {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeDeleter>;
-
 xcb_connection_t* connection()
 {
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -31,7 +26,7 @@ xcb_connection_t* connection()
 xcb_atom_t clipboardAtom(xcb_connection_t* xcb)
 {
     static const char name[] = "CLIPBOARD";
-    const ReplyPtr<xcb_intern_atom_reply_t> atom(
+    const XcbReply<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, uint16_t(sizeof name - 1), name), nullptr));
     return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
@@ -40,7 +35,7 @@ xcb_atom_t clipboardAtom(xcb_connection_t* xcb)
 // change as well, but nothing was written then: the clipboard is simply empty.
 bool owned(xcb_connection_t* xcb, xcb_atom_t clipboard)
 {
-    const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, clipboard), nullptr));
     return !owner || owner->owner != XCB_WINDOW_NONE;
 }

@@ -1,8 +1,7 @@
 #include "platform/linux/X11SelectionReader.h"
 
-#include "platform/linux/XcbReply.h"
-
 #include "platform/linux/ClipboardTypes.h"
+#include "platform/linux/XcbReply.h"
 
 #include <QDeadlineTimer>
 #include <QString>
