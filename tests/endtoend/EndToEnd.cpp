@@ -358,6 +358,18 @@ qint64 EndToEnd::processId() const
     return m_program ? m_program->processId() : 0;
 }
 
+bool EndToEnd::startSignedIn(const QStringList& serviceOptions)
+{
+    if (!isValid())
+        return false;
+    skipOnboarding();
+    if (!startService(serviceOptions) || !launch() || !signIn()) {
+        report();
+        return false;
+    }
+    return waitFor({QStringLiteral("AI Ravizezu"), QStringLiteral("push button")}).has_value();
+}
+
 bool EndToEnd::signIn()
 {
     const qsizetype opened = browserPages().size();

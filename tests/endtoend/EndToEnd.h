@@ -117,6 +117,9 @@ public:
     /// the browser, and its "lorvane:" callback handed to the running program by a second launch; true once
     /// the editor shows in its place.
     bool signIn();
+    /// A returning user's program, signed in through the browser on its first launch, with the stand-in started
+    /// with `serviceOptions`; true once the panel shows its tools beside the editor. Says what it saw when not.
+    bool startSignedIn(const QStringList& serviceOptions = {});
     /// Asks the program to end as the desktop does at logout (SIGTERM, which goes through Quit).
     void terminate();
     /// Waits for the program to end; its exit code, -1 when it crashed or did not end in time.

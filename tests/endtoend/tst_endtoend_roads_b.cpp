@@ -110,20 +110,6 @@ QRect trayIcon(const QImage& screen)
     return box;
 }
 
-/// A returning user's program, signed in through the browser on its first launch: the panel shows beside the
-/// editor.
-bool startSignedIn(EndToEnd& program)
-{
-    if (!program.isValid())
-        return false;
-    program.skipOnboarding();
-    if (!program.startService() || !program.launch() || !program.signIn()) {
-        program.report();
-        return false;
-    }
-    return program.waitFor({QStringLiteral("AI Ravizezu"), kButton}).has_value();
-}
-
 } // namespace
 
 class EndToEndRoadsB : public QObject
@@ -144,7 +130,7 @@ private Q_SLOTS:
 void EndToEndRoadsB::hotKeyOverAnotherApplication()
 {
     EndToEnd program;
-    QVERIFY(startSignedIn(program));
+    QVERIFY(program.startSignedIn());
 
     // What the user copied earlier, held by yet another application.
     const QString copiedText = QStringLiteral("What the user copied");
@@ -213,7 +199,7 @@ void EndToEndRoadsB::hotKeyOverAnotherApplication()
 void EndToEndRoadsB::captureAndRecognition()
 {
     EndToEnd program;
-    QVERIFY(startSignedIn(program));
+    QVERIFY(program.startSignedIn());
 
     const QStringList lines = {QStringLiteral("Lorvane reads this line"),
                                QStringLiteral("from a window on the screen")};
@@ -297,7 +283,7 @@ void EndToEndRoadsB::importAndExport()
         textImage({QStringLiteral("Text in a PNG picture")}).save(documents.filePath(QStringLiteral("picture.png"))));
     QVERIFY(textImage({QStringLiteral("Text in a JPEG photo")})
                 .save(documents.filePath(QStringLiteral("photo.jpg")), "JPEG", 95));
-    QVERIFY(startSignedIn(program));
+    QVERIFY(program.startSignedIn());
 
     const Query editor{QStringLiteral("Text to review"), QStringLiteral("text")};
     const auto editorText = [&]() -> QString {
@@ -382,7 +368,7 @@ void EndToEndRoadsB::importAndExport()
 void EndToEndRoadsB::languageSwitch()
 {
     EndToEnd program;
-    QVERIFY(startSignedIn(program));
+    QVERIFY(program.startSignedIn());
     const std::optional<Accessible> settingsTool = program.find({QStringLiteral("Settings"), kButton});
     QVERIFY(settingsTool);
     // Every window exists once in English: the editor shows after sign-in, then the history and the settings.
@@ -454,7 +440,7 @@ void EndToEndRoadsB::languageSwitch()
 void EndToEndRoadsB::trayAndCompletionPopover()
 {
     EndToEnd program;
-    QVERIFY(startSignedIn(program));
+    QVERIFY(program.startSignedIn());
     QRect icon;
     QVERIFY2(EndToEnd::waitUntil([&] { return (icon = trayIcon(EndToEnd::screenshot())).width() >= 8; }),
              qPrintable(program.keepScreenshot(QStringLiteral("tray-icon"))));

@@ -189,10 +189,7 @@ private Q_SLOTS:
     void ravizezuFromTypedText()
     {
         EndToEnd program;
-        program.skipOnboarding();
-        QVERIFY(program.startService(kLongerJobs));
-        QVERIFY(program.launch());
-        E2E_VERIFY(program, program.signIn());
+        QVERIFY(program.startSignedIn(kLongerJobs));
 
         E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, kLetter));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("55 words"), QStringLiteral("label")}));
@@ -226,10 +223,7 @@ private Q_SLOTS:
     void zezurezezFromTypedText()
     {
         EndToEnd program;
-        program.skipOnboarding();
-        QVERIFY(program.startService(kLongerJobs));
-        QVERIFY(program.launch());
-        E2E_VERIFY(program, program.signIn());
+        QVERIFY(program.startSignedIn(kLongerJobs));
 
         E2E_VERIFY(program, program.click({QStringLiteral("Zezurezez"), kButton}));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Zezurezez options"), kButton}));
@@ -268,10 +262,7 @@ private Q_SLOTS:
     void quitDuringJobAndRestore()
     {
         EndToEnd program;
-        program.skipOnboarding();
-        QVERIFY(program.startService(kLongerJobs));
-        QVERIFY(program.launch());
-        E2E_VERIFY(program, program.signIn());
+        QVERIFY(program.startSignedIn(kLongerJobs));
 
         E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, kLetter));
         E2E_VERIFY(program, program.click({QStringLiteral("Analyze"), kButton}));
@@ -302,10 +293,7 @@ private Q_SLOTS:
     void history()
     {
         EndToEnd program;
-        program.skipOnboarding();
-        QVERIFY(program.startService());
-        QVERIFY(program.launch());
-        E2E_VERIFY(program, program.signIn());
+        QVERIFY(program.startSignedIn());
 
         const QString note = QStringLiteral("Lunch moves to the blue room on Friday.");
         E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, note));
