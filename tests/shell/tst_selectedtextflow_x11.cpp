@@ -24,6 +24,12 @@
 using namespace lorvane;
 using namespace lorvane::test;
 
+namespace {
+// How long a step may take on a loaded machine: the selection is read over the accessibility bus before the menu
+// opens, and that read alone can take most of half a minute there.
+constexpr int kLimit = 60000;
+} // namespace
+
 class TestSelectedTextFlowX11 : public QObject
 {
     Q_OBJECT
@@ -40,7 +46,7 @@ class TestSelectedTextFlowX11 : public QObject
                 const auto front = m_applications.frontmostApplication();
                 return front && front->processIdentifier == pid;
             },
-            20000);
+            kLimit);
     }
 
     static QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
@@ -94,7 +100,7 @@ private Q_SLOTS:
                                 QStringLiteral("<b>What the user copied</b>")});
         QVERIFY(copied.ready());
         QTRY_COMPARE_WITH_TIMEOUT(clipboardTextFromOutside(QStringLiteral("text/plain")),
-                                  QStringLiteral("What the user copied"), 20000);
+                                  QStringLiteral("What the user copied"), kLimit);
 
         SelectionHelper other({selected}, true);
         QVERIFY(other.ready());
@@ -119,23 +125,24 @@ private Q_SLOTS:
         });
         picker.start(20);
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+t")});
-        QTRY_VERIFY2_WITH_TIMEOUT(!picker.isActive(), qPrintable(state().error().value_or(QString())), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!picker.isActive(), qPrintable(state().error().value_or(QString())), kLimit);
         QCOMPARE(picked, lorvane::tr(QStringLiteral("Humanize")));
 
         // The text is in the editor of the chosen tool, shown beside the panel, and the job ran on it.
-        QTRY_COMPARE_WITH_TIMEOUT(state().input().toPlainText(), selected, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state().input().toPlainText(), selected, kLimit);
         QCOMPARE(state().mode(), ToolMode::zezurezez);
-        QTRY_VERIFY_WITH_TIMEOUT(editorWindow() && editorWindow()->isVisible(), 20000);
-        QTRY_VERIFY2_WITH_TIMEOUT(state().result().has_value(), qPrintable(state().error().value_or(QString())), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(editorWindow() && editorWindow()->isVisible(), kLimit);
+        QTRY_VERIFY2_WITH_TIMEOUT(state().result().has_value(), qPrintable(state().error().value_or(QString())),
+                                  kLimit);
         const auto jobs = m_program->service()->requestsTo("POST", QStringLiteral("/rewrite"));
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs.first().json().value(QStringLiteral("text")).toString(), selected);
         // The editor offers to paste the rewrite back once it shows it.
-        QTRY_VERIFY_WITH_TIMEOUT(state().replaceableSelection().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state().replaceableSelection().has_value(), kLimit);
 
         // Pasted back over the selection it came from; the clipboard is the user's again.
         state().replaceInSource();
-        QTRY_VERIFY_WITH_TIMEOUT(!state().replacing(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state().replacing(), kLimit);
         QCOMPARE(state().error(), std::nullopt);
         QCOMPARE(other.state().value(QStringLiteral("text")).toString(), QStringLiteral("Rewritten: ") + selected);
         QCOMPARE(clipboardTextFromOutside(QStringLiteral("text/plain")), QStringLiteral("What the user copied"));
@@ -159,11 +166,11 @@ private Q_SLOTS:
             QFile file(log);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(logged().contains("ready"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged().contains("ready"), kLimit);
         QVERIFY(inFront(xterm.processId()));
 
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+t")});
-        QTRY_VERIFY_WITH_TIMEOUT(state().error().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state().error().has_value(), kLimit);
         QVERIFY(!openMenu());
         QCOMPARE(state().input().toPlainText(), QString());
         QVERIFY(m_program->service()->requestsTo("POST", QStringLiteral("/rewrite")).isEmpty());
@@ -175,7 +182,7 @@ private Q_SLOTS:
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         QVERIFY(inFront(xterm.processId()));
         xdotool({QStringLiteral("type"), QStringLiteral("probe\n")});
-        QTRY_VERIFY_WITH_TIMEOUT(logged().contains("probe"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(logged().contains("probe"), kLimit);
         QVERIFY2(!logged().contains("interrupted"), logged().constData());
         xterm.kill();
         xterm.waitForFinished();
