@@ -15,6 +15,7 @@
 #include "views/brand/artwork/BrandMark.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/progress/ActivitySpinner.h"
 
 #include <QCoreApplication>
@@ -28,13 +29,10 @@ namespace lorvane {
 namespace {
 
 constexpr int kMarkSize = 64;
-constexpr int kHeaderSpacing = 16;
-constexpr int kNamesSpacing = 6;
-constexpr qreal kTitle2Size = 17;
-constexpr qreal kTitle3Size = 15;
+constexpr int kAboutHeaderSpacing = 16;
+constexpr int kAboutNamesSpacing = 6;
 constexpr int kRowSpacing = 12;
-constexpr int kLinesSpacing = 5;
-constexpr int kLinkDividerSpace = 10;
+constexpr int kAboutLinesSpacing = 5;
 
 } // namespace
 
@@ -46,17 +44,17 @@ AboutPane::AboutPane(AppState& state, SettingsModel& model, QWidget* parent)
     column->setSpacing(kSpacing);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(kHeaderSpacing);
+    header->setSpacing(kAboutHeaderSpacing);
     auto* mark = new BrandMark(this);
     mark->setFixedSize(kMarkSize, kMarkSize);
     header->addWidget(mark);
     auto* names = new QVBoxLayout;
-    names->setSpacing(kNamesSpacing);
+    names->setSpacing(kAboutNamesSpacing);
     names->addStretch(1);
     // The product's name is never translated.
-    names->addWidget(
-        new BrandLabel(QStringLiteral("Lorvane"), Brand::font(kTitle2Size, QFont::DemiBold), Brand::lineInk, this));
-    m_version = new BrandLabel(QString(), Brand::font(SettingsFonts::kBody), Brand::mutedInk, this);
+    names->addWidget(new BrandLabel(QStringLiteral("Lorvane"), Brand::font(TypeScale::kTitle2, QFont::DemiBold),
+                                    Brand::lineInk, this));
+    m_version = new BrandLabel(QString(), Brand::font(TypeScale::kBody), Brand::mutedInk, this);
     m_version->setObjectName(QStringLiteral("aboutVersion"));
     m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(m_version);
@@ -64,8 +62,8 @@ AboutPane::AboutPane(AppState& state, SettingsModel& model, QWidget* parent)
     header->addLayout(names, 1);
     column->addLayout(header);
 
-    auto* tagline = new SettingsLabel(QStringLiteral("Your words. A little more clarity."), Brand::font(kTitle3Size),
-                                      Brand::lineInk, this);
+    auto* tagline = new SettingsLabel(QStringLiteral("Your words. A little more clarity."),
+                                      Brand::font(TypeScale::kTitle3), Brand::lineInk, this);
     tagline->setWordWrap(true);
     column->addWidget(tagline);
 
@@ -74,13 +72,13 @@ AboutPane::AboutPane(AppState& state, SettingsModel& model, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(kRowSpacing);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(kLinesSpacing);
+    lines->setSpacing(kAboutLinesSpacing);
     m_status = new BrandLabel(QString(), Brand::font(14, QFont::Medium), Brand::lineInk, updates);
     m_status->setObjectName(QStringLiteral("updateStatus"));
     m_status->setWordWrap(true);
     lines->addWidget(m_status);
     auto* rhythm = new SettingsLabel(QStringLiteral("Lorvane checks for updates when it opens and every few hours."),
-                                     Brand::font(SettingsFonts::kCaption), Brand::mutedInk, updates);
+                                     Brand::font(TypeScale::kCaption), Brand::mutedInk, updates);
     rhythm->setWordWrap(true);
     lines->addWidget(rhythm);
     row->addLayout(lines, 1);
@@ -110,7 +108,7 @@ AboutPane::AboutPane(AppState& state, SettingsModel& model, QWidget* parent)
     auto* website = WebRow::page(QStringLiteral("Website"), QString(), resources);
     website->setObjectName(QStringLiteral("websiteRow"));
     resources->addRow(website);
-    resources->addDivider(kLinkDividerSpace);
+    resources->addDivider(SettingsGroup::kLinkDividerSpace);
     auto* licences = new WebRow(QStringLiteral("Licenses and acknowledgements"), true, resources);
     licences->setObjectName(QStringLiteral("licencesRow"));
     connect(licences, &QAbstractButton::clicked, this, [] {

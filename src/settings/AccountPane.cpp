@@ -15,6 +15,7 @@
 #include "views/ViewBinding.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/history/SymbolMark.h"
 
 #include <QHBoxLayout>
@@ -25,10 +26,9 @@ namespace lorvane {
 namespace {
 
 constexpr int kAvatarSize = 42;
-constexpr int kHeaderSpacing = 14;
-constexpr int kNamesSpacing = 5;
+constexpr int kAccountHeaderSpacing = 14;
+constexpr int kAccountNamesSpacing = 5;
 constexpr int kUsageDividerSpace = 14;
-constexpr int kLinkDividerSpace = 10;
 
 } // namespace
 
@@ -50,17 +50,16 @@ AccountPane::AccountPane(AppState& state, SettingsModel& model, QWidget* parent)
     layout->addWidget(m_signedIn);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(kHeaderSpacing);
+    header->setSpacing(kAccountHeaderSpacing);
     header->addWidget(
         new SymbolMark(QStringLiteral("person.crop.circle.fill"), kAvatarSize, Brand::mutedInk, m_signedIn));
     auto* names = new QVBoxLayout;
-    names->setSpacing(kNamesSpacing);
-    m_email =
-        new BrandLabel(QString(), Brand::font(SettingsFonts::kHeadline, QFont::DemiBold), Brand::lineInk, m_signedIn);
+    names->setSpacing(kAccountNamesSpacing);
+    m_email = new BrandLabel(QString(), Brand::font(TypeScale::kHeadline, QFont::DemiBold), Brand::lineInk, m_signedIn);
     m_email->setObjectName(QStringLiteral("accountEmail"));
     m_email->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(m_email);
-    m_plan = new BrandLabel(QString(), Brand::font(SettingsFonts::kBody), Brand::mutedInk, m_signedIn);
+    m_plan = new BrandLabel(QString(), Brand::font(TypeScale::kBody), Brand::mutedInk, m_signedIn);
     m_plan->setObjectName(QStringLiteral("accountPlan"));
     names->addWidget(m_plan);
     header->addLayout(names, 1);
@@ -77,7 +76,7 @@ AccountPane::AccountPane(AppState& state, SettingsModel& model, QWidget* parent)
     usage->addRow(m_humanized);
     usage->addSpacing(kUsageDividerSpace);
     auto* shared = new SettingsLabel(QStringLiteral("Your plan and allowance are shared with the website."),
-                                     Brand::font(SettingsFonts::kCaption), Brand::mutedInk, usage);
+                                     Brand::font(TypeScale::kCaption), Brand::mutedInk, usage);
     shared->setWordWrap(true);
     usage->addRow(shared);
     column->addWidget(usage);
@@ -88,7 +87,7 @@ AccountPane::AccountPane(AppState& state, SettingsModel& model, QWidget* parent)
     auto* accountPage = WebRow::page(QStringLiteral("Account"), QStringLiteral("/account"), m_manage);
     accountPage->setObjectName(QStringLiteral("accountPageRow"));
     m_manage->addRow(accountPage);
-    m_manage->addDivider(kLinkDividerSpace);
+    m_manage->addDivider(SettingsGroup::kLinkDividerSpace);
     auto* devices = WebRow::page(QStringLiteral("Devices"), QStringLiteral("/account/devices"), m_manage);
     devices->setObjectName(QStringLiteral("devicesRow"));
     m_manage->addRow(devices);

@@ -15,6 +15,7 @@
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/menus/LanguageMenu.h"
 #include "views/brand/controls/SettingsRow.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -53,13 +54,13 @@ GeneralPane::GeneralPane(AppState& state, SettingsModel& model, QWidget* parent)
 
     auto* appearance = new QVBoxLayout;
     appearance->setSpacing(11);
-    appearance->addWidget(new SettingsLabel(QStringLiteral("Appearance"),
-                                            Brand::font(SettingsFonts::kBody, QFont::DemiBold), foreground));
+    appearance->addWidget(
+        new SettingsLabel(QStringLiteral("Appearance"), Brand::font(TypeScale::kBody, QFont::DemiBold), foreground));
     auto* choices = new AppearanceChoices(QString());
     bind(choices, SettingsPreferences::theme());
     appearance->addWidget(choices, 0, Qt::AlignLeft);
     auto* note = new SettingsLabel(QStringLiteral("The text editor always uses a light background."),
-                                   Brand::font(SettingsFonts::kCaption), muted);
+                                   Brand::font(TypeScale::kCaption), muted);
     note->setWordWrap(true);
     appearance->addWidget(note);
     column->addLayout(appearance);

@@ -5,6 +5,7 @@
 
 #include "session/state/AppState.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QVBoxLayout>
 
@@ -19,7 +20,7 @@ MailPane::MailPane(AppState& state, SettingsModel& model, QWidget* parent)
     auto* note = new SettingsLabel(
         QStringLiteral("Connect explicitly in your browser. Only new mail is checked. Labels "
                        "are the default; uncertain results remain inconclusive."),
-        Brand::font(SettingsFonts::kCallout), [](ColorScheme scheme) { return Brand::mutedInk(scheme); }, this);
+        Brand::font(TypeScale::kCallout), [](ColorScheme scheme) { return Brand::mutedInk(scheme); }, this);
     note->setObjectName(QStringLiteral("mailNote"));
     note->setWordWrap(true);
     column->addWidget(note);

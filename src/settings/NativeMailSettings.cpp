@@ -16,6 +16,7 @@
 #include "views/brand/controls/BrandSwitch.h"
 #include "views/brand/menus/BrandMenu.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -127,14 +128,14 @@ void NativeMailSettings::build()
     m_connection = new QWidget(this);
     m_connection->setObjectName(QStringLiteral("mailConnection"));
     QVBoxLayout* record = stack(m_connection, kSpacing);
-    m_heading = textLine(SettingsFonts::kHeadline, primaryInk, QStringLiteral("mailHeading"), QFont::DemiBold);
+    m_heading = textLine(TypeScale::kHeadline, primaryInk, QStringLiteral("mailHeading"), QFont::DemiBold);
     record->addWidget(m_heading);
-    m_stateLine = textLine(SettingsFonts::kBody, secondaryInk, QStringLiteral("mailState"));
+    m_stateLine = textLine(TypeScale::kBody, secondaryInk, QStringLiteral("mailState"));
     record->addWidget(m_stateLine);
     m_awaiting = keyLine(QStringLiteral("This connection is awaiting provider configuration and review."),
-                         SettingsFonts::kCallout, primaryInk, QStringLiteral("mailAwaitingReview"));
+                         TypeScale::kCallout, primaryInk, QStringLiteral("mailAwaitingReview"));
     record->addWidget(m_awaiting);
-    m_error = textLine(SettingsFonts::kCaption, errorInk, QStringLiteral("mailConnectionError"));
+    m_error = textLine(TypeScale::kCaption, errorInk, QStringLiteral("mailConnectionError"));
     record->addWidget(m_error);
     m_manage = button(QStringLiteral("manageMailButton"));
     connect(m_manage, &QAbstractButton::clicked, this, [this] {
@@ -145,7 +146,7 @@ void NativeMailSettings::build()
     record->addWidget(m_manage, 0, Qt::AlignLeft);
     record->addWidget(keyLine(QStringLiteral("Reading your mailbox requires separate permission. Signing in with "
                                              "Google does not connect Gmail."),
-                              SettingsFonts::kCaption, secondaryInk, QStringLiteral("mailPermissionNote")));
+                              TypeScale::kCaption, secondaryInk, QStringLiteral("mailPermissionNote")));
 
     m_controls = new QWidget(m_connection);
     m_controls->setObjectName(QStringLiteral("mailControls"));
@@ -172,13 +173,13 @@ void NativeMailSettings::build()
     controls->addLayout(buttons);
 
     for (const QString& period : MailPaneRules::kPeriods) {
-        BrandLabel* line = textLine(SettingsFonts::kCaption, primaryInk, QStringLiteral("mailStatistics") + period);
+        BrandLabel* line = textLine(TypeScale::kCaption, primaryInk, QStringLiteral("mailStatistics") + period);
         m_statistics.push_back(line);
         controls->addWidget(line);
     }
 
     const auto addEditor = [&](const QString& key, const QString& name) {
-        controls->addWidget(keyLine(key, SettingsFonts::kCaption, primaryInk, name + QStringLiteral("Label")));
+        controls->addWidget(keyLine(key, TypeScale::kCaption, primaryInk, name + QStringLiteral("Label")));
         QPlainTextEdit* editor = exclusionEditor(name);
         controls->addWidget(editor);
         return editor;
@@ -200,8 +201,7 @@ void NativeMailSettings::build()
     auto* permission = new QHBoxLayout(m_permission);
     permission->setContentsMargins(0, 0, 0, 0);
     permission->setSpacing(BrandSwitchStyle::kSpacing);
-    m_permissionLabel =
-        keyLine(kPermissionKey, SettingsFonts::kCaption, primaryInk, QStringLiteral("mailPermissionLabel"));
+    m_permissionLabel = keyLine(kPermissionKey, TypeScale::kCaption, primaryInk, QStringLiteral("mailPermissionLabel"));
     permission->addWidget(m_permissionLabel, 1);
     m_permissionSwitch = new BrandSwitch(QString(), m_permission);
     m_permissionSwitch->setObjectName(QStringLiteral("mailPermissionSwitch"));
@@ -380,11 +380,10 @@ void NativeMailSettings::rebuildMoves(const std::vector<MailMoveRow>& moves)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(kButtonSpacing);
-        auto* date = new BrandLabel(move.date, Brand::font(SettingsFonts::kCaption), secondaryInk, row);
+        auto* date = new BrandLabel(move.date, Brand::font(TypeScale::kCaption), secondaryInk, row);
         date->setObjectName(QStringLiteral("mailMoveDate"));
         line->addWidget(date);
-        auto* action =
-            new BrandLabel(lorvane::tr(move.actionKey), Brand::font(SettingsFonts::kCaption), primaryInk, row);
+        auto* action = new BrandLabel(lorvane::tr(move.actionKey), Brand::font(TypeScale::kCaption), primaryInk, row);
         action->setObjectName(QStringLiteral("mailMoveAction"));
         line->addWidget(action);
         BrandActionButton* restore = button(QStringLiteral("restoreMailButton"));

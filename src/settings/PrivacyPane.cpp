@@ -12,6 +12,7 @@
 #include "views/ViewBinding.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/history/SymbolMark.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ namespace lorvane {
 
 namespace {
 
-constexpr int kLinesSpacing = 5;
+constexpr int kPrivacyLinesSpacing = 5;
 constexpr int kPermissionDividerSpace = 16;
 constexpr int kNoteSpace = 10;
 constexpr int kButtonSpace = 14;
@@ -40,18 +41,18 @@ PermissionRow::PermissionRow(const QString& titleKey, const QString& detailKey, 
     m_symbol = new SymbolMark(QStringLiteral("circle.dashed"), kSymbolSize, Brand::mutedInk, this);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(kLinesSpacing);
+    lines->setSpacing(kPrivacyLinesSpacing);
     m_title = new BrandLabel(QString(), Brand::font(14, QFont::Medium), Brand::lineInk, this);
     m_title->setObjectName(QStringLiteral("permissionTitle"));
     lines->addWidget(m_title);
-    m_detail = new BrandLabel(QString(), Brand::font(SettingsFonts::kCaption), Brand::mutedInk, this);
+    m_detail = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::mutedInk, this);
     m_detail->setObjectName(QStringLiteral("permissionDetail"));
     m_detail->setWordWrap(true);
     lines->addWidget(m_detail);
-    m_status = new BrandLabel(QString(), Brand::font(SettingsFonts::kCaption, QFont::Medium), Brand::mutedInk, this);
+    m_status = new BrandLabel(QString(), Brand::font(TypeScale::kCaption, QFont::Medium), Brand::mutedInk, this);
     m_status->setObjectName(QStringLiteral("permissionStatus"));
     lines->addWidget(m_status);
-    m_hint = new BrandLabel(QString(), Brand::font(SettingsFonts::kCaption), Brand::lineInk, this);
+    m_hint = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::lineInk, this);
     m_hint->setObjectName(QStringLiteral("permissionHint"));
     m_hint->setWordWrap(true);
     m_hint->hide();
@@ -132,14 +133,14 @@ PrivacyPane::PrivacyPane(AppState& state, SettingsModel& model, QWidget* parent)
     read->addWidget(new SymbolMark(QStringLiteral("doc.on.clipboard"), kClipboardSymbolSize, Brand::lineInk, readLine),
                     0, Qt::AlignVCenter);
     auto* readText = new SettingsLabel(QStringLiteral("Only your explicit selection or pasted text is read."),
-                                       Brand::font(SettingsFonts::kCallout), Brand::lineInk, readLine);
+                                       Brand::font(TypeScale::kCallout), Brand::lineInk, readLine);
     readText->setWordWrap(true);
     read->addWidget(readText, 1);
     local->addRow(readLine);
     local->addSpacing(kNoteSpace);
     auto* drafts = new SettingsLabel(
         QStringLiteral("Drafts are encrypted on this Mac. Drafts older than 30 days are removed when Lorvane opens."),
-        Brand::font(SettingsFonts::kCaption), Brand::mutedInk, local);
+        Brand::font(TypeScale::kCaption), Brand::mutedInk, local);
     drafts->setWordWrap(true);
     local->addRow(drafts);
     local->addSpacing(kButtonSpace);
@@ -157,7 +158,7 @@ PrivacyPane::PrivacyPane(AppState& state, SettingsModel& model, QWidget* parent)
     security->setObjectName(QStringLiteral("accountSecurityGroup"));
     auto* keyring = new SettingsLabel(QStringLiteral("Sign-in credentials are stored in macOS Keychain. Manage "
                                                      "connected devices on the website."),
-                                      Brand::font(SettingsFonts::kCallout), Brand::mutedInk, security);
+                                      Brand::font(TypeScale::kCallout), Brand::mutedInk, security);
     keyring->setObjectName(QStringLiteral("credentialsNote"));
     keyring->setWordWrap(true);
     security->addRow(keyring);

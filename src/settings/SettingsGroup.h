@@ -24,6 +24,8 @@ public:
     static constexpr qreal kTitleSize = 13;
     static constexpr qreal kBorderOpacity = 0.08;
     static constexpr int kDividerSpace = 16;
+    /// Between two rows that are links of one list.
+    static constexpr int kLinkDividerSpace = 10;
 
     explicit SettingsGroup(const QString& titleKey, QWidget* parent = nullptr);
 

@@ -23,12 +23,4 @@ private:
     QString m_key;
 };
 
-/// The text styles of the settings window, in points.
-namespace SettingsFonts {
-inline constexpr qreal kCaption = 10;
-inline constexpr qreal kCallout = 12;
-inline constexpr qreal kBody = 13;
-inline constexpr qreal kHeadline = 13;
-} // namespace SettingsFonts
-
 } // namespace lorvane

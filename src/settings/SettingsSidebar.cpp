@@ -11,6 +11,7 @@
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/controls/FocusRing.h"
 #include "views/brand/artwork/Symbols.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -24,7 +25,7 @@ namespace lorvane {
 namespace {
 
 constexpr int kHeaderPadding = 18;
-constexpr int kHeaderSpacing = 10;
+constexpr int kSidebarHeaderSpacing = 10;
 constexpr QSize kMarkFrame(39, 44);
 constexpr int kMarkLift = 4;
 constexpr int kListSpacing = 5;
@@ -43,7 +44,7 @@ public:
         // The site's name is its host, the same in every language.
         setText(APIClient::base().host());
         setAccessibleName(text());
-        setFont(Brand::font(SettingsFonts::kCaption));
+        setFont(Brand::font(TypeScale::kCaption));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         FocusRing::follow(this);
@@ -166,7 +167,7 @@ SettingsSidebar::SettingsSidebar(AppState& state, QWidget* parent) : QWidget(par
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
-    header->setSpacing(kHeaderSpacing);
+    header->setSpacing(kSidebarHeaderSpacing);
     auto* mark = new BrandMark(this);
     mark->setFixedSize(kMarkFrame);
     // Moved up without taking more room: the frame keeps its place, the drawing sits higher in it.
@@ -180,10 +181,10 @@ SettingsSidebar::SettingsSidebar(AppState& state, QWidget* parent) : QWidget(par
     names->setSpacing(2);
     // The product's name is never translated.
     names->addWidget(new BrandLabel(
-        QStringLiteral("Lorvane"), Brand::font(SettingsFonts::kHeadline, QFont::DemiBold),
+        QStringLiteral("Lorvane"), Brand::font(TypeScale::kHeadline, QFont::DemiBold),
         [](ColorScheme scheme) { return Brand::lineInk(scheme); }, this));
     auto* caption = new SettingsLabel(
-        QStringLiteral("Settings"), Brand::font(SettingsFonts::kCaption),
+        QStringLiteral("Settings"), Brand::font(TypeScale::kCaption),
         [](ColorScheme scheme) { return Brand::mutedInk(scheme); }, this);
     caption->setObjectName(QStringLiteral("sidebarCaption"));
     names->addWidget(caption);

@@ -16,6 +16,7 @@
 #include "views/brand/controls/BrandScrollBar.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/artwork/Symbols.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/editor/ErrorLabel.h"
 
 #include <QEvent>
@@ -31,9 +32,9 @@ namespace lorvane {
 
 namespace {
 
-constexpr qreal kTitleSize = 26;
+constexpr qreal kPaneTitleSize = 26;
 constexpr qreal kSubtitleSize = 13;
-constexpr int kHeaderSpacing = 7;
+constexpr int kPaneHeaderSpacing = 7;
 constexpr QMargins kHeaderMargins(28, 25, 28, 4);
 constexpr int kContentPadding = 28;
 constexpr int kContentSpacing = 22;
@@ -108,10 +109,10 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     column->setSpacing(0);
     auto* header = new QVBoxLayout;
     header->setContentsMargins(kHeaderMargins);
-    header->setSpacing(kHeaderSpacing);
+    header->setSpacing(kPaneHeaderSpacing);
     m_title = new SettingsLabel(
-        QString(), Brand::font(kTitleSize, QFont::DemiBold), [](ColorScheme scheme) { return Brand::lineInk(scheme); },
-        paneColumn);
+        QString(), Brand::font(kPaneTitleSize, QFont::DemiBold),
+        [](ColorScheme scheme) { return Brand::lineInk(scheme); }, paneColumn);
     m_title->setObjectName(QStringLiteral("paneTitle"));
     header->addWidget(m_title);
     m_subtitle = new SettingsLabel(
@@ -142,7 +143,7 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     errorRow->addWidget(new ErrorSymbol(m_errorLine), 0, Qt::AlignTop);
     auto* error = new ErrorLabel(m_errorLine);
     error->setObjectName(QStringLiteral("settingsError"));
-    error->setFont(Brand::font(SettingsFonts::kCallout));
+    error->setFont(Brand::font(TypeScale::kCallout));
     m_error = error;
     errorRow->addWidget(m_error, 1);
     m_content->addWidget(m_errorLine);

@@ -8,6 +8,7 @@
 #include "views/ViewBinding.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/history/SymbolMark.h"
 
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ SignInBlock::SignInBlock(AppState& state, QWidget* parent) : QWidget(parent), m_
                       Qt::AlignLeft);
     auto* note =
         new SettingsLabel(QStringLiteral("Sign in with your Lorvane account to use your shared plan and allowance."),
-                          Brand::font(SettingsFonts::kCallout), Brand::lineInk, this);
+                          Brand::font(TypeScale::kCallout), Brand::lineInk, this);
     note->setObjectName(QStringLiteral("signInNote"));
     note->setWordWrap(true);
     column->addWidget(note);

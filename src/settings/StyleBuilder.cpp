@@ -11,6 +11,7 @@
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/menus/LanguageMenu.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -31,11 +32,7 @@ namespace lorvane {
 
 namespace {
 
-using namespace StyleShapes;
-
-constexpr qreal kBody = 13;
-
-SettingsLabel* label(const QString& key, QFont font, Colour colour, QWidget* parent, bool wraps = true)
+SettingsLabel* label(const QString& key, QFont font, StyleShapes::Colour colour, QWidget* parent, bool wraps = true)
 {
     auto* text = new SettingsLabel(key, std::move(font), std::move(colour), parent);
     text->setWordWrap(wraps);
@@ -43,10 +40,10 @@ SettingsLabel* label(const QString& key, QFont font, Colour colour, QWidget* par
 }
 
 /// A thin line between parts of the builder.
-class Divider : public QWidget
+class BuilderDivider : public QWidget
 {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit BuilderDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -67,13 +64,13 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(12);
-        row->addWidget(new Symbol(QStringLiteral("doc.badge.plus"), 20, ink, this));
+        row->addWidget(new StyleShapes::Symbol(QStringLiteral("doc.badge.plus"), 20, StyleShapes::ink, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
-        texts->addWidget(
-            label(QStringLiteral("Upload your writing"), Brand::font(kBody, QFont::DemiBold), ink, this, false));
-        texts->addWidget(
-            label(QStringLiteral("TXT or Markdown · multiple files"), Brand::font(kCaption), muted, this, false));
+        texts->addWidget(label(QStringLiteral("Upload your writing"), Brand::font(TypeScale::kBody, QFont::DemiBold),
+                               StyleShapes::ink, this, false));
+        texts->addWidget(label(QStringLiteral("TXT or Markdown · multiple files"), Brand::font(TypeScale::kCaption),
+                               StyleShapes::muted, this, false));
         row->addLayout(texts);
         row->addStretch(1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -94,8 +91,8 @@ protected:
             painter.setOpacity(0.5);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(shape, Brand::withOpacity(ink(scheme), 0.05));
-        QPen pen(Brand::withOpacity(ink(scheme), 0.3), 1);
+        painter.fillPath(shape, Brand::withOpacity(StyleShapes::ink(scheme), 0.05));
+        QPen pen(Brand::withOpacity(StyleShapes::ink(scheme), 0.3), 1);
         pen.setDashPattern({5, 4});
         painter.setPen(pen);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
@@ -123,7 +120,7 @@ public:
     explicit LinkButton(QWidget* parent) : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFont(Brand::font(kCaption));
+        setFont(Brand::font(TypeScale::kCaption));
     }
 
     QSize sizeHint() const override
@@ -137,7 +134,7 @@ protected:
         QPainter painter(this);
         if (!isEnabled())
             painter.setOpacity(0.4);
-        painter.setPen(ink(Brand::schemeOf(this)));
+        painter.setPen(StyleShapes::ink(Brand::schemeOf(this)));
         painter.setFont(font());
         painter.drawText(QRectF(rect()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
@@ -161,13 +158,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Brand::withOpacity(ink(scheme), 0.1));
+        painter.setBrush(Brand::withOpacity(StyleShapes::ink(scheme), 0.1));
         painter.drawRoundedRect(track, 3, 3);
         const int span = maximum() - minimum();
         const qreal share = span > 0 ? qreal(value() - minimum()) / span : 0;
         if (share <= 0)
             return;
-        painter.setBrush(ink(scheme));
+        painter.setBrush(StyleShapes::ink(scheme));
         painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * share, track.height()), 3, 3);
     }
 };
@@ -177,7 +174,8 @@ protected:
 class SampleName : public BrandLabel
 {
 public:
-    SampleName(const QString& name, QWidget* parent) : BrandLabel(name, Brand::font(kCallout), ink, parent)
+    SampleName(const QString& name, QWidget* parent)
+        : BrandLabel(name, Brand::font(TypeScale::kCallout), StyleShapes::ink, parent)
     {
         setElided(true);
     }
@@ -206,17 +204,17 @@ QWidget* sampleRow(const StyleSample& sample, int position, StyleBuilder* builde
     name->setObjectName(QStringLiteral("styleSampleName"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(name, 1);
-    QFont digits = Brand::font(kCaption);
+    QFont digits = Brand::font(TypeScale::kCaption);
     auto* words = new BrandLabel(StylePageRules::number(WordCount::style(sample.text), L10n::language()) +
                                      QLatin1Char(' ') + lorvane::tr(QStringLiteral("words")),
-                                 digits, muted, row);
+                                 digits, StyleShapes::muted, row);
     words->setObjectName(QStringLiteral("styleSampleWords"));
     line->addWidget(words);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("styleSampleRemove"));
     remove->setAutoRaise(true);
     remove->setFixedSize(24, 24);
-    remove->setIcon(Symbols::icon(QStringLiteral("xmark"), muted(Brand::schemeOf(parent)), 11));
+    remove->setIcon(Symbols::icon(QStringLiteral("xmark"), StyleShapes::muted(Brand::schemeOf(parent)), 11));
     remove->setToolTip(lorvane::tr(QStringLiteral("Remove example")));
     remove->setAccessibleName(lorvane::tr(QStringLiteral("Remove example")) + QLatin1Char(' ') +
                               QString::number(position));
@@ -229,7 +227,8 @@ QWidget* sampleRow(const StyleSample& sample, int position, StyleBuilder* builde
 
 } // namespace
 
-StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFill, cardBorder, parent), m_draft(draft)
+StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent)
+    : StyleShapes::Box(12, StyleShapes::cardFill, StyleShapes::cardBorder, parent), m_draft(draft)
 {
     setObjectName(QStringLiteral("styleBuilder"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -239,40 +238,42 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFil
 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
-    auto* mark = new Box(10, faded(ink, 0.1), {}, this);
+    auto* mark = new StyleShapes::Box(10, StyleShapes::faded(StyleShapes::ink, 0.1), {}, this);
     mark->setFixedSize(40, 40);
     auto* markLayout = new QVBoxLayout(mark);
     markLayout->setContentsMargins(9, 9, 9, 9);
-    markLayout->addWidget(new Symbol(QStringLiteral("signature"), 22, ink, mark));
+    markLayout->addWidget(new StyleShapes::Symbol(QStringLiteral("signature"), 22, StyleShapes::ink, mark));
     header->addWidget(mark, 0, Qt::AlignTop);
     auto* intro = new QVBoxLayout;
     intro->setSpacing(6);
-    intro->addWidget(label(QStringLiteral("Start with your words."), Brand::font(17, QFont::DemiBold), ink, this));
+    intro->addWidget(
+        label(QStringLiteral("Start with your words."), Brand::font(17, QFont::DemiBold), StyleShapes::ink, this));
     intro->addWidget(label(QStringLiteral("Add emails, articles or posts you wrote yourself. Remove quoted replies, "
                                           "signatures and other people’s writing."),
-                           Brand::font(kCallout), ink, this));
+                           Brand::font(TypeScale::kCallout), StyleShapes::ink, this));
     header->addLayout(intro, 1);
     column->addLayout(header);
 
     auto* goal = new QHBoxLayout;
     goal->setSpacing(8);
     QFont goalFont = Brand::font(22, QFont::DemiBold);
-    m_goalNumber = new BrandLabel(QString(), goalFont, ink, this);
+    m_goalNumber = new BrandLabel(QString(), goalFont, StyleShapes::ink, this);
     goal->addWidget(m_goalNumber, 0, Qt::AlignBaseline);
-    goal->addWidget(label(QStringLiteral("words to start, across at least 3 texts"), Brand::font(kCallout), ink, this),
+    goal->addWidget(label(QStringLiteral("words to start, across at least 3 texts"), Brand::font(TypeScale::kCallout),
+                          StyleShapes::ink, this),
                     1, Qt::AlignBaseline);
     column->addLayout(goal);
     column->addWidget(label(QStringLiteral("Aim for 3,000 words from different days and topics. More text helps "
                                            "reveal repeated habits; it does not guarantee an exact match."),
-                            Brand::font(kCaption), muted, this));
+                            Brand::font(TypeScale::kCaption), StyleShapes::muted, this));
     column->addWidget(label(QStringLiteral("Examples are used to create a private style guide, not to train a shared "
                                            "model."),
-                            Brand::font(kCaption), muted, this));
-    column->addWidget(new Divider(this));
+                            Brand::font(TypeScale::kCaption), StyleShapes::muted, this));
+    column->addWidget(new BuilderDivider(this));
 
     auto* languageRow = new QHBoxLayout;
-    languageRow->addWidget(
-        label(QStringLiteral("Writing language"), Brand::font(kBody, QFont::Medium), ink, this, false));
+    languageRow->addWidget(label(QStringLiteral("Writing language"), Brand::font(TypeScale::kBody, QFont::Medium),
+                                 StyleShapes::ink, this, false));
     languageRow->addStretch(1);
     m_language = new LanguageMenu(QStringLiteral("Writing language"), m_draft.language, false, false, this);
     m_language->setObjectName(QStringLiteral("styleLanguageMenu"));
@@ -287,7 +288,8 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFil
     connect(m_upload, &QAbstractButton::clicked, this, &StyleBuilder::chooseFilesRequested);
     column->addWidget(m_upload);
 
-    column->addWidget(label(QStringLiteral("Or paste one text"), Brand::font(kBody, QFont::Medium), ink, this));
+    column->addWidget(label(QStringLiteral("Or paste one text"), Brand::font(TypeScale::kBody, QFont::Medium),
+                            StyleShapes::ink, this));
     m_paste = new QPlainTextEdit(this);
     m_paste->setObjectName(QStringLiteral("stylePasteField"));
     m_paste->setFont(Brand::font(14));
@@ -308,7 +310,8 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFil
 
     auto* pasteRow = new QHBoxLayout;
     pasteRow->setSpacing(8);
-    pasteRow->addWidget(label(QStringLiteral("At least 100 words per example."), Brand::font(kCaption), muted, this),
+    pasteRow->addWidget(label(QStringLiteral("At least 100 words per example."), Brand::font(TypeScale::kCaption),
+                              StyleShapes::muted, this),
                         1);
     m_addExample = new BrandActionButton(QString(), false, this);
     m_addExample->setObjectName(QStringLiteral("styleAddExample"));
@@ -326,12 +329,12 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFil
     auto* counters = new QVBoxLayout;
     counters->setSpacing(6);
     auto* counterRow = new QHBoxLayout;
-    QFont digits = Brand::font(kCaption);
-    m_words = new BrandLabel(QString(), digits, muted, this);
+    QFont digits = Brand::font(TypeScale::kCaption);
+    m_words = new BrandLabel(QString(), digits, StyleShapes::muted, this);
     m_words->setObjectName(QStringLiteral("styleWordCounter"));
     counterRow->addWidget(m_words);
     counterRow->addStretch(1);
-    m_count = new BrandLabel(QString(), digits, muted, this);
+    m_count = new BrandLabel(QString(), digits, StyleShapes::muted, this);
     m_count->setObjectName(QStringLiteral("styleSampleCounter"));
     counterRow->addWidget(m_count);
     counters->addLayout(counterRow);
@@ -348,7 +351,7 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFil
     consentRow->addWidget(m_consent, 0, Qt::AlignTop);
     m_consentText = label(QStringLiteral("These are my texts. I agree to send them to the AI provider configured by "
                                          "Lorvane to create my private style guide."),
-                          Brand::font(kCallout), ink, this);
+                          Brand::font(TypeScale::kCallout), StyleShapes::ink, this);
     // A click on the words ticks the box, as a check box's own label would.
     m_consentText->installEventFilter(this);
     consentRow->addWidget(m_consentText, 1);
@@ -364,7 +367,7 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFil
                                             "Your style guide and up to ten short sentences from your examples remain "
                                             "until you delete them; they are sent to the AI provider with rewrites "
                                             "that use this style."),
-                             Brand::font(kCaption), muted, this));
+                             Brand::font(TypeScale::kCaption), StyleShapes::muted, this));
     m_policy = new LinkButton(this);
     m_policy->setObjectName(QStringLiteral("stylePrivacyPolicy"));
     privacy->addWidget(m_policy, 0, Qt::AlignLeft);
@@ -378,7 +381,7 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent) : Box(12, cardFil
     actionRow->addWidget(m_create);
     actionRow->addWidget(label(QStringLiteral("Up to 3 analyses a day. A new set replaces the previous profile in "
                                               "that language."),
-                               Brand::font(kCaption), muted, this),
+                               Brand::font(TypeScale::kCaption), StyleShapes::muted, this),
                          1);
     column->addLayout(actionRow);
     connect(m_create, &QPushButton::clicked, this, &StyleBuilder::createRequested);
@@ -437,7 +440,7 @@ void StyleBuilder::refreshSamples()
     int position = 0;
     for (const StyleSample& sample : m_draft.samples) {
         if (position > 0)
-            m_sampleRows->addWidget(new Divider(m_samples));
+            m_sampleRows->addWidget(new BuilderDivider(m_samples));
         m_sampleRows->addWidget(sampleRow(sample, ++position, this, m_samples));
     }
 }
@@ -477,12 +480,12 @@ bool StyleBuilder::eventFilter(QObject* watched, QEvent* event)
         m_consent->toggle();
         return true;
     }
-    return Box::eventFilter(watched, event);
+    return StyleShapes::Box::eventFilter(watched, event);
 }
 
 void StyleBuilder::changeEvent(QEvent* event)
 {
-    Box::changeEvent(event);
+    StyleShapes::Box::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         // The rows and counters hold translated words and language-formatted numbers.

@@ -8,6 +8,7 @@
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/progress/ActivitySpinner.h"
 
 #include <QAbstractButton>
@@ -21,10 +22,8 @@ namespace lorvane {
 
 namespace {
 
-using namespace StyleShapes;
-
 constexpr qreal kBadgeSize = 11;
-constexpr qreal kTitleSize = 14;
+constexpr qreal kCardTitleSize = 14;
 constexpr qreal kSummarySize = 16;
 constexpr qreal kHeadingSize = 11;
 constexpr qreal kDisclosureSize = 13;
@@ -37,7 +36,8 @@ QColor red(ColorScheme scheme)
 /// A section heading: small, semibold, muted.
 BrandLabel* heading(const QString& key, QWidget* parent)
 {
-    auto* label = new BrandLabel(lorvane::tr(key), Brand::font(kHeadingSize, QFont::DemiBold), muted, parent);
+    auto* label =
+        new BrandLabel(lorvane::tr(key), Brand::font(kHeadingSize, QFont::DemiBold), StyleShapes::muted, parent);
     label->setObjectName(QStringLiteral("styleHeading"));
     return label;
 }
@@ -67,8 +67,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal middle = height() / 2.0;
         Symbols::draw(painter, isChecked() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                      QRectF(0, middle - 6, 12, 12), muted(scheme));
-        painter.setPen(ink(scheme));
+                      QRectF(0, middle - 6, 12, 12), StyleShapes::muted(scheme));
+        painter.setPen(StyleShapes::ink(scheme));
         painter.setFont(font());
         painter.drawText(QRectF(18, 0, width() - 18, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
@@ -82,23 +82,23 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 0, 0, 0);
-        QFont italic = Brand::font(kCallout);
+        QFont italic = Brand::font(TypeScale::kCallout);
         italic.setItalic(true);
-        layout->addWidget(StyleShapes::text(quote, italic, ink, this));
+        layout->addWidget(StyleShapes::text(quote, italic, StyleShapes::ink, this));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(0, 0, 2, height()), Brand::withOpacity(ink(Brand::schemeOf(this)), 0.35));
+        painter.fillRect(QRectF(0, 0, 2, height()), Brand::withOpacity(StyleShapes::ink(Brand::schemeOf(this)), 0.35));
     }
 };
 
 } // namespace
 
 StyleCard::StyleCard(const StyleProfile& profile, QWidget* parent)
-    : Box(kRadius, cardFill, cardBorder, parent), m_profile(profile)
+    : StyleShapes::Box(kRadius, StyleShapes::cardFill, StyleShapes::cardBorder, parent), m_profile(profile)
 {
     setObjectName(QStringLiteral("styleCard"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -108,18 +108,18 @@ StyleCard::StyleCard(const StyleProfile& profile, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    m_badgeBox = new Box(6, faded(ink, 0.1), {}, this);
+    m_badgeBox = new StyleShapes::Box(6, StyleShapes::faded(StyleShapes::ink, 0.1), {}, this);
     auto* badgeLayout = new QHBoxLayout(m_badgeBox);
     badgeLayout->setContentsMargins(8, 4, 8, 4);
-    m_badge = new BrandLabel(QString(), Brand::font(kBadgeSize, QFont::Bold), ink, m_badgeBox);
+    m_badge = new BrandLabel(QString(), Brand::font(kBadgeSize, QFont::Bold), StyleShapes::ink, m_badgeBox);
     m_badge->setObjectName(QStringLiteral("styleLanguageBadge"));
     badgeLayout->addWidget(m_badge);
     header->addWidget(m_badgeBox);
-    m_title = new BrandLabel(QString(), Brand::font(kTitleSize, QFont::DemiBold), ink, this);
+    m_title = new BrandLabel(QString(), Brand::font(kCardTitleSize, QFont::DemiBold), StyleShapes::ink, this);
     m_title->setObjectName(QStringLiteral("styleStatus"));
     header->addWidget(m_title);
     header->addStretch(1);
-    m_counts = new BrandLabel(QString(), Brand::font(kCaption), muted, this);
+    m_counts = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), StyleShapes::muted, this);
     m_counts->setObjectName(QStringLiteral("styleCounts"));
     header->addWidget(m_counts);
     m_column->addLayout(header);
@@ -129,14 +129,14 @@ StyleCard::StyleCard(const StyleProfile& profile, QWidget* parent)
     auto* building = new QHBoxLayout(m_buildingRow);
     building->setContentsMargins(0, 0, 0, 0);
     building->setSpacing(10);
-    building->addWidget(new ActivitySpinner(ink, m_buildingRow));
-    m_buildingText = StyleShapes::text(QString(), Brand::font(kCallout), ink, m_buildingRow);
+    building->addWidget(new ActivitySpinner(StyleShapes::ink, m_buildingRow));
+    m_buildingText = StyleShapes::text(QString(), Brand::font(TypeScale::kCallout), StyleShapes::ink, m_buildingRow);
     building->addWidget(m_buildingText, 1);
     // Read out again as it changes, like any status line.
     Accessibility::mark(m_buildingRow, Accessibility::Kind::status);
     m_column->addWidget(m_buildingRow);
 
-    m_error = StyleShapes::text(QString(), Brand::font(kCallout), red, this);
+    m_error = StyleShapes::text(QString(), Brand::font(TypeScale::kCallout), red, this);
     m_error->setObjectName(QStringLiteral("styleError"));
     m_column->addWidget(m_error);
 
@@ -220,7 +220,8 @@ void StyleCard::rebuildDescription()
     column->setSpacing(kSpacing);
 
     if (description.summary) {
-        auto* summary = new SelectableLabel(Brand::font(kSummarySize, QFont::DemiBold), ink, m_description);
+        auto* summary = new StyleShapes::SelectableLabel(Brand::font(kSummarySize, QFont::DemiBold), StyleShapes::ink,
+                                                         m_description);
         summary->setObjectName(QStringLiteral("styleSummary"));
         summary->setText(*description.summary);
         column->addWidget(summary);
@@ -240,7 +241,7 @@ void StyleCard::rebuildDescription()
             cellColumn->setContentsMargins(0, 0, 0, 0);
             cellColumn->setSpacing(4);
             cellColumn->addWidget(heading(trait.headingKey, cell));
-            auto* text = StyleShapes::text(trait.text, Brand::font(kCallout), ink, cell);
+            auto* text = StyleShapes::text(trait.text, Brand::font(TypeScale::kCallout), StyleShapes::ink, cell);
             text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
             cellColumn->addWidget(text);
             // A shorter cell keeps its text at the top of the row; the cell itself spans its column, so its
@@ -263,7 +264,8 @@ void StyleCard::rebuildDescription()
     if (const QStringList avoid = list(description.avoid); !avoid.isEmpty())
         column->addWidget(sectionList(QStringLiteral("Keep out of your writing"), avoid));
     if (const QStringList cautions = list(description.cautions); !cautions.isEmpty()) {
-        auto* line = StyleShapes::text(cautions.join(QLatin1Char(' ')), Brand::font(kCaption), muted, m_description);
+        auto* line = StyleShapes::text(cautions.join(QLatin1Char(' ')), Brand::font(TypeScale::kCaption),
+                                       StyleShapes::muted, m_description);
         line->setObjectName(QStringLiteral("styleCautions"));
         column->addWidget(line);
     }
@@ -289,8 +291,10 @@ QWidget* StyleCard::sectionList(const QString& titleKey, const QStringList& rows
     for (const QString& row : rows) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new BrandLabel(QStringLiteral("•"), Brand::font(kCallout), muted, section), 0, Qt::AlignTop);
-        auto* text = StyleShapes::text(row, Brand::font(kCallout), ink, section);
+        line->addWidget(
+            new BrandLabel(QStringLiteral("•"), Brand::font(TypeScale::kCallout), StyleShapes::muted, section), 0,
+            Qt::AlignTop);
+        auto* text = StyleShapes::text(row, Brand::font(TypeScale::kCallout), StyleShapes::ink, section);
         text->setObjectName(QStringLiteral("styleSectionRow"));
         line->addWidget(text, 1);
         column->addLayout(line);
@@ -330,7 +334,7 @@ QWidget* StyleCard::quotes(const std::vector<QString>& quotes)
 
 void StyleCard::changeEvent(QEvent* event)
 {
-    Box::changeEvent(event);
+    StyleShapes::Box::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         refresh();
         rebuildDescription();

@@ -20,6 +20,7 @@
 #include "views/ViewBinding.h"
 #include "views/brand/menus/BrandConfirmation.h"
 #include "views/brand/menus/BrandPopup.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -63,7 +64,7 @@ StylePage::StylePage(AppState& state, SettingsModel& model, QWidget* parent)
     noticeBox->setObjectName(QStringLiteral("styleNotice"));
     auto* noticeLayout = new QVBoxLayout(noticeBox);
     noticeLayout->setContentsMargins(12, 12, 12, 12);
-    m_noticeText = StyleShapes::text(QString(), Brand::font(StyleShapes::kCallout), StyleShapes::ink, noticeBox);
+    m_noticeText = StyleShapes::text(QString(), Brand::font(TypeScale::kCallout), StyleShapes::ink, noticeBox);
     m_noticeText->setObjectName(QStringLiteral("styleNoticeText"));
     noticeLayout->addWidget(m_noticeText);
     // Read out again whenever the message changes.

@@ -25,10 +25,6 @@ QColor cardBorder(ColorScheme scheme);
 /// `colour`'s pair at an opacity.
 Colour faded(Colour colour, double opacity);
 
-/// The text styles of the page, in points.
-inline constexpr qreal kCaption = 10;
-inline constexpr qreal kCallout = 12;
-
 /// A rounded rectangle with a fill and, optionally, a border drawn inside its edge, solid or dashed.
 class Box : public QWidget
 {

@@ -15,6 +15,7 @@
 #include "views/brand/controls/FocusRing.h"
 #include "views/brand/menus/BrandPopup.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/editor/ErrorLabel.h"
 #include "views/progress/ActivitySpinner.h"
 
@@ -58,7 +59,7 @@ UpdatePopover::UpdatePopover(AppState& state, QWidget* parent) : QWidget(parent)
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(10);
     progress->addWidget(new ActivitySpinner(popoverText, m_progress), 0, Qt::AlignVCenter);
-    m_progressText = new BrandLabel(QString(), Brand::font(SettingsFonts::kCallout), popoverText, m_progress);
+    m_progressText = new BrandLabel(QString(), Brand::font(TypeScale::kCallout), popoverText, m_progress);
     m_progressText->setObjectName(QStringLiteral("updateProgressText"));
     m_progressText->setWordWrap(true);
     progress->addWidget(m_progressText, 1);
@@ -70,7 +71,7 @@ UpdatePopover::UpdatePopover(AppState& state, QWidget* parent) : QWidget(parent)
     failure->setSpacing(kSpacing);
     m_failureText = new ErrorLabel(m_failure);
     m_failureText->setObjectName(QStringLiteral("updateFailure"));
-    m_failureText->setFont(Brand::font(SettingsFonts::kCallout));
+    m_failureText->setFont(Brand::font(TypeScale::kCallout));
     failure->addWidget(m_failureText);
     auto* retryRow = new QHBoxLayout;
     retryRow->addStretch(1);
@@ -87,7 +88,7 @@ UpdatePopover::UpdatePopover(AppState& state, QWidget* parent) : QWidget(parent)
 
     m_refusal = new ErrorLabel(this);
     m_refusal->setObjectName(QStringLiteral("updateRefusal"));
-    m_refusal->setFont(Brand::font(SettingsFonts::kCallout));
+    m_refusal->setFont(Brand::font(TypeScale::kCallout));
     column->addWidget(m_refusal);
 
     follow(this, [this] { refresh(); })
@@ -194,7 +195,7 @@ void UpdateCard::presentPopover()
 QSize UpdateCard::sizeHint() const
 {
     const QFontMetrics title(titleFont());
-    const QFontMetrics caption(Brand::font(SettingsFonts::kCaption));
+    const QFontMetrics caption(Brand::font(TypeScale::kCaption));
     const int height = title.height() + 2 + caption.height();
     const int width = kSymbolFrame + kSpacing + title.horizontalAdvance(text()) + kSpacing + qCeil(kDotSize);
     return {width + 2 * kPaddingX, height + 2 * kPaddingY};
@@ -241,7 +242,7 @@ void UpdateCard::paintEvent(QPaintEvent*)
     const qreal natural = QFontMetricsF(title).horizontalAdvance(text());
     if (natural > room && natural > 0)
         title.setPixelSize(qMax(qRound(kTitleSize * kMinimumScale), qFloor(kTitleSize * room / natural)));
-    const QFont caption = Brand::font(SettingsFonts::kCaption);
+    const QFont caption = Brand::font(TypeScale::kCaption);
     const qreal titleHeight = QFontMetricsF(title).height();
     const qreal captionHeight = QFontMetricsF(caption).height();
     const qreal top = centre - (titleHeight + 2 + captionHeight) / 2;

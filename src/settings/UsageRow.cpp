@@ -5,6 +5,7 @@
 
 #include "core/Localization.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -61,11 +62,11 @@ UsageRow::UsageRow(const QString& titleKey, QWidget* parent) : QWidget(parent)
     column->setSpacing(kSpacing);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    m_title = new SettingsLabel(titleKey, Brand::font(SettingsFonts::kBody), Brand::lineInk, this);
+    m_title = new SettingsLabel(titleKey, Brand::font(TypeScale::kBody), Brand::lineInk, this);
     m_title->setObjectName(QStringLiteral("usageTitle"));
     line->addWidget(m_title);
     line->addStretch(1);
-    m_amount = new BrandLabel(QString(), Brand::font(SettingsFonts::kBody), Brand::mutedInk, this);
+    m_amount = new BrandLabel(QString(), Brand::font(TypeScale::kBody), Brand::mutedInk, this);
     m_amount->setObjectName(QStringLiteral("usageAmount"));
     line->addWidget(m_amount);
     column->addLayout(line);

@@ -8,6 +8,7 @@
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/controls/FocusRing.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -27,7 +28,7 @@ WebRow* WebRow::page(const QString& titleKey, const QString& path, QWidget* pare
 WebRow::WebRow(const QString& titleKey, bool primaryArrow, QWidget* parent)
     : QAbstractButton(parent), m_titleKey(titleKey), m_primaryArrow(primaryArrow)
 {
-    setFont(Brand::font(SettingsFonts::kBody));
+    setFont(Brand::font(TypeScale::kBody));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -39,7 +39,6 @@
 #include <QWindow>
 
 Q_LOGGING_CATEGORY(lcLaunch, "app.lorvane.desktop.launch")
-Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
 
 namespace lorvane {
 

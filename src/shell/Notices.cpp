@@ -20,9 +20,9 @@
 
 namespace lorvane {
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
+
+namespace {
 
 QScreen* screenOf(const QPointF& point)
 {

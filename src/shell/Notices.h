@@ -2,6 +2,7 @@
 
 #include "core/ToolMode.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -13,10 +14,10 @@
 #include <functional>
 #include <optional>
 
-
-
-
 namespace lorvane {
+
+/// The notices' log: the tray, the completion popover and the task window they reopen.
+Q_DECLARE_LOGGING_CATEGORY(lcNotices)
 
 class AppState;
 class WindowPresentation;

@@ -6,6 +6,7 @@
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/controls/BrandLabel.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/editor/ErrorLabel.h"
 #include "views/editor/FittedImage.h"
 #include "views/progress/ActivitySpinner.h"
@@ -19,10 +20,8 @@ namespace lorvane {
 namespace {
 
 // The designs' text styles, in points.
-constexpr qreal kTitleSize = 18;
-constexpr qreal kCalloutSize = 12;
-constexpr qreal kCaptionSize = 10;
-constexpr double kBorderOpacity = 0.12;
+constexpr qreal kConfirmationTitleSize = 18;
+constexpr double kConfirmationBorderOpacity = 0.12;
 
 } // namespace
 
@@ -33,10 +32,10 @@ CaptureConfirmation::CaptureConfirmation(AppState& state, QWidget* parent) : QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
 
-    m_title = new BrandLabel(QString(), Brand::font(kTitleSize, QFont::DemiBold), Brand::ink, this);
+    m_title = new BrandLabel(QString(), Brand::font(kConfirmationTitleSize, QFont::DemiBold), Brand::ink, this);
     m_title->setObjectName(QStringLiteral("captureTitle"));
     column->addWidget(m_title);
-    m_hint = new BrandLabel(QString(), Brand::font(kCalloutSize), Brand::mutedInk, this);
+    m_hint = new BrandLabel(QString(), Brand::font(TypeScale::kCallout), Brand::mutedInk, this);
     m_hint->setObjectName(QStringLiteral("captureHint"));
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
@@ -45,7 +44,8 @@ CaptureConfirmation::CaptureConfirmation(AppState& state, QWidget* parent) : QWi
     Accessibility::mark(m_image, Accessibility::Kind::image);
     m_image->setObjectName(QStringLiteral("capturedImage"));
     m_image->setFrame(
-        Brand::cardFill, [](ColorScheme scheme) { return Brand::withOpacity(Brand::lineInk(scheme), kBorderOpacity); },
+        Brand::cardFill,
+        [](ColorScheme scheme) { return Brand::withOpacity(Brand::lineInk(scheme), kConfirmationBorderOpacity); },
         kImagePadding);
     m_image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(m_image, 1);
@@ -57,18 +57,18 @@ CaptureConfirmation::CaptureConfirmation(AppState& state, QWidget* parent) : QWi
     progressRow->setContentsMargins(0, 0, 0, 0);
     progressRow->setSpacing(kRowSpacing);
     progressRow->addWidget(new ActivitySpinner(Brand::ink, m_progress), 0, Qt::AlignVCenter);
-    m_progressText = new BrandLabel(QString(), Brand::font(kCalloutSize), Brand::ink, m_progress);
+    m_progressText = new BrandLabel(QString(), Brand::font(TypeScale::kCallout), Brand::ink, m_progress);
     progressRow->addWidget(m_progressText, 1, Qt::AlignVCenter);
     column->addWidget(m_progress);
 
     m_error = new ErrorLabel(this);
     m_error->setObjectName(QStringLiteral("captureError"));
-    m_error->setFont(Brand::font(kCalloutSize));
+    m_error->setFont(Brand::font(TypeScale::kCallout));
     column->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(kRowSpacing);
-    m_note = new BrandLabel(QString(), Brand::font(kCaptionSize), Brand::mutedInk, this);
+    m_note = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::mutedInk, this);
     m_note->setObjectName(QStringLiteral("captureNote"));
     m_note->setWordWrap(true);
     buttons->addWidget(m_note, 1, Qt::AlignVCenter);

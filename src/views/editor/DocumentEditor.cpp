@@ -6,6 +6,7 @@
 #include "views/brand/controls/BrandScrollBar.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/controls/UndoRedoButtons.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/editor/DocumentEditorRules.h"
 #include "views/editor/DocumentPage.h"
 #include "views/editor/PlainSymbolButton.h"
@@ -45,8 +46,6 @@ void selectOnTheLightPage(RichEditor* editor)
 
 constexpr int kGlyph = 16;
 constexpr int kFileGlyph = 18;
-constexpr qreal kCaptionSize = 10;
-constexpr qreal kBodySize = 13;
 constexpr int kFadeMs = 200;
 
 /// The strip of tools above the editable text, on its light grey ground.
@@ -140,7 +139,7 @@ QWidget* DocumentEditor::buildEditableFace()
 
     row->addStretch(1);
     m_wordCount = new BrandLabel(
-        QString(), Brand::font(kCaptionSize), [](ColorScheme) { return Brand::grey(0.38); }, bar);
+        QString(), Brand::font(TypeScale::kCaption), [](ColorScheme) { return Brand::grey(0.38); }, bar);
     m_wordCount->setObjectName(QStringLiteral("wordCountLabel"));
     row->addWidget(m_wordCount);
     row->addWidget(new DocumentDivider(kDividerHeight, bar));
@@ -175,7 +174,7 @@ QWidget* DocumentEditor::buildEditableFace()
     m_placeholder = new QLabel(area);
     m_placeholder->setObjectName(QStringLiteral("editorPlaceholder"));
     m_placeholder->setTextFormat(Qt::PlainText);
-    m_placeholder->setFont(Brand::font(kBodySize));
+    m_placeholder->setFont(Brand::font(TypeScale::kBody));
     QPalette grey = m_placeholder->palette();
     grey.setColor(QPalette::WindowText, Brand::grey(0.42));
     m_placeholder->setPalette(grey);

@@ -1,6 +1,7 @@
 #include "views/editor/EditorActions.h"
 
 #include "views/ViewBinding.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/options/ZezurezezOptions.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/controls/BrandLabel.h"
@@ -20,8 +21,6 @@
 namespace lorvane {
 
 namespace {
-
-constexpr qreal kCaptionSize = 10;
 
 BrandActionButton* actionButton(const QString& name, bool primary, QWidget* parent)
 {
@@ -55,7 +54,7 @@ EditorActions::EditorActions(AppState& state, QWidget* parent) : QWidget(parent)
     auto* replaceRow = new QHBoxLayout(m_replaceRow);
     replaceRow->setContentsMargins(0, 0, 0, 0);
     replaceRow->setSpacing(kRowSpacing);
-    m_replaceNote = new BrandLabel(QString(), Brand::font(kCaptionSize), &Brand::mutedInk, m_replaceRow);
+    m_replaceNote = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), &Brand::mutedInk, m_replaceRow);
     m_replaceNote->setObjectName(QStringLiteral("replaceNote"));
     m_replaceNote->setElided(true);
     replaceRow->addWidget(m_replaceNote);
@@ -78,7 +77,7 @@ EditorActions::EditorActions(AppState& state, QWidget* parent) : QWidget(parent)
     row->addWidget(m_options);
     m_status = new StatusLabel(kStatusLines, actions);
     m_status->setObjectName(QStringLiteral("statusLabel"));
-    m_status->setFont(Brand::font(kCaptionSize));
+    m_status->setFont(Brand::font(TypeScale::kCaption));
     row->addWidget(m_status);
     row->addStretch(1);
 

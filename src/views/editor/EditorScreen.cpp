@@ -13,6 +13,7 @@
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/menus/LanguageMenu.h"
 #include "views/brand/artwork/Symbols.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/editor/CardTransition.h"
 #include "views/editor/ErrorLabel.h"
 #include "views/editor/FittedImage.h"
@@ -38,22 +39,20 @@ namespace lorvane {
 namespace {
 
 // The designs' text styles, in points.
-constexpr qreal kCalloutSize = 12;
-constexpr qreal kCaptionSize = 10;
 constexpr int kHeaderSpacing = 8;
 constexpr int kPreviewRadius = 6;
 constexpr int kHideButtonSize = 24;
-constexpr int kHideSymbolSize = 12;
+constexpr int kPreviewHideSymbolSize = 12;
 constexpr int kHintSymbolSize = 12;
 constexpr int kHintSpacing = 6;
 /// The step list's veil, white in every scheme, as the step list is always drawn light.
 constexpr double kStepListVeil = 0.88;
 
 /// A button whose whole box is its face: a symbol in the muted ink, nothing else.
-class SymbolButton : public QAbstractButton
+class MutedSymbolButton : public QAbstractButton
 {
 public:
-    SymbolButton(const QString& symbol, int symbolSize, QWidget* parent)
+    MutedSymbolButton(const QString& symbol, int symbolSize, QWidget* parent)
         : QAbstractButton(parent), m_symbol(symbol), m_symbolSize(symbolSize)
     {
         setCursor(Qt::PointingHandCursor);
@@ -235,18 +234,18 @@ void EditorScreen::build()
     m_draftAssessment->setObjectName(QStringLiteral("draftAssessment"));
     m_column->addWidget(m_draftAssessment);
 
-    m_draftNotAssessed = new BrandLabel(QString(), Brand::font(kCaptionSize), Brand::mutedInk, this);
+    m_draftNotAssessed = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::mutedInk, this);
     m_draftNotAssessed->setObjectName(QStringLiteral("draftNotAssessed"));
     m_draftNotAssessed->setWordWrap(true);
     m_column->addWidget(m_draftNotAssessed);
 
-    m_generationTime = new BrandLabel(QString(), Brand::font(kCaptionSize), Brand::mutedInk, this);
+    m_generationTime = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::mutedInk, this);
     m_generationTime->setObjectName(QStringLiteral("generationTime"));
     m_column->addWidget(m_generationTime);
 
     m_error = new ErrorLabel(this);
     m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setFont(Brand::font(kCalloutSize));
+    m_error->setFont(Brand::font(TypeScale::kCallout));
     m_column->addWidget(m_error);
 
     m_actions = new QWidget(this);
@@ -306,12 +305,12 @@ QWidget* EditorScreen::buildPreview()
     m_previewImage->setFixedSize(kPreviewWidth, kPreviewHeight);
     row->addWidget(m_previewImage, 0, Qt::AlignVCenter);
 
-    m_previewNote = new BrandLabel(QString(), Brand::font(kCaptionSize), Brand::mutedInk, m_preview);
+    m_previewNote = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::mutedInk, m_preview);
     m_previewNote->setObjectName(QStringLiteral("capturePreviewNote"));
     m_previewNote->setWordWrap(true);
     row->addWidget(m_previewNote, 1, Qt::AlignVCenter);
 
-    auto* hide = new SymbolButton(QStringLiteral("xmark"), kHideSymbolSize, m_preview);
+    auto* hide = new MutedSymbolButton(QStringLiteral("xmark"), kPreviewHideSymbolSize, m_preview);
     hide->setObjectName(QStringLiteral("hidePreviewButton"));
     hide->setFixedSize(kHideButtonSize, kHideButtonSize);
     connect(hide, &QAbstractButton::clicked, this, [this] { m_state.setCapturePreview(std::nullopt); });
@@ -330,7 +329,7 @@ QWidget* EditorScreen::buildHint()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kHintSpacing);
     row->addWidget(new SymbolMark(QStringLiteral("info.circle"), kHintSymbolSize, m_hint), 0, Qt::AlignTop);
-    m_hintText = new BrandLabel(QString(), Brand::font(kCaptionSize), Brand::mutedInk, m_hint);
+    m_hintText = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::mutedInk, m_hint);
     m_hintText->setObjectName(QStringLiteral("shortTextHintText"));
     m_hintText->setWordWrap(true);
     row->addWidget(m_hintText, 1);

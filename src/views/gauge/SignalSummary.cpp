@@ -3,6 +3,7 @@
 #include "views/Accessibility.h"
 #include "views/brand/controls/BrandLabel.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/gauge/SignalBand.h"
 #include "views/gauge/SignalGauge.h"
 
@@ -19,11 +20,10 @@ namespace lorvane {
 
 namespace {
 
-constexpr qreal kCaptionSize = 10;
 constexpr qreal kLabelSize = 16;
 constexpr qreal kCompactLabelSize = 14;
 constexpr int kDotSize = 8;
-constexpr qreal kCornerRadius = 10;
+constexpr qreal kSummaryCornerRadius = 10;
 
 // The coloured dot before the level's label; the label says the level in words.
 class LevelDot : public QWidget
@@ -66,15 +66,15 @@ SignalSummary::SignalSummary(const Assessment& assessment, bool compact, QWidget
     const auto muted = [](ColorScheme scheme) { return Brand::mutedInk(scheme); };
 
     m_gauge = new SignalGauge(this);
-    m_caption = new BrandLabel(QString(), Brand::font(kCaptionSize), muted, this);
+    m_caption = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), muted, this);
     m_caption->setObjectName(QStringLiteral("signalCaption"));
     m_dot = new LevelDot(this);
     m_label = new BrandLabel(QString(), Brand::font(kLabelSize, QFont::DemiBold), Brand::ink, this);
     m_label->setObjectName(QStringLiteral("signalLevelLabel"));
-    m_caveat = new BrandLabel(QString(), Brand::font(kCaptionSize), muted, this);
+    m_caveat = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), muted, this);
     m_caveat->setObjectName(QStringLiteral("signalCaveat"));
     m_caveat->setWordWrap(true);
-    m_shortNote = new BrandLabel(QString(), Brand::font(kCaptionSize), muted, this);
+    m_shortNote = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), muted, this);
     m_shortNote->setObjectName(QStringLiteral("signalShortTextNote"));
     m_shortNote->setWordWrap(true);
 
@@ -186,7 +186,7 @@ void SignalSummary::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    card.addRoundedRect(QRectF(rect()), kSummaryCornerRadius, kSummaryCornerRadius);
     painter.fillPath(card, Brand::pick(scheme, Brand::rgb(0.14, 0.15, 0.24, 0.04), Brand::grey(0.95, 0.04)));
 }
 

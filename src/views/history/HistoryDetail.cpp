@@ -29,20 +29,6 @@
 
 namespace lorvane {
 
-namespace {
-
-QColor ink(ColorScheme scheme)
-{
-    return Brand::ink(scheme);
-}
-
-QColor muted(ColorScheme scheme)
-{
-    return Brand::mutedInk(scheme);
-}
-
-} // namespace
-
 SymbolTextButton::SymbolTextButton(const QString& text, const QString& symbol, bool primary, QWidget* parent)
     : BrandActionButton(text, primary, parent), m_symbol(symbol)
 {}
@@ -95,9 +81,9 @@ HistoryDetail::HistoryDetail(QWidget* parent) : QWidget(parent)
     header->setSpacing(12);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(5);
-    m_tool = new BrandLabel(QString(), Brand::font(20, QFont::DemiBold), ink, this);
+    m_tool = new BrandLabel(QString(), Brand::font(20, QFont::DemiBold), Brand::ink, this);
     m_tool->setObjectName(QStringLiteral("historyDetailTool"));
-    m_date = new BrandLabel(QString(), Brand::font(12), muted, this);
+    m_date = new BrandLabel(QString(), Brand::font(12), Brand::mutedInk, this);
     m_date->setObjectName(QStringLiteral("historyDetailDate"));
     titles->addWidget(m_tool);
     titles->addWidget(m_date);
@@ -106,7 +92,7 @@ HistoryDetail::HistoryDetail(QWidget* parent) : QWidget(parent)
     auto* status = new QHBoxLayout;
     status->setSpacing(5);
     m_statusMark = new SymbolMark(QString(), 13, {}, this);
-    m_status = new BrandLabel(QString(), Brand::font(11, QFont::Medium), muted, this);
+    m_status = new BrandLabel(QString(), Brand::font(11, QFont::Medium), Brand::mutedInk, this);
     m_status->setObjectName(QStringLiteral("historyDetailStatus"));
     status->addWidget(m_statusMark);
     status->addWidget(m_status);
@@ -142,7 +128,7 @@ HistoryDetail::HistoryDetail(QWidget* parent) : QWidget(parent)
     m_error->setFont(Brand::font(12));
     column->addWidget(m_error);
 
-    m_shortNote = new BrandLabel(QString(), Brand::font(11), muted, this);
+    m_shortNote = new BrandLabel(QString(), Brand::font(11), Brand::mutedInk, this);
     m_shortNote->setObjectName(QStringLiteral("historyShortTextNote"));
     m_shortNote->setWordWrap(true);
     column->addWidget(m_shortNote);
@@ -152,7 +138,7 @@ HistoryDetail::HistoryDetail(QWidget* parent) : QWidget(parent)
     column->addWidget(m_summary, 0, Qt::AlignLeft);
 
     auto* footer = new QHBoxLayout;
-    m_words = new BrandLabel(QString(), Brand::font(12), muted, this);
+    m_words = new BrandLabel(QString(), Brand::font(12), Brand::mutedInk, this);
     m_words->setObjectName(QStringLiteral("historyWordCount"));
     m_copy = new SymbolTextButton(QString(), QStringLiteral("doc.on.doc"), true, this);
     m_copy->setObjectName(QStringLiteral("historyCopyButton"));
@@ -183,8 +169,8 @@ void HistoryDetail::showEntry(const HistoryEntry& entry, bool showOriginal, bool
     m_date->setText(HistoryRules::detailDate(entry.savedAt, language));
     const HistoryRules::StatusLabel status = HistoryRules::statusLabel(entry.work.result.status);
     m_status->setText(lorvane::tr(status.title));
-    m_statusMark->setSymbol(status.symbol,
-                            status.green ? SymbolMark::Colour(Brand::successGreen) : SymbolMark::Colour(muted));
+    m_statusMark->setSymbol(status.symbol, status.green ? SymbolMark::Colour(Brand::successGreen)
+                                                        : SymbolMark::Colour(Brand::mutedInk));
 
     m_switch->setVisible(shown.showsSwitch);
     m_switch->setTitle(lorvane::tr(QStringLiteral("Text view")));

@@ -34,11 +34,6 @@ namespace lorvane {
 
 namespace {
 
-QColor muted(ColorScheme scheme)
-{
-    return Brand::mutedInk(scheme);
-}
-
 /// A block of the window on a colour of the palette: the header and the sidebar on card fill.
 class Ground : public QWidget
 {
@@ -160,12 +155,14 @@ HistoryView::HistoryView(AppState& state, QWidget* parent) : QWidget(parent), m_
     render();
 
     // Any number of the state's changes in one turn of the event loop are shown once.
-    follow(this, [this] {
-        syncEntries();
-        settle();
-        render();
-    }).on(&m_state, &AppState::accountChanged, &AppState::historyChanged, &AppState::busyChanged,
-          &AppState::pendingChanged, &AppState::capturingChanged);
+    follow(this,
+           [this] {
+               syncEntries();
+               settle();
+               render();
+           })
+        .on(&m_state, &AppState::accountChanged, &AppState::historyChanged, &AppState::busyChanged,
+            &AppState::pendingChanged, &AppState::capturingChanged);
     follow(this, [this] { preferencesChanged(); }).onPreferences({Preferences::kTheme});
 }
 
@@ -192,7 +189,7 @@ QWidget* HistoryView::buildHeader()
     titles->setSpacing(4);
     m_title = new BrandLabel(QString(), Brand::font(24, QFont::DemiBold), Brand::lineInk, header);
     m_title->setObjectName(QStringLiteral("historyTitle"));
-    m_subtitle = new BrandLabel(QString(), Brand::font(12), muted, header);
+    m_subtitle = new BrandLabel(QString(), Brand::font(12), Brand::mutedInk, header);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles);
@@ -205,7 +202,7 @@ QWidget* HistoryView::buildHeader()
     auto* field = new QHBoxLayout(m_searchBox);
     field->setContentsMargins(11, 0, 11 - 6, 0);
     field->setSpacing(8);
-    field->addWidget(new SymbolMark(QStringLiteral("magnifyingglass"), 14, muted, m_searchBox));
+    field->addWidget(new SymbolMark(QStringLiteral("magnifyingglass"), 14, Brand::mutedInk, m_searchBox));
     m_search = new QLineEdit(m_searchBox);
     m_search->setObjectName(QStringLiteral("historySearchField"));
     m_search->setFrame(false);
@@ -252,8 +249,8 @@ QWidget* HistoryView::buildSidebar()
 
     auto* count = new QHBoxLayout;
     count->setContentsMargins(18, 0, 18, 10);
-    m_countTitle = new BrandLabel(QString(), Brand::font(12, QFont::DemiBold), muted, sidebar);
-    m_count = new BrandLabel(QString(), Brand::font(12), muted, sidebar);
+    m_countTitle = new BrandLabel(QString(), Brand::font(12, QFont::DemiBold), Brand::mutedInk, sidebar);
+    m_count = new BrandLabel(QString(), Brand::font(12), Brand::mutedInk, sidebar);
     m_count->setObjectName(QStringLiteral("historyCount"));
     count->addWidget(m_countTitle);
     count->addStretch(1);
@@ -289,8 +286,8 @@ QWidget* HistoryView::buildFooter()
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(24, 12, 24, 12);
     row->setSpacing(7);
-    row->addWidget(new SymbolMark(QStringLiteral("lock"), 11, muted, footer));
-    m_footer = new BrandLabel(QString(), Brand::font(11), muted, footer);
+    row->addWidget(new SymbolMark(QStringLiteral("lock"), 11, Brand::mutedInk, footer));
+    m_footer = new BrandLabel(QString(), Brand::font(11), Brand::mutedInk, footer);
     m_footer->setObjectName(QStringLiteral("historyFooter"));
     row->addWidget(m_footer);
     row->addStretch(1);

@@ -15,8 +15,6 @@
 
 namespace lorvane {
 
-using namespace ZezurezezOptionsRules;
-
 namespace {
 
 /// A language of the list is an option row: its type, colours, padding, height and highlight.
@@ -32,7 +30,7 @@ public:
         if (orientation == Qt::Horizontal)
             setFixedHeight(1);
         else
-            setFixedSize(1, kDividerHeight);
+            setFixedSize(1, ZezurezezOptionsRules::kDividerHeight);
     }
 
 protected:
@@ -50,12 +48,13 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("zezurezezOptionsPanel"));
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setContentsMargins(ZezurezezOptionsRules::kPadding, ZezurezezOptionsRules::kPadding,
+                               ZezurezezOptionsRules::kPadding, ZezurezezOptionsRules::kPadding);
     layout->setSpacing(8);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     column = new QWidget(this);
-    column->setFixedWidth(kColumnWidth);
+    column->setFixedWidth(ZezurezezOptionsRules::kColumnWidth);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(4);
@@ -85,7 +84,7 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QWidget(parent)
 
     list = new QWidget(this);
     list->setObjectName(QStringLiteral("translationLanguageList"));
-    list->setFixedWidth(kListWidth);
+    list->setFixedWidth(ZezurezezOptionsRules::kListWidth);
     list->installEventFilter(this);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
@@ -120,10 +119,10 @@ bool OptionsPanel::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
             if (onListKey)
-                onListKey(key == Qt::Key_Up     ? ListKey::up
-                          : key == Qt::Key_Down ? ListKey::down
-                          : key == Qt::Key_Left ? ListKey::left
-                                                : ListKey::right);
+                onListKey(key == Qt::Key_Up     ? ZezurezezOptionsRules::ListKey::up
+                          : key == Qt::Key_Down ? ZezurezezOptionsRules::ListKey::down
+                          : key == Qt::Key_Left ? ZezurezezOptionsRules::ListKey::left
+                                                : ZezurezezOptionsRules::ListKey::right);
             return true;
         }
     }

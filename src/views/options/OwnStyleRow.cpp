@@ -8,12 +8,10 @@
 
 namespace lorvane {
 
-using namespace OptionRow;
-
 OwnStyleRow::OwnStyleRow(QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("ownStyleRow"));
-    setFont(Brand::font(kFontSize, QFont::Medium));
+    setFont(Brand::font(OptionRow::kFontSize, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::follow(this);
     Accessibility::mark(this, Accessibility::Kind::option);
@@ -30,7 +28,9 @@ void OwnStyleRow::setActive(bool active)
 
 QSize OwnStyleRow::sizeHint() const
 {
-    return {qCeil(2 * kPadding + kCheckBox + 10 + QFontMetrics(font()).horizontalAdvance(text()) + 8), int(kHeight)};
+    return {
+        qCeil(2 * OptionRow::kPadding + OptionRow::kCheckBox + 10 + QFontMetrics(font()).horizontalAdvance(text()) + 8),
+        int(OptionRow::kHeight)};
 }
 
 void OwnStyleRow::paintEvent(QPaintEvent*)
@@ -38,17 +38,19 @@ void OwnStyleRow::paintEvent(QPaintEvent*)
     const ColorScheme scheme = Brand::schemeOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintBackground(painter, rect(), m_active, scheme);
+    OptionRow::paintBackground(painter, rect(), m_active, scheme);
     if (FocusRing::shown(this))
-        FocusRing::paint(painter, rect(), kRadius, Brand::schemeOf(this));
-    const QRectF content = QRectF(rect()).adjusted(kPadding, 0, -kPadding, 0);
-    paintCheckBox(painter, QRectF(content.left(), content.center().y() - kCheckBox / 2, kCheckBox, kCheckBox), m_active,
-                  scheme);
+        FocusRing::paint(painter, rect(), OptionRow::kRadius, Brand::schemeOf(this));
+    const QRectF content = QRectF(rect()).adjusted(OptionRow::kPadding, 0, -OptionRow::kPadding, 0);
+    OptionRow::paintCheckBox(painter,
+                             QRectF(content.left(), content.center().y() - OptionRow::kCheckBox / 2,
+                                    OptionRow::kCheckBox, OptionRow::kCheckBox),
+                             m_active, scheme);
     painter.setFont(font());
     painter.setPen(OptionRow::foreground(m_active, scheme));
     // The spacer after the text keeps at least 8 points free; a title longer than its line (Ukrainian) takes
     // a second line of the row's height rather than being cut short.
-    const QRectF textBox = content.adjusted(kCheckBox + 10, 0, -8, 0);
+    const QRectF textBox = content.adjusted(OptionRow::kCheckBox + 10, 0, -8, 0);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
 }
 

@@ -11,8 +11,6 @@
 
 namespace lorvane {
 
-using namespace OptionRow;
-
 TranslateCheck::TranslateCheck(QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("translateCheck"));
@@ -35,9 +33,10 @@ void TranslateCheck::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (FocusRing::shown(this))
-        FocusRing::paint(painter, rect(), kRadius, Brand::schemeOf(this));
-    const QRectF box(QRectF(rect()).center() - QPointF(kCheckBox / 2, kCheckBox / 2), QSizeF(kCheckBox, kCheckBox));
-    paintCheckBox(painter, box, m_active, Brand::schemeOf(this));
+        FocusRing::paint(painter, rect(), OptionRow::kRadius, Brand::schemeOf(this));
+    const QRectF box(QRectF(rect()).center() - QPointF(OptionRow::kCheckBox / 2, OptionRow::kCheckBox / 2),
+                     QSizeF(OptionRow::kCheckBox, OptionRow::kCheckBox));
+    OptionRow::paintCheckBox(painter, box, m_active, Brand::schemeOf(this));
 }
 
 LanguageButton::LanguageButton(QWidget* parent) : QAbstractButton(parent)
@@ -62,8 +61,9 @@ void LanguageButton::setTexts(const QString& heading, const QString& target, boo
 
 QSize LanguageButton::sizeHint() const
 {
-    const qreal texts = std::max(QFontMetrics(Brand::font(kFontSize, QFont::Medium)).horizontalAdvance(text()),
-                                 QFontMetrics(Brand::font(11)).horizontalAdvance(m_target));
+    const qreal texts =
+        std::max(QFontMetrics(Brand::font(OptionRow::kFontSize, QFont::Medium)).horizontalAdvance(text()),
+                 QFontMetrics(Brand::font(11)).horizontalAdvance(m_target));
     return {qCeil(texts + 8 + kChevron + 12), int(TranslateRow::kHeight)};
 }
 
@@ -74,10 +74,10 @@ void LanguageButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (FocusRing::shown(this))
-        FocusRing::paint(painter, rect(), kRadius, Brand::schemeOf(this));
+        FocusRing::paint(painter, rect(), OptionRow::kRadius, Brand::schemeOf(this));
     const QRectF content = QRectF(rect()).adjusted(0, 0, -12, 0);
     const QRectF chevron(content.right() - kChevron, content.center().y() - kChevron / 2, kChevron, kChevron);
-    const QFont headingFont = Brand::font(kFontSize, QFont::Medium);
+    const QFont headingFont = Brand::font(OptionRow::kFontSize, QFont::Medium);
     const QFont targetFont = Brand::font(11);
     const QFontMetricsF headingMetrics(headingFont);
     const QFontMetricsF targetMetrics(targetFont);
@@ -117,7 +117,7 @@ void TranslateRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintBackground(painter, rect(), m_active, Brand::schemeOf(this));
+    OptionRow::paintBackground(painter, rect(), m_active, Brand::schemeOf(this));
 }
 
 } // namespace lorvane

@@ -33,8 +33,6 @@ void describe(QWidget* control, const QString& name, const QString& value)
     Accessibility::setValue(control, value);
 }
 
-using namespace ZezurezezOptionsRules;
-
 QString targetName(TranslationLanguage language)
 {
     return lorvane::tr(title(language));
@@ -53,10 +51,10 @@ ZezurezezOptions::ZezurezezOptions(AppState& state, QWidget* parent) : QWidget(p
     m_popup = new BrandPopup(m_button);
     m_popup->setObjectName(QStringLiteral("zezurezezOptionsPopup"));
     m_panel = new OptionsPanel(this);
-    m_panel->onListKey = [this](ListKey key) { listKey(key); };
+    m_panel->onListKey = [this](ZezurezezOptionsRules::ListKey key) { listKey(key); };
     m_popup->setContent(m_panel);
     m_popup->onEscape = [this] {
-        if (escape(m_languagesPresented) == EscapeEffect::foldList)
+        if (ZezurezezOptionsRules::escape(m_languagesPresented) == ZezurezezOptionsRules::EscapeEffect::foldList)
             setLanguagesPresented(false);
         else
             setPresented(false);
@@ -144,9 +142,10 @@ void ZezurezezOptions::focusLanguage(std::optional<TranslationLanguage> language
         m_panel->row(each)->setFocusShown(m_focusedLanguage == each);
 }
 
-void ZezurezezOptions::listKey(ListKey key)
+void ZezurezezOptions::listKey(ZezurezezOptionsRules::ListKey key)
 {
-    const ListKeyEffect effect = ZezurezezOptionsRules::listKey(m_focusedLanguage, m_state.translationTarget(), key);
+    const ZezurezezOptionsRules::ListKeyEffect effect =
+        ZezurezezOptionsRules::listKey(m_focusedLanguage, m_state.translationTarget(), key);
     if (effect.fold)
         setLanguagesPresented(false);
     else if (effect.focus)
@@ -156,7 +155,7 @@ void ZezurezezOptions::listKey(ListKey key)
 void ZezurezezOptions::chooseOwnStyle()
 {
     const bool uses = m_state.usesOwnStyle();
-    if (closesBeforeOwnStyle(uses, m_state.readyStyles().size()))
+    if (ZezurezezOptionsRules::closesBeforeOwnStyle(uses, m_state.readyStyles().size()))
         setPresented(false);
     m_state.setOwnStyle(!uses);
 }
@@ -197,9 +196,9 @@ void ZezurezezOptions::refresh()
 
     auto* button = static_cast<OptionsButton*>(m_button);
     button->setText(lorvane::tr(QStringLiteral("Option")));
-    button->setDot(anyOn(usesOwnStyle, translating));
+    button->setDot(ZezurezezOptionsRules::anyOn(usesOwnStyle, translating));
     const QString optionsName = lorvane::tr(QStringLiteral("Zezurezez options"));
-    describe(button, optionsName, anyOn(usesOwnStyle, translating) ? on : off);
+    describe(button, optionsName, ZezurezezOptionsRules::anyOn(usesOwnStyle, translating) ? on : off);
     // The open popover holds the keyboard focus itself, so it carries the same name.
     describe(m_panel, optionsName, QString());
     button->updateGeometry();
@@ -209,9 +208,9 @@ void ZezurezezOptions::refresh()
     describe(m_panel->ownStyle, m_panel->ownStyle->text(), usesOwnStyle ? on : off);
     m_panel->ownStyle->setActive(usesOwnStyle);
 
-    const bool showsMenu = showsStyleMenu(usesOwnStyle, ready.size());
+    const bool showsMenu = ZezurezezOptionsRules::showsStyleMenu(usesOwnStyle, ready.size());
     m_panel->styleMenu->setTitle(lorvane::tr(QStringLiteral("Writing style")));
-    m_panel->styleMenu->setChoices(styleChoices(ready));
+    m_panel->styleMenu->setChoices(ZezurezezOptionsRules::styleChoices(ready));
     m_panel->styleMenu->setSelection(m_state.styleRevision());
     if (!showsMenu)
         m_panel->styleMenu->closeList();

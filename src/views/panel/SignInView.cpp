@@ -10,6 +10,7 @@
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/artwork/Symbols.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,12 +23,8 @@ namespace {
 
 // The designs' text styles, in points.
 constexpr qreal kNameSize = 24;
-constexpr qreal kTitleSize = 15;
-constexpr qreal kBodySize = 13;
-constexpr qreal kCalloutSize = 12;
-constexpr qreal kCaptionSize = 10;
-constexpr int kMarkSize = 36;
-constexpr int kSpacing = 16;
+constexpr int kBrandMarkSize = 36;
+constexpr int kSignInSpacing = 16;
 constexpr int kIconSize = 14;
 
 QLabel* textLabel(const QString& name, qreal size, QFont::Weight weight, QWidget* parent)
@@ -55,14 +52,14 @@ SignInView::SignInView(AppState& state, QWidget* parent) : QWidget(parent), m_st
     setObjectName(QStringLiteral("signInView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kSignInSpacing);
     column->addStretch(1);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     m_mark = new BrandMark(this);
     m_mark->setObjectName(QStringLiteral("brandMark"));
-    m_mark->setFixedSize(kMarkSize, kMarkSize);
+    m_mark->setFixedSize(kBrandMarkSize, kBrandMarkSize);
     m_mark->setAccessibleName(QStringLiteral("Lorvane"));
     header->addWidget(m_mark);
     // The product's name is never translated.
@@ -73,11 +70,11 @@ SignInView::SignInView(AppState& state, QWidget* parent) : QWidget(parent), m_st
     header->addStretch(1);
     column->addLayout(header);
 
-    m_title = textLabel(QStringLiteral("signInTitle"), kTitleSize, QFont::Normal, this);
+    m_title = textLabel(QStringLiteral("signInTitle"), TypeScale::kTitle3, QFont::Normal, this);
     column->addWidget(m_title);
-    m_introduction = textLabel(QStringLiteral("signInIntroduction"), kBodySize, QFont::Normal, this);
+    m_introduction = textLabel(QStringLiteral("signInIntroduction"), TypeScale::kBody, QFont::Normal, this);
     column->addWidget(m_introduction);
-    m_error = textLabel(QStringLiteral("signInError"), kBodySize, QFont::Normal, this);
+    m_error = textLabel(QStringLiteral("signInError"), TypeScale::kBody, QFont::Normal, this);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(m_error);
 
@@ -91,9 +88,9 @@ SignInView::SignInView(AppState& state, QWidget* parent) : QWidget(parent), m_st
     });
     column->addWidget(m_signIn, 0, Qt::AlignLeft);
 
-    m_ways = textLabel(QStringLiteral("signInWays"), kCalloutSize, QFont::Normal, this);
+    m_ways = textLabel(QStringLiteral("signInWays"), TypeScale::kCallout, QFont::Normal, this);
     column->addWidget(m_ways);
-    m_accountNote = textLabel(QStringLiteral("signInAccountNote"), kCaptionSize, QFont::Normal, this);
+    m_accountNote = textLabel(QStringLiteral("signInAccountNote"), TypeScale::kCaption, QFont::Normal, this);
     column->addWidget(m_accountNote);
     column->addStretch(1);
 
@@ -108,7 +105,7 @@ void SignInView::setBrandMark(QWidget* mark)
         return;
     mark->setParent(this);
     mark->setObjectName(QStringLiteral("brandMark"));
-    mark->setFixedSize(kMarkSize, kMarkSize);
+    mark->setFixedSize(kBrandMarkSize, kBrandMarkSize);
     layout()->itemAt(1)->layout()->replaceWidget(m_mark, mark);
     delete m_mark;
     m_mark = mark;

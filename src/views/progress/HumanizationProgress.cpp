@@ -5,6 +5,7 @@
 #include "views/brand/controls/BrandLabel.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/artwork/Symbols.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/progress/ActivitySpinner.h"
 #include "views/progress/TaskProgress.h"
 
@@ -22,27 +23,25 @@ namespace lorvane {
 
 namespace {
 
-constexpr qreal kTitleSize = 19;
-constexpr qreal kStatusSize = 12;
+constexpr qreal kProgressTitleSize = 19;
+constexpr qreal kProgressStatusSize = 12;
 constexpr qreal kStepSize = 13;
-constexpr qreal kCaptionSize = 10;
-constexpr int kMarkSize = 24;
+constexpr int kStepMarkSize = 24;
 constexpr qreal kMarkSymbolSize = 20;
 constexpr int kBarHeight = 6;
-constexpr const char* kHint = "You can hide this window. Processing will continue.";
 
 // This view keeps the light colours in a dark window too.
-QColor ink(ColorScheme)
+QColor lightInk(ColorScheme)
 {
     return Brand::ink(ColorScheme::light);
 }
 
-QColor mutedInk(ColorScheme)
+QColor lightMutedInk(ColorScheme)
 {
     return Brand::mutedInk(ColorScheme::light);
 }
 
-QColor lineInk(ColorScheme)
+QColor lightLineInk(ColorScheme)
 {
     return Brand::lineInk(ColorScheme::light);
 }
@@ -64,11 +63,11 @@ QString spokenState(WorkStepState state)
 class StepMark : public QWidget
 {
 public:
-    explicit StepMark(QWidget* parent) : QWidget(parent), m_spinner(new ActivitySpinner(ink, this))
+    explicit StepMark(QWidget* parent) : QWidget(parent), m_spinner(new ActivitySpinner(lightInk, this))
     {
-        setFixedSize(kMarkSize, kMarkSize);
+        setFixedSize(kStepMarkSize, kStepMarkSize);
         Accessibility::mark(this, Accessibility::Kind::decoration);
-        m_spinner->move((kMarkSize - m_spinner->width()) / 2, (kMarkSize - m_spinner->height()) / 2);
+        m_spinner->move((kStepMarkSize - m_spinner->width()) / 2, (kStepMarkSize - m_spinner->height()) / 2);
         m_spinner->hide();
     }
 
@@ -86,10 +85,10 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box((kMarkSize - kMarkSymbolSize) / 2, (kMarkSize - kMarkSymbolSize) / 2, kMarkSymbolSize,
+        const QRectF box((kStepMarkSize - kMarkSymbolSize) / 2, (kStepMarkSize - kMarkSymbolSize) / 2, kMarkSymbolSize,
                          kMarkSymbolSize);
         if (m_state == WorkStepState::waiting)
-            Symbols::draw(painter, QStringLiteral("circle.dashed"), box, mutedInk(ColorScheme::light));
+            Symbols::draw(painter, QStringLiteral("circle.dashed"), box, lightMutedInk(ColorScheme::light));
         else
             Symbols::draw(painter, QStringLiteral("checkmark.circle.fill"), box,
                           Brand::successGreen(ColorScheme::light));
@@ -131,14 +130,14 @@ void TaskProgressBar::paintEvent(QPaintEvent*)
     const qreal radius = kBarHeight / 2.0;
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, radius, radius);
-    painter.fillPath(trackPath, Brand::withOpacity(lineInk(ColorScheme::light), 0.1));
+    painter.fillPath(trackPath, Brand::withOpacity(lightLineInk(ColorScheme::light), 0.1));
     if (value() <= 0)
         return;
     QRectF done = track;
     done.setWidth(qMax(track.height(), track.width() * share()));
     QPainterPath donePath;
     donePath.addRoundedRect(done, radius, radius);
-    painter.fillPath(donePath, ink(ColorScheme::light));
+    painter.fillPath(donePath, lightInk(ColorScheme::light));
 }
 
 HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : QWidget(parent), m_state(state)
@@ -147,10 +146,10 @@ HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : Q
     setMaximumWidth(kMaximumWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-    m_title = new BrandLabel(QString(), Brand::font(kTitleSize, QFont::DemiBold), lineInk, this);
+    m_title = new BrandLabel(QString(), Brand::font(kProgressTitleSize, QFont::DemiBold), lightLineInk, this);
     m_title->setObjectName(QStringLiteral("humanizationTitle"));
     m_title->setWordWrap(true);
-    m_status = new BrandLabel(QString(), Brand::font(kStatusSize), mutedInk, this);
+    m_status = new BrandLabel(QString(), Brand::font(kProgressStatusSize), lightMutedInk, this);
     m_status->setObjectName(QStringLiteral("humanizationStatus"));
     m_status->setWordWrap(true);
     auto* header = new QVBoxLayout;
@@ -166,7 +165,7 @@ HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : Q
         // One element per step: its name is the step, its description the step's state.
         Accessibility::mark(row, Accessibility::Kind::combined);
         auto* mark = new StepMark(row);
-        auto* title = new BrandLabel(QString(), Brand::font(kStepSize), lineInk, row);
+        auto* title = new BrandLabel(QString(), Brand::font(kStepSize), lightLineInk, row);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(12);
@@ -178,7 +177,7 @@ HumanizationProgress::HumanizationProgress(AppState* state, QWidget* parent) : Q
 
     m_bar = new TaskProgressBar(this);
     m_bar->setObjectName(QStringLiteral("humanizationProgressBar"));
-    m_hint = new BrandLabel(QString(), Brand::font(kCaptionSize), mutedInk, this);
+    m_hint = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), lightMutedInk, this);
     m_hint->setObjectName(QStringLiteral("humanizationHint"));
     m_hint->setWordWrap(true);
 
@@ -214,7 +213,7 @@ void HumanizationProgress::refresh()
         row.title->setText(lorvane::tr(step.title));
         row.title->setFont(
             Brand::font(kStepSize, step.state == WorkStepState::active ? QFont::DemiBold : QFont::Normal));
-        row.title->setColour(step.state == WorkStepState::waiting ? mutedInk : lineInk);
+        row.title->setColour(step.state == WorkStepState::waiting ? lightMutedInk : lightLineInk);
         row.row->setAccessibleName(row.title->text());
         row.row->setAccessibleDescription(lorvane::tr(spokenState(step.state)));
     }
@@ -222,7 +221,7 @@ void HumanizationProgress::refresh()
     m_bar->setVisible(share.has_value());
     if (share)
         m_bar->setShare(*share);
-    m_hint->setText(lorvane::tr(QString::fromUtf8(kHint)));
+    m_hint->setText(lorvane::tr(QString::fromUtf8(TaskProgress::kHideHint)));
 }
 
 void HumanizationProgress::changeEvent(QEvent* event)

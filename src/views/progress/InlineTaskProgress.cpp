@@ -4,6 +4,7 @@
 #include "views/ViewBinding.h"
 #include "views/brand/controls/BrandLabel.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/progress/ActivitySpinner.h"
 #include "views/progress/TaskProgress.h"
 
@@ -19,12 +20,9 @@ namespace lorvane {
 
 namespace {
 
-constexpr qreal kCalloutSize = 12;
-constexpr qreal kCaptionSize = 10;
 constexpr int kHintMaximumWidth = 210;
-constexpr qreal kCornerRadius = 10;
+constexpr qreal kCardCornerRadius = 10;
 constexpr double kFillOpacity = 0.045;
-constexpr const char* kHint = "You can hide this window. Processing will continue.";
 
 } // namespace
 
@@ -34,11 +32,11 @@ InlineTaskProgress::InlineTaskProgress(AppState* state, QWidget* parent) : QWidg
     // One element: its name joins the activity, the status and the hint.
     Accessibility::mark(this, Accessibility::Kind::combined);
     m_spinner = new ActivitySpinner(Brand::ink, this);
-    m_title = new BrandLabel(QString(), Brand::font(kCalloutSize, QFont::DemiBold), Brand::ink, this);
+    m_title = new BrandLabel(QString(), Brand::font(TypeScale::kCallout, QFont::DemiBold), Brand::ink, this);
     m_title->setObjectName(QStringLiteral("inlineTaskTitle"));
-    m_status = new BrandLabel(QString(), Brand::font(kCaptionSize), Brand::mutedInk, this);
+    m_status = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::mutedInk, this);
     m_status->setObjectName(QStringLiteral("inlineTaskStatus"));
-    m_hint = new BrandLabel(QString(), Brand::font(kCaptionSize), Brand::mutedInk, this);
+    m_hint = new BrandLabel(QString(), Brand::font(TypeScale::kCaption), Brand::mutedInk, this);
     m_hint->setObjectName(QStringLiteral("inlineTaskHint"));
     m_hint->setWordWrap(true);
     // The hint stands at the trailing end of the row, but its lines start flush left: right-aligned, a second
@@ -72,7 +70,7 @@ void InlineTaskProgress::refresh()
 {
     m_title->setText(lorvane::tr(TaskProgress::activityTitle(m_state->activity())));
     m_status->setText(lorvane::tr(m_state->status()));
-    m_hint->setText(lorvane::tr(QString::fromUtf8(kHint)));
+    m_hint->setText(lorvane::tr(QString::fromUtf8(TaskProgress::kHideHint)));
     // As wide as the hint needs up to its limit, wrapping beyond it; a wrapping label alone would pick a narrower
     // width than that.
     m_hint->setMinimumWidth(qMin(kHintMaximumWidth, m_hint->fontMetrics().horizontalAdvance(m_hint->text()) + 1));
@@ -84,7 +82,7 @@ void InlineTaskProgress::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    card.addRoundedRect(QRectF(rect()), kCardCornerRadius, kCardCornerRadius);
     painter.fillPath(card, Brand::withOpacity(Brand::ink(Brand::schemeOf(this)), kFillOpacity));
 }
 

@@ -21,11 +21,11 @@ namespace lorvane {
 namespace {
 
 constexpr ColorScheme kScheme = ColorScheme::light;
-constexpr int kPadding = 12;
-constexpr qreal kCornerRadius = 12;
-constexpr double kBorderOpacity = 0.13;
-constexpr qreal kTitleSize = 12;
-constexpr qreal kStatusSize = 11;
+constexpr int kPopoverPadding = 12;
+constexpr qreal kPopoverCornerRadius = 12;
+constexpr double kPopoverBorderOpacity = 0.13;
+constexpr qreal kPopoverTitleSize = 12;
+constexpr qreal kPopoverStatusSize = 11;
 constexpr qreal kDismissSymbolSize = 10;
 constexpr int kDismissSize = 24;
 constexpr int kOutcomeMarkSize = 14;
@@ -83,10 +83,11 @@ TaskPopoverView::TaskPopoverView(AppState* state, QWidget* parent) : QWidget(par
     m_running = new QWidget(this);
     m_running->setObjectName(QStringLiteral("taskPopoverRunning"));
     m_spinner = new ActivitySpinner(fixedInk, m_running);
-    m_runningTitle = new BrandLabel(QString(), Brand::font(kTitleSize, QFont::DemiBold), Brand::lineInk, m_running);
+    m_runningTitle =
+        new BrandLabel(QString(), Brand::font(kPopoverTitleSize, QFont::DemiBold), Brand::lineInk, m_running);
     m_runningTitle->setObjectName(QStringLiteral("taskPopoverTitle"));
     m_runningTitle->setElided(true);
-    m_runningStatus = new BrandLabel(QString(), Brand::font(kStatusSize), Brand::mutedInk, m_running);
+    m_runningStatus = new BrandLabel(QString(), Brand::font(kPopoverStatusSize), Brand::mutedInk, m_running);
     m_runningStatus->setObjectName(QStringLiteral("taskPopoverStatus"));
     m_runningStatus->setElided(true);
     m_runningShow = new BrandActionButton(QString(), true, m_running);
@@ -122,7 +123,7 @@ TaskPopoverView::TaskPopoverView(AppState* state, QWidget* parent) : QWidget(par
                               kOutcomeMarkSize);
             Symbols::draw(painter, completed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle"),
                           mark, completed ? Brand::successGreen(kScheme) : Brand::mutedInk(kScheme));
-            painter.setFont(Brand::font(kTitleSize, QFont::DemiBold));
+            painter.setFont(Brand::font(kPopoverTitleSize, QFont::DemiBold));
             painter.setPen(Brand::lineInk(kScheme));
             const QRect text = box.adjusted(kOutcomeMarkSize + 8, 0, 0, 0);
             painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
@@ -161,7 +162,7 @@ TaskPopoverView::TaskPopoverView(AppState* state, QWidget* parent) : QWidget(par
 
     // The content stands in the middle of the card's height, against its leading edge.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(kPopoverPadding, kPopoverPadding, kPopoverPadding, kPopoverPadding);
     column->setSpacing(0);
     column->addStretch(1);
     column->addWidget(m_running);
@@ -221,7 +222,7 @@ void TaskPopoverView::refresh()
 void TaskPopoverView::fitButtons()
 {
     // Long translations first shrink the text (down to 80 %), then share the line evenly.
-    const int available = TaskProgress::kPopoverWidth - 2 * kPadding;
+    const int available = TaskProgress::kPopoverWidth - 2 * kPopoverPadding;
     const int spacing = 7;
     const auto needed = [&] { return m_runningShow->sizeHint().width() + spacing + m_stop->sizeHint().width(); };
     for (BrandActionButton* button : {m_runningShow, m_stop}) {
@@ -254,7 +255,7 @@ void TaskPopoverView::paintCard(QPainter& painter, const QPainterPath& fill, con
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(fill, Brand::cardFill(kScheme));
-    painter.strokePath(border, QPen(Brand::withOpacity(Brand::lineInk(kScheme), kBorderOpacity), 1));
+    painter.strokePath(border, QPen(Brand::withOpacity(Brand::lineInk(kScheme), kPopoverBorderOpacity), 1));
     painter.restore();
 }
 
@@ -266,7 +267,7 @@ void TaskPopoverView::paintEvent(QPaintEvent*)
     // The border lies inside the card's edge.
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath card;
-    card.addRoundedRect(outline, kCornerRadius - 0.5, kCornerRadius - 0.5);
+    card.addRoundedRect(outline, kPopoverCornerRadius - 0.5, kPopoverCornerRadius - 0.5);
     paintCard(painter, card, card);
 }
 

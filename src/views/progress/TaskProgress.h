@@ -37,6 +37,9 @@ PopoverContent popoverContent(bool pending, bool finished);
 int popoverHeight(bool pending);
 inline constexpr int kPopoverWidth = 260;
 
+/// The English hint both progress views show under a running job.
+inline constexpr const char* kHideHint = "You can hide this window. Processing will continue.";
+
 /// Whether "Stop process" can be pressed: not while a stop is already under way.
 bool canStop(const QString& status);
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr auto kHideSymbol = "xmark.circle.fill";
 /// The Hide symbol is drawn at a 38-unit font size; the symbol's disc fills about that much.
-constexpr qreal kHideSymbolSize = 38;
+constexpr qreal kToolbarHideSymbolSize = 38;
 constexpr auto kHideHelp = "Hide Lorvane";
 constexpr auto kUpdateHelp = "Update available";
 
@@ -57,8 +57,9 @@ protected:
         const QPointF scale = scaleOf(this, design);
         QPainter painter(this);
         painter.scale(scale.x(), scale.y());
-        const QRectF box(QPointF((design.width() - kHideSymbolSize) / 2, (design.height() - kHideSymbolSize) / 2),
-                         QSizeF(kHideSymbolSize, kHideSymbolSize));
+        const QRectF box(
+            QPointF((design.width() - kToolbarHideSymbolSize) / 2, (design.height() - kToolbarHideSymbolSize) / 2),
+            QSizeF(kToolbarHideSymbolSize, kToolbarHideSymbolSize));
         Symbols::draw(painter, QString::fromLatin1(kHideSymbol), box, ToolbarMetrics::ink());
     }
 

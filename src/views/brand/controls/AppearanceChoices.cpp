@@ -15,12 +15,12 @@ namespace lorvane {
 
 namespace {
 
-constexpr qreal kPadding = 10;
-constexpr qreal kSpacing = 10;
+constexpr qreal kChoicePadding = 10;
+constexpr qreal kChoiceSpacing = 10;
 constexpr qreal kRadius = 12;
 constexpr qreal kCaptionGap = 6;
-constexpr qreal kMarkBox = 16;
-constexpr qreal kCaptionSize = 12;
+constexpr qreal kChoiceMarkBox = 16;
+constexpr qreal kChoiceLabelSize = 12;
 constexpr int kCardWidth = 150;
 
 QPainterPath rounded(const QRectF& box, qreal radius)
@@ -87,7 +87,7 @@ AppearanceCard::AppearanceCard(const QString& value, QWidget* parent) : QAbstrac
     setObjectName(QStringLiteral("appearance-") + value);
     // Checked stands for "selected" to assistive technology.
     setCheckable(true);
-    setFont(Brand::font(kCaptionSize, QFont::DemiBold));
+    setFont(Brand::font(kChoiceLabelSize, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     FocusRing::follow(this);
@@ -106,14 +106,14 @@ void AppearanceCard::retranslate()
 QSize AppearanceCard::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const qreal caption = std::max<qreal>(metrics.height(), kMarkBox);
-    const int natural = qCeil(metrics.horizontalAdvance(text()) + kCaptionGap + kMarkBox + 2 * kPadding);
-    return {std::max(kCardWidth, natural), qCeil(2 * kPadding + kMiniatureHeight + kSpacing + caption)};
+    const qreal caption = std::max<qreal>(metrics.height(), kChoiceMarkBox);
+    const int natural = qCeil(metrics.horizontalAdvance(text()) + kCaptionGap + kChoiceMarkBox + 2 * kChoicePadding);
+    return {std::max(kCardWidth, natural), qCeil(2 * kChoicePadding + kMiniatureHeight + kChoiceSpacing + caption)};
 }
 
 QSize AppearanceCard::minimumSizeHint() const
 {
-    return {qCeil(2 * kPadding + 2 * 13 + 17 + 5 + 8), sizeHint().height()};
+    return {qCeil(2 * kChoicePadding + 2 * 13 + 17 + 5 + 8), sizeHint().height()};
 }
 
 void AppearanceCard::paintMiniature(QPainter& painter, const QRectF& box, const QString& value)
@@ -160,12 +160,13 @@ void AppearanceCard::paintEvent(QPaintEvent*)
     if (FocusRing::shown(this))
         FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), kRadius - 2, Brand::schemeOf(this));
 
-    const QRectF content = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRectF content = QRectF(rect()).adjusted(kChoicePadding, kChoicePadding, -kChoicePadding, -kChoicePadding);
     paintMiniature(painter, QRectF(content.left(), content.top(), content.width(), kMiniatureHeight), m_value);
 
-    const QRectF caption(content.left(), content.top() + kMiniatureHeight + kSpacing, content.width(),
-                         content.bottom() - (content.top() + kMiniatureHeight + kSpacing));
-    const QRectF mark(caption.right() - kMarkBox, caption.center().y() - kMarkBox / 2, kMarkBox, kMarkBox);
+    const QRectF caption(content.left(), content.top() + kMiniatureHeight + kChoiceSpacing, content.width(),
+                         content.bottom() - (content.top() + kMiniatureHeight + kChoiceSpacing));
+    const QRectF mark(caption.right() - kChoiceMarkBox, caption.center().y() - kChoiceMarkBox / 2, kChoiceMarkBox,
+                      kChoiceMarkBox);
     painter.setFont(font());
     painter.setPen(Brand::lineInk(scheme));
     const QRectF textBox(caption.left(), caption.top(), mark.left() - kCaptionGap - caption.left(), caption.height());

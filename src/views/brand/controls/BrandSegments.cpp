@@ -21,7 +21,7 @@ constexpr qreal kSegmentRadius = 7;
 constexpr qreal kHorizontalPadding = 13;
 constexpr qreal kVerticalPadding = 8;
 constexpr qreal kSymbolGap = 6;
-constexpr qreal kSymbolBox = 13;
+constexpr qreal kSegmentSymbolBox = 13;
 
 } // namespace
 
@@ -49,13 +49,13 @@ public:
         const QFontMetrics metrics(font());
         qreal width = metrics.horizontalAdvance(text());
         if (m_symbol)
-            width += kSymbolBox + (text().isEmpty() ? 0 : kSymbolGap);
+            width += kSegmentSymbolBox + (text().isEmpty() ? 0 : kSymbolGap);
         return {qCeil(width + 2 * kHorizontalPadding),
-                qCeil(std::max<qreal>(metrics.height(), kSymbolBox) + 2 * kVerticalPadding)};
+                qCeil(std::max<qreal>(metrics.height(), kSegmentSymbolBox) + 2 * kVerticalPadding)};
     }
     QSize minimumSizeHint() const override
     {
-        return {qCeil(2 * kHorizontalPadding + (m_symbol ? kSymbolBox : 0)), sizeHint().height()};
+        return {qCeil(2 * kHorizontalPadding + (m_symbol ? kSegmentSymbolBox : 0)), sizeHint().height()};
     }
 
 protected:
@@ -76,7 +76,7 @@ protected:
 
         // A title too long for its segment shrinks down to 80 % of its size, then is cut short.
         QFont face = font();
-        const qreal symbolWidth = m_symbol ? kSymbolBox + (text().isEmpty() ? 0 : kSymbolGap) : 0;
+        const qreal symbolWidth = m_symbol ? kSegmentSymbolBox + (text().isEmpty() ? 0 : kSymbolGap) : 0;
         const qreal room = std::max<qreal>(0, content.width() - symbolWidth);
         const qreal natural = QFontMetricsF(face).horizontalAdvance(text());
         if (natural > room && natural > 0) {
@@ -88,7 +88,8 @@ protected:
         const qreal total = symbolWidth + metrics.horizontalAdvance(shown);
         qreal x = content.center().x() - total / 2;
         if (m_symbol) {
-            Symbols::draw(painter, *m_symbol, QRectF(x, content.center().y() - kSymbolBox / 2, kSymbolBox, kSymbolBox),
+            Symbols::draw(painter, *m_symbol,
+                          QRectF(x, content.center().y() - kSegmentSymbolBox / 2, kSegmentSymbolBox, kSegmentSymbolBox),
                           foreground);
             x += symbolWidth;
         }

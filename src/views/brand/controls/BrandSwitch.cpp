@@ -12,7 +12,7 @@ namespace lorvane {
 namespace BrandSwitchStyle {
 
 namespace {
-constexpr qreal kMarkBox = 10;
+constexpr qreal kKnobMarkBox = 10;
 } // namespace
 
 Colours colours(bool on, ColorScheme scheme)
@@ -94,8 +94,8 @@ void BrandSwitch::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(shown.knob);
     painter.drawEllipse(knobRect);
-    const QRectF markBox(knobRect.center().x() - kMarkBox / 2, knobRect.center().y() - kMarkBox / 2, kMarkBox,
-                         kMarkBox);
+    const QRectF markBox(knobRect.center().x() - kKnobMarkBox / 2, knobRect.center().y() - kKnobMarkBox / 2,
+                         kKnobMarkBox, kKnobMarkBox);
     Symbols::draw(painter, markSymbol(on), markBox, shown.mark);
 }
 

@@ -17,14 +17,14 @@ namespace {
 
 constexpr int kSide = 24;
 constexpr int kSymbolSize = 17;
-constexpr int kSpacing = 10;
-constexpr qreal kDisabledOpacity = 0.35;
+constexpr int kButtonSpacing = 10;
+constexpr qreal kButtonDisabledOpacity = 0.35;
 
 /// A plain button showing one line symbol; the whole square answers clicks.
-class SymbolButton : public QAbstractButton
+class EditStepButton : public QAbstractButton
 {
 public:
-    SymbolButton(QString symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(std::move(symbol))
+    EditStepButton(QString symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(std::move(symbol))
     {
         setFixedSize(kSide, kSide);
         setFocusPolicy(Qt::NoFocus);
@@ -38,7 +38,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme scheme = Brand::schemeOf(this);
         const QColor ink = Brand::pick(scheme, Brand::rgb(0.141, 0.141, 0.239), Brand::rgb(0.93, 0.95, 0.96));
-        painter.setOpacity(!isEnabled() ? kDisabledOpacity : isDown() ? 0.7 : 1.0);
+        painter.setOpacity(!isEnabled() ? kButtonDisabledOpacity : isDown() ? 0.7 : 1.0);
         const qreal inset = (kSide - kSymbolSize) / 2.0;
         Symbols::draw(painter, m_symbol, QRectF(inset, inset, kSymbolSize, kSymbolSize), ink);
     }
@@ -53,10 +53,10 @@ UndoRedoButtons::UndoRedoButtons(EditorHistory* history, bool enabled, QWidget* 
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSpacing);
-    m_undo = new SymbolButton(QStringLiteral("arrow.uturn.backward"), this);
+    layout->setSpacing(kButtonSpacing);
+    m_undo = new EditStepButton(QStringLiteral("arrow.uturn.backward"), this);
     m_undo->setObjectName(QStringLiteral("undoButton"));
-    m_redo = new SymbolButton(QStringLiteral("arrow.uturn.forward"), this);
+    m_redo = new EditStepButton(QStringLiteral("arrow.uturn.forward"), this);
     m_redo->setObjectName(QStringLiteral("redoButton"));
     layout->addWidget(m_undo, 0, Qt::AlignVCenter);
     layout->addWidget(m_redo, 0, Qt::AlignVCenter);

@@ -36,9 +36,9 @@ constexpr qreal kButtonHorizontalPadding = 12;
 constexpr qreal kButtonVerticalPadding = 9;
 constexpr qreal kButtonRadius = 9;
 constexpr qreal kLabelSpacing = 8;
-constexpr qreal kSymbolBox = 16;
+constexpr qreal kRowSymbolBox = 16;
 constexpr qreal kChevronBox = 10;
-constexpr qreal kDisabledOpacity = 0.45;
+constexpr qreal kRowDisabledOpacity = 0.45;
 
 constexpr int kListPadding = 8;
 constexpr int kListSpacing = 4;
@@ -312,8 +312,8 @@ QSize BrandMenuButton::sizeHint() const
     const QFontMetricsF metrics(font());
     qreal width = std::ceil(metrics.horizontalAdvance(displayedText())) + 1 + kLabelSpacing + kChevronBox;
     if (m_symbol)
-        width += kSymbolBox + kLabelSpacing;
-    const qreal height = std::max<qreal>(metrics.height(), kSymbolBox);
+        width += kRowSymbolBox + kLabelSpacing;
+    const qreal height = std::max<qreal>(metrics.height(), kRowSymbolBox);
     return {qCeil(width + 2 * kButtonHorizontalPadding), qCeil(height + 2 * kButtonVerticalPadding)};
 }
 
@@ -341,7 +341,7 @@ void BrandMenuButton::paintEvent(QPaintEvent*)
     const QColor foreground = Brand::lineInk(scheme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : kDisabledOpacity);
+    painter.setOpacity(isEnabled() ? 1.0 : kRowDisabledOpacity);
 
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kButtonRadius - 0.5, kButtonRadius - 0.5);
@@ -357,9 +357,10 @@ void BrandMenuButton::paintEvent(QPaintEvent*)
                                                    -kButtonHorizontalPadding, -kButtonVerticalPadding);
     qreal x = content.left();
     if (m_symbol) {
-        Symbols::draw(painter, *m_symbol, QRectF(x, content.center().y() - kSymbolBox / 2, kSymbolBox, kSymbolBox),
+        Symbols::draw(painter, *m_symbol,
+                      QRectF(x, content.center().y() - kRowSymbolBox / 2, kRowSymbolBox, kRowSymbolBox),
                       Brand::ink(scheme));
-        x += kSymbolBox + kLabelSpacing;
+        x += kRowSymbolBox + kLabelSpacing;
     }
     const QRectF chevron(content.right() - kChevronBox, content.center().y() - kChevronBox / 2, kChevronBox,
                          kChevronBox);
