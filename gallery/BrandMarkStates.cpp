@@ -18,7 +18,7 @@ namespace lorvane::gallery {
 namespace {
 
 /// An image shown at a fixed size on the gallery's backdrop.
-QLabel* picture(const QImage& image, int side)
+QLabel* markPicture(const QImage& image, int side)
 {
     auto* label = new QLabel;
     label->setFixedSize(side, side);
@@ -74,8 +74,8 @@ LORVANE_GALLERY_STATE("brand/mark", [](const Context&) {
 
 // Left to right: the artwork as drawn, its light colouring and its dark colouring.
 LORVANE_GALLERY_STATE("brand/icon-recolourings", [](const Context&) {
-    return row({picture(QImage(QString::fromLatin1(AppIcon::kResource)), 128), picture(AppIcon::image(), 128),
-                picture(AppIcon::darkImage(), 128)});
+    return row({markPicture(QImage(QString::fromLatin1(AppIcon::kResource)), 128), markPicture(AppIcon::image(), 128),
+                markPicture(AppIcon::darkImage(), 128)});
 });
 
 LORVANE_GALLERY_STATE("brand/undo-redo-undoable", [](const Context&) { return undoButtons(true, false); });

@@ -20,7 +20,7 @@ namespace lorvane::gallery {
 
 namespace {
 
-QWidget* column(std::initializer_list<QWidget*> widgets, int width = -1)
+QWidget* controlsColumn(std::initializer_list<QWidget*> widgets, int width = -1)
 {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -68,7 +68,7 @@ LORVANE_GALLERY_STATE("controls/menu-closed", [](const Context&) {
     auto* disabled = new BrandMenu<QString>(lorvane::tr(QStringLiteral("Appearance")), QStringLiteral("system"),
                                             tones(), QStringLiteral("globe"));
     disabled->setEnabled(false);
-    return column({chosen, unmatched, disabled});
+    return controlsColumn({chosen, unmatched, disabled});
 });
 
 LORVANE_GALLERY_STATE("controls/menu-open", [](const Context&) {
@@ -95,7 +95,7 @@ LORVANE_GALLERY_STATE("controls/language-menu-document-without-auto", [](const C
 
 // With no choices the control is its padded ground alone, 6 points larger than its empty row.
 LORVANE_GALLERY_STATE("controls/segments-empty", [](const Context&) {
-    return column({new BrandSegments<QString>(lorvane::tr(QStringLiteral("Appearance")), QString(), {})});
+    return controlsColumn({new BrandSegments<QString>(lorvane::tr(QStringLiteral("Appearance")), QString(), {})});
 });
 
 LORVANE_GALLERY_STATE("controls/segments", [](const Context&) {
@@ -115,7 +115,7 @@ LORVANE_GALLERY_STATE("controls/segments", [](const Context&) {
         {{QStringLiteral("a"), lorvane::tr(QStringLiteral("Interface language")), std::nullopt},
          {QStringLiteral("b"), lorvane::tr(QStringLiteral("Translation language")), std::nullopt}});
     narrow->setFixedWidth(260);
-    return column({filter, view, none, narrow}, 380);
+    return controlsColumn({filter, view, none, narrow}, 380);
 });
 
 LORVANE_GALLERY_STATE("controls/switch", [](const Context&) {
@@ -125,7 +125,7 @@ LORVANE_GALLERY_STATE("controls/switch", [](const Context&) {
         toggle->setEnabled(enabled);
         return toggle;
     };
-    return column({make(true, true), make(false, true), make(true, false), make(false, false)}, 260);
+    return controlsColumn({make(true, true), make(false, true), make(true, false), make(false, false)}, 260);
 });
 
 LORVANE_GALLERY_STATE("controls/settings-row", [](const Context& context) {
@@ -138,15 +138,15 @@ LORVANE_GALLERY_STATE("controls/settings-row", [](const Context& context) {
     auto* wrapped = new SettingsRow(
         QStringLiteral("Use my style"),
         QStringLiteral("Allow Accessibility for Lorvane to check selected text with the shortcut."), on);
-    return column({plain, language, wrapped}, 520);
+    return controlsColumn({plain, language, wrapped}, 520);
 });
 
 LORVANE_GALLERY_STATE("controls/appearance", [](const Context&) {
-    return column({new AppearanceChoices(QStringLiteral("dark")), new AppearanceChoices(QString())}, 520);
+    return controlsColumn({new AppearanceChoices(QStringLiteral("dark")), new AppearanceChoices(QString())}, 520);
 });
 LORVANE_GALLERY_STATE("controls/appearance-system-and-light", [](const Context&) {
-    return column({new AppearanceChoices(QStringLiteral("system")), new AppearanceChoices(QStringLiteral("light"))},
-                  520);
+    return controlsColumn(
+        {new AppearanceChoices(QStringLiteral("system")), new AppearanceChoices(QStringLiteral("light"))}, 520);
 });
 
 } // namespace lorvane::gallery

@@ -30,7 +30,7 @@ constexpr auto kSample =
     "jargon that only half the team understands. Teams that practise this find that meetings become rarer and "
     "better, because the facts are already known when people talk.";
 
-constexpr auto kRewrite =
+constexpr auto kCardRewrite =
     "Remote work has reshaped the way teams plan their weeks. Rather than gathering each morning, many groups "
     "now share brief written updates that colleagues read whenever it suits them. It saves time, yet it "
     "demands more from whoever writes: an update must stand on its own, without a conversation around it.\n\n"
@@ -57,7 +57,7 @@ struct Built
 };
 
 /// The editor card over a signed-in state of its own, which lives as long as the card.
-Built card(const std::function<void(AppState&)>& prepare, int height = 460)
+Built editorCard(const std::function<void(AppState&)>& prepare, int height = 460)
 {
     auto* state = new AppState(false, false, &client());
     state->setAccount(account());
@@ -75,30 +75,30 @@ Built card(const std::function<void(AppState&)>& prepare, int height = 460)
     return {box, editor, actions};
 }
 
-void rewritten(AppState& state)
+void cardRewritten(AppState& state)
 {
     state.setMode(ToolMode::zezurezez);
     state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
     JobResult result;
     result.id = QStringLiteral("job-1");
     result.status = QStringLiteral("completed");
-    result.output = QString::fromUtf8(kRewrite);
+    result.output = QString::fromUtf8(kCardRewrite);
     state.setResult(result);
     state.setShowOriginal(false);
 }
 
 } // namespace
 
-LORVANE_GALLERY_STATE("editorcard/empty", [](const Context&) { return card([](AppState&) {}).card; });
+LORVANE_GALLERY_STATE("editorcard/empty", [](const Context&) { return editorCard([](AppState&) {}).card; });
 
 LORVANE_GALLERY_STATE("editorcard/with-text", [](const Context&) {
-    return card([](AppState& state) { state.setInput(RichDocument::fromText(QString::fromUtf8(kSample))); }).card;
+    return editorCard([](AppState& state) { state.setInput(RichDocument::fromText(QString::fromUtf8(kSample))); }).card;
 });
 
 // More text than the page holds: the scroll bar shows.
 LORVANE_GALLERY_STATE("editorcard/long-text", [](const Context&) {
     const QString sample = QString::fromUtf8(kSample);
-    return card([&](AppState& state) {
+    return editorCard([&](AppState& state) {
                state.setInput(RichDocument::fromText(sample + QStringLiteral("\n\n") + sample));
            })
         .card;
@@ -106,7 +106,7 @@ LORVANE_GALLERY_STATE("editorcard/long-text", [](const Context&) {
 
 // Bullets, then numbers that start at 1, one level nested: markers and text at the list indents.
 LORVANE_GALLERY_STATE("editorcard/lists", [](const Context&) {
-    return card([](AppState& state) {
+    return editorCard([](AppState& state) {
                const auto item = [](const char* text, const char* kind, qint64 depth) {
                    RichBlock block({RichRun(QString::fromUtf8(text))});
                    block.type = QStringLiteral("li");
@@ -125,7 +125,7 @@ LORVANE_GALLERY_STATE("editorcard/lists", [](const Context&) {
 
 // Headings, a list and a link, as a result or an imported document brings them.
 LORVANE_GALLERY_STATE("editorcard/formatted", [](const Context&) {
-    return card([](AppState& state) {
+    return editorCard([](AppState& state) {
                const auto block = [](const char* type, std::vector<RichRun> runs) {
                    RichBlock made(std::move(runs));
                    made.type = QString::fromUtf8(type);
@@ -150,11 +150,11 @@ LORVANE_GALLERY_STATE("editorcard/formatted", [](const Context&) {
 
 // Spaces and line breaks only: no placeholder, and Clear can be pressed.
 LORVANE_GALLERY_STATE("editorcard/spaces-only", [](const Context&) {
-    return card([](AppState& state) { state.setInput(RichDocument::fromText(QStringLiteral("   \n   "))); }).card;
+    return editorCard([](AppState& state) { state.setInput(RichDocument::fromText(QStringLiteral("   \n   "))); }).card;
 });
 
 LORVANE_GALLERY_STATE("editorcard/zezurezez-with-text", [](const Context&) {
-    return card([](AppState& state) {
+    return editorCard([](AppState& state) {
                state.setMode(ToolMode::zezurezez);
                state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
            })
@@ -162,7 +162,7 @@ LORVANE_GALLERY_STATE("editorcard/zezurezez-with-text", [](const Context&) {
 });
 
 LORVANE_GALLERY_STATE("editorcard/running", [](const Context&) {
-    return card([](AppState& state) {
+    return editorCard([](AppState& state) {
                state.setMode(ToolMode::zezurezez);
                state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
                state.setPending(PendingJob::fromMode(ToolMode::zezurezez, RichDocument::fromText(kSample),
@@ -175,15 +175,15 @@ LORVANE_GALLERY_STATE("editorcard/running", [](const Context&) {
 });
 
 LORVANE_GALLERY_STATE("editorcard/finished", [](const Context&) {
-    return card([](AppState& state) {
-               rewritten(state);
+    return editorCard([](AppState& state) {
+               cardRewritten(state);
                state.setStatus(QStringLiteral("Copied with formatting."));
            })
         .card;
 });
 
 LORVANE_GALLERY_STATE("editorcard/failed", [](const Context&) {
-    return card([](AppState& state) {
+    return editorCard([](AppState& state) {
                state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
                state.setPending(PendingJob::fromMode(ToolMode::ravizezu, RichDocument::fromText(kSample),
                                                      QStringLiteral("auto"), std::nullopt, QStringLiteral("gallery"),
@@ -198,8 +198,8 @@ LORVANE_GALLERY_STATE("editorcard/failed", [](const Context&) {
 });
 
 LORVANE_GALLERY_STATE("editorcard/replace-row", [](const Context&) {
-    return card([](AppState& state) {
-               rewritten(state);
+    return editorCard([](AppState& state) {
+               cardRewritten(state);
                state.setSelectionSource(
                    SelectionSource(7, QStringLiteral("Writer"), QString::fromUtf8(kSample).simplified()));
            })
@@ -207,7 +207,7 @@ LORVANE_GALLERY_STATE("editorcard/replace-row", [](const Context&) {
 });
 
 LORVANE_GALLERY_STATE("editorcard/cancelling", [](const Context&) {
-    return card([](AppState& state) {
+    return editorCard([](AppState& state) {
                state.setInput(RichDocument::fromText(QString::fromUtf8(kSample)));
                state.setPending(PendingJob::fromMode(ToolMode::ravizezu, RichDocument::fromText(kSample),
                                                      QStringLiteral("auto"), std::nullopt, QStringLiteral("gallery"),

@@ -22,7 +22,7 @@ const QString kText = QStringLiteral(
 
 const QString kShortText = QStringLiteral("A short note about the meeting on Thursday.");
 
-Assessment assessmentOf(double score)
+Assessment screenAssessmentOf(double score)
 {
     Assessment assessment;
     assessment.score = score;
@@ -31,7 +31,7 @@ Assessment assessmentOf(double score)
     return assessment;
 }
 
-PendingJob jobOf(ToolMode mode)
+PendingJob screenJobOf(ToolMode mode)
 {
     PendingJob job = PendingJob::fromMode(mode, RichDocument::fromText(kText), QStringLiteral("auto"), std::nullopt,
                                           QStringLiteral("gallery"), std::nullopt);
@@ -39,7 +39,7 @@ PendingJob jobOf(ToolMode mode)
     return job;
 }
 
-JobResult resultOf(const QString& status)
+JobResult screenResultOf(const QString& status)
 {
     JobResult result;
     result.id = QStringLiteral("job-1");
@@ -66,7 +66,7 @@ QImage capture()
 }
 
 /// The editor column of a signed-in state, as the editor window shows it.
-QWidget* column(const std::function<void(AppState&)>& prepare, bool stillMotion = true, QSize size = {680, 620})
+QWidget* screenColumn(const std::function<void(AppState&)>& prepare, bool stillMotion = true, QSize size = {680, 620})
 {
     // The step list's blur shows only where the desktop does not ask for less motion; the gauges rest either way
     // in a picture taken before the first frame of their sweep.
@@ -86,13 +86,13 @@ QWidget* column(const std::function<void(AppState&)>& prepare, bool stillMotion 
 void addScreen(const QString& name, std::function<void(AppState&)> prepare, bool stillMotion = true)
 {
     add(QStringLiteral("editor-screen/") + name,
-        [prepare, stillMotion](const Context&) { return column(prepare, stillMotion); });
+        [prepare, stillMotion](const Context&) { return screenColumn(prepare, stillMotion); });
 }
 
 void checking(AppState& s)
 {
     s.setInput(RichDocument::fromText(kText));
-    s.setPending(jobOf(ToolMode::ravizezu));
+    s.setPending(screenJobOf(ToolMode::ravizezu));
     s.setBusy(true);
     s.setStatus(QStringLiteral("Waiting for a free slot…"));
 }
@@ -101,31 +101,31 @@ void humanizing(AppState& s)
 {
     s.setMode(ToolMode::zezurezez);
     s.setInput(RichDocument::fromText(kText));
-    s.setPending(jobOf(ToolMode::zezurezez));
+    s.setPending(screenJobOf(ToolMode::zezurezez));
     s.setBusy(true);
-    JobResult running = resultOf(QStringLiteral("running"));
+    JobResult running = screenResultOf(QStringLiteral("running"));
     running.progress = 40;
     running.stage = QStringLiteral("rewrite");
     s.setResult(running);
 }
 
-void rewritten(AppState& s, bool assessed)
+void screenRewritten(AppState& s, bool assessed)
 {
     s.setMode(ToolMode::zezurezez);
     s.setInput(RichDocument::fromText(kText));
-    JobResult result = resultOf(QStringLiteral("completed"));
+    JobResult result = screenResultOf(QStringLiteral("completed"));
     result.output = QStringLiteral("The committee met on Thursday and looked at next year's draft budget.");
     Draft draft;
     draft.id = QStringLiteral("d1");
     draft.text = *result.output;
     if (assessed)
-        draft.analysis = assessmentOf(0.12);
+        draft.analysis = screenAssessmentOf(0.12);
     result.metadata->alternatives = std::vector<Draft>{draft};
     s.setResult(result);
     s.setShowOriginal(false);
 }
 
-const int registered = [] {
+const int editorScreenStatesRegistered = [] {
     addScreen(QStringLiteral("ravizezu-empty"), [](AppState&) {});
     addScreen(QStringLiteral("ravizezu-text"), [](AppState& s) { s.setInput(RichDocument::fromText(kText)); });
     addScreen(QStringLiteral("ravizezu-short-text"),
@@ -133,13 +133,13 @@ const int registered = [] {
     addScreen(QStringLiteral("ravizezu-running"), checking);
     addScreen(QStringLiteral("ravizezu-assessed"), [](AppState& s) {
         s.setInput(RichDocument::fromText(kText));
-        JobResult result = resultOf(QStringLiteral("completed"));
-        result.analysis = assessmentOf(0.81);
+        JobResult result = screenResultOf(QStringLiteral("completed"));
+        result.analysis = screenAssessmentOf(0.81);
         s.setResult(result);
     });
     addScreen(QStringLiteral("ravizezu-failed"), [](AppState& s) {
         s.setInput(RichDocument::fromText(kText));
-        s.setResult(resultOf(QStringLiteral("failed")));
+        s.setResult(screenResultOf(QStringLiteral("failed")));
         s.setError(QStringLiteral("The service could not finish this check. Try again in a few minutes; if it keeps "
                                   "failing, shorten the text or split it into parts."));
     });
@@ -161,10 +161,10 @@ const int registered = [] {
     });
     addScreen(QStringLiteral("zezurezez-running"), humanizing, false);
     addScreen(QStringLiteral("zezurezez-running-reduced-motion"), humanizing, true);
-    addScreen(QStringLiteral("zezurezez-rewritten"), [](AppState& s) { rewritten(s, true); });
-    addScreen(QStringLiteral("zezurezez-rewritten-unassessed"), [](AppState& s) { rewritten(s, false); });
+    addScreen(QStringLiteral("zezurezez-rewritten"), [](AppState& s) { screenRewritten(s, true); });
+    addScreen(QStringLiteral("zezurezez-rewritten-unassessed"), [](AppState& s) { screenRewritten(s, false); });
     addScreen(QStringLiteral("zezurezez-original"), [](AppState& s) {
-        rewritten(s, true);
+        screenRewritten(s, true);
         s.setShowOriginal(true);
     });
     addScreen(QStringLiteral("zezurezez-error"), [](AppState& s) {
@@ -176,18 +176,18 @@ const int registered = [] {
     // A job that stopped waiting: "Retry" and "Stop process".
     addScreen(QStringLiteral("ravizezu-waiting-retry"), [](AppState& s) {
         s.setInput(RichDocument::fromText(kText));
-        s.setPending(jobOf(ToolMode::ravizezu));
+        s.setPending(screenJobOf(ToolMode::ravizezu));
         s.setStatus(QStringLiteral("Waiting for a free slot…"));
     });
     // A rewrite of text selected in another application: the replace row under the card.
     addScreen(QStringLiteral("zezurezez-rewritten-replace-row"), [](AppState& s) {
-        rewritten(s, true);
+        screenRewritten(s, true);
         s.setSelectionSource(SelectionSource(7, QStringLiteral("Writer"), kText));
     });
     addScreen(QStringLiteral("ravizezu-error-with-assessment"), [](AppState& s) {
         s.setInput(RichDocument::fromText(kText));
-        JobResult result = resultOf(QStringLiteral("completed"));
-        result.analysis = assessmentOf(0.81);
+        JobResult result = screenResultOf(QStringLiteral("completed"));
+        result.analysis = screenAssessmentOf(0.81);
         s.setResult(result);
         s.setError(QStringLiteral("Server unavailable."));
     });
@@ -206,10 +206,10 @@ const int registered = [] {
     // bottom and 16 points from the screen's edges, the editor window is given 480 × 289. At scale 1.5 it is
     // 683 × 512 points and the editor 651 × 413.
     add(QStringLiteral("editor-screen/ravizezu-text-smallest-screen"), [](const Context&) {
-        return column([](AppState& s) { s.setInput(RichDocument::fromText(kText)); }, true, QSize(480, 289));
+        return screenColumn([](AppState& s) { s.setInput(RichDocument::fromText(kText)); }, true, QSize(480, 289));
     });
     add(QStringLiteral("editor-screen/ravizezu-text-small-screen"), [](const Context&) {
-        return column([](AppState& s) { s.setInput(RichDocument::fromText(kText)); }, true, QSize(651, 413));
+        return screenColumn([](AppState& s) { s.setInput(RichDocument::fromText(kText)); }, true, QSize(651, 413));
     });
     addScreen(QStringLiteral("capture-review"), [](AppState& s) { s.setCaptureReview(CapturedImage{capture(), {}}); });
     addScreen(QStringLiteral("capture-review-tall"), [](AppState& s) {

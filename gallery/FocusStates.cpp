@@ -22,7 +22,7 @@ namespace lorvane::gallery {
 namespace {
 
 /// The widget alone on a transparent ground, as it stands in whatever window it is put in.
-QPixmap picture(QWidget* widget)
+QPixmap focusPicture(QWidget* widget)
 {
     QPixmap pixmap(widget->size());
     pixmap.fill(Qt::transparent);
@@ -48,7 +48,7 @@ QPixmap shot(QWidget* control, QWidget* target, ColorScheme scheme, bool focus)
         target->clearFocus();
         target->setFocus(Qt::TabFocusReason);
     }
-    return picture(control);
+    return focusPicture(control);
 }
 
 /// The Export menu's rows, open, with the focus on the first row when `focus`.
@@ -65,7 +65,7 @@ QPixmap exportMenu(AppState& state, ColorScheme scheme, bool focus)
     (void)QTest::qWaitForWindowExposed(button->popup());
     if (focus)
         button->popup()->findChild<QWidget*>(QStringLiteral("exportRow-docx"))->setFocus(Qt::TabFocusReason);
-    QPixmap shown = picture(button->popup());
+    QPixmap shown = focusPicture(button->popup());
     button->setPresented(false);
     return shown;
 }

@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace lorvane {
 class APIClient;
+class LaunchAtLogin;
 struct Account;
 } // namespace lorvane
 
@@ -18,6 +20,9 @@ namespace lorvane::gallery {
 
 /// A service client that never reaches a service: the gallery's states are set up by hand.
 APIClient& client();
+/// A login item that is not registered and cannot be: the settings states never touch the desktop's autostart.
+std::shared_ptr<LaunchAtLogin> noLoginItem();
+
 /// The account the signed-in states show.
 Account account();
 
@@ -42,4 +47,4 @@ int add(const QString& name, Factory factory);
 #define LORVANE_GALLERY_CONCAT(a, b) LORVANE_GALLERY_CONCAT_(a, b)
 /// Registers a gallery state from a file of gallery states: LORVANE_GALLERY_STATE("area/state", factory).
 #define LORVANE_GALLERY_STATE(name, ...)                                                                               \
-    static const int LORVANE_GALLERY_CONCAT(galleryState_, __LINE__) = ::lorvane::gallery::add(name, __VA_ARGS__)
+    static const int LORVANE_GALLERY_CONCAT(galleryState_, __COUNTER__) = ::lorvane::gallery::add(name, __VA_ARGS__)

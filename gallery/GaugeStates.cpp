@@ -13,7 +13,7 @@ namespace {
 constexpr int kFullWidth = 440;
 constexpr int kCompactWidth = 340;
 
-Assessment assessmentOf(std::optional<double> score, qint64 words = 320, bool shortText = false)
+Assessment gaugeAssessmentOf(std::optional<double> score, qint64 words = 320, bool shortText = false)
 {
     Assessment assessment;
     assessment.score = score;
@@ -23,7 +23,7 @@ Assessment assessmentOf(std::optional<double> score, qint64 words = 320, bool sh
     return assessment;
 }
 
-QWidget* card(const Assessment& assessment, bool compact)
+QWidget* gaugeCard(const Assessment& assessment, bool compact)
 {
     // The pictures show where the needle comes to rest, not a frame of its sweep.
     Motion::setSystemReduced(true);
@@ -36,20 +36,20 @@ QWidget* card(const Assessment& assessment, bool compact)
 void addLevel(const QString& name, const Assessment& assessment)
 {
     add(QStringLiteral("gauge/") + name + QStringLiteral("-full"),
-        [assessment](const Context&) { return card(assessment, false); });
+        [assessment](const Context&) { return gaugeCard(assessment, false); });
     add(QStringLiteral("gauge/") + name + QStringLiteral("-compact"),
-        [assessment](const Context&) { return card(assessment, true); });
+        [assessment](const Context&) { return gaugeCard(assessment, true); });
 }
 
-const int registered = [] {
-    addLevel(QStringLiteral("level-minus1-too-little-text"), assessmentOf(0.8, 30, true));
-    addLevel(QStringLiteral("level-0-not-assessed"), assessmentOf(std::nullopt));
-    addLevel(QStringLiteral("level-1"), assessmentOf(0.1));
-    addLevel(QStringLiteral("level-2"), assessmentOf(0.3));
-    addLevel(QStringLiteral("level-3"), assessmentOf(0.6));
-    addLevel(QStringLiteral("level-4"), assessmentOf(0.8));
-    addLevel(QStringLiteral("level-5"), assessmentOf(0.95));
-    addLevel(QStringLiteral("level-2-short-text"), assessmentOf(0.4, 120, true));
+const int gaugeStatesRegistered = [] {
+    addLevel(QStringLiteral("level-minus1-too-little-text"), gaugeAssessmentOf(0.8, 30, true));
+    addLevel(QStringLiteral("level-0-not-assessed"), gaugeAssessmentOf(std::nullopt));
+    addLevel(QStringLiteral("level-1"), gaugeAssessmentOf(0.1));
+    addLevel(QStringLiteral("level-2"), gaugeAssessmentOf(0.3));
+    addLevel(QStringLiteral("level-3"), gaugeAssessmentOf(0.6));
+    addLevel(QStringLiteral("level-4"), gaugeAssessmentOf(0.8));
+    addLevel(QStringLiteral("level-5"), gaugeAssessmentOf(0.95));
+    addLevel(QStringLiteral("level-2-short-text"), gaugeAssessmentOf(0.4, 120, true));
     return 0;
 }();
 

@@ -28,7 +28,7 @@ constexpr auto kOriginal =
     "Our café reopens on Monday with a new menu. We tested every dish with regulars over the summer and kept "
     "only what they asked for twice.";
 
-constexpr auto kRewrite =
+constexpr auto kHistoryRewrite =
     "The café opens its doors again on Monday, with a fresh menu. Over the summer regulars tasted every dish, "
     "and only the ones they came back for made the cut.";
 
@@ -69,7 +69,7 @@ std::vector<HistoryEntry> history()
 {
     return {
         entry(ToolMode::zezurezez, QStringLiteral("z1"), QString::fromUtf8(kOriginal), 5, QStringLiteral("completed"),
-              QString::fromUtf8(kRewrite), 0.12),
+              QString::fromUtf8(kHistoryRewrite), 0.12),
         entry(ToolMode::ravizezu, QStringLiteral("r1"), QString::fromUtf8(kCheck), 50, QStringLiteral("completed"),
               std::nullopt, 0.81),
         entry(ToolMode::ravizezu, QStringLiteral("r2"), QStringLiteral("A short note to check.\nSecond line."), 300,
@@ -82,7 +82,8 @@ std::vector<HistoryEntry> history()
 }
 
 /// The window's content over a state of its own, which lives as long as the view.
-QWidget* window(bool signedIn, std::vector<HistoryEntry> entries, const std::function<void(HistoryView&)>& prepare = {})
+QWidget* historyWindowOf(bool signedIn, std::vector<HistoryEntry> entries,
+                         const std::function<void(HistoryView&)>& prepare = {})
 {
     auto* state = new AppState(false, false, &client());
     if (signedIn)
@@ -105,30 +106,31 @@ void choose(HistoryView& view, const QString& id)
 
 } // namespace
 
-LORVANE_GALLERY_STATE("history/signed-out", [](const Context&) { return window(false, {}); });
-LORVANE_GALLERY_STATE("history/empty", [](const Context&) { return window(true, {}); });
+LORVANE_GALLERY_STATE("history/signed-out", [](const Context&) { return historyWindowOf(false, {}); });
+LORVANE_GALLERY_STATE("history/empty", [](const Context&) { return historyWindowOf(true, {}); });
 LORVANE_GALLERY_STATE("history/no-matches", [](const Context&) {
-    return window(true, history(), [](HistoryView& view) { view.searchField()->setText(QStringLiteral("zebra")); });
+    return historyWindowOf(true, history(),
+                           [](HistoryView& view) { view.searchField()->setText(QStringLiteral("zebra")); });
 });
-LORVANE_GALLERY_STATE("history/rewrite", [](const Context&) { return window(true, history()); });
+LORVANE_GALLERY_STATE("history/rewrite", [](const Context&) { return historyWindowOf(true, history()); });
 LORVANE_GALLERY_STATE("history/rewrite-original", [](const Context&) {
-    return window(true, history(), [](HistoryView& view) {
+    return historyWindowOf(true, history(), [](HistoryView& view) {
         auto* side = view.findChild<BrandSegments<bool>*>(QStringLiteral("historyTextView"));
         side->setSelection(true);
         Q_EMIT side->chosen();
     });
 });
 LORVANE_GALLERY_STATE("history/check", [](const Context&) {
-    return window(true, history(), [](HistoryView& view) { choose(view, QStringLiteral("ravizezu:r1")); });
+    return historyWindowOf(true, history(), [](HistoryView& view) { choose(view, QStringLiteral("ravizezu:r1")); });
 });
 LORVANE_GALLERY_STATE("history/short-check", [](const Context&) {
-    return window(true, history(), [](HistoryView& view) { choose(view, QStringLiteral("ravizezu:r2")); });
+    return historyWindowOf(true, history(), [](HistoryView& view) { choose(view, QStringLiteral("ravizezu:r2")); });
 });
 LORVANE_GALLERY_STATE("history/failed", [](const Context&) {
-    return window(true, history(), [](HistoryView& view) { choose(view, QStringLiteral("zezurezez:z2")); });
+    return historyWindowOf(true, history(), [](HistoryView& view) { choose(view, QStringLiteral("zezurezez:z2")); });
 });
 LORVANE_GALLERY_STATE("history/filtered", [](const Context&) {
-    return window(true, history(), [](HistoryView& view) {
+    return historyWindowOf(true, history(), [](HistoryView& view) {
         auto* filter = view.findChild<BrandSegments<HistoryFilter>*>(QStringLiteral("historyFilter"));
         filter->setSelection(HistoryFilter::ravizezu);
         Q_EMIT filter->chosen();

@@ -11,7 +11,6 @@
 #include "settings/SettingsRules.h"
 
 #include "core/Account.h"
-#include "platform/LaunchAtLogin.h"
 #include "session/state/AppState.h"
 #include "views/brand/palette/ColourPairs.h"
 
@@ -38,14 +37,6 @@ protected:
     }
 };
 
-/// The Mail pane does not use the login item; the model wants one.
-class NoLoginItem final : public LaunchAtLogin
-{
-public:
-    Status status() override { return Status::notRegistered; }
-    bool setEnabled(bool, QString*) override { return false; }
-};
-
 MailConnection connectionOf(const QString& state)
 {
     MailConnection connection;
@@ -65,7 +56,7 @@ MailConnection connectionOf(const QString& state)
 }
 
 /// The pane column with the Mail pane showing `connection`, over a state and model of its own.
-QWidget* column(const MailConnection& connection)
+QWidget* mailColumn(const MailConnection& connection)
 {
     auto* frame = new PaneColumn;
     frame->setFixedWidth(kColumnWidth);
@@ -87,7 +78,7 @@ QWidget* column(const MailConnection& connection)
     SettingsModel::Readings readings;
     readings.screenPermission = [] { return true; };
     readings.selectionPermission = [] { return true; };
-    readings.launchAtLogin = std::make_shared<NoLoginItem>();
+    readings.launchAtLogin = noLoginItem();
     auto* model = new SettingsModel(readings, frame);
     auto* pane = new MailPane(*state, *model);
     layout->addWidget(pane);
@@ -110,21 +101,21 @@ LORVANE_GALLERY_STATE("settings/mail-active", [](const Context&) {
     connection.recent_moves =
         std::vector<MailMove>{{QStringLiteral("m1"), QStringLiteral("archive"), QStringLiteral("moved"), 1765000000},
                               {QStringLiteral("m2"), QStringLiteral("spam"), QStringLiteral("moved"), 1765400000}};
-    return column(connection);
+    return mailColumn(connection);
 });
 
 LORVANE_GALLERY_STATE("settings/mail-paused", [](const Context&) {
     MailConnection connection = connectionOf(QStringLiteral("paused"));
     connection.actions_available = false;
     connection.error = QStringLiteral("Mailbox access was revoked.");
-    return column(connection);
+    return mailColumn(connection);
 });
 
 LORVANE_GALLERY_STATE("settings/mail-disconnected", [](const Context&) {
     MailConnection connection = connectionOf(QStringLiteral("disconnected"));
     connection.available = false;
     connection.email.reset();
-    return column(connection);
+    return mailColumn(connection);
 });
 
 } // namespace lorvane::gallery

@@ -81,7 +81,7 @@ void finished(AppState& s)
                                QStringLiteral("auto"), result});
 }
 
-const int registered = [] {
+const int noticeStatesRegistered = [] {
     add(QStringLiteral("shell/tray-images"), [](const Context&) { return new TrayImages; });
     add(QStringLiteral("shell/notice-tip-running"), [](const Context&) {
         return notice([](AppState& s) {

@@ -24,7 +24,7 @@ StyleProfile readyStyle(const QString& revision, const QString& language)
     return style;
 }
 
-struct Setup
+struct OptionsSetup
 {
     int readyStyles = 0;
     bool ownStyle = false;
@@ -34,7 +34,7 @@ struct Setup
 
 /// A state of the picture's own, for the picture's widget to take over: widgets may not outlive the application
 /// object, so nothing that holds them (a state holds its tools' text views) may be kept by the application.
-AppState* stateFor(const Setup& setup)
+AppState* stateFor(const OptionsSetup& setup)
 {
     auto* state = new AppState(false, false, &client());
     state->setLanguage(QStringLiteral("auto"));
@@ -51,7 +51,7 @@ AppState* stateFor(const Setup& setup)
     return state;
 }
 
-QWidget* button(const Setup& setup)
+QWidget* button(const OptionsSetup& setup)
 {
     AppState* state = stateFor(setup);
     auto* box = new QWidget;
@@ -64,7 +64,7 @@ QWidget* button(const Setup& setup)
 }
 
 /// The button with its popover open under it, rendered where the popover stands.
-QWidget* popover(const Setup& setup, bool unfolded, std::optional<Qt::Key> key = std::nullopt)
+QWidget* popover(const OptionsSetup& setup, bool unfolded, std::optional<Qt::Key> key = std::nullopt)
 {
     AppState* state = stateFor(setup);
     auto* box = new QWidget;

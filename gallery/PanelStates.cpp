@@ -19,7 +19,7 @@ namespace lorvane::gallery {
 namespace {
 
 /// A panel view over a state of its own, which lives as long as the view.
-template <typename View> View* panel(const std::function<void(AppState&)>& prepare, bool opaque = false)
+template <typename View> View* panelView(const std::function<void(AppState&)>& prepare, bool opaque = false)
 {
     auto* state = new AppState(false, false, &client());
     state->setEditorRevealed(true);
@@ -30,9 +30,9 @@ template <typename View> View* panel(const std::function<void(AppState&)>& prepa
     return view;
 }
 
-PanelColumn* column(const std::function<void(AppState&)>& prepare, int height, bool opaque = false)
+PanelColumn* panelColumn(const std::function<void(AppState&)>& prepare, int height, bool opaque = false)
 {
-    auto* view = panel<PanelColumn>(prepare, opaque);
+    auto* view = panelView<PanelColumn>(prepare, opaque);
     view->resize(680, height);
     return view;
 }
@@ -41,7 +41,7 @@ PanelColumn* column(const std::function<void(AppState&)>& prepare, int height, b
 QWidget* strip(bool opaque)
 {
     AppState* made = nullptr;
-    auto* view = panel<PanelStrip>(
+    auto* view = panelView<PanelStrip>(
         [&](AppState& state) {
             state.setAccount(account());
             made = &state;
@@ -56,7 +56,7 @@ QWidget* editorColumn(bool opaque, const std::function<void(AppState&)>& prepare
 {
     Motion::setSystemReduced(true);
     AppState* made = nullptr;
-    auto* view = column(
+    auto* view = panelColumn(
         [&](AppState& state) {
             state.setAccount(account());
             if (prepare)
@@ -84,27 +84,27 @@ LORVANE_GALLERY_STATE("panel/column-editor-revealing", [](const Context&) {
     QTimer::singleShot(0, view, [view] { view->holdRevealAt(0.5); });
     return view;
 });
-LORVANE_GALLERY_STATE("signin/idle", [](const Context&) { return column([](AppState&) {}, 370); });
+LORVANE_GALLERY_STATE("signin/idle", [](const Context&) { return panelColumn([](AppState&) {}, 370); });
 LORVANE_GALLERY_STATE("signin/signing-in",
-                      [](const Context&) { return column([](AppState& state) { state.setBusy(true); }, 370); });
+                      [](const Context&) { return panelColumn([](AppState& state) { state.setBusy(true); }, 370); });
 LORVANE_GALLERY_STATE("signin/error", [](const Context&) {
-    return column([](AppState& state) { state.setError(QStringLiteral("Server unavailable.")); }, 370);
+    return panelColumn([](AppState& state) { state.setError(QStringLiteral("Server unavailable.")); }, 370);
 });
 // The longest error the sign-in shows: no secret service to keep the sign-in in.
 LORVANE_GALLERY_STATE("signin/no-secret-service", [](const Context&) {
-    return column([](AppState& state) { state.setError(Keychain::kNoSecretService); }, 370);
+    return panelColumn([](AppState& state) { state.setError(Keychain::kNoSecretService); }, 370);
 });
 LORVANE_GALLERY_STATE("signin/keyring-refused", [](const Context&) {
-    return column([](AppState& state) { state.setError(Keychain::kKeyringRefused); }, 370);
+    return panelColumn([](AppState& state) { state.setError(Keychain::kKeyringRefused); }, 370);
 });
 LORVANE_GALLERY_STATE("signin/signing-in-after-error", [](const Context&) {
-    return column(
+    return panelColumn(
         [](AppState& state) {
             state.setError(QStringLiteral("Server unavailable."));
             state.setBusy(true);
         },
         370);
 });
-LORVANE_GALLERY_STATE("signin/opaque", [](const Context&) { return column([](AppState&) {}, 370, true); });
+LORVANE_GALLERY_STATE("signin/opaque", [](const Context&) { return panelColumn([](AppState&) {}, 370, true); });
 
 } // namespace lorvane::gallery

@@ -15,7 +15,7 @@ namespace lorvane::gallery {
 
 namespace {
 
-PendingJob jobOf(ToolMode mode, std::optional<QString> id)
+PendingJob progressJobOf(ToolMode mode, std::optional<QString> id)
 {
     PendingJob job = PendingJob::fromMode(mode, RichDocument::fromText(QStringLiteral("Text")), QStringLiteral("auto"),
                                           std::nullopt, QStringLiteral("account"), std::nullopt);
@@ -23,7 +23,7 @@ PendingJob jobOf(ToolMode mode, std::optional<QString> id)
     return job;
 }
 
-JobResult resultOf(const QString& id, const QString& status, std::optional<double> progress = std::nullopt)
+JobResult progressResultOf(const QString& id, const QString& status, std::optional<double> progress = std::nullopt)
 {
     JobResult result;
     result.id = id;
@@ -35,7 +35,7 @@ JobResult resultOf(const QString& id, const QString& status, std::optional<doubl
 FinishedWork finishedOf(ToolMode mode, const QString& status)
 {
     return FinishedWork{mode, RichDocument::fromText(QStringLiteral("Text")), QStringLiteral("auto"),
-                        resultOf(QStringLiteral("job-1"), status)};
+                        progressResultOf(QStringLiteral("job-1"), status)};
 }
 
 // A view over a state of its own, on the gallery's backdrop with some room around it, so the scheme the view keeps
@@ -82,10 +82,10 @@ void addPopover(const QString& name, std::function<void(AppState&)> setUp)
         [setUp](const Context&) { return framed<TaskPopoverView>(setUp); });
 }
 
-const int registered = [] {
+const int progressStatesRegistered = [] {
     const QString waiting = QStringLiteral("Waiting for a free slot…");
     addInline(QStringLiteral("checking"), [=](AppState& s) {
-        s.setPending(jobOf(ToolMode::ravizezu, QStringLiteral("job-1")));
+        s.setPending(progressJobOf(ToolMode::ravizezu, QStringLiteral("job-1")));
         s.setBusy(true);
         s.setStatus(waiting);
     });
@@ -93,36 +93,37 @@ const int registered = [] {
     addInline(QStringLiteral("idle"), [](AppState&) {});
 
     addSteps(QStringLiteral("submitting"), [=](AppState& s) {
-        s.setPending(jobOf(ToolMode::zezurezez, std::nullopt));
+        s.setPending(progressJobOf(ToolMode::zezurezez, std::nullopt));
         s.setBusy(true);
         s.setStatus(QStringLiteral("Connecting…"));
     });
     addSteps(QStringLiteral("running-with-progress"), [=](AppState& s) {
-        s.setPending(jobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
-        s.setResult(resultOf(QStringLiteral("job-1"), QStringLiteral("running"), 42));
+        s.setPending(progressJobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
+        s.setResult(progressResultOf(QStringLiteral("job-1"), QStringLiteral("running"), 42));
         s.setBusy(true);
         s.setStatus(waiting);
     });
-    addSteps(QStringLiteral("complete"),
-             [](AppState& s) { s.setResult(resultOf(QStringLiteral("job-1"), QStringLiteral("completed"), 100)); });
+    addSteps(QStringLiteral("complete"), [](AppState& s) {
+        s.setResult(progressResultOf(QStringLiteral("job-1"), QStringLiteral("completed"), 100));
+    });
 
     addPopover(QStringLiteral("running-check"), [=](AppState& s) {
-        s.setPending(jobOf(ToolMode::ravizezu, QStringLiteral("job-1")));
+        s.setPending(progressJobOf(ToolMode::ravizezu, QStringLiteral("job-1")));
         s.setBusy(true);
         s.setStatus(waiting);
     });
     addPopover(QStringLiteral("running-humanize-not-busy"), [=](AppState& s) {
-        s.setPending(jobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
+        s.setPending(progressJobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
         s.setStatus(waiting);
     });
     addPopover(QStringLiteral("running-error"), [=](AppState& s) {
-        s.setPending(jobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
+        s.setPending(progressJobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
         s.setBusy(true);
         s.setStatus(waiting);
         s.setError(QStringLiteral("The request could not be completed."));
     });
     addPopover(QStringLiteral("cancelling"), [](AppState& s) {
-        s.setPending(jobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
+        s.setPending(progressJobOf(ToolMode::zezurezez, QStringLiteral("job-1")));
         s.setBusy(true);
         s.setStatus(QStringLiteral("Cancelling…"));
     });

@@ -35,7 +35,8 @@ public:
 };
 
 /// The whole window on `pane`, over a state of its own that it owns.
-SettingsWindow* window(SettingsPane pane, const std::function<void(AppState&)>& setUp, bool selectionAllowed = false)
+SettingsWindow* paneWindowOf(SettingsPane pane, const std::function<void(AppState&)>& setUp,
+                             bool selectionAllowed = false)
 {
     auto* state = new AppState(false, false, &client());
     setUp(*state);
@@ -101,14 +102,14 @@ QWidget* cardInPhase(const UpdatePhase& phase)
 } // namespace
 
 LORVANE_GALLERY_STATE("settings/account-signed-in", [](const Context&) {
-    return window(SettingsPane::account, [](AppState& state) { state.setAccount(withAllowance()); });
+    return paneWindowOf(SettingsPane::account, [](AppState& state) { state.setAccount(withAllowance()); });
 });
 
 LORVANE_GALLERY_STATE("settings/account-signed-out",
-                      [](const Context&) { return window(SettingsPane::account, [](AppState&) {}); });
+                      [](const Context&) { return paneWindowOf(SettingsPane::account, [](AppState&) {}); });
 
 LORVANE_GALLERY_STATE("settings/account-refresh-failed", [](const Context&) {
-    SettingsWindow* settings = window(SettingsPane::account, [](AppState& state) {
+    SettingsWindow* settings = paneWindowOf(SettingsPane::account, [](AppState& state) {
         state.setAccount(withAllowance());
         state.setBusy(true);
         state.setError(QStringLiteral("Server unavailable."));
@@ -120,7 +121,7 @@ LORVANE_GALLERY_STATE("settings/account-refresh-failed", [](const Context&) {
 
 LORVANE_GALLERY_STATE("settings/privacy-signed-in", [](const Context&) {
     SettingsWindow* settings =
-        window(SettingsPane::privacy, [](AppState& state) { state.setAccount(withAllowance()); });
+        paneWindowOf(SettingsPane::privacy, [](AppState& state) { state.setAccount(withAllowance()); });
     // Checked again and still missing: the row says what to look at.
     if (auto* selection = settings->findChild<PermissionRow*>(QStringLiteral("selectionPermissionRow")))
         selection->findChild<QPushButton*>(QStringLiteral("permissionCheckButton"))->click();
@@ -129,14 +130,15 @@ LORVANE_GALLERY_STATE("settings/privacy-signed-in", [](const Context&) {
 });
 
 LORVANE_GALLERY_STATE("settings/privacy-granted", [](const Context&) {
-    return window(
+    return paneWindowOf(
         SettingsPane::privacy, [](AppState& state) { state.setAccount(withAllowance()); }, true);
 });
 
-LORVANE_GALLERY_STATE("settings/about", [](const Context&) { return window(SettingsPane::about, [](AppState&) {}); });
+LORVANE_GALLERY_STATE("settings/about",
+                      [](const Context&) { return paneWindowOf(SettingsPane::about, [](AppState&) {}); });
 
 LORVANE_GALLERY_STATE("settings/about-update-available", [](const Context&) {
-    return window(SettingsPane::about, [](AppState& state) {
+    return paneWindowOf(SettingsPane::about, [](AppState& state) {
         state.setAccount(withAllowance());
         state.setUpdate(release());
     });

@@ -43,14 +43,14 @@ private:
     bool m_enabled;
 };
 
-struct Setup
+struct SettingsSetup
 {
     bool launchAtLogin = false;
     std::function<void(AppState&)> state = [](AppState&) {};
 };
 
 /// The whole window at its first size, over a state of its own that it owns.
-SettingsWindow* window(const Setup& setup)
+SettingsWindow* settingsWindowOf(const SettingsSetup& setup)
 {
     auto* state = new AppState(false, false, &client());
     setup.state(*state);
@@ -78,7 +78,7 @@ LORVANE_GALLERY_STATE("settings/general", [](const Context&) {
     Preferences::setHotkey(QStringLiteral("t"));
     Preferences::setSelectionAction(QStringLiteral("menu"));
     Preferences::setDisableAnimations(false);
-    return window({});
+    return settingsWindowOf({});
 });
 
 LORVANE_GALLERY_STATE("settings/general-switches-on", [](const Context&) {
@@ -86,14 +86,14 @@ LORVANE_GALLERY_STATE("settings/general-switches-on", [](const Context&) {
     Preferences::setHotkey(QStringLiteral("space"));
     Preferences::setSelectionAction(QStringLiteral("zezurezez"));
     Preferences::setDisableAnimations(true);
-    return window({true, [](AppState& state) { state.setAccount(account()); }});
+    return settingsWindowOf({true, [](AppState& state) { state.setAccount(account()); }});
 });
 
 LORVANE_GALLERY_STATE("settings/general-launch-failed", [](const Context&) {
     Preferences::setTheme(QStringLiteral("light"));
     Preferences::setDisableAnimations(false);
-    SettingsWindow* settings =
-        window({false, [](AppState& state) { state.setError(QString::fromLatin1(LaunchAtLogin::kEnableFailed)); }});
+    SettingsWindow* settings = settingsWindowOf(
+        {false, [](AppState& state) { state.setError(QString::fromLatin1(LaunchAtLogin::kEnableFailed)); }});
     // Tall enough to show the whole pane and the error line under it.
     settings->resize(SettingsWindow::kInitialSize.width(), 1080);
     return settings;
@@ -101,22 +101,22 @@ LORVANE_GALLERY_STATE("settings/general-launch-failed", [](const Context&) {
 
 // On General: the Mail pane would ask the service, which the gallery never reaches (its states are in MailStates).
 LORVANE_GALLERY_STATE("settings/admin-mail", [](const Context&) {
-    return window({false, [](AppState& state) { state.setAccount(administrator()); }});
+    return settingsWindowOf({false, [](AppState& state) { state.setAccount(administrator()); }});
 });
 
 LORVANE_GALLERY_STATE("settings/mail-falls-back", [](const Context&) {
-    return window({false, [](AppState& state) {
-                       state.setAccount(account());
-                       state.selectSettingsPane(SettingsPane::mail);
-                   }});
+    return settingsWindowOf({false, [](AppState& state) {
+                                 state.setAccount(account());
+                                 state.selectSettingsPane(SettingsPane::mail);
+                             }});
 });
 
 LORVANE_GALLERY_STATE("settings/privacy-signed-out", [](const Context&) {
-    return window({false, [](AppState& state) { state.selectSettingsPane(SettingsPane::privacy); }});
+    return settingsWindowOf({false, [](AppState& state) { state.selectSettingsPane(SettingsPane::privacy); }});
 });
 
 LORVANE_GALLERY_STATE("settings/clear-data-alert", [](const Context&) {
-    SettingsWindow* settings = window({false, [](AppState& state) { state.setAccount(account()); }});
+    SettingsWindow* settings = settingsWindowOf({false, [](AppState& state) { state.setAccount(account()); }});
     settings->view()->model().setConfirmClear(true);
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);

@@ -2,6 +2,7 @@
 #include "Gallery.h"
 
 #include "core/Account.h"
+#include "platform/LaunchAtLogin.h"
 #include "session/service/APIClient.h"
 
 #include <QUrl>
@@ -12,6 +13,22 @@ APIClient& client()
 {
     static APIClient* shared = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")));
     return *shared;
+}
+
+namespace {
+
+class NoLoginItem final : public LaunchAtLogin
+{
+public:
+    Status status() override { return Status::notRegistered; }
+    bool setEnabled(bool, QString*) override { return false; }
+};
+
+} // namespace
+
+std::shared_ptr<LaunchAtLogin> noLoginItem()
+{
+    return std::make_shared<NoLoginItem>();
 }
 
 Account account()

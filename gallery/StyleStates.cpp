@@ -12,7 +12,6 @@
 
 #include "core/Account.h"
 #include "core/StyleProfile.h"
-#include "platform/LaunchAtLogin.h"
 #include "session/state/AppState.h"
 #include "views/brand/menus/BrandConfirmation.h"
 #include "views/brand/palette/ColourPairs.h"
@@ -30,20 +29,12 @@ namespace {
 /// The pane column's width in the settings window at its first size, less its padding.
 constexpr int kPageWidth = 575;
 
-/// A login item that is off and stays so.
-class NoLoginItem final : public LaunchAtLogin
-{
-public:
-    Status status() override { return Status::notRegistered; }
-    bool setEnabled(bool, QString*) override { return false; }
-};
-
 SettingsModel* modelOf(bool selectionPermission)
 {
     SettingsModel::Readings readings;
     readings.screenPermission = [] { return true; };
     readings.selectionPermission = [selectionPermission] { return selectionPermission; };
-    readings.launchAtLogin = std::make_shared<NoLoginItem>();
+    readings.launchAtLogin = noLoginItem();
     return new SettingsModel(std::move(readings));
 }
 
@@ -104,7 +95,7 @@ StyleProfile profileOf(const QString& language, const QString& state, bool descr
     return profile;
 }
 
-struct Setup
+struct StyleSetup
 {
     std::vector<StyleProfile> guides;
     std::function<void(StyleDraft&)> draft = [](StyleDraft&) {};
@@ -112,7 +103,7 @@ struct Setup
 };
 
 /// The page alone on the pane column, at its whole height, over a state and a model of its own.
-QWidget* page(const Setup& setup)
+QWidget* page(const StyleSetup& setup)
 {
     auto* frame = new Column;
     auto* state = new AppState(false, false, &client());
@@ -146,7 +137,7 @@ LORVANE_GALLERY_STATE("style/page-building", [](const Context&) {
 });
 
 LORVANE_GALLERY_STATE("style/page-review", [](const Context&) {
-    Setup setup{{profileOf(QStringLiteral("en"), QStringLiteral("review"), true)}};
+    StyleSetup setup{{profileOf(QStringLiteral("en"), QStringLiteral("review"), true)}};
     setup.page = [](StylePage& shown) {
         for (StyleCard* card : shown.cards())
             card->setQuotesOpen(true);
@@ -155,8 +146,8 @@ LORVANE_GALLERY_STATE("style/page-review", [](const Context&) {
 });
 
 LORVANE_GALLERY_STATE("style/page-ready", [](const Context&) {
-    Setup setup{{profileOf(QStringLiteral("en"), QStringLiteral("ready"), true),
-                 profileOf(QStringLiteral("uk"), QStringLiteral("building"), false)}};
+    StyleSetup setup{{profileOf(QStringLiteral("en"), QStringLiteral("ready"), true),
+                      profileOf(QStringLiteral("uk"), QStringLiteral("building"), false)}};
     return page(setup);
 });
 
@@ -167,7 +158,7 @@ LORVANE_GALLERY_STATE("style/page-failed", [](const Context&) {
 });
 
 LORVANE_GALLERY_STATE("style/builder-counters", [](const Context&) {
-    Setup setup;
+    StyleSetup setup;
     setup.draft = [](StyleDraft& draft) {
         draft.language = QStringLiteral("uk");
         draft.samples.push_back({QUuid::createUuid(), QStringLiteral("newsletter-march.md"), words(640)});

@@ -36,7 +36,7 @@ Account signedInAccount()
 
 /// The toolbar as the floating panel shows it: on its backdrop, 12 points in from the panel's edges. The
 /// widget owns the state it shows.
-QWidget* panel(const std::function<void(AppState&)>& setUp, bool reduceTransparency = false, int width = 394)
+QWidget* toolbarPanel(const std::function<void(AppState&)>& setUp, bool reduceTransparency = false, int width = 394)
 {
     auto* frame = new QWidget;
     auto* client = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")), frame);
@@ -56,7 +56,7 @@ QWidget* panel(const std::function<void(AppState&)>& setUp, bool reduceTranspare
     return frame;
 }
 
-PendingJob jobOf(ToolMode mode)
+PendingJob toolbarJobOf(ToolMode mode)
 {
     return PendingJob::fromMode(mode, RichDocument::fromText(QStringLiteral("A text")), QStringLiteral("auto"),
                                 std::nullopt, QStringLiteral("gallery"), std::nullopt);
@@ -159,56 +159,58 @@ QWidget* buttonsAtCanvasScale()
 } // namespace
 
 LORVANE_GALLERY_STATE("toolbar/buttons-at-canvas-scale", [](const Context&) { return buttonsAtCanvasScale(); });
-LORVANE_GALLERY_STATE("toolbar/idle", [](const Context&) { return panel([](AppState&) {}); });
+LORVANE_GALLERY_STATE("toolbar/idle", [](const Context&) { return toolbarPanel([](AppState&) {}); });
 LORVANE_GALLERY_STATE("toolbar/ravizezu-selected", [](const Context&) {
-    return panel([](AppState& s) {
+    return toolbarPanel([](AppState& s) {
         s.setExpanded(true);
         s.setMode(ToolMode::ravizezu);
     });
 });
 LORVANE_GALLERY_STATE("toolbar/zezurezez-selected", [](const Context&) {
-    return panel([](AppState& s) {
+    return toolbarPanel([](AppState& s) {
         s.setExpanded(true);
         s.setMode(ToolMode::zezurezez);
     });
 });
 LORVANE_GALLERY_STATE("toolbar/zezurezez-running", [](const Context&) {
-    return panel([](AppState& s) {
+    return toolbarPanel([](AppState& s) {
         s.setMode(ToolMode::zezurezez);
-        s.setPending(jobOf(ToolMode::zezurezez));
+        s.setPending(toolbarJobOf(ToolMode::zezurezez));
         s.setBusy(true);
     });
 });
 LORVANE_GALLERY_STATE("toolbar/ravizezu-pending-stopped", [](const Context&) {
-    return panel([](AppState& s) {
+    return toolbarPanel([](AppState& s) {
         s.setExpanded(true);
-        s.setPending(jobOf(ToolMode::ravizezu));
+        s.setPending(toolbarJobOf(ToolMode::ravizezu));
     });
 });
 // A rewrite that stopped waiting: its job is still pending, nothing runs.
 LORVANE_GALLERY_STATE("toolbar/zezurezez-pending-stopped", [](const Context&) {
-    return panel([](AppState& s) {
+    return toolbarPanel([](AppState& s) {
         s.setExpanded(true);
         s.setMode(ToolMode::zezurezez);
-        s.setPending(jobOf(ToolMode::zezurezez));
+        s.setPending(toolbarJobOf(ToolMode::zezurezez));
     });
 });
 LORVANE_GALLERY_STATE("toolbar/signed-out",
-                      [](const Context&) { return panel([](AppState& s) { s.setAccount(std::nullopt); }); });
+                      [](const Context&) { return toolbarPanel([](AppState& s) { s.setAccount(std::nullopt); }); });
 LORVANE_GALLERY_STATE("toolbar/capturing",
-                      [](const Context&) { return panel([](AppState& s) { s.setCapturing(true); }); });
+                      [](const Context&) { return toolbarPanel([](AppState& s) { s.setCapturing(true); }); });
 LORVANE_GALLERY_STATE("toolbar/history-and-settings-shown", [](const Context&) {
-    return panel([](AppState& s) {
+    return toolbarPanel([](AppState& s) {
         s.setHistoryPresented(true);
         s.setSettingsPresented(true);
     });
 });
 LORVANE_GALLERY_STATE("toolbar/update-badge",
-                      [](const Context&) { return panel([](AppState& s) { s.setUpdate(ReleaseInfo{}); }); });
-LORVANE_GALLERY_STATE("toolbar/opaque-backdrop",
-                      [](const Context&) { return panel([](AppState& s) { s.setUpdate(ReleaseInfo{}); }, true); });
-LORVANE_GALLERY_STATE("toolbar/stretched",
-                      [](const Context&) { return panel([](AppState& s) { s.setExpanded(true); }, false, 560); });
+                      [](const Context&) { return toolbarPanel([](AppState& s) { s.setUpdate(ReleaseInfo{}); }); });
+LORVANE_GALLERY_STATE("toolbar/opaque-backdrop", [](const Context&) {
+    return toolbarPanel([](AppState& s) { s.setUpdate(ReleaseInfo{}); }, true);
+});
+LORVANE_GALLERY_STATE("toolbar/stretched", [](const Context&) {
+    return toolbarPanel([](AppState& s) { s.setExpanded(true); }, false, 560);
+});
 LORVANE_GALLERY_STATE("toolbar/tool-artwork", [](const Context&) { return new ArtworkSheet; });
 LORVANE_GALLERY_STATE("toolbar/tray-images", [](const Context&) { return trayImages(); });
 
