@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "core/Unicode.h"
+#include "text/documents/PdfReaderModule.h"
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
 #include "text/RichBridge.h"
@@ -11,14 +12,15 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -141,22 +143,33 @@ ImportedFile html(const QByteArray& bytes)
 // ---------------------------------------------------------------------------------------------------------
 // PDF import
 
+// The PDF reader module, loaded on the first PDF import on whichever thread imports first; null when it is
+// missing or of another version. It stays loaded for the life of the process.
+const PdfReaderModule::Entry* pdfReaderModule()
+{
+    static const PdfReaderModule::Entry* const entry = []() -> const PdfReaderModule::Entry* {
+        const QString folder = QCoreApplication::instance()
+                                   ? QCoreApplication::applicationDirPath()
+                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        QLibrary library(QDir(folder).filePath(QString::fromLatin1(PdfReaderModule::kRelativePath)));
+        using EntryPoint = const PdfReaderModule::Entry* (*)();
+        const auto entryPoint = reinterpret_cast<EntryPoint>(library.resolve(PdfReaderModule::kEntryPoint));
+        const PdfReaderModule::Entry* found = entryPoint ? entryPoint() : nullptr;
+        return found && found->version == PdfReaderModule::kVersion ? found : nullptr;
+    }();
+    return entry;
+}
+
 ImportedFile pdfText(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        fail(Kind::unreadable);
-    QPdfDocument pdf;
-    pdf.load(&buffer);
-    // A complete in-memory device loads before load() returns, so no event loop runs here to wait for it.
-    // A password-protected document does not load, like a damaged one: either way it cannot be read.
-    if (pdf.status() != QPdfDocument::Status::Ready || pdf.error() != QPdfDocument::Error::None)
+    // Without the reader no PDF can be read, whatever it holds.
+    const PdfReaderModule::Entry* reader = pdfReaderModule();
+    QStringList pageTexts;
+    if (!reader || !reader->pageTexts(bytes, &pageTexts))
         fail(Kind::unreadable);
 
     QStringList pages;
-    for (int page = 0; page < pdf.pageCount(); ++page) {
-        const QString text = pdf.getAllText(page).text();
+    for (const QString& text : std::as_const(pageTexts)) {
         if (!Unicode::trimmed(text).isEmpty())
             pages << text;
     }

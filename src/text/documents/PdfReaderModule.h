@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// The PDF reader is a module of its own that the program loads when a PDF is first imported: the PDF library
+// and the engine under it cost every launch over a megabyte of memory and their start-up work, and most
+// sessions never import a PDF. The module's one entry point hands back this table of functions.
+namespace lorvane::PdfReaderModule {
+
+/// The module's file, relative to the folder of the program, the tests and the benchmarks, installed or not.
+inline constexpr char kRelativePath[] = "../lib/lorvane/liblorvane_pdfreader.so";
+/// The name of the entry point, a function taking nothing and returning `const Entry*`.
+inline constexpr char kEntryPoint[] = "lorvane_pdfreader_entry";
+/// Changes whenever `Entry` changes, so a stale module is refused rather than called.
+inline constexpr int kVersion = 1;
+
+struct Entry
+{
+    int version;
+    /// Puts the text of each page of the PDF in `bytes` into `pages`, blank pages included; false when the
+    /// document cannot be read (damaged, or locked with a password).
+    bool (*pageTexts)(const QByteArray& bytes, QStringList* pages);
+};
+
+} // namespace lorvane::PdfReaderModule
