@@ -1,5 +1,6 @@
 #include "core/JobResult.h"
 #include "core/Json.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -232,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestJobResult)
+LORVANE_TEST_APPLESS_MAIN(TestJobResult)
 #include "tst_jobresult.moc"

@@ -1,5 +1,6 @@
 #include "core/Localization.h"
 #include "core/Preferences.h"
+#include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -381,7 +382,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
+static int runLocalizationTest(int argc, char** argv)
 {
     qputenv("LC_ALL", kSystemLocale);
     qputenv("LANG", kSystemLocale);
@@ -389,5 +390,6 @@ int main(int argc, char** argv)
     LocalizationTest test;
     return QTest::qExec(&test, argc, argv);
 }
+LORVANE_TEST_FUNCTION(runLocalizationTest)
 
 #include "tst_localization.moc"

@@ -1,6 +1,7 @@
 #include "core/Json.h"
 #include "core/JsonNumberForms.h"
 #include "core/MailConnection.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -209,5 +210,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMailConnection)
+LORVANE_TEST_GUILESS_MAIN(TestMailConnection)
 #include "tst_mailconnection.moc"

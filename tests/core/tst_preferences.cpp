@@ -1,4 +1,5 @@
 #include "core/Preferences.h"
+#include "support/TestMain.h"
 
 #include "core/Notifier.h"
 
@@ -171,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PreferencesTest)
+LORVANE_TEST_GUILESS_MAIN(PreferencesTest)
 #include "tst_preferences.moc"

@@ -1,5 +1,6 @@
 #include "core/Json.h"
 #include "core/RichDocument.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -296,5 +297,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRichDocument)
+LORVANE_TEST_GUILESS_MAIN(TestRichDocument)
 #include "tst_richdocument.moc"

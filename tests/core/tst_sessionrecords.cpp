@@ -3,6 +3,7 @@
 #include "core/PendingJob.h"
 #include "core/ReferenceDate.h"
 #include "core/TokenSet.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -288,5 +289,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestSessionRecords)
+LORVANE_TEST_APPLESS_MAIN(TestSessionRecords)
 #include "tst_sessionrecords.moc"

@@ -1,6 +1,7 @@
 #include "core/Json.h"
 #include "core/StyleProfile.h"
 #include "core/StyleSamples.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -268,5 +269,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestStyle)
+LORVANE_TEST_APPLESS_MAIN(TestStyle)
 #include "tst_style.moc"

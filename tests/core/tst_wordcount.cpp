@@ -3,6 +3,7 @@
 #include "core/ToolMode.h"
 #include "core/TranslationLanguage.h"
 #include "core/WordCount.h"
+#include "support/TestMain.h"
 
 #include <QSet>
 #include <QTest>
@@ -198,5 +199,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestWordCount)
+LORVANE_TEST_APPLESS_MAIN(TestWordCount)
 #include "tst_wordcount.moc"

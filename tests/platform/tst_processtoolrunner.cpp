@@ -1,4 +1,5 @@
 #include "platform/ProcessToolRunner.h"
+#include "support/TestMain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessToolRunner)
+LORVANE_TEST_GUILESS_MAIN(TestProcessToolRunner)
 #include "tst_processtoolrunner.moc"

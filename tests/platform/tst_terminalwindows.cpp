@@ -1,4 +1,5 @@
 #include "platform/linux/TerminalWindows.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -157,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTerminalWindows)
+LORVANE_TEST_GUILESS_MAIN(TestTerminalWindows)
 #include "tst_terminalwindows.moc"

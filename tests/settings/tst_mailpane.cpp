@@ -20,6 +20,7 @@
 #include "support/FakeLaunchAtLogin.h"
 #include "support/StateFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -575,5 +576,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMailPane)
+LORVANE_TEST_MAIN(TestMailPane)
 #include "tst_mailpane.moc"

@@ -1,6 +1,7 @@
 // The Mail pane's rules without widgets: the exclusion lists read from the editors, the statistics lines, the
 // date of a move and what the pane shows for a connection, the chosen action and the permission.
 #include "settings/MailPaneRules.h"
+#include "support/TestMain.h"
 
 #include "core/Preferences.h"
 
@@ -232,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMailPaneRules)
+LORVANE_TEST_GUILESS_MAIN(TestMailPaneRules)
 #include "tst_mailpanerules.moc"

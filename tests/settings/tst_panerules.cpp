@@ -6,6 +6,7 @@
 #include "settings/AccountRules.h"
 #include "settings/PrivacyPane.h"
 #include "settings/UpdateRules.h"
+#include "support/TestMain.h"
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
@@ -362,5 +363,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPaneRules)
+LORVANE_TEST_GUILESS_MAIN(TestPaneRules)
 #include "tst_panerules.moc"

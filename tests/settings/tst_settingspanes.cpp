@@ -24,6 +24,7 @@
 #include "support/FakeLaunchAtLogin.h"
 #include "support/FakePermissions.h"
 #include "support/StateFixture.h"
+#include "support/TestMain.h"
 #include "support/UpdateHost.h"
 
 #include <QAbstractButton>
@@ -551,5 +552,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsPanes)
+LORVANE_TEST_MAIN(TestSettingsPanes)
 #include "tst_settingspanes.moc"

@@ -1,6 +1,8 @@
 // The settings window's rules without widgets: which panes the sidebar lists and which one is shown for an
 // account, and what the launch-at-login switch asks of the desktop.
 #include "settings/SettingsRules.h"
+#include "support/TestMain.h"
+#include "support/MetaTypes.h"
 
 #include "core/Preferences.h"
 
@@ -9,7 +11,6 @@
 
 using namespace lorvane;
 
-Q_DECLARE_METATYPE(lorvane::SettingsPane)
 Q_DECLARE_METATYPE(std::optional<lorvane::Account>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 
@@ -118,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsRules)
+LORVANE_TEST_GUILESS_MAIN(TestSettingsRules)
 #include "tst_settingsrules.moc"

@@ -27,7 +27,9 @@
 
 #include "support/FakeLaunchAtLogin.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/MetaTypes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -49,8 +51,6 @@
 #include <memory>
 
 using namespace lorvane;
-
-Q_DECLARE_METATYPE(lorvane::SettingsPane)
 
 namespace {
 
@@ -649,5 +649,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsView)
+LORVANE_TEST_MAIN(TestSettingsView)
 #include "tst_settingsview.moc"

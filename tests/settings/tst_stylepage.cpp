@@ -19,6 +19,7 @@
 #include "support/FakeLaunchAtLogin.h"
 #include "support/StateFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -693,5 +694,5 @@ private:
     QList<PendingWait> m_waits;
 };
 
-QTEST_MAIN(TestStylePage)
+LORVANE_TEST_MAIN(TestStylePage)
 #include "tst_stylepage.moc"

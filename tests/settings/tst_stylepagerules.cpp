@@ -7,6 +7,7 @@
 #include "core/Preferences.h"
 
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,5 +269,5 @@ private:
     QTemporaryDir m_home;
 };
 
-QTEST_GUILESS_MAIN(TestStylePageRules)
+LORVANE_TEST_GUILESS_MAIN(TestStylePageRules)
 #include "tst_stylepagerules.moc"

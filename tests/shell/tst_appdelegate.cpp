@@ -16,12 +16,14 @@
 
 #include "support/FakeAppearance.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 #include "support/UpdateHost.h"
 #include "views/brand/palette/Brand.h"
 #include "views/panel/PanelColumn.h"
 #include "views/panel/PanelStrip.h"
 #include "support/StateRecords.h"
+#include "support/MetaTypes.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -31,9 +33,6 @@
 
 using namespace lorvane;
 using namespace lorvane::test;
-
-Q_DECLARE_METATYPE(std::optional<lorvane::ProcessingActivity>)
-Q_DECLARE_METATYPE(lorvane::ToolMode)
 
 namespace {
 
@@ -514,5 +513,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppDelegateTest)
+LORVANE_TEST_MAIN(AppDelegateTest)
 #include "tst_appdelegate.moc"

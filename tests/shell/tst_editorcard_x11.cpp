@@ -14,6 +14,7 @@
 
 #include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -129,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EditorCardX11Test)
+LORVANE_TEST_MAIN(EditorCardX11Test)
 #include "tst_editorcard_x11.moc"

@@ -1,6 +1,7 @@
 // The races of presenting and dismissing the editor, on a virtual clock: the delayed reveal (next turn) and the
 // delayed order-out (0.23 s) run only while nothing newer happened.
 #include "shell/EditorPresentation.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -203,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEditorPresentation)
+LORVANE_TEST_GUILESS_MAIN(TestEditorPresentation)
 #include "tst_editorpresentation.moc"

@@ -8,6 +8,7 @@
 
 #include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -133,5 +134,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FileDialogsX11Test)
+LORVANE_TEST_MAIN(FileDialogsX11Test)
 #include "tst_filedialogs_x11.moc"

@@ -1,5 +1,6 @@
 #include "shell/EditorWindow.h"
 #include "shell/FloatingPanel.h"
+#include "support/TestMain.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -208,5 +209,5 @@ void FloatingPanelTest::escape()
     QCOMPARE(collapses, 1);
 }
 
-QTEST_MAIN(FloatingPanelTest)
+LORVANE_TEST_MAIN(FloatingPanelTest)
 #include "tst_floatingpanel.moc"

@@ -2,6 +2,7 @@
 // the application the user works in, and stays where it was put when its content changes.
 #include "shell/FloatingPanel.h"
 
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QPushButton>
@@ -140,5 +141,5 @@ void FloatingPanelX11Test::staysPutWhenItsContentChanges()
     QCOMPARE(realPosition(p.panel), origin);
 }
 
-QTEST_MAIN(FloatingPanelX11Test)
+LORVANE_TEST_MAIN(FloatingPanelX11Test)
 #include "tst_floatingpanel_x11.moc"

@@ -12,6 +12,7 @@
 #include "support/HistoryRecords.h"
 #include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ using namespace lorvane::test;
 
 namespace {
 
-void clickAt(QPoint global)
+void clickAtSynced(QPoint global)
 {
     xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
     xdotool({"click", "1"});
@@ -70,7 +71,7 @@ private Q_SLOTS:
         QWidget* button = panel.findChild<MainToolbar*>()->control(ToolbarCell::history);
         QVERIFY(button);
         QTRY_VERIFY(button->isEnabled());
-        clickAt(button->mapToGlobal(button->rect().center()));
+        clickAtSynced(button->mapToGlobal(button->rect().center()));
 
         QTRY_VERIFY(historyWindow() && historyWindow()->isVisible());
         QWidget* window = historyWindow();
@@ -84,12 +85,12 @@ private Q_SLOTS:
         // A click on the second row shows the rewrite.
         QListView* list = view->list();
         const QRect row = list->visualRect(view->model()->index(1));
-        clickAt(list->viewport()->mapToGlobal(row.center()));
+        clickAtSynced(list->viewport()->mapToGlobal(row.center()));
         QTRY_COMPARE(view->detail()->entryId(), std::optional<QString>("zezurezez:z1"));
 
         // "Copy text" puts the shown side on the clipboard, for any application to read.
         auto* copy = view->findChild<QAbstractButton*>(QStringLiteral("historyCopyButton"));
-        clickAt(copy->mapToGlobal(copy->rect().center()));
+        clickAtSynced(copy->mapToGlobal(copy->rect().center()));
         QTRY_COMPARE(copy->text(), QStringLiteral("Copied"));
         QTRY_COMPARE(clipboardTextFromOutside(QStringLiteral("UTF8_STRING")),
                      QStringLiteral("The text as it came back"));
@@ -101,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HistoryX11Test)
+LORVANE_TEST_MAIN(HistoryX11Test)
 #include "tst_history_x11.moc"

@@ -9,6 +9,7 @@
 #include "support/FakeDesktop.h"
 #include "support/StateFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "text/selection/SelectionError.h"
 
 #include <QApplication>
@@ -344,5 +345,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHotKeyFlow)
+LORVANE_TEST_MAIN(TestHotKeyFlow)
 #include "tst_hotkeyflow.moc"

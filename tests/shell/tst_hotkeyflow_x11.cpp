@@ -12,6 +12,7 @@
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -151,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHotKeyFlowX11)
+LORVANE_TEST_MAIN(TestHotKeyFlowX11)
 #include "tst_hotkeyflow_x11.moc"

@@ -1,6 +1,8 @@
 // Where a job's notices go and whether they show: the routing of a job's end, the running tip's guards, and
 // the frames of the tip and of the tray popover.
 #include "shell/NoticeRules.h"
+#include "support/TestMain.h"
+#include "support/MetaTypes.h"
 
 #include <QtTest>
 
@@ -8,7 +10,6 @@ using namespace lorvane;
 using namespace lorvane::NoticeRules;
 
 Q_DECLARE_METATYPE(lorvane::NoticeRules::Finished)
-Q_DECLARE_METATYPE(lorvane::ToolMode)
 Q_DECLARE_METATYPE(std::optional<QRectF>)
 Q_DECLARE_METATYPE(std::optional<lorvane::PopupPlacement::Edge>)
 Q_DECLARE_METATYPE(lorvane::NoticeRules::RunningSituation)
@@ -149,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNoticeRules)
+LORVANE_TEST_MAIN(TestNoticeRules)
 #include "tst_noticerules.moc"

@@ -10,6 +10,7 @@
 #include "session/state/FinishedWork.h"
 
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QMessageBox>
@@ -208,5 +209,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotices)
+LORVANE_TEST_MAIN(TestNotices)
 #include "tst_notices.moc"

@@ -18,6 +18,7 @@
 #include "support/FakeService.h"
 #include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -292,5 +293,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNoticesX11)
+LORVANE_TEST_MAIN(TestNoticesX11)
 #include "tst_notices_x11.moc"

@@ -11,6 +11,7 @@
 #include "views/brand/controls/BrandLabel.h"
 
 #include "support/FakePermissions.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -397,5 +398,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OnboardingTest)
+LORVANE_TEST_MAIN(OnboardingTest)
 #include "tst_onboarding.moc"

@@ -2,6 +2,7 @@
 // main screen's bottom-left; the conversion to the screen's y-down coordinates is checked at the end.
 #include "shell/PanelPlacement.h"
 #include "shell/ScreenSpace.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -310,5 +311,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPanelPlacement)
+LORVANE_TEST_GUILESS_MAIN(TestPanelPlacement)
 #include "tst_panelplacement.moc"

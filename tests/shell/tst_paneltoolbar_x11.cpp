@@ -13,6 +13,7 @@
 
 #include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QPainter>
@@ -253,5 +254,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PanelToolbarX11Test)
+LORVANE_TEST_MAIN(PanelToolbarX11Test)
 #include "tst_paneltoolbar_x11.moc"

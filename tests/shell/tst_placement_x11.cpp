@@ -12,6 +12,7 @@
 
 #include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
@@ -168,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPlacementX11)
+LORVANE_TEST_MAIN(TestPlacementX11)
 #include "tst_placement_x11.moc"

@@ -1,4 +1,5 @@
 #include "shell/PlatformTexts.h"
+#include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -35,5 +36,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlatformTexts)
+LORVANE_TEST_GUILESS_MAIN(TestPlatformTexts)
 #include "tst_platformtexts.moc"

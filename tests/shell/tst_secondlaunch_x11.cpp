@@ -2,6 +2,7 @@
 // SIGTERM ends the running instance the way Quit does, while its update check still waits.
 #include "session/update/AppUpdate.h"
 #include "support/FakeService.h"
+#include "support/TestMain.h"
 #include "support/UpdateHost.h"
 #include "support/X11Fixtures.h"
 
@@ -115,5 +116,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SecondLaunchX11Test)
+LORVANE_TEST_MAIN(SecondLaunchX11Test)
 #include "tst_secondlaunch_x11.moc"

@@ -9,6 +9,7 @@
 #include "platform/linux/X11Applications.h"
 #include "session/state/AppState.h"
 #include "support/ProgramFixture.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QFile>
@@ -189,5 +190,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSelectedTextFlowX11)
+LORVANE_TEST_MAIN(TestSelectedTextFlowX11)
 #include "tst_selectedtextflow_x11.moc"

@@ -20,6 +20,7 @@
 
 #include "support/FakeLaunchAtLogin.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ShellSettingsTest)
+LORVANE_TEST_MAIN(ShellSettingsTest)
 #include "tst_shellsettings.moc"

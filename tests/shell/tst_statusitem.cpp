@@ -1,11 +1,12 @@
 // The tray item: what it shows for what runs and what waits.
 #include "shell/StatusItem.h"
+#include "support/TestMain.h"
+#include "support/MetaTypes.h"
 
 #include <QtTest>
 
 using namespace lorvane;
 
-Q_DECLARE_METATYPE(std::optional<lorvane::ProcessingActivity>)
 Q_DECLARE_METATYPE(lorvane::StatusItem::Image)
 
 class TestStatusItem : public QObject
@@ -57,5 +58,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStatusItem)
+LORVANE_TEST_MAIN(TestStatusItem)
 #include "tst_statusitem.moc"

@@ -8,6 +8,7 @@
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 #include "support/StateRecords.h"
 
@@ -308,5 +309,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWindowPlacement)
+LORVANE_TEST_MAIN(TestWindowPlacement)
 #include "tst_windowplacement.moc"

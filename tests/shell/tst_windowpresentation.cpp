@@ -11,6 +11,7 @@
 #include "session/state/AppState.h"
 #include "session/signin/BrowserAuthentication.h"
 
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 #include "text/documents/DocumentFile.h"
 #include "support/StateRecords.h"
@@ -431,5 +432,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWindowPresentation)
+LORVANE_TEST_MAIN(TestWindowPresentation)
 #include "tst_windowpresentation.moc"

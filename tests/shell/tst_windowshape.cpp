@@ -8,6 +8,7 @@
 #include "shell/NoticeWindow.h"
 #include "views/progress/TaskPopoverView.h"
 
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QVBoxLayout>
@@ -168,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(WindowShapeTest)
+LORVANE_TEST_MAIN(WindowShapeTest)
 #include "tst_windowshape.moc"

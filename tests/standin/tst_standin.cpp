@@ -1,5 +1,6 @@
 // The stand-in that scripts/run starts the program against, run as the script runs it: a process of its own,
 // keeping its state in the user's cache folder, spoken to over HTTP.
+#include "support/TestMain.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -218,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandin)
+LORVANE_TEST_GUILESS_MAIN(TestStandin)
 #include "tst_standin.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Bundle.h"
 #include "platform/SecretStore.h"
 
 #include <QByteArray>
@@ -37,5 +38,12 @@ private:
     std::optional<Status> m_failure;
     std::optional<Status> m_additionFailure;
 };
+
+namespace test {
+
+/// The item the session keeps its tokens in.
+inline const MemorySecretStore::Key kSessionItem{QString::fromLatin1(kBundleIdentifier), QStringLiteral("session")};
+
+} // namespace test
 
 } // namespace lorvane

@@ -2,6 +2,8 @@
 // HTML from another application is sanitised on the way in.
 #include "text/RichBridge.h"
 #include "text/Pasteboard.h"
+#include "support/TestMain.h"
+#include "support/RichRecords.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,15 +19,13 @@
 using namespace lorvane;
 
 namespace {
+using test::json;
 
 const char* kReadMode = "--read-clipboard";
 const char* kHoldMode = "--hold-clipboard";
 const char* kHoldHtmlMode = "--hold-html";
-
-QString json(const RichDocument& document)
-{
-    return QString::fromUtf8(QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact));
-}
+// The child is this test started again through its runner, which takes the test's name first.
+const char* kTestName = "tst_pasteboard_x11";
 
 RichDocument sample()
 {
@@ -79,7 +79,7 @@ private:
 
     void holdInChild(QProcess& child, const QStringList& arguments)
     {
-        child.start(QCoreApplication::applicationFilePath(), arguments);
+        child.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kTestName)} + arguments);
         QVERIFY(child.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 20000);
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
@@ -97,7 +97,8 @@ private Q_SLOTS:
     {
         Pasteboard::copy(sample());
         QProcess reader;
-        reader.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kReadMode)});
+        reader.start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(kTestName), QString::fromLatin1(kReadMode)});
         QVERIFY(finish(reader));
         QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), json(sample()));
 
@@ -134,7 +135,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
+static int runPasteboardTest(int argc, char** argv)
 {
     if (argc > 1 &&
         (qstrcmp(argv[1], kReadMode) == 0 || qstrcmp(argv[1], kHoldMode) == 0 || qstrcmp(argv[1], kHoldHtmlMode) == 0))
@@ -143,5 +144,6 @@ int main(int argc, char** argv)
     TestPasteboardX11 test;
     return QTest::qExec(&test, argc, argv);
 }
+LORVANE_TEST_FUNCTION(runPasteboardTest)
 
 #include "tst_pasteboard_x11.moc"

@@ -2,6 +2,8 @@
 #include "text/ListParagraphs.h"
 #include "text/Pasteboard.h"
 #include "text/TextConventions.h"
+#include "support/TestMain.h"
+#include "support/RichRecords.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,23 +19,9 @@
 using namespace lorvane;
 
 namespace {
-
-RichRun run(const QString& text, const std::function<void(RichRun&)>& change = {})
-{
-    RichRun result(text);
-    if (change)
-        change(result);
-    return result;
-}
-
-RichBlock block(const QString& type, std::vector<RichRun> runs, const std::function<void(RichBlock&)>& change = {})
-{
-    RichBlock result(std::move(runs));
-    result.type = type;
-    if (change)
-        change(result);
-    return result;
-}
+using test::block;
+using test::json;
+using test::run;
 
 RichBlock item(const QString& text, std::optional<QString> kind, std::optional<qint64> depth)
 {
@@ -41,11 +29,6 @@ RichBlock item(const QString& text, std::optional<QString> kind, std::optional<q
         b.list = kind;
         b.depth = depth;
     });
-}
-
-QString json(const RichDocument& document)
-{
-    return QString::fromUtf8(QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact));
 }
 
 RichDocument roundTrip(const RichDocument& document)
@@ -680,5 +663,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRichBridge)
+LORVANE_TEST_MAIN(TestRichBridge)
 #include "tst_richbridge.moc"

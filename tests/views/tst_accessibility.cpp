@@ -3,6 +3,7 @@
 #include "views/brand/controls/BrandSegments.h"
 #include "views/gauge/SignalSummary.h"
 #include "views/toolbar/ToolbarTool.h"
+#include "support/TestMain.h"
 
 #include "core/JobResult.h"
 
@@ -288,5 +289,5 @@ void TestAccessibility::segmentsArePageTabs()
     QVERIFY(!result->state().checked);
 }
 
-QTEST_MAIN(TestAccessibility)
+LORVANE_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

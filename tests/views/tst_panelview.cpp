@@ -16,6 +16,7 @@
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/EditorColumn.h"
 
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 #include "support/StateRecords.h"
 
@@ -475,5 +476,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPanelView)
+LORVANE_TEST_MAIN(TestPanelView)
 #include "tst_panelview.moc"

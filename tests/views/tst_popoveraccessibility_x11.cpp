@@ -7,6 +7,7 @@
 
 #include "support/StateFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -158,7 +159,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
+static int runPopoverAccessibilityTest(int argc, char** argv)
 {
     // Qt joins the accessibility bus only when asked to, or when a screen reader is known to run.
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
@@ -166,5 +167,6 @@ int main(int argc, char** argv)
     TestPopoverAccessibility test;
     return QTest::qExec(&test, argc, argv);
 }
+LORVANE_TEST_FUNCTION(runPopoverAccessibilityTest)
 
 #include "tst_popoveraccessibility_x11.moc"

@@ -1,6 +1,7 @@
 // How a view follows the state and the preferences: once at once, then once per turn of the event loop in
 // which anything it follows changed, and never after the view is gone.
 #include "views/ViewBinding.h"
+#include "support/TestMain.h"
 
 #include "core/Preferences.h"
 
@@ -91,5 +92,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ViewBindingTest)
+LORVANE_TEST_MAIN(ViewBindingTest)
 #include "tst_viewbinding.moc"

@@ -8,6 +8,7 @@
 #include "session/state/AppState.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QAccessible>
@@ -429,5 +430,5 @@ void ZezurezezOptionsTest::textsFollowTheInterfaceLanguage()
     QCOMPARE(find(QStringLiteral("translationLanguageButton"))->accessibleDescription(), QStringLiteral("Англійська"));
 }
 
-QTEST_MAIN(ZezurezezOptionsTest)
+LORVANE_TEST_MAIN(ZezurezezOptionsTest)
 #include "tst_zezurezezoptions.moc"

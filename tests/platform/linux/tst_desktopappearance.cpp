@@ -1,4 +1,5 @@
 #include "platform/linux/DesktopAppearance.h"
+#include "support/TestMain.h"
 
 #include "core/Preferences.h"
 
@@ -110,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesktopAppearance)
+LORVANE_TEST_MAIN(TestDesktopAppearance)
 #include "tst_desktopappearance.moc"

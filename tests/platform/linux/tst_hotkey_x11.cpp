@@ -1,5 +1,6 @@
 #include "platform/linux/X11HotKey.h"
 
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QGuiApplication>
@@ -111,5 +112,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHotKeyX11)
+LORVANE_TEST_MAIN(TestHotKeyX11)
 #include "tst_hotkey_x11.moc"

@@ -1,4 +1,5 @@
 #include "platform/linux/LibsecretStore.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,5 +65,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLibsecretStore)
+LORVANE_TEST_GUILESS_MAIN(TestLibsecretStore)
 #include "tst_libsecretstore.moc"

@@ -1,5 +1,6 @@
 #include "platform/linux/X11Permissions.h"
 
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QProcess>
@@ -146,5 +147,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPermissionsX11)
+LORVANE_TEST_MAIN(TestPermissionsX11)
 #include "tst_permissions_x11.moc"

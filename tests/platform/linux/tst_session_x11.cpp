@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,5 +21,5 @@ private Q_SLOTS:
     void offersASystemTray() { QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000); }
 };
 
-QTEST_MAIN(TestSession)
+LORVANE_TEST_MAIN(TestSession)
 #include "tst_session_x11.moc"

@@ -1,6 +1,7 @@
 // Copy and paste keystrokes sent to real terminals in the X session: a terminal's command is never
 // interrupted by them.
 #include "platform/linux/X11Applications.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
 #include <QDir>
@@ -102,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTerminalKeys)
+LORVANE_TEST_MAIN(TestTerminalKeys)
 #include "tst_terminalkeys_x11.moc"

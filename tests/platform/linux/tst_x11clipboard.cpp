@@ -2,6 +2,7 @@
 // change count follows writes. Runs on the offscreen platform, whose clipboard lives in this process; the X side is
 // covered by the selected-text X tests.
 #include "platform/linux/X11Clipboard.h"
+#include "support/TestMain.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -150,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestX11Clipboard)
+LORVANE_TEST_MAIN(TestX11Clipboard)
 #include "tst_x11clipboard.moc"

@@ -1,6 +1,7 @@
 // The clipboard put back after a copy keystroke, as another application sees it over X: every type its
 // owner offered comes back with the same bytes.
 #include "platform/linux/X11Clipboard.h"
+#include "support/TestMain.h"
 
 #include "platform/linux/X11SelectionReader.h"
 
@@ -154,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestX11ClipboardX11)
+LORVANE_TEST_MAIN(TestX11ClipboardX11)
 #include "tst_x11clipboard_x11.moc"

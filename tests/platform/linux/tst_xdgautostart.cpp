@@ -1,4 +1,5 @@
 #include "platform/linux/XdgAutostart.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -89,5 +90,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXdgAutostart)
+LORVANE_TEST_GUILESS_MAIN(TestXdgAutostart)
 #include "tst_xdgautostart.moc"

@@ -10,6 +10,7 @@
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QJsonDocument>
@@ -33,8 +34,7 @@ using namespace lorvane;
 using namespace lorvane::test;
 
 namespace {
-
-const MemorySecretStore::Key kSessionItem{QString::fromLatin1(kBundleIdentifier), QStringLiteral("session")};
+using test::kSessionItem;
 
 QJsonObject object(const QByteArray& json)
 {
@@ -1048,5 +1048,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAPIClient)
+LORVANE_TEST_GUILESS_MAIN(TestAPIClient)
 #include "tst_apiclient.moc"

@@ -1,4 +1,5 @@
 #include "session/service/HttpPolicy.h"
+#include "support/TestMain.h"
 
 #include "session/service/APIClient.h"
 #include "session/update/AppUpdate.h"
@@ -74,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpPolicy)
+LORVANE_TEST_GUILESS_MAIN(TestHttpPolicy)
 #include "tst_httppolicy.moc"

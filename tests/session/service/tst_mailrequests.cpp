@@ -5,6 +5,7 @@
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QJsonArray>
@@ -196,5 +197,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMailRequests)
+LORVANE_TEST_GUILESS_MAIN(TestMailRequests)
 #include "tst_mailrequests.moc"

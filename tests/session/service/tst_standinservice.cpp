@@ -2,6 +2,7 @@
 // 127.0.0.1, where every user of the computer can reach it: it must hand out nothing another user can
 // guess, and must not let a client fill its memory.
 #include "support/FakeService.h"
+#include "support/TestMain.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -214,5 +215,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStandInService)
+LORVANE_TEST_GUILESS_MAIN(TestStandInService)
 #include "tst_standinservice.moc"

@@ -7,6 +7,7 @@
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,7 @@ using namespace lorvane;
 using namespace lorvane::test;
 
 namespace {
-
-const MemorySecretStore::Key kSessionItem{QString::fromLatin1(kBundleIdentifier), QStringLiteral("session")};
+using test::kSessionItem;
 
 /// A stand-in for the user's browser: it loads the sign-in page, and where the page redirects to the
 /// application it starts a second launch with that URL, as the desktop's URL handler would. `rewrite`
@@ -395,5 +395,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBrowserAuthentication)
+LORVANE_TEST_GUILESS_MAIN(TestBrowserAuthentication)
 #include "tst_browserauthentication.moc"

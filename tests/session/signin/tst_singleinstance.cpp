@@ -1,4 +1,5 @@
 #include "session/signin/SingleInstance.h"
+#include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -348,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+LORVANE_TEST_GUILESS_MAIN(TestSingleInstance)
 #include "tst_singleinstance.moc"

@@ -12,7 +12,10 @@
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/Clock.h"
+#include "support/MetaTypes.h"
 #include "session/update/UpdateError.h"
 #include "text/documents/DocumentFile.h"
 #include "text/editor/DocumentTextView.h"
@@ -39,8 +42,7 @@ using lorvane::test::FakeReply;
 using lorvane::test::FakeService;
 
 namespace {
-
-const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000);
+using test::kNow;
 
 Draft draftOf(const QString& text)
 {
@@ -80,8 +82,6 @@ StoredWorkspace workspaceOf(const QString& accountID)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 class TestAppState : public QObject
 {
@@ -890,5 +890,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppState)
+LORVANE_TEST_MAIN(TestAppState)
 #include "tst_appstate.moc"

@@ -9,7 +9,11 @@
 #include "support/Await.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/TextSamples.h"
+#include "support/Clock.h"
+#include "support/MetaTypes.h"
 #include "text/documents/DocumentFile.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
@@ -37,19 +41,11 @@ using namespace lorvane::test;
 using lorvane::test::await;
 
 namespace {
-
-const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000);
-
-QString words(int count, const QString& word = QStringLiteral("word"))
-{
-    QStringList list;
-    for (int i = 0; i < count; ++i)
-        list << word;
-    return list.join(QLatin1Char(' '));
-}
+using test::kNow;
+using test::words;
 
 /// A completed rewrite whose best draft is `draft`, in `language`, perhaps translated.
-JobResult rewriteOf(const QString& draft, std::optional<QString> language = std::nullopt,
+JobResult rewriteIn(const QString& draft, std::optional<QString> language = std::nullopt,
                     std::optional<QString> target = std::nullopt)
 {
     JobResult result = resultOf(QStringLiteral("completed"), QStringLiteral("output text"));
@@ -101,8 +97,6 @@ struct Hooks
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(ToolMode)
 
 class TestEditingOps : public QObject
 {
@@ -397,7 +391,7 @@ private Q_SLOTS:
 
         state().setLanguage(QStringLiteral("en"));
         showRewrite(words(60, QStringLiteral("original")),
-                    rewriteOf(QStringLiteral("the rewritten draft text here"), language, target));
+                    rewriteIn(QStringLiteral("the rewritten draft text here"), language, target));
         state().setCapturePreview(QImage(2, 2, QImage::Format_RGB32));
 
         QVERIFY(state().prepareTransfer(ToolMode::ravizezu));
@@ -547,7 +541,7 @@ private Q_SLOTS:
         state().copyResult();
         QCOMPARE(state().status(), QString());
 
-        showRewrite(words(60), rewriteOf(QStringLiteral("Best draft")));
+        showRewrite(words(60), rewriteIn(QStringLiteral("Best draft")));
         state().setShowOriginal(true);
         state().copyResult();
 
@@ -629,7 +623,7 @@ private Q_SLOTS:
         QVERIFY(state().importSelection(selected, SelectionCommand::humanize(),
                                         SelectionSource(7, QStringLiteral("Writer"), selected)));
         QVERIFY(!state().replaceableSelection());
-        state().setResult(rewriteOf(QStringLiteral("The rewrite")));
+        state().setResult(rewriteIn(QStringLiteral("The rewrite")));
         QVERIFY(state().replaceableSelection());
 
         std::vector<std::pair<SelectionSource, QString>> pasted;
@@ -661,7 +655,7 @@ private Q_SLOTS:
     {
         const QString selected = words(60, QStringLiteral("picked"));
         state().importSelection(selected, SelectionCommand::humanize(), SelectionSource(7, "Writer", selected));
-        state().setResult(rewriteOf(QStringLiteral("The rewrite")));
+        state().setResult(rewriteIn(QStringLiteral("The rewrite")));
         state().setPending(std::nullopt);
         QVERIFY(state().replaceableSelection());
         QTextCursor cursor(state().zezurezezHistory().textView()->document());
@@ -808,7 +802,7 @@ private Q_SLOTS:
 
     void exportWritesTheShownDraft()
     {
-        showRewrite(words(60, QStringLiteral("submitted")), rewriteOf(QStringLiteral("The shown draft")));
+        showRewrite(words(60, QStringLiteral("submitted")), rewriteIn(QStringLiteral("The shown draft")));
         const QString path = m_fixture->home->filePath(QStringLiteral("out.docx"));
 
         state().exportDocument(ExportFormat::docx, QUrl::fromLocalFile(path));
@@ -874,7 +868,7 @@ private Q_SLOTS:
         QFETCH(TranslationLanguage, language);
         QFETCH(QString, shownStatus);
 
-        JobResult result = rewriteOf(QStringLiteral("draft"), std::nullopt, target);
+        JobResult result = rewriteIn(QStringLiteral("draft"), std::nullopt, target);
         result.status = status;
         result.error = status == "cancelled" ? std::optional<QString>("Stopped.") : std::nullopt;
         state().setFinished(FinishedWork{ToolMode::zezurezez, RichDocument::fromText(QStringLiteral("submitted")),
@@ -904,7 +898,7 @@ private Q_SLOTS:
     {
         state().setPending(jobOf(ToolMode::ravizezu, QStringLiteral("job text")));
         state().setFinished(FinishedWork{ToolMode::zezurezez, RichDocument::fromText(QStringLiteral("old")),
-                                         QStringLiteral("auto"), rewriteOf(QStringLiteral("d"))});
+                                         QStringLiteral("auto"), rewriteIn(QStringLiteral("d"))});
         state().setExpanded(false);
         state().openFinishedWork();
         QCOMPARE(state().mode(), ToolMode::ravizezu);
@@ -1038,5 +1032,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditingOps)
+LORVANE_TEST_MAIN(TestEditingOps)
 #include "tst_editingops.moc"

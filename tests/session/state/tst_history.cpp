@@ -3,6 +3,7 @@
 #include "session/state/FinishedWork.h"
 #include "session/state/History.h"
 #include "session/storage/StoredWorkspace.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -13,7 +14,7 @@ using namespace lorvane;
 
 namespace {
 
-const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000.5);
+const QDateTime kNowMidSecond = ReferenceDate::fromSeconds(800'000'000.5);
 
 JobResult resultOf(const QString& id, const QString& status)
 {
@@ -29,13 +30,13 @@ FinishedWork workOf(ToolMode mode, const QString& id, const QString& status = QS
     return FinishedWork{mode, RichDocument::fromText(text), QStringLiteral("auto"), resultOf(id, status)};
 }
 
-HistoryEntry entryOf(ToolMode mode, const QString& id, qint64 secondsAgo,
-                     const QString& status = QStringLiteral("completed"))
+HistoryEntry entryOfMode(ToolMode mode, const QString& id, qint64 secondsAgo,
+                         const QString& status = QStringLiteral("completed"))
 {
-    return HistoryEntry::fromWork(workOf(mode, id, status), kNow.addSecs(-secondsAgo));
+    return HistoryEntry::fromWork(workOf(mode, id, status), kNowMidSecond.addSecs(-secondsAgo));
 }
 
-Draft draftOf(const QString& text, std::optional<double> score)
+Draft scoredDraftOf(const QString& text, std::optional<double> score)
 {
     Draft draft;
     draft.id = QStringLiteral("d-") + text;
@@ -106,8 +107,8 @@ private Q_SLOTS:
 
     void identityJoinsToolAndJob()
     {
-        QCOMPARE(entryOf(ToolMode::zezurezez, QStringLiteral("job-7"), 0).id(), QStringLiteral("zezurezez:job-7"));
-        QCOMPARE(entryOf(ToolMode::ravizezu, QStringLiteral("job-7"), 0).id(), QStringLiteral("ravizezu:job-7"));
+        QCOMPARE(entryOfMode(ToolMode::zezurezez, QStringLiteral("job-7"), 0).id(), QStringLiteral("zezurezez:job-7"));
+        QCOMPARE(entryOfMode(ToolMode::ravizezu, QStringLiteral("job-7"), 0).id(), QStringLiteral("ravizezu:job-7"));
     }
 
     void rewrittenDocument_data()
@@ -141,11 +142,11 @@ private Q_SLOTS:
         QFETCH(QString, output);
         QFETCH(QString, expected);
 
-        HistoryEntry entry = entryOf(mode, QStringLiteral("j"), 0, status);
+        HistoryEntry entry = entryOfMode(mode, QStringLiteral("j"), 0, status);
         JobMetadata metadata;
         metadata.alternatives.emplace();
         for (const QString& text : draftTexts)
-            metadata.alternatives->push_back(draftOf(text, std::nullopt));
+            metadata.alternatives->push_back(scoredDraftOf(text, std::nullopt));
         entry.work.result.metadata = metadata;
         entry.work.result.output = output;
 
@@ -160,8 +161,8 @@ private Q_SLOTS:
 
     void rewrittenDocumentPrefersTheDraftsOwnDocument()
     {
-        HistoryEntry entry = entryOf(ToolMode::zezurezez, QStringLiteral("j"), 0);
-        Draft draft = draftOf(QStringLiteral("plain"), std::nullopt);
+        HistoryEntry entry = entryOfMode(ToolMode::zezurezez, QStringLiteral("j"), 0);
+        Draft draft = scoredDraftOf(QStringLiteral("plain"), std::nullopt);
         RichRun bold(QStringLiteral("rich"));
         bold.bold = true;
         draft.document = RichDocument({RichBlock({bold})});
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QFETCH(double, draftScore);
         QFETCH(double, expected);
 
-        HistoryEntry entry = entryOf(mode, QStringLiteral("j"), 0, status);
+        HistoryEntry entry = entryOfMode(mode, QStringLiteral("j"), 0, status);
         if (!std::isnan(analysisScore))
             entry.work.result.analysis = assessmentOf(analysisScore);
         if (!std::isnan(resultScore))
@@ -213,7 +214,7 @@ private Q_SLOTS:
         if (!std::isnan(draftScore)) {
             entry.work.result.metadata = JobMetadata();
             entry.work.result.metadata->alternatives = std::vector<Draft>{
-                draftOf(QStringLiteral("Draft"), draftScore < 0 ? std::nullopt : std::optional(draftScore))};
+                scoredDraftOf(QStringLiteral("Draft"), draftScore < 0 ? std::nullopt : std::optional(draftScore))};
         }
 
         const std::optional<double> score = entry.score();
@@ -233,7 +234,7 @@ private Q_SLOTS:
 
     void assessmentIsAbsentWhenScoreCameFromTheResult()
     {
-        HistoryEntry entry = entryOf(ToolMode::ravizezu, QStringLiteral("j"), 0);
+        HistoryEntry entry = entryOfMode(ToolMode::ravizezu, QStringLiteral("j"), 0);
         entry.work.result.score = 0.6;
         QCOMPARE(entry.score(), std::optional(0.6));
         QVERIFY(!entry.assessment());
@@ -287,8 +288,8 @@ private Q_SLOTS:
         QFETCH(HistoryFilter, filter);
         QFETCH(bool, expected);
 
-        HistoryEntry entry =
-            HistoryEntry::fromWork(workOf(mode, QStringLiteral("j"), QStringLiteral("completed"), submitted), kNow);
+        HistoryEntry entry = HistoryEntry::fromWork(
+            workOf(mode, QStringLiteral("j"), QStringLiteral("completed"), submitted), kNowMidSecond);
         if (!rewrite.isEmpty())
             entry.work.result.output = rewrite;
         QCOMPARE(entry.matches(query, filter), expected);
@@ -306,10 +307,10 @@ private Q_SLOTS:
     {
         std::vector<HistoryEntry> entries;
         for (int i = 0; i < 150; ++i)
-            entries.push_back(entryOf(ToolMode::ravizezu, QString::number(i), 150 - i)); // 149 is newest
+            entries.push_back(entryOfMode(ToolMode::ravizezu, QString::number(i), 150 - i)); // 149 is newest
         std::reverse(entries.begin(), entries.begin() + 75);
 
-        const std::vector<HistoryEntry> kept = HistoryArchive::retained(entries, kNow);
+        const std::vector<HistoryEntry> kept = HistoryArchive::retained(entries, kNowMidSecond);
         QCOMPARE(kept.size(), size_t(100));
         QCOMPARE(kept.front().id(), QStringLiteral("ravizezu:149"));
         QCOMPARE(kept.back().id(), QStringLiteral("ravizezu:50"));
@@ -335,17 +336,19 @@ private Q_SLOTS:
         QFETCH(qint64, secondsAgo);
         QFETCH(QString, status);
         QFETCH(bool, kept);
-        QCOMPARE(HistoryArchive::retained({entryOf(ToolMode::ravizezu, QStringLiteral("j"), secondsAgo, status)}, kNow)
+        QCOMPARE(HistoryArchive::retained({entryOfMode(ToolMode::ravizezu, QStringLiteral("j"), secondsAgo, status)},
+                                          kNowMidSecond)
                      .size(),
                  size_t(kept ? 1 : 0));
     }
 
     void retainedOrdersTiesByIdentity()
     {
-        const std::vector<HistoryEntry> kept = HistoryArchive::retained(
-            {entryOf(ToolMode::zezurezez, QStringLiteral("b"), 10),
-             entryOf(ToolMode::ravizezu, QStringLiteral("z"), 10), entryOf(ToolMode::ravizezu, QStringLiteral("y"), 5)},
-            kNow);
+        const std::vector<HistoryEntry> kept =
+            HistoryArchive::retained({entryOfMode(ToolMode::zezurezez, QStringLiteral("b"), 10),
+                                      entryOfMode(ToolMode::ravizezu, QStringLiteral("z"), 10),
+                                      entryOfMode(ToolMode::ravizezu, QStringLiteral("y"), 5)},
+                                     kNowMidSecond);
         QCOMPARE(idsOf(kept), (QStringList{"ravizezu:y", "ravizezu:z", "zezurezez:b"}));
     }
 
@@ -355,16 +358,16 @@ private Q_SLOTS:
         const QString wide = QString::fromUtf8("\xef\xbd\x81");       // U+FF41
         const QString astral = QString::fromUtf8("\xf0\x9d\x90\x9a"); // U+1D41A
         const std::vector<HistoryEntry> kept = HistoryArchive::retained(
-            {entryOf(ToolMode::ravizezu, astral, 0), entryOf(ToolMode::ravizezu, wide, 0)}, kNow);
+            {entryOfMode(ToolMode::ravizezu, astral, 0), entryOfMode(ToolMode::ravizezu, wide, 0)}, kNowMidSecond);
         QCOMPARE(idsOf(kept), (QStringList{"ravizezu:" + wide, "ravizezu:" + astral}));
     }
 
     void retainedKeepsTheLaterOfOneJob()
     {
-        HistoryEntry older = entryOf(ToolMode::ravizezu, QString::fromUtf8("caf\u00e9"), 100);
-        HistoryEntry newer = entryOf(ToolMode::ravizezu, QString::fromUtf8("cafe\u0301"), 50);
+        HistoryEntry older = entryOfMode(ToolMode::ravizezu, QString::fromUtf8("caf\u00e9"), 100);
+        HistoryEntry newer = entryOfMode(ToolMode::ravizezu, QString::fromUtf8("cafe\u0301"), 50);
         newer.work.language = QStringLiteral("fr");
-        const std::vector<HistoryEntry> kept = HistoryArchive::retained({older, newer}, kNow);
+        const std::vector<HistoryEntry> kept = HistoryArchive::retained({older, newer}, kNowMidSecond);
         QCOMPARE(kept.size(), size_t(1));
         QCOMPARE(kept.front(), newer);
     }
@@ -400,11 +403,11 @@ private Q_SLOTS:
         std::vector<HistoryEntry> entries;
         for (qsizetype i = 0; i < jobs.size(); ++i) {
             const bool unfinished = jobs[i] == QLatin1String("queued");
-            entries.push_back(entryOf(ToolMode::ravizezu, jobs[i], secondsAgo[i],
-                                      unfinished ? QStringLiteral("queued") : QStringLiteral("completed")));
+            entries.push_back(entryOfMode(ToolMode::ravizezu, jobs[i], secondsAgo[i],
+                                          unfinished ? QStringLiteral("queued") : QStringLiteral("completed")));
         }
-        QCOMPARE(HistoryArchive::isRetained(entries, kNow), expected);
-        QCOMPARE(HistoryArchive::retained(entries, kNow) == entries, expected);
+        QCOMPARE(HistoryArchive::isRetained(entries, kNowMidSecond), expected);
+        QCOMPARE(HistoryArchive::retained(entries, kNowMidSecond) == entries, expected);
     }
 
     void recording_data()
@@ -426,23 +429,23 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QStringList, expected);
 
-        const HistoryEntry old = entryOf(ToolMode::ravizezu, QStringLiteral("old"), 60);
-        const HistoryEntry expired = entryOf(ToolMode::ravizezu, QStringLiteral("expired"), 2'592'001);
+        const HistoryEntry old = entryOfMode(ToolMode::ravizezu, QStringLiteral("old"), 60);
+        const HistoryEntry expired = entryOfMode(ToolMode::ravizezu, QStringLiteral("expired"), 2'592'001);
         FinishedWork work = workOf(ToolMode::ravizezu, jobId, status, QStringLiteral("Other text"));
-        const std::vector<HistoryEntry> history = HistoryArchive::recording(work, {old, expired}, kNow);
+        const std::vector<HistoryEntry> history = HistoryArchive::recording(work, {old, expired}, kNowMidSecond);
         QCOMPARE(idsOf(history), expected);
         // An entry already there keeps its content and time.
         for (const HistoryEntry& entry : history) {
             if (entry.id() == old.id())
                 QCOMPARE(entry, old);
             else
-                QCOMPARE(entry.savedAt, kNow);
+                QCOMPARE(entry.savedAt, kNowMidSecond);
         }
     }
 
     void recordsRoundTrip()
     {
-        HistoryEntry entry = entryOf(ToolMode::zezurezez, QStringLiteral("j1"), 0);
+        HistoryEntry entry = entryOfMode(ToolMode::zezurezez, QStringLiteral("j1"), 0);
         entry.work.result.output = QStringLiteral("Out");
         const QJsonObject json = entry.toJson().toObject();
         QVERIFY(json.value("savedAt").isDouble());
@@ -479,10 +482,10 @@ private Q_SLOTS:
         StoredWorkspace workspace;
         workspace.accountID = QStringLiteral("acct");
         workspace.documents.insert(QStringLiteral("ravizezu"), RichDocument::fromText(QStringLiteral("Hello")));
-        workspace.savedAt = kNow;
+        workspace.savedAt = kNowMidSecond;
         workspace.mode = ToolMode::zezurezez;
         workspace.language = QStringLiteral("uk");
-        workspace.history = std::vector<HistoryEntry>{entryOf(ToolMode::ravizezu, QStringLiteral("j"), 5)};
+        workspace.history = std::vector<HistoryEntry>{entryOfMode(ToolMode::ravizezu, QStringLiteral("j"), 5)};
         workspace.translationEnabled = true;
         workspace.translationTarget = TranslationLanguage::uk;
 
@@ -522,5 +525,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistory)
+LORVANE_TEST_GUILESS_MAIN(TestHistory)
 #include "tst_history.moc"

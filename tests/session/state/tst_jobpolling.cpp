@@ -1,4 +1,5 @@
 #include "session/state/JobPolling.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -33,5 +34,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJobPolling)
+LORVANE_TEST_GUILESS_MAIN(TestJobPolling)
 #include "tst_jobpolling.moc"

@@ -9,7 +9,9 @@
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/TextSamples.h"
 #include "text/RichBridge.h"
 
 #include <QElapsedTimer>
@@ -31,11 +33,7 @@ Q_DECLARE_METATYPE(QList<FakeReply>)
 Q_DECLARE_METATYPE(QList<double>)
 
 namespace {
-
-QString words(int count)
-{
-    return QStringList(count, QStringLiteral("word")).join(QLatin1Char(' '));
-}
+using test::words;
 
 FakeReply jobReply(const QString& status, const QString& stage = {})
 {
@@ -757,5 +755,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestJobs)
+LORVANE_TEST_MAIN(TestJobs)
 #include "tst_jobs.moc"

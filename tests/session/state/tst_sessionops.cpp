@@ -16,8 +16,12 @@
 #include "support/Await.h"
 #include "support/FakeService.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/UpdateHost.h"
 #include "support/TestPlatform.h"
+#include "support/Files.h"
+#include "support/UpdateFixtures.h"
+#include "support/TextSamples.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
@@ -58,14 +62,17 @@ using lorvane::test::RecordedRequest;
 using lorvane::test::UpdateHost;
 
 namespace {
+using test::contentsOf;
+using test::kImagePath;
+using test::kManifestPath;
+using test::kRunningBuild;
+using test::words;
+using test::writeFile;
+using test::writeScript;
 
 const QString kAccount = QStringLiteral("acct-1");
-constexpr qint64 kRunningBuild = 100;
-const QString kManifestPath = QString::fromLatin1(AppUpdate::kManifestPath);
-const QString kImagePath = QStringLiteral("/desktop/Lorvane-2.0.dmg");
-
 // Plays the disk-image tool: the image is a tar archive that "attach" unpacks into the mount point.
-constexpr char kToolScript[] = R"SH(#!/bin/sh
+constexpr char kImageToolScript[] = R"SH(#!/bin/sh
 case "$1" in
 attach) tar -xf "$7" -C "$6" || exit 1 ;;
 detach) rm -rf "$2"/* ;;
@@ -74,7 +81,7 @@ exit 0
 )SH";
 
 // Stands in for the shell of the relaunch: writes its arguments to the file it is told.
-constexpr char kLoggerScript[] = R"SH(#!/bin/sh
+constexpr char kLaunchLoggerScript[] = R"SH(#!/bin/sh
 printf '%s\n' "$@" > "$LORVANE_TEST_LAUNCH_LOG"
 )SH";
 
@@ -84,11 +91,6 @@ public:
     bool accepts(const QString&, const QString&) override { return true; }
 };
 
-QString words(int count)
-{
-    return QStringList(count, QStringLiteral("word")).join(QLatin1Char(' '));
-}
-
 PendingJob jobOf(const QString& text, std::optional<QString> id)
 {
     PendingJob job = PendingJob::fromMode(ToolMode::ravizezu, RichDocument::fromText(text), QStringLiteral("auto"),
@@ -97,7 +99,7 @@ PendingJob jobOf(const QString& text, std::optional<QString> id)
     return job;
 }
 
-FakeReply jobReply(const QString& id, const QString& status)
+FakeReply jobStatusReply(const QString& id, const QString& status)
 {
     return FakeReply::json(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("status"), status}});
 }
@@ -111,21 +113,7 @@ QJsonObject profileJson(const QString& revision, const QString& language, const 
                        {QStringLiteral("sample_count"), 3}};
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-void writeScript(const QString& path, const char* text)
-{
-    writeFile(path, text);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-void makeBundle(const QString& path, const QByteArray& program, qint64 build)
+void makeInstalledBundle(const QString& path, const QByteArray& program, qint64 build)
 {
     writeFile(path + QStringLiteral("/Contents/Info.plist"),
               QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -133,12 +121,6 @@ void makeBundle(const QString& path, const QByteArray& program, qint64 build)
                   kBundleIdentifier + QByteArrayLiteral("</string>\n  <key>CFBundleVersion</key>\n  <string>") +
                   QByteArray::number(build) + QByteArrayLiteral("</string>\n</dict>\n</plist>\n"));
     writeFile(path + QStringLiteral("/Contents/MacOS/Lorvane"), program);
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -230,9 +212,9 @@ class TestSessionOps : public QObject
         QVERIFY(QDir().mkpath(m_updateRoot + QStringLiteral("/tmp")));
         qputenv("TMPDIR", QFile::encodeName(m_updateRoot + QStringLiteral("/tmp")));
         qputenv("LORVANE_TEST_LAUNCH_LOG", QFile::encodeName(m_updateRoot + QStringLiteral("/launch.log")));
-        writeScript(m_updateRoot + QStringLiteral("/tools/hdiutil"), kToolScript);
-        writeScript(m_updateRoot + QStringLiteral("/tools/logger"), kLoggerScript);
-        makeBundle(installedBundle(), "old program", kRunningBuild);
+        writeScript(m_updateRoot + QStringLiteral("/tools/hdiutil"), kImageToolScript);
+        writeScript(m_updateRoot + QStringLiteral("/tools/logger"), kLaunchLoggerScript);
+        makeInstalledBundle(installedBundle(), "old program", kRunningBuild);
         m_host = std::make_unique<UpdateHost>();
         QVERIFY(m_host->listen());
         qputenv(AppUpdate::kOriginVariable, m_host->origin().toLatin1());
@@ -261,7 +243,7 @@ class TestSessionOps : public QObject
     ReleaseInfo publish(qint64 build)
     {
         const QString content = m_updateRoot + QStringLiteral("/content");
-        makeBundle(content + QStringLiteral("/Lorvane.app"), "new program", build);
+        makeInstalledBundle(content + QStringLiteral("/Lorvane.app"), "new program", build);
         const QString image = m_updateRoot + QStringLiteral("/image.tar");
         QProcess tar;
         // The same build always makes the same bytes: the archive keeps no time, owner or listing order
@@ -357,7 +339,7 @@ private Q_SLOTS:
         m_fixture->service->styleProfiles = QJsonArray{profileJson("rev-1", "en", "ready")};
         const PendingJob job = jobOf(words(6), accepted ? std::optional(QStringLiteral("job-7")) : std::nullopt);
         if (accepted)
-            m_fixture->service->script("GET", "/analyze/job-7", {jobReply("job-7", "completed")});
+            m_fixture->service->script("GET", "/analyze/job-7", {jobStatusReply("job-7", "completed")});
         saveWorkspace(workspaceOf(QStringLiteral("Editor text"), job));
 
         makeState(true);
@@ -467,7 +449,8 @@ private Q_SLOTS:
         if (pendingJob)
             // Running for as many polls as a slow machine may make before the check below: once the script
             // is used up, the service no longer knows the job.
-            m_fixture->service->script("GET", "/analyze/job-7", QList<FakeReply>(100, jobReply("job-7", "running")));
+            m_fixture->service->script("GET", "/analyze/job-7",
+                                       QList<FakeReply>(100, jobStatusReply("job-7", "running")));
         saveWorkspace(workspaceOf(QStringLiteral("Saved text"),
                                   pendingJob ? std::optional(jobOf(words(6), QStringLiteral("job-7"))) : std::nullopt));
         makeState(false);
@@ -893,5 +876,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSessionOps)
+LORVANE_TEST_MAIN(TestSessionOps)
 #include "tst_sessionops.moc"

@@ -8,6 +8,7 @@
 #include "support/Await.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 #include "support/TestPlatform.h"
 #include "text/capture/CaptureRegionSelection.h"
@@ -51,7 +52,7 @@ using namespace lorvane::test;
 namespace {
 
 /// A completed rewrite whose one draft is `document`.
-JobResult rewriteOf(const RichDocument& document)
+JobResult rewriteOfDocument(const RichDocument& document)
 {
     Draft draft;
     draft.id = QStringLiteral("d1");
@@ -258,7 +259,7 @@ private Q_SLOTS:
         state().choose(ToolMode::zezurezez);
         QCOMPARE(state().mode(), ToolMode::zezurezez);
         state().setInput(RichDocument::fromText(QStringLiteral("The original text that was submitted.")));
-        state().setResult(rewriteOf(draft));
+        state().setResult(rewriteOfDocument(draft));
         state().setShowOriginal(false);
         QVERIFY(state().hasRewrite());
 
@@ -320,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(state().replaceableSelection(), std::nullopt);
 
         const RichDocument rewrite = RichDocument::fromText(QStringLiteral("Rewritten words for the application"));
-        state().setResult(rewriteOf(rewrite));
+        state().setResult(rewriteOfDocument(rewrite));
         state().setShowOriginal(false);
         QCOMPARE(state().replaceableSelection(), std::optional(source));
         state().replaceSelection = [](SelectionSource s, RichDocument d) -> QCoro::Task<void> {
@@ -454,5 +455,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStateOpsX11)
+LORVANE_TEST_MAIN(TestStateOpsX11)
 #include "tst_stateops_x11.moc"

@@ -1,4 +1,6 @@
 #include "session/state/StateTexts.h"
+#include "support/TestMain.h"
+#include "support/MetaTypes.h"
 
 #include "core/CancellationError.h"
 #include "session/service/APIError.h"
@@ -11,8 +13,6 @@
 
 using namespace lorvane;
 using namespace lorvane::StateTexts;
-
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 // What a view shows for a failed operation, exported so windows show exactly what the state's error line shows.
 class TestStateTexts : public QObject
@@ -56,5 +56,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStateTexts)
+LORVANE_TEST_GUILESS_MAIN(TestStateTexts)
 #include "tst_statetexts.moc"

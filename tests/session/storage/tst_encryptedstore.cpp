@@ -3,7 +3,10 @@
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/Files.h"
+#include "support/KeyErrors.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +24,9 @@ using namespace lorvane;
 using Status = SecretStore::Status;
 
 namespace {
+using test::contentsOf;
+using test::keyErrorOf;
+using test::writeFile;
 
 struct Note
 {
@@ -39,19 +45,6 @@ struct Note
 const QString kName = QStringLiteral("workspace-42");
 const Note kNote{QStringLiteral("Draft with ünïcödé and \"quotes\""), 7};
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 QFile::Permissions unixPermissions(const QString& path)
@@ -69,16 +62,6 @@ template <typename Call> std::optional<EncryptedStore::Error::Kind> storeErrorOf
         call();
     } catch (const EncryptedStore::Error& error) {
         return error.kind();
-    }
-    return std::nullopt;
-}
-
-template <typename Call> std::optional<Keychain::KeyError> keyErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Keychain::KeyError& error) {
-        return error;
     }
     return std::nullopt;
 }
@@ -443,5 +426,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEncryptedStore)
+LORVANE_TEST_GUILESS_MAIN(TestEncryptedStore)
 #include "tst_encryptedstore.moc"

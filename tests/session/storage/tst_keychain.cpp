@@ -1,7 +1,9 @@
 #include "core/Bundle.h"
 #include "session/storage/Keychain.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/KeyErrors.h"
 
 #include <QTest>
 
@@ -9,18 +11,9 @@ using namespace lorvane;
 using Status = SecretStore::Status;
 
 namespace {
+using test::keyErrorOf;
 
-template <typename Call> std::optional<Keychain::KeyError> keyErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const Keychain::KeyError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
-const QString kAccount = QStringLiteral("session");
+const QString kSessionAccount = QStringLiteral("session");
 
 } // namespace
 
@@ -41,19 +34,19 @@ private Q_SLOTS:
 
     void itemsAreKeyedByBundleAndAccount()
     {
-        Keychain::write(kAccount, "tokens");
-        const MemorySecretStore::Key expected{QString::fromLatin1(kBundleIdentifier), kAccount};
+        Keychain::write(kSessionAccount, "tokens");
+        const MemorySecretStore::Key expected{QString::fromLatin1(kBundleIdentifier), kSessionAccount};
         QCOMPARE(m_store->items.keys(), QList<MemorySecretStore::Key>{expected});
-        QCOMPARE(Keychain::read(kAccount), QByteArray("tokens"));
+        QCOMPARE(Keychain::read(kSessionAccount), QByteArray("tokens"));
         QCOMPARE(Keychain::read(QStringLiteral("draft-key")), std::nullopt);
     }
 
     void writeUpdatesAnExistingItemAndAddsOnlyAMissingOne()
     {
-        Keychain::write(kAccount, "first");
-        Keychain::write(kAccount, QByteArray("second\0bytes", 12));
+        Keychain::write(kSessionAccount, "first");
+        Keychain::write(kSessionAccount, QByteArray("second\0bytes", 12));
         QCOMPARE(m_store->calls, (QStringList{"update:session", "add:session", "update:session"}));
-        QCOMPARE(Keychain::read(kAccount), QByteArray("second\0bytes", 12));
+        QCOMPARE(Keychain::read(kSessionAccount), QByteArray("second\0bytes", 12));
     }
 
     void failuresCarryTheStatus_data()
@@ -67,34 +60,34 @@ private Q_SLOTS:
     void failuresCarryTheStatus()
     {
         QFETCH(Status, status);
-        Keychain::write(kAccount, "kept");
+        Keychain::write(kSessionAccount, "kept");
         m_store->failWith(status);
         const auto expected = Keychain::KeyError::status(qint32(status));
-        QCOMPARE(keyErrorOf([] { Keychain::read(kAccount); }), expected);
-        QCOMPARE(keyErrorOf([] { Keychain::write(kAccount, "lost"); }), expected);
-        Keychain::remove(kAccount);
+        QCOMPARE(keyErrorOf([] { Keychain::read(kSessionAccount); }), expected);
+        QCOMPARE(keyErrorOf([] { Keychain::write(kSessionAccount, "lost"); }), expected);
+        Keychain::remove(kSessionAccount);
         m_store->failWith(std::nullopt);
-        QCOMPARE(Keychain::read(kAccount), QByteArray("kept"));
+        QCOMPARE(Keychain::read(kSessionAccount), QByteArray("kept"));
     }
 
     void failedAdditionThrowsWrite()
     {
         m_store->failAdditionsWith(Status::Locked);
-        const auto error = keyErrorOf([] { Keychain::write(kAccount, "new"); });
+        const auto error = keyErrorOf([] { Keychain::write(kSessionAccount, "new"); });
         QCOMPARE(error, Keychain::KeyError::write());
         // The store's answer stays with the error, so the user can be told what the store refused.
         QCOMPARE(error->storeStatus(), qint32(Status::Locked));
-        QCOMPARE(Keychain::read(kAccount), std::nullopt);
+        QCOMPARE(Keychain::read(kSessionAccount), std::nullopt);
     }
 
     void deletingIsQuietEvenWhenAbsent()
     {
-        Keychain::remove(kAccount);
-        Keychain::write(kAccount, "x");
-        Keychain::remove(kAccount);
-        QCOMPARE(Keychain::read(kAccount), std::nullopt);
+        Keychain::remove(kSessionAccount);
+        Keychain::write(kSessionAccount, "x");
+        Keychain::remove(kSessionAccount);
+        QCOMPARE(Keychain::read(kSessionAccount), std::nullopt);
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeychain)
+LORVANE_TEST_GUILESS_MAIN(TestKeychain)
 #include "tst_keychain.moc"

@@ -4,6 +4,7 @@
 #include "session/storage/Keychain.h"
 #include "platform/Platform.h"
 #include "platform/linux/LibsecretStore.h"
+#include "support/TestMain.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -47,13 +48,13 @@ int itemsFor(const QString& account)
         QRegularExpression(QStringLiteral("^\\[/"), QRegularExpression::MultilineOption)));
 }
 
-struct Note
+struct SecretNote
 {
     QString text;
 
-    static Note fromJson(const QJsonValue& value) { return {Json::Reader(value, "Note").string("text")}; }
+    static SecretNote fromJson(const QJsonValue& value) { return {Json::Reader(value, "Note").string("text")}; }
     QJsonObject toJson() const { return Json::Writer().set("text", text).object(); }
-    bool operator==(const Note&) const = default;
+    bool operator==(const SecretNote&) const = default;
 };
 
 } // namespace
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         QVERIFY(data.isValid());
         EncryptedStore::setFolder(data.filePath(QStringLiteral("Lorvane")));
-        const Note note{QStringLiteral("kept across saves")};
+        const SecretNote note{QStringLiteral("kept across saves")};
 
         EncryptedStore::save(note, QStringLiteral("workspace-1"));
         const std::optional<QByteArray> key = Keychain::read(kDraftKey);
@@ -140,8 +141,8 @@ private Q_SLOTS:
 
         EncryptedStore::save(note, QStringLiteral("workspace-2"));
         QCOMPARE(Keychain::read(kDraftKey), key);
-        QCOMPARE(EncryptedStore::read<Note>(QStringLiteral("workspace-1")), note);
-        QCOMPARE(EncryptedStore::read<Note>(QStringLiteral("workspace-2")), note);
+        QCOMPARE(EncryptedStore::read<SecretNote>(QStringLiteral("workspace-1")), note);
+        QCOMPARE(EncryptedStore::read<SecretNote>(QStringLiteral("workspace-2")), note);
         EncryptedStore::setFolder({});
     }
 
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeychainX11)
+LORVANE_TEST_GUILESS_MAIN(TestKeychainX11)
 #include "tst_keychain_x11.moc"

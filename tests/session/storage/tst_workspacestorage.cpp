@@ -3,7 +3,9 @@
 #include "session/storage/Keychain.h"
 #include "session/storage/WorkspaceStorage.h"
 #include "support/MemorySecretStore.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +16,7 @@
 using namespace lorvane;
 
 namespace {
-
-const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000);
+using test::kNow;
 
 HistoryEntry entryOf(const QString& job, int minutesAgo)
 {
@@ -188,5 +189,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkspaceStorage)
+LORVANE_TEST_GUILESS_MAIN(TestWorkspaceStorage)
 #include "tst_workspacestorage.moc"

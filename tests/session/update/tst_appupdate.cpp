@@ -7,8 +7,11 @@
 #include "session/update/ReleaseInfo.h"
 #include "session/update/UpdateError.h"
 #include "session/update/UpdateLookup.h"
+#include "support/TestMain.h"
 #include "support/UpdateHost.h"
 #include "support/TestPlatform.h"
+#include "support/Files.h"
+#include "support/UpdateFixtures.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -38,10 +41,12 @@ Q_DECLARE_METATYPE(std::optional<Kind>)
 Q_DECLARE_METATYPE(UpdateLookup::Kind)
 
 namespace {
-
-const QString kManifestPath = QString::fromLatin1(AppUpdate::kManifestPath);
-const QString kImagePath = QStringLiteral("/desktop/Lorvane-2.0.dmg");
-constexpr qint64 kRunningBuild = 100;
+using test::contentsOf;
+using test::kImagePath;
+using test::kManifestPath;
+using test::kRunningBuild;
+using test::writeFile;
+using test::writeScript;
 
 // Plays the disk-image tool: "attach" unpacks the image (a tar archive here) into the mount point and makes
 // it read-only as a mounted image is, "detach" empties it again. Every call is logged with its arguments in brackets;
@@ -93,27 +98,6 @@ public:
     QStringList asked;
     QStringList identifiers;
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeScript(const QString& path, const char* text)
-{
-    writeFile(path, text);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-}
 
 QByteArray infoPlist(const QString& identifier, const QString& versionElement)
 {
@@ -1162,5 +1146,5 @@ void TestAppUpdate::relaunchWithoutShellStillQuits()
     QCOMPARE(m_quits, 1);
 }
 
-QTEST_GUILESS_MAIN(TestAppUpdate)
+LORVANE_TEST_GUILESS_MAIN(TestAppUpdate)
 #include "tst_appupdate.moc"

@@ -1,6 +1,7 @@
 // The recogniser and the libraries it brings are loaded when text is first recognised, not with the program:
 // linked in, they cost every launch several megabytes whether or not anything is ever recognised.
 #include "text/capture/ScreenOCR.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QFont>
@@ -53,5 +54,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRecognizerLoading)
+LORVANE_TEST_MAIN(TestRecognizerLoading)
 #include "tst_recognizerloading.moc"

@@ -1,9 +1,11 @@
 // The screen region picker without a real screen: the pixel size of a region, the overlay's mouse and key
 // handling, and a whole pick over two screens of different scale (the offscreen platform's screens).
 #include "text/capture/CaptureRegionSelection.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include "support/Await.h"
+#include "support/X11Fixtures.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -21,15 +23,12 @@ using namespace lorvane;
 
 namespace {
 
+using test::overlays;
+using test::sendMouse;
+
 // Both screens of the offscreen platform this test configures, side by side; the right one at scale 2.
 const QRect kLeftScreen(0, 0, 800, 600);
 const QRect kRightScreen(800, 0, 640, 480);
-
-void sendMouse(QWidget* view, QEvent::Type type, QPointF point, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, point, view->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-}
 
 void press(QWidget* view, QPointF point)
 {
@@ -56,16 +55,6 @@ struct RecordingView
         view.setCompletion([this](std::optional<QRectF> rect) { calls.append(rect); });
     }
 };
-
-QList<CaptureRegionSelection*> overlays()
-{
-    QList<CaptureRegionSelection*> views;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            views += window->findChildren<CaptureRegionSelection*>();
-    }
-    return views;
-}
 
 CaptureRegionSelection* overlayOn(const QRect& screen)
 {
@@ -405,7 +394,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
+static int runRegionPickerTest(int argc, char** argv)
 {
     // Two screens, the second to the right at twice the pixel density.
     QTemporaryDir directory;
@@ -431,5 +420,6 @@ int main(int argc, char** argv)
     TestRegionPicker test;
     return QTest::qExec(&test, argc, argv);
 }
+LORVANE_TEST_FUNCTION(runRegionPickerTest)
 
 #include "tst_regionpicker.moc"

@@ -3,6 +3,7 @@
 // dimmed screen, and a real Escape key press cancels the pick.
 #include "text/capture/CaptureRegionSelection.h"
 #include "text/capture/ScreenOCR.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 #include "platform/linux/DesktopAppearance.h"
 
@@ -141,5 +142,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScreenCaptureX11)
+LORVANE_TEST_MAIN(TestScreenCaptureX11)
 #include "tst_screencapture_x11.moc"

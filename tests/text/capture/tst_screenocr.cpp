@@ -2,6 +2,7 @@
 // Cyrillic, every refusal of the data, the language requirement, and the capture steps that need no screen.
 #include "text/capture/CaptureRegionSelection.h"
 #include "text/capture/ScreenOCR.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include "support/Await.h"
@@ -502,11 +503,12 @@ private:
     }
 };
 
-int main(int argc, char** argv)
+static int runScreenOcrTest(int argc, char** argv)
 {
     QApplication application(argc, argv);
     TestScreenOCR test;
     return QTest::qExec(&test, argc, argv);
 }
+LORVANE_TEST_FUNCTION(runScreenOcrTest)
 
 #include "tst_screenocr.moc"

@@ -1,6 +1,8 @@
 #include "text/documents/DocumentFile.h"
 #include "text/docx/DocxWriter.h"
 #include "text/TextConventions.h"
+#include "support/TestMain.h"
+#include "support/RichRecords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,35 +30,16 @@ using Kind = DocumentFileError::Kind;
 Q_DECLARE_METATYPE(lorvane::DocumentFileError::Kind)
 
 namespace {
+using test::block;
+using test::json;
+using test::run;
 
-QByteArray fixture(const QString& name)
+QByteArray documentFixture(const QString& name)
 {
     QFile file(QStringLiteral(LORVANE_FIXTURES "/documents/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();
-}
-
-RichRun run(const QString& text, const std::function<void(RichRun&)>& change = {})
-{
-    RichRun result(text);
-    if (change)
-        change(result);
-    return result;
-}
-
-RichBlock block(const QString& type, std::vector<RichRun> runs, const std::function<void(RichBlock&)>& change = {})
-{
-    RichBlock result(std::move(runs));
-    result.type = type;
-    if (change)
-        change(result);
-    return result;
-}
-
-QString json(const RichDocument& document)
-{
-    return QString::fromUtf8(QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact));
 }
 
 // The error an import or export throws, or none when it succeeds.
@@ -232,8 +215,10 @@ void TestDocumentFile::importErrors_data()
     QTest::newRow("rtf that is not rtf") << QByteArray("Just text") << "rtf" << Kind::unreadable;
     QTest::newRow("docx that is not a zip") << QByteArray("PK\x03\x04 broken") << "docx" << Kind::unreadable;
     QTest::newRow("pdf that is not a pdf") << QByteArray("%PDF-1.4 nothing") << "pdf" << Kind::unreadable;
-    QTest::newRow("password-protected pdf") << fixture(QStringLiteral("locked.pdf")) << "pdf" << Kind::unreadable;
-    QTest::newRow("pdf without a text layer") << fixture(QStringLiteral("scanned.pdf")) << "pdf" << Kind::scanned;
+    QTest::newRow("password-protected pdf")
+        << documentFixture(QStringLiteral("locked.pdf")) << "pdf" << Kind::unreadable;
+    QTest::newRow("pdf without a text layer")
+        << documentFixture(QStringLiteral("scanned.pdf")) << "pdf" << Kind::scanned;
 
     QTest::newRow("24,001 characters") << QByteArray(24001, 'x') << "txt" << Kind::tooLong;
     QTest::newRow("401 paragraphs") << paragraphs(401) << "txt" << Kind::tooLong;
@@ -366,7 +351,7 @@ void TestDocumentFile::images_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("png") << fixture(QStringLiteral("pixel.png")) << "png";
+    QTest::newRow("png") << documentFixture(QStringLiteral("pixel.png")) << "png";
     // Bytes are handed on without being decoded: the recogniser reports what it cannot read.
     QTest::newRow("jpg") << QByteArray("\xFF\xD8\xFF\xE0 not decoded") << "jpg";
     QTest::newRow("jpeg at the cap") << QByteArray(DocumentFile::kMaxBytes, '\xFF') << "jpeg";
@@ -397,7 +382,7 @@ void TestDocumentFile::wordProcessorFiles()
     QFETCH(QString, name);
     QFETCH(bool, headings);
     QFETCH(std::optional<qint64>, indent);
-    const RichDocument document = imported(fixture(name), QFileInfo(name).suffix());
+    const RichDocument document = imported(documentFixture(name), QFileInfo(name).suffix());
     const QStringList texts = blockTexts(document);
     const auto blockOf = [&](const QString& text) -> const RichBlock& {
         const qsizetype index = texts.indexOf(text);
@@ -438,7 +423,7 @@ void TestDocumentFile::blackTextLosesItsColour_data()
 void TestDocumentFile::blackTextLosesItsColour()
 {
     QFETCH(QString, name);
-    const RichDocument document = imported(fixture(name), QFileInfo(name).suffix());
+    const RichDocument document = imported(documentFixture(name), QFileInfo(name).suffix());
     QCOMPARE(runWithText(document, QStringLiteral("black text"))->color, std::nullopt);
     QCOMPARE(runWithText(document, QStringLiteral("dark grey text"))->color, QStringLiteral("#404040"));
 }
@@ -552,7 +537,7 @@ void TestDocumentFile::producedFiles()
 void TestDocumentFile::brokenFormattingFallsBackToPlainText()
 {
     // 300 runs in one paragraph break the contract; the text itself fits.
-    const RichDocument document = imported(fixture(QStringLiteral("manyruns.docx")), QStringLiteral("docx"));
+    const RichDocument document = imported(documentFixture(QStringLiteral("manyruns.docx")), QStringLiteral("docx"));
     QVERIFY(document.blocks.size() >= 1);
     QString all;
     for (const RichBlock& b : document.blocks) {
@@ -800,5 +785,5 @@ void TestDocumentFile::pdfExportStopsAtPageLimit()
     QCOMPARE(pageLines(pdf, DocumentFile::kMaxPdfPages - 1).last(), QStringLiteral("Line %1").arg(count - 2));
 }
 
-QTEST_MAIN(TestDocumentFile)
+LORVANE_TEST_MAIN(TestDocumentFile)
 #include "tst_documentfile.moc"

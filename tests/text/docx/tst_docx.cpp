@@ -1,6 +1,8 @@
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
 #include "text/RichBridge.h"
+#include "support/TestMain.h"
+#include "support/RichRecords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +19,7 @@ using Status = DocxReader::Status;
 Q_DECLARE_METATYPE(lorvane::DocxReader::Status)
 
 namespace {
+using test::json;
 
 using Parts = std::map<QString, QByteArray>;
 
@@ -111,11 +114,6 @@ QByteArray zipped(const Parts& parts)
     zip_source_free(buffer);
     zip_error_fini(&error);
     return result;
-}
-
-QString json(const RichDocument& document)
-{
-    return QString::fromUtf8(QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact));
 }
 
 // The blocks of the document the reader makes, as compact JSON without the version.
@@ -395,5 +393,5 @@ void TestDocx::writtenTextSurvives()
     QCOMPARE(read.toRawText(), expected);
 }
 
-QTEST_MAIN(TestDocx)
+LORVANE_TEST_MAIN(TestDocx)
 #include "tst_docx.moc"

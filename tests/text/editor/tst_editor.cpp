@@ -5,6 +5,8 @@
 #include "text/editor/RichEditor.h"
 #include "text/editor/WordTally.h"
 #include "core/WordCount.h"
+#include "support/TestMain.h"
+#include "support/RichRecords.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,23 +25,12 @@ using namespace lorvane;
 using TextRange = DocumentTextView::TextRange;
 
 namespace {
-
-QString json(const RichDocument& document)
-{
-    return QString::fromUtf8(QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact));
-}
+using test::json;
+using test::run;
 
 QString json(const QTextDocument& text)
 {
     return json(RichBridge::document(text));
-}
-
-RichRun run(const QString& text, const std::function<void(RichRun&)>& change = {})
-{
-    RichRun result(text);
-    if (change)
-        change(result);
-    return result;
 }
 
 RichRun bold(const QString& text)
@@ -826,5 +817,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditor)
+LORVANE_TEST_MAIN(TestEditor)
 #include "tst_editor.moc"

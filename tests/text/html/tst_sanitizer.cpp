@@ -1,5 +1,6 @@
 #include "text/RichBridge.h"
 #include "text/html/HtmlSanitizer.h"
+#include "support/TestMain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -270,5 +271,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSanitizer)
+LORVANE_TEST_MAIN(TestSanitizer)
 #include "tst_sanitizer.moc"

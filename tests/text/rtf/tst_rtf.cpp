@@ -1,6 +1,7 @@
 #include "text/rtf/RtfReader.h"
 #include "text/rtf/RtfWriter.h"
 #include "text/TextConventions.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QTextBlock>
@@ -14,7 +15,7 @@ using namespace lorvane;
 
 namespace {
 
-QByteArray fixture(const QString& name)
+QByteArray rtfFixture(const QString& name)
 {
     QFile file(QStringLiteral(LORVANE_FIXTURES "/rtf/") + name);
     if (!file.open(QIODevice::ReadOnly))
@@ -230,7 +231,7 @@ void TestRtf::wordProcessorFiles()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, blocks);
-    const auto document = readOk(fixture(file));
+    const auto document = readOk(rtfFixture(file));
     QCOMPARE(describe(*document), blocks);
 }
 
@@ -665,5 +666,5 @@ void TestRtf::writtenForWordProcessors()
     QCOMPARE(written.count(u'{'), written.count(u'}'));
 }
 
-QTEST_MAIN(TestRtf)
+LORVANE_TEST_MAIN(TestRtf)
 #include "tst_rtf.moc"

@@ -5,6 +5,7 @@
 #include "core/CancellationError.h"
 #include "support/FakeDesktop.h"
 #include "support/SelectionOutcome.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 #include "text/selection/SelectionCommand.h"
 
@@ -17,7 +18,7 @@ using namespace lorvane;
 
 namespace {
 
-using Kind = SelectionError::Kind;
+using SelectionKind = SelectionError::Kind;
 
 constexpr qint32 kOtherPid = 4242;
 const RunningApplication kOther{kOtherPid, QStringLiteral("Notes")};
@@ -100,18 +101,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
 
         QTest::newRow("trimmed") << QStringLiteral("\n  Hello world \t\n") << QStringLiteral("Hello world") << -1;
-        QTest::newRow("nothing") << QString() << QString() << int(Kind::empty);
+        QTest::newRow("nothing") << QString() << QString() << int(SelectionKind::empty);
         QTest::newRow("only spaces and newlines")
-            << QStringLiteral(" \n\r\n\t \u2028") << QString() << int(Kind::empty);
+            << QStringLiteral(" \n\r\n\t \u2028") << QString() << int(SelectionKind::empty);
         QTest::newRow("exactly the limit in multi-byte characters")
             << QString(QString(333'333, QChar(0x20AC)) + QLatin1Char('a'))
             << QString(QString(333'333, QChar(0x20AC)) + QLatin1Char('a')) << -1;
         QTest::newRow("limit reached after trimming")
             << QString(QStringLiteral("  ") + QString(1'000'000, QLatin1Char('x')) + QStringLiteral("\n"))
             << QString(1'000'000, QLatin1Char('x')) << -1;
-        QTest::newRow("one byte over") << QString(1'000'001, QLatin1Char('x')) << QString() << int(Kind::tooLarge);
+        QTest::newRow("one byte over") << QString(1'000'001, QLatin1Char('x')) << QString()
+                                       << int(SelectionKind::tooLarge);
         QTest::newRow("few characters, too many bytes")
-            << QString(500'001, QChar(0x00E9)) << QString() << int(Kind::tooLarge);
+            << QString(500'001, QChar(0x00E9)) << QString() << int(SelectionKind::tooLarge);
     }
 
     void validate()
@@ -175,9 +177,9 @@ private Q_SLOTS:
              {QStringLiteral("menu"), QStringLiteral("Ravizezu"), QStringLiteral("translate"), QString()})
             QCOMPARE(SelectionCommand::fromPreference(other), std::nullopt);
 
-        QCOMPARE(SelectionError(Kind::changedApplication).errorDescription(),
+        QCOMPARE(SelectionError(SelectionKind::changedApplication).errorDescription(),
                  QStringLiteral("The active app changed. Select your text and try again."));
-        QCOMPARE(QString::fromUtf8(SelectionError(Kind::applicationClosed).what()),
+        QCOMPARE(QString::fromUtf8(SelectionError(SelectionKind::applicationClosed).what()),
                  QStringLiteral("The app with your selection is no longer open. Copy the result instead."));
     }
 
@@ -189,8 +191,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         QTest::addColumn<QStringList>("calls");
 
-        QTest::newRow("not trusted") << false << false << int(Kind::permission) << QStringList{"trusted"};
-        QTest::newRow("own process") << true << true << int(Kind::empty) << QStringList{"trusted"};
+        QTest::newRow("not trusted") << false << false << int(SelectionKind::permission) << QStringList{"trusted"};
+        QTest::newRow("own process") << true << true << int(SelectionKind::empty) << QStringList{"trusted"};
     }
 
     void captureRefusesEarly()
@@ -203,7 +205,7 @@ private Q_SLOTS:
         desktop().focused = FocusedElement{false, QStringLiteral("text")};
         const RunningApplication own{qint32(QCoreApplication::applicationPid()), QStringLiteral("Lorvane")};
         const Outcome outcome = finish(SelectedText::capture(ownProcess ? own : kOther));
-        QCOMPARE(outcome.kind(), Kind(error));
+        QCOMPARE(outcome.kind(), SelectionKind(error));
         QCOMPARE(desktop().calls, calls);
     }
 
@@ -217,11 +219,11 @@ private Q_SLOTS:
 
         QTest::newRow("selection trimmed")
             << false << QStringLiteral(" Some text\n") << QStringLiteral("Some text") << -1;
-        QTest::newRow("secure field") << true << QStringLiteral("hunter2") << QString() << int(Kind::empty);
+        QTest::newRow("secure field") << true << QStringLiteral("hunter2") << QString() << int(SelectionKind::empty);
         QTest::newRow("only white space, no fallback")
-            << false << QStringLiteral(" \n ") << QString() << int(Kind::empty);
+            << false << QStringLiteral(" \n ") << QString() << int(SelectionKind::empty);
         QTest::newRow("too large, no fallback")
-            << false << QString(1'000'001, QLatin1Char('x')) << QString() << int(Kind::tooLarge);
+            << false << QString(1'000'001, QLatin1Char('x')) << QString() << int(SelectionKind::tooLarge);
     }
 
     void captureThroughAccessibility()
@@ -239,7 +241,7 @@ private Q_SLOTS:
             QVERIFY(!outcome.error);
             QCOMPARE(outcome.text, expected);
         } else {
-            QCOMPARE(outcome.kind(), Kind(error));
+            QCOMPARE(outcome.kind(), SelectionKind(error));
         }
         QCOMPARE(desktop().callCount("keystroke:copy"), 0);
         QCOMPARE(desktop().callCount("save"), 0);
@@ -259,8 +261,9 @@ private Q_SLOTS:
         QTest::newRow("focused element without selection")
             << false << 1 << QByteArray("copied") << QStringLiteral("copied") << -1;
         QTest::newRow("lands at the last step") << true << 40 << QByteArray("late") << QStringLiteral("late") << -1;
-        QTest::newRow("copied only white space") << true << 3 << QByteArray(" \n") << QString() << int(Kind::empty);
-        QTest::newRow("copied no plain text") << true << 3 << QByteArray() << QString() << int(Kind::empty);
+        QTest::newRow("copied only white space")
+            << true << 3 << QByteArray(" \n") << QString() << int(SelectionKind::empty);
+        QTest::newRow("copied no plain text") << true << 3 << QByteArray() << QString() << int(SelectionKind::empty);
     }
 
     void captureThroughCopy()
@@ -282,7 +285,7 @@ private Q_SLOTS:
             QVERIFY(!outcome.error);
             QCOMPARE(outcome.text, expected);
         } else {
-            QCOMPARE(outcome.kind(), Kind(error));
+            QCOMPARE(outcome.kind(), SelectionKind(error));
         }
         QCOMPARE(desktop().callCount("keystroke:copy"), 1);
         QCOMPARE(desktop().callCount("restore"), 1);
@@ -358,7 +361,7 @@ private Q_SLOTS:
         QFETCH(bool, noneInFront);
         desktop().front = noneInFront ? std::nullopt : std::optional(kThird);
         const Outcome outcome = finish(SelectedText::capture(kOther));
-        QCOMPARE(outcome.kind(), Kind::changedApplication);
+        QCOMPARE(outcome.kind(), SelectionKind::changedApplication);
         QCOMPARE(desktop().callCount("save"), 0);
         QCOMPARE(desktop().callCount("keystroke:copy"), 0);
     }
@@ -366,7 +369,7 @@ private Q_SLOTS:
     void captureGivesUpOnAnIgnoredCopy()
     {
         const Outcome outcome = finish(SelectedText::capture(kOther));
-        QCOMPARE(outcome.kind(), Kind::empty);
+        QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("frontmost"), 1 + SelectedText::kCopySteps);
         QCOMPARE(desktop().callCount("restore"), 0);
         QCOMPARE(desktop().items, usersClipboard());
@@ -376,7 +379,7 @@ private Q_SLOTS:
     {
         desktop().keystrokesWork = false;
         const Outcome outcome = finish(SelectedText::capture(kOther));
-        QCOMPARE(outcome.kind(), Kind::empty);
+        QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("restore"), 0);
         QCOMPARE(desktop().items, usersClipboard());
     }
@@ -407,7 +410,7 @@ private Q_SLOTS:
             }
         };
         const Outcome outcome = finish(SelectedText::capture(kOther));
-        QCOMPARE(outcome.kind(), Kind::changedApplication);
+        QCOMPARE(outcome.kind(), SelectionKind::changedApplication);
         QCOMPARE(desktop().items, usersClipboard());
         QCOMPARE(desktop().callCount("restore"), landsAfterSwitch < 0 ? 0 : 1);
     }
@@ -417,7 +420,7 @@ private Q_SLOTS:
         desktop().script = After{"keystroke:copy", "changeCount", SelectedText::kCopySteps + 3,
                                  [this] { desktop().foreignWrite({textItem("selection")}); }};
         const Outcome outcome = finish(SelectedText::capture(kOther));
-        QCOMPARE(outcome.kind(), Kind::empty);
+        QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("restore"), 1);
         QCOMPARE(desktop().items, usersClipboard());
     }
@@ -460,9 +463,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("staysBehind");
         QTest::addColumn<int>("error");
 
-        QTest::newRow("not trusted") << false << false << false << int(Kind::permission);
-        QTest::newRow("application quit") << true << true << false << int(Kind::applicationClosed);
-        QTest::newRow("never comes to the front") << true << false << true << int(Kind::changedApplication);
+        QTest::newRow("not trusted") << false << false << false << int(SelectionKind::permission);
+        QTest::newRow("application quit") << true << true << false << int(SelectionKind::applicationClosed);
+        QTest::newRow("never comes to the front") << true << false << true << int(SelectionKind::changedApplication);
     }
 
     void replaceRefuses()
@@ -479,7 +482,7 @@ private Q_SLOTS:
         desktop().focused = FocusedElement{false, QStringLiteral("text")};
         const Outcome outcome =
             finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "text"), resultDocument()));
-        QCOMPARE(outcome.kind(), Kind(error));
+        QCOMPARE(outcome.kind(), SelectionKind(error));
         if (staysBehind) {
             QCOMPARE(desktop().callCount("activate"), 1);
             QCOMPARE(desktop().callCount("frontmost"), 1 + SelectedText::kActivationSteps);
@@ -495,10 +498,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<int>("error");
 
-        QTest::newRow("another selection") << false << QStringLiteral("other words") << int(Kind::selectionChanged);
-        QTest::newRow("nothing selected any more") << false << QStringLiteral("  ") << int(Kind::selectionChanged);
-        QTest::newRow("now a password field") << true << QString() << int(Kind::selectionChanged);
-        QTest::newRow("now too large") << false << QString(1'000'001, QLatin1Char('x')) << int(Kind::tooLarge);
+        QTest::newRow("another selection")
+            << false << QStringLiteral("other words") << int(SelectionKind::selectionChanged);
+        QTest::newRow("nothing selected any more")
+            << false << QStringLiteral("  ") << int(SelectionKind::selectionChanged);
+        QTest::newRow("now a password field") << true << QString() << int(SelectionKind::selectionChanged);
+        QTest::newRow("now too large") << false << QString(1'000'001, QLatin1Char('x')) << int(SelectionKind::tooLarge);
         QTest::newRow("same words, other spacing") << false << QStringLiteral("Old\n  words ") << -1;
     }
 
@@ -517,7 +522,7 @@ private Q_SLOTS:
             QVERIFY(!outcome.error);
             QCOMPARE(desktop().callCount("keystroke:paste"), 1);
         } else {
-            QCOMPARE(outcome.kind(), Kind(error));
+            QCOMPARE(outcome.kind(), SelectionKind(error));
             QCOMPARE(desktop().callCount("write"), 0);
             QCOMPARE(desktop().callCount("keystroke:paste"), 0);
         }
@@ -581,7 +586,7 @@ private Q_SLOTS:
         };
         const Outcome outcome =
             finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"), resultDocument()));
-        QCOMPARE(outcome.kind(), Kind::selectionChanged);
+        QCOMPARE(outcome.kind(), SelectionKind::selectionChanged);
         QCOMPARE(desktop().callCount("write"), 1);
         QCOMPARE(desktop().items, usersClipboard());
     }
@@ -602,5 +607,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSelectedText)
+LORVANE_TEST_MAIN(TestSelectedText)
 #include "tst_selectedtext.moc"

@@ -11,6 +11,7 @@
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
@@ -606,5 +607,5 @@ void DocumentEditorTest::faceFadesInWithItsText()
     QTRY_VERIFY(!cover->isVisible());
 }
 
-QTEST_MAIN(DocumentEditorTest)
+LORVANE_TEST_MAIN(DocumentEditorTest)
 #include "tst_documenteditor.moc"

@@ -15,7 +15,10 @@
 #include "session/state/AppState.h"
 #include "support/StateFixture.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/TextSamples.h"
+#include "support/MetaTypes.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -32,22 +35,14 @@ using namespace lorvane;
 using namespace lorvane::test;
 using namespace lorvane::EditorActionsRules;
 
-Q_DECLARE_METATYPE(lorvane::ToolMode)
 Q_DECLARE_METATYPE(lorvane::EditorActionsRules::Snapshot)
 Q_DECLARE_METATYPE(lorvane::EditorActionsRules::Layout)
 
 namespace {
+using test::words;
 
 constexpr auto ravizezu = ToolMode::ravizezu;
 constexpr auto zezurezez = ToolMode::zezurezez;
-
-QString words(int count)
-{
-    QStringList list;
-    for (int i = 0; i < count; ++i)
-        list << QStringLiteral("word");
-    return list.join(QLatin1Char(' '));
-}
 
 /// Whether the control's left edge, half way down, is painted in the focus ring's colour of its scheme.
 bool ringOnEdge(QWidget* control)
@@ -654,5 +649,5 @@ void EditorActionsTest::focusRingOnlyFromTheKeyboard()
     QVERIFY(!ringOnEdge(stop.control));
 }
 
-QTEST_MAIN(EditorActionsTest)
+LORVANE_TEST_MAIN(EditorActionsTest)
 #include "tst_editoractions.moc"

@@ -21,7 +21,9 @@
 #include "text/capture/OCRError.h"
 
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/TextSamples.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -40,13 +42,14 @@
 
 using namespace lorvane;
 using EditorScreenRules::DraftAssessment;
-using EditorScreenRules::Layout;
-using EditorScreenRules::Snapshot;
+using ScreenLayout = EditorScreenRules::Layout;
+using ScreenSnapshot = EditorScreenRules::Snapshot;
 
 Q_DECLARE_METATYPE(lorvane::EditorScreenRules::Snapshot)
 Q_DECLARE_METATYPE(lorvane::EditorScreenRules::Layout)
 
 namespace {
+using test::words;
 
 /// Holds a task until the test opens it. A signal of our own: a queued wait on a Qt signal that carries a
 /// private tag (QTimer::timeout) hands the waiting slot a null argument.
@@ -59,7 +62,7 @@ Q_SIGNALS:
 };
 
 /// One line per value, so a failed comparison names the element that differs.
-QString describe(const Layout& l)
+QString describe(const ScreenLayout& l)
 {
     const auto flag = [](bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); };
     const QString draft = l.draftAssessment == DraftAssessment::none      ? QStringLiteral("none")
@@ -86,29 +89,29 @@ QString describe(const Layout& l)
         .join(QLatin1Char('\n'));
 }
 
-Snapshot ravizezuText(qint64 words = 120)
+ScreenSnapshot ravizezuText(qint64 words = 120)
 {
-    Snapshot s;
+    ScreenSnapshot s;
     s.wordCount = words;
     return s;
 }
 
-Snapshot zezurezezText()
+ScreenSnapshot zezurezezText()
 {
-    Snapshot s;
+    ScreenSnapshot s;
     s.mode = ToolMode::zezurezez;
     s.wordCount = 120;
     return s;
 }
 
-Snapshot running(Snapshot s)
+ScreenSnapshot running(ScreenSnapshot s)
 {
     s.pending = s.mode;
     s.busy = true;
     return s;
 }
 
-Snapshot completed(Snapshot s, bool analysis, std::optional<double> seconds = 4.26)
+ScreenSnapshot completed(ScreenSnapshot s, bool analysis, std::optional<double> seconds = 4.26)
 {
     s.resultStatus = QStringLiteral("completed");
     s.resultAnalysis = analysis;
@@ -116,9 +119,9 @@ Snapshot completed(Snapshot s, bool analysis, std::optional<double> seconds = 4.
     return s;
 }
 
-Snapshot rewritten(bool draftAssessed, bool showOriginal = false)
+ScreenSnapshot rewritten(bool draftAssessed, bool showOriginal = false)
 {
-    Snapshot s = completed(zezurezezText(), false);
+    ScreenSnapshot s = completed(zezurezezText(), false);
     s.hasRewrite = true;
     s.showOriginal = showOriginal;
     s.draftAnalysis = draftAssessed;
@@ -126,14 +129,14 @@ Snapshot rewritten(bool draftAssessed, bool showOriginal = false)
 }
 
 /// The layout of a screen with text and no job, which each row changes where it differs.
-Layout idle(ToolMode mode = ToolMode::ravizezu)
+ScreenLayout idle(ToolMode mode = ToolMode::ravizezu)
 {
-    Layout l;
+    ScreenLayout l;
     l.title = mode == ToolMode::ravizezu ? QStringLiteral("AI Ravizezu") : QStringLiteral("Zezurezez");
     return l;
 }
 
-Layout pendingLayout(Layout l)
+ScreenLayout pendingLayout(ScreenLayout l)
 {
     l.languageEnabled = false;
     l.switchEnabled = false;
@@ -141,7 +144,7 @@ Layout pendingLayout(Layout l)
     return l;
 }
 
-PendingJob jobOf(ToolMode mode)
+PendingJob jobIn(ToolMode mode)
 {
     PendingJob job = PendingJob::fromMode(mode, RichDocument::fromText(QStringLiteral("text")), QStringLiteral("auto"),
                                           std::nullopt, QStringLiteral("a"), std::nullopt);
@@ -149,20 +152,12 @@ PendingJob jobOf(ToolMode mode)
     return job;
 }
 
-Assessment assessmentOf(double score)
+Assessment assessmentScored(double score)
 {
     Assessment assessment;
     assessment.score = score;
     assessment.word_count = 120;
     return assessment;
-}
-
-QString words(int count)
-{
-    QStringList list;
-    for (int i = 0; i < count; ++i)
-        list << QStringLiteral("word");
-    return list.join(QLatin1Char(' '));
 }
 
 /// The elements of the screen that are shown, from top to bottom as laid out.
@@ -253,16 +248,16 @@ private Q_SLOTS:
 
     void layout_data()
     {
-        QTest::addColumn<Snapshot>("snapshot");
-        QTest::addColumn<Layout>("expected");
+        QTest::addColumn<ScreenSnapshot>("snapshot");
+        QTest::addColumn<ScreenLayout>("expected");
 
-        Layout l;
+        ScreenLayout l;
         QTest::newRow("empty Ravizezu text: no hint") << ravizezuText(0) << idle();
         l = idle(), l.showHint = true;
         QTest::newRow("one word: hint") << ravizezuText(1) << l;
         QTest::newRow("49 words: hint") << ravizezuText(49) << l;
         QTest::newRow("50 words: no hint") << ravizezuText(50) << idle();
-        Snapshot s = zezurezezText();
+        ScreenSnapshot s = zezurezezText();
         s.wordCount = 10;
         QTest::newRow("the Zezurezez never hints") << s << idle(ToolMode::zezurezez);
 
@@ -295,7 +290,7 @@ private Q_SLOTS:
         s = completed(ravizezuText(), true), s.resultStatus = QStringLiteral("failed");
         QTest::newRow("failed with a time: no assessment, time shown") << s << l;
         QTest::newRow("no time reported: no line") << completed(ravizezuText(), true, std::nullopt) << [] {
-            Layout assessed = idle();
+            ScreenLayout assessed = idle();
             assessed.showAssessment = true;
             return assessed;
         }();
@@ -315,8 +310,8 @@ private Q_SLOTS:
 
     void layout()
     {
-        QFETCH(Snapshot, snapshot);
-        QFETCH(Layout, expected);
+        QFETCH(ScreenSnapshot, snapshot);
+        QFETCH(ScreenLayout, expected);
         QCOMPARE(describe(EditorScreenRules::layout(snapshot)), describe(expected));
     }
 
@@ -353,18 +348,18 @@ private Q_SLOTS:
         state().choose(ToolMode::zezurezez);
         JobResult result = resultOf(QStringLiteral("completed"));
         result.output = QStringLiteral("Rewritten text.");
-        result.analysis = assessmentOf(0.4);
+        result.analysis = assessmentScored(0.4);
         state().setResult(result);
         state().setShowOriginal(false);
-        Snapshot s = Snapshot::of(state(), false, false);
+        ScreenSnapshot s = ScreenSnapshot::of(state(), false, false);
         QVERIFY(s.hasRewrite);
         QVERIFY(s.resultAnalysis);
         QVERIFY(!s.draftAnalysis);
         QVERIFY(!s.generationSeconds);
         QCOMPARE(EditorScreenRules::layout(s).draftAssessment, DraftAssessment::notAssessed);
 
-        rewrite(assessmentOf(0.1));
-        s = Snapshot::of(state(), true, false);
+        rewrite(assessmentScored(0.1));
+        s = ScreenSnapshot::of(state(), true, false);
         QVERIFY(s.draftAnalysis);
         QCOMPARE(s.generationSeconds, std::optional<double>(3.0));
         QVERIFY(s.reduceMotion);
@@ -378,7 +373,7 @@ private Q_SLOTS:
             << std::function<void(TestEditorScreen&)>([](TestEditorScreen& t) {
                    t.state().setInput(RichDocument::fromText(QStringLiteral("A few words only.")));
                    t.state().setCapturePreview(QImage(40, 20, QImage::Format_RGB32));
-                   t.state().setPending(jobOf(ToolMode::ravizezu));
+                   t.state().setPending(jobIn(ToolMode::ravizezu));
                    t.state().setBusy(true);
                    t.state().setError(QStringLiteral("Server unavailable."));
                })
@@ -387,7 +382,7 @@ private Q_SLOTS:
         QTest::newRow("check finished") << std::function<void(TestEditorScreen&)>([](TestEditorScreen& t) {
             t.state().setInput(RichDocument::fromText(words(60)));
             JobResult result = t.resultOf(QStringLiteral("completed"));
-            result.analysis = assessmentOf(0.7);
+            result.analysis = assessmentScored(0.7);
             result.metadata = JobMetadata{};
             result.metadata->timing = Timing{2.0, std::nullopt, std::nullopt};
             t.state().setResult(result);
@@ -395,7 +390,7 @@ private Q_SLOTS:
         }) << QStringList{"editorHeader", "editorCard", "assessment", "generationTime", "editorError", "actionRow"};
         QTest::newRow("rewrite with an assessed draft and a preview")
             << std::function<void(TestEditorScreen&)>([](TestEditorScreen& t) {
-                   t.rewrite(assessmentOf(0.1));
+                   t.rewrite(assessmentScored(0.1));
                    t.state().setCapturePreview(QImage(40, 20, QImage::Format_RGB32));
                })
             << QStringList{"editorHeader",   "textViewSwitch", "capturePreviewStrip", "editorCard", "draftAssessment",
@@ -486,7 +481,7 @@ private Q_SLOTS:
         QVERIFY(editor->isAncestorOf(screen.childAt(middle)));
 
         state().choose(mode);
-        state().setPending(jobOf(mode));
+        state().setPending(jobIn(mode));
         state().setBusy(true);
         auto* language = screen.findChild<QWidget*>(QStringLiteral("documentLanguageMenu"));
         QTRY_VERIFY(!language->isEnabled());
@@ -525,7 +520,7 @@ private Q_SLOTS:
         screen.resize(640, 580);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        state().setPending(jobOf(ToolMode::zezurezez));
+        state().setPending(jobIn(ToolMode::zezurezez));
         state().setBusy(true);
         QTRY_COMPARE(screen.stepListProgress(), 1.0);
 
@@ -569,7 +564,7 @@ private Q_SLOTS:
         screen.resize(size);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        PendingJob job = jobOf(ToolMode::zezurezez);
+        PendingJob job = jobIn(ToolMode::zezurezez);
         job.id = QStringLiteral("job-1");
         state().setPending(job);
         JobResult running = resultOf(QStringLiteral("running"));
@@ -625,7 +620,7 @@ private Q_SLOTS:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         if (running) {
-            state().setPending(jobOf(ToolMode::zezurezez));
+            state().setPending(jobIn(ToolMode::zezurezez));
             state().setBusy(true);
             QTRY_COMPARE(screen.stepListProgress(), 1.0);
         }
@@ -769,5 +764,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditorScreen)
+LORVANE_TEST_MAIN(TestEditorScreen)
 #include "tst_editorscreen.moc"

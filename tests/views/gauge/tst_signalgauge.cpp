@@ -2,6 +2,7 @@
 #include "views/gauge/SignalBand.h"
 #include "views/gauge/SignalGauge.h"
 #include "views/gauge/SignalSummary.h"
+#include "support/TestMain.h"
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
@@ -347,5 +348,5 @@ void SignalGaugeTest::cardTexts()
     QVERIFY(card.accessibleName().startsWith(QStringLiteral("Likely author: ") + label));
 }
 
-QTEST_MAIN(SignalGaugeTest)
+LORVANE_TEST_MAIN(SignalGaugeTest)
 #include "tst_signalgauge.moc"

@@ -10,6 +10,7 @@
 #include "session/state/HistorySearch.h"
 
 #include "support/HistoryRecords.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -452,5 +453,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistoryRules)
+LORVANE_TEST_GUILESS_MAIN(TestHistoryRules)
 #include "tst_historyrules.moc"

@@ -22,6 +22,7 @@
 
 #include "support/HistoryRecords.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -44,21 +45,21 @@ using HistoryRules::Content;
 
 namespace {
 
-QDateTime minutesAgo(int minutes)
+QDateTime minutesBeforeNow(int minutes)
 {
     return QDateTime::currentDateTimeUtc().addSecs(-60 * minutes);
 }
 
-std::vector<HistoryEntry> sample()
+std::vector<HistoryEntry> shownHistory()
 {
     return {
-        entryOf({ToolMode::ravizezu, "r1", "Le café était fermé ce matin", minutesAgo(1), "completed", {}, 0.3}),
-        entryOf({ToolMode::zezurezez, "z1", "Original words here", minutesAgo(2), "completed",
+        entryOf({ToolMode::ravizezu, "r1", "Le café était fermé ce matin", minutesBeforeNow(1), "completed", {}, 0.3}),
+        entryOf({ToolMode::zezurezez, "z1", "Original words here", minutesBeforeNow(2), "completed",
                  QStringLiteral("Rewritten words are here now"), 0.1}),
         entryOf({ToolMode::ravizezu,
                  "r2",
                  "Second check\nwith two lines",
-                 minutesAgo(3),
+                 minutesBeforeNow(3),
                  "failed",
                  {},
                  {},
@@ -80,7 +81,7 @@ class TestHistoryView : public QObject
     AppState& state() { return *m_state; }
     HistoryView& view() { return *m_view; }
 
-    HistoryView& open(bool signedIn = true, std::vector<HistoryEntry> history = sample())
+    HistoryView& open(bool signedIn = true, std::vector<HistoryEntry> history = shownHistory())
     {
         if (signedIn)
             state().setAccount(accountOf(QStringLiteral("A")));
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QTRY_VERIFY(newCheck->isEnabled());
 
         // A job ending while the window is open lists it at once.
-        state().setHistory(sample());
+        state().setHistory(shownHistory());
         QTRY_COMPARE(view().content(), Content::detail);
         QCOMPARE(text("historyCount"), QStringLiteral("3"));
     }
@@ -293,8 +294,8 @@ private Q_SLOTS:
                                     {"id": "", "text": "", "document": {"version": 1, "blocks": [{"type": "h9", "runs": []}]}}]}}},
             "savedAt": 0})";
         HistoryEntry damaged = HistoryEntry::fromJson(QJsonDocument::fromJson(stored).object());
-        damaged.savedAt = minutesAgo(1);
-        std::vector<HistoryEntry> history = sample();
+        damaged.savedAt = minutesBeforeNow(1);
+        std::vector<HistoryEntry> history = shownHistory();
         history.push_back(damaged);
         open(true, history);
         const int row = view().model()->rowOf(QStringLiteral("zezurezez:"));
@@ -317,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(shownId(), QStringLiteral("ravizezu:r2"));
         // The other account's history (the state lets the first one's go).
         state().setAccount(accountOf(QStringLiteral("B")));
-        state().setHistory(sample());
+        state().setHistory(shownHistory());
         QTRY_COMPARE(view().searchField()->text(), QString());
         QCOMPARE(view().viewState().filter, HistoryFilter::all);
         QCOMPARE(view().content(), Content::detail);
@@ -359,5 +360,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistoryView)
+LORVANE_TEST_MAIN(TestHistoryView)
 #include "tst_historyview.moc"

@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QAbstractButton>
@@ -485,5 +486,5 @@ void TaskProgressTest::popoverStaysLight()
     Brand::setApplicationScheme(ColorScheme::light);
 }
 
-QTEST_MAIN(TaskProgressTest)
+LORVANE_TEST_MAIN(TaskProgressTest)
 #include "tst_taskprogress.moc"

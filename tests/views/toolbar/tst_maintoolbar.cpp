@@ -10,6 +10,7 @@
 #include "session/state/AppState.h"
 #include "support/MemorySecretStore.h"
 #include "support/StateRecords.h"
+#include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
 #include <QAbstractButton>
@@ -464,5 +465,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MainToolbarTest)
+LORVANE_TEST_MAIN(MainToolbarTest)
 #include "tst_maintoolbar.moc"

@@ -2,6 +2,8 @@
 // states of the toolbar's controls.
 #include "views/toolbar/ToolbarMetrics.h"
 #include "views/toolbar/ToolbarRules.h"
+#include "support/TestMain.h"
+#include "support/MetaTypes.h"
 
 #include <QtTest>
 
@@ -9,7 +11,6 @@
 
 using namespace lorvane;
 
-Q_DECLARE_METATYPE(ToolMode)
 Q_DECLARE_METATYPE(std::optional<ToolMode>)
 
 class ToolbarMetricsTest : public QObject
@@ -297,5 +298,5 @@ void ToolbarMetricsTest::taskTip()
     QCOMPARE(ToolbarRules::showsTaskTip(in, tool), tip);
 }
 
-QTEST_MAIN(ToolbarMetricsTest)
+LORVANE_TEST_MAIN(ToolbarMetricsTest)
 #include "tst_toolbarmetrics.moc"

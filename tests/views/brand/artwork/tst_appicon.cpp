@@ -1,6 +1,7 @@
 #include "views/brand/artwork/AppIcon.h"
 #include "views/brand/palette/Brand.h"
 #include "views/brand/artwork/BrandMark.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -119,5 +120,5 @@ void AppIconTest::brandMarkFollowsTheScheme()
     QCOMPARE(mark.grab().toImage().pixelColor(1, 1).alpha(), 0);
 }
 
-QTEST_MAIN(AppIconTest)
+LORVANE_TEST_MAIN(AppIconTest)
 #include "tst_appicon.moc"

@@ -2,6 +2,7 @@
 // stem the whole height and both bowls, a slanted italic I between its bars, an underlined U. The bold
 // chevrons of the drop-down and options buttons reach full ink at label size and point the right way.
 #include "views/brand/artwork/Symbols.h"
+#include "support/TestMain.h"
 
 #include <QImage>
 #include <QPainter>
@@ -96,5 +97,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SymbolsTest)
+LORVANE_TEST_MAIN(SymbolsTest)
 #include "tst_symbols.moc"

@@ -2,6 +2,8 @@
 // the tray and menu image.
 #include "views/brand/artwork/ToolArtwork.h"
 #include "views/brand/artwork/ToolIcon.h"
+#include "support/TestMain.h"
+#include "support/MetaTypes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -58,8 +60,6 @@ int paintedPixels(const QImage& image)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(ToolMode)
 
 class ToolArtworkTest : public QObject
 {
@@ -269,5 +269,5 @@ void ToolArtworkTest::toolIconStrokesItsGlyph()
     QCOMPARE(icon.objectName(), QStringLiteral("toolIcon.zezurezez"));
 }
 
-QTEST_MAIN(ToolArtworkTest)
+LORVANE_TEST_MAIN(ToolArtworkTest)
 #include "tst_toolartwork.moc"

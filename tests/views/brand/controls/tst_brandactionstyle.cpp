@@ -1,4 +1,5 @@
 #include "views/brand/controls/BrandActionStyle.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -90,5 +91,5 @@ void BrandActionStyleTest::pinnedSchemeReachesChildren()
     QVERIFY(!button->isEnabled());
 }
 
-QTEST_MAIN(BrandActionStyleTest)
+LORVANE_TEST_MAIN(BrandActionStyleTest)
 #include "tst_brandactionstyle.moc"

@@ -5,6 +5,8 @@
 #include "views/brand/controls/BrandSegments.h"
 #include "views/brand/controls/BrandSwitch.h"
 #include "views/brand/controls/SettingsRow.h"
+#include "support/TestMain.h"
+#include "support/BrandMetaTypes.h"
 
 #include "core/Preferences.h"
 
@@ -15,8 +17,6 @@
 #include <QtTest>
 
 using namespace lorvane;
-
-Q_DECLARE_METATYPE(lorvane::ColorScheme)
 
 namespace {
 
@@ -352,5 +352,5 @@ void BrandControlsTest::miniaturesIgnoreTheScheme()
     QVERIFY(near(system.pixelColor(system.width() - 3, 2), Brand::rgb(0.1, 0.12, 0.19)));
 }
 
-QTEST_MAIN(BrandControlsTest)
+LORVANE_TEST_MAIN(BrandControlsTest)
 #include "tst_brandcontrols.moc"

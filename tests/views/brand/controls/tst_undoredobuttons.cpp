@@ -1,4 +1,5 @@
 #include "views/brand/controls/UndoRedoButtons.h"
+#include "support/TestMain.h"
 
 #include "core/Localization.h"
 #include "text/editor/EditorHistory.h"
@@ -95,5 +96,5 @@ void UndoRedoButtonsTest::typingInProgressIsItsOwnStep()
     QCOMPARE(f.text(), QStringLiteral("One"));
 }
 
-QTEST_MAIN(UndoRedoButtonsTest)
+LORVANE_TEST_MAIN(UndoRedoButtonsTest)
 #include "tst_undoredobuttons.moc"

@@ -3,6 +3,7 @@
 // English keys the caller passes appear translated.
 #include "views/brand/menus/BrandConfirmation.h"
 #include "views/brand/menus/BrandPopup.h"
+#include "support/TestMain.h"
 
 #include "core/Preferences.h"
 #include "views/brand/controls/BrandLabel.h"
@@ -151,5 +152,5 @@ private:
     QPushButton* m_anchor = nullptr;
 };
 
-QTEST_MAIN(TestBrandConfirmation)
+LORVANE_TEST_MAIN(TestBrandConfirmation)
 #include "tst_brandconfirmation.moc"

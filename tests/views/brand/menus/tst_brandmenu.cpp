@@ -3,6 +3,7 @@
 #include "views/brand/menus/BrandMenu.h"
 #include "views/brand/menus/BrandPopup.h"
 #include "views/brand/menus/LanguageMenu.h"
+#include "support/TestMain.h"
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
@@ -447,5 +448,5 @@ void BrandMenuTest::languageMenuFollowsTheInterfaceLanguage()
     QCOMPARE(menu.selection(), QStringLiteral("auto"));
 }
 
-QTEST_MAIN(BrandMenuTest)
+LORVANE_TEST_MAIN(BrandMenuTest)
 #include "tst_brandmenu.moc"

@@ -1,6 +1,7 @@
 // Where popovers and menus stand beside their control: the preferred side when it has room, the other
 // side when only that has, and never outside the screen's free area.
 #include "views/brand/menus/PopupPlacement.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -92,5 +93,5 @@ void PopupPlacementTest::staysOnScreen()
     }
 }
 
-QTEST_GUILESS_MAIN(PopupPlacementTest)
+LORVANE_TEST_GUILESS_MAIN(PopupPlacementTest)
 #include "tst_popupplacement.moc"

@@ -3,6 +3,8 @@
 #include "views/brand/controls/FocusRing.h"
 #include "views/brand/palette/Brand.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "support/TestMain.h"
+#include "support/BrandMetaTypes.h"
 
 #include <QtTest>
 
@@ -13,7 +15,6 @@ using namespace lorvane;
 /// A colour of the palette by scheme.
 using Pick = QColor (*)(lorvane::ColorScheme);
 
-Q_DECLARE_METATYPE(lorvane::ColorScheme)
 Q_DECLARE_METATYPE(Pick)
 
 namespace {
@@ -97,5 +98,5 @@ void PaletteContrastTest::stateColoursStandOut()
     QVERIFY2(ratio >= threshold, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
 }
 
-QTEST_GUILESS_MAIN(PaletteContrastTest)
+LORVANE_TEST_GUILESS_MAIN(PaletteContrastTest)
 #include "tst_palettecontrast.moc"

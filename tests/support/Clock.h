@@ -1,0 +1,12 @@
+#pragma once
+
+// The moment the state's tests take for "now", so dates they compute are the same on every run.
+#include "core/ReferenceDate.h"
+
+#include <QDateTime>
+
+namespace lorvane::test {
+
+inline const QDateTime kNow = ReferenceDate::fromSeconds(800'000'000);
+
+} // namespace lorvane::test
