@@ -1,6 +1,5 @@
 // The stand-in that scripts/run starts the program against, run as the script runs it: a process of its own,
 // keeping its state in the user's cache folder, spoken to over HTTP.
-#include "support/TestMain.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -219,5 +218,5 @@ private Q_SLOTS:
     }
 };
 
-LORVANE_TEST_GUILESS_MAIN(TestStandin)
+QTEST_GUILESS_MAIN(TestStandin)
 #include "tst_standin.moc"
