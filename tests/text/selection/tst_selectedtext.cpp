@@ -37,9 +37,9 @@ SavedClipboard usersClipboard()
     return {{{QStringLiteral("text/plain"), "mine"}, {QStringLiteral("text/html"), "<b>mine</b>"}}, {}};
 }
 
-using Outcome = test::SelectionOutcome;
+using test::SelectionOutcome;
 
-template <typename Task> Outcome finish(Task task)
+template <typename Task> SelectionOutcome finish(Task task)
 {
     return test::finishWithin(std::move(task), 20000);
 }
@@ -204,7 +204,7 @@ private Q_SLOTS:
         desktop().isTrusted = trusted;
         desktop().focused = FocusedElement{false, QStringLiteral("text")};
         const RunningApplication own{qint32(QCoreApplication::applicationPid()), QStringLiteral("Lorvane")};
-        const Outcome outcome = finish(SelectedText::capture(ownProcess ? own : kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(ownProcess ? own : kOther));
         QCOMPARE(outcome.kind(), SelectionKind(error));
         QCOMPARE(desktop().calls, calls);
     }
@@ -236,7 +236,7 @@ private Q_SLOTS:
         // Text selected elsewhere must not matter: the flow never gets to copy it.
         desktop().script =
             After{"keystroke:copy", "changeCount", 1, [this] { desktop().foreignWrite({textItem("elsewhere")}); }};
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         if (error < 0) {
             QVERIFY(!outcome.error);
             QCOMPARE(outcome.text, expected);
@@ -280,7 +280,7 @@ private Q_SLOTS:
                                      desktop().foreignWrite(copied.isNull() ? SavedClipboard{{{"image/png", "png"}}}
                                                                             : SavedClipboard{textItem(copied)});
                                  }};
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         if (error < 0) {
             QVERIFY(!outcome.error);
             QCOMPARE(outcome.text, expected);
@@ -306,7 +306,7 @@ private Q_SLOTS:
         desktop().items = before;
         desktop().script =
             After{"keystroke:copy", "frontmost", 1, [this] { desktop().foreignWrite({textItem("copied")}); }};
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.text, QStringLiteral("copied"));
         QCOMPARE(desktop().items, before);
     }
@@ -322,7 +322,7 @@ private Q_SLOTS:
             else if (read && call == QLatin1String("changeCount"))
                 desktop().foreignWrite({textItem("the user copied this meanwhile")}), read = false;
         };
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.text, QStringLiteral("copied"));
         QCOMPARE(desktop().callCount("restore"), 0);
         QCOMPARE(desktop().items, SavedClipboard{textItem("the user copied this meanwhile")});
@@ -343,7 +343,7 @@ private Q_SLOTS:
         desktop().heldModifierQueries = held;
         desktop().script =
             After{"keystroke:copy", "frontmost", 1, [this] { desktop().foreignWrite({textItem("copied")}); }};
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.text, QStringLiteral("copied"));
         QCOMPARE(desktop().callCount("modifiers"), queries);
         QVERIFY(desktop().calls.indexOf("keystroke:copy") > desktop().calls.lastIndexOf("modifiers"));
@@ -360,7 +360,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, noneInFront);
         desktop().front = noneInFront ? std::nullopt : std::optional(kThird);
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::changedApplication);
         QCOMPARE(desktop().callCount("save"), 0);
         QCOMPARE(desktop().callCount("keystroke:copy"), 0);
@@ -368,7 +368,7 @@ private Q_SLOTS:
 
     void captureGivesUpOnAnIgnoredCopy()
     {
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("frontmost"), 1 + SelectedText::kCopySteps);
         QCOMPARE(desktop().callCount("restore"), 0);
@@ -378,7 +378,7 @@ private Q_SLOTS:
     void captureFailsWhenTheKeystrokeCannotBeMade()
     {
         desktop().keystrokesWork = false;
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("restore"), 0);
         QCOMPARE(desktop().items, usersClipboard());
@@ -409,7 +409,7 @@ private Q_SLOTS:
                 desktop().foreignWrite({textItem("selection")});
             }
         };
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::changedApplication);
         QCOMPARE(desktop().items, usersClipboard());
         QCOMPARE(desktop().callCount("restore"), landsAfterSwitch < 0 ? 0 : 1);
@@ -419,7 +419,7 @@ private Q_SLOTS:
     {
         desktop().script = After{"keystroke:copy", "changeCount", SelectedText::kCopySteps + 3,
                                  [this] { desktop().foreignWrite({textItem("selection")}); }};
-        const Outcome outcome = finish(SelectedText::capture(kOther));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("restore"), 1);
         QCOMPARE(desktop().items, usersClipboard());
@@ -450,7 +450,7 @@ private Q_SLOTS:
                 desktop().foreignWrite({textItem("selection")});
             QTimer::singleShot(5, [&stop] { stop.request_stop(); });
         };
-        const Outcome outcome = finish(SelectedText::capture(kOther, stop.get_token()));
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther, stop.get_token()));
         QVERIFY(outcome.cancelled());
         QCOMPARE(desktop().callCount("keystroke:copy"), cancelAt == QLatin1String("modifiers") ? 0 : 1);
         QCOMPARE(desktop().items, usersClipboard());
@@ -480,7 +480,7 @@ private Q_SLOTS:
             desktop().running = {kThird};
         desktop().activationWorks = !staysBehind;
         desktop().focused = FocusedElement{false, QStringLiteral("text")};
-        const Outcome outcome =
+        const SelectionOutcome outcome =
             finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "text"), resultDocument()));
         QCOMPARE(outcome.kind(), SelectionKind(error));
         if (staysBehind) {
@@ -514,7 +514,7 @@ private Q_SLOTS:
         QFETCH(int, error);
         desktop().front = kThird;
         desktop().focused = FocusedElement{secure, selected};
-        const Outcome outcome =
+        const SelectionOutcome outcome =
             finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"), resultDocument()));
         QCOMPARE(desktop().calls.first(), QStringLiteral("trusted"));
         QVERIFY(desktop().calls.indexOf("activate") < desktop().calls.indexOf("focused"));
@@ -558,7 +558,7 @@ private Q_SLOTS:
             if (cancelAfterPaste)
                 QTimer::singleShot(50, [&stop] { stop.request_stop(); });
         };
-        const Outcome outcome = finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"),
+        const SelectionOutcome outcome = finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"),
                                                              resultDocument(), stop.get_token()));
         QVERIFY(!outcome.error);
         // The other application still finds the result when it gets round to reading the clipboard.
@@ -584,7 +584,7 @@ private Q_SLOTS:
             if (call == QLatin1String("keystroke:paste"))
                 desktop().keystrokesWork = false;
         };
-        const Outcome outcome =
+        const SelectionOutcome outcome =
             finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"), resultDocument()));
         QCOMPARE(outcome.kind(), SelectionKind::selectionChanged);
         QCOMPARE(desktop().callCount("write"), 1);
@@ -599,7 +599,7 @@ private Q_SLOTS:
             if (call == QLatin1String("activate"))
                 QTimer::singleShot(30, [&stop] { stop.request_stop(); });
         };
-        const Outcome outcome = finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"),
+        const SelectionOutcome outcome = finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"),
                                                              resultDocument(), stop.get_token()));
         QVERIFY(outcome.cancelled());
         QCOMPARE(desktop().callCount("write"), 0);

@@ -31,9 +31,9 @@ namespace {
 const QString kPrevious = QStringLiteral("previous clipboard");
 const QString kPreviousHtml = QStringLiteral("<b>previous</b> clipboard");
 
-using Outcome = test::SelectionOutcome;
+using test::SelectionOutcome;
 
-template <typename Task> Outcome finishOnDisplay(Task task)
+template <typename Task> SelectionOutcome finishOnDisplay(Task task)
 {
     return test::finishWithin(std::move(task), 30000);
 }
@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         qputenv("WAYLAND_DISPLAY", "wayland-0");
         const bool trusted = X11Applications().trusted();
-        const Outcome outcome = finishOnDisplay(SelectedText::capture(RunningApplication{1, QStringLiteral("init")}));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(RunningApplication{1, QStringLiteral("init")}));
         qunsetenv("WAYLAND_DISPLAY");
         QVERIFY(!trusted);
         QCOMPARE(outcome.kind(), SelectionError::Kind::permission);
@@ -130,7 +130,7 @@ private Q_SLOTS:
             QVERIFY(m_applications.modifiersHeld());
         }
 
-        const Outcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("The selected words"));
         QCOMPARE(other.state().value("copies").toInt(), copies);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
         QVERIFY(m_applications.focusedElement(other.pid())->secure);
 
-        const Outcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
         QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
         QCOMPARE(other.state().value("copies").toInt(), 0);
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         sinceTick.start();
         ticker.start(10);
-        const Outcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
         ticker.stop();
         QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
         QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
@@ -190,7 +190,7 @@ private Q_SLOTS:
         connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         sinceTick.start();
         ticker.start(10);
-        const Outcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
         ticker.stop();
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("The selected words"));
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
 
-        const Outcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("The selected words"));
         QCOMPARE(clipboardTextFromOutside("TARGETS").contains(QLatin1String("text/html")), kept);
@@ -273,7 +273,7 @@ private Q_SLOTS:
 
         const SelectionSource source(application->processIdentifier, application->localizedName,
                                      QStringLiteral("Old words\n here"));
-        const Outcome outcome = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(other.state().value("text").toString(), QStringLiteral("New words"));
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
 
-        const Outcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(other.state().value("copies").toInt(), 1);
         QCOMPARE(clipboardTextFromOutside("x-special/gnome-copied-files"), files);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         const auto application = m_applications.frontmostApplication();
         QVERIFY(application);
 
-        const Outcome outcome = finishOnDisplay(SelectedText::capture(*application));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*application));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("Old words here"));
         QJsonObject state = other.state();
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(state.value("interrupts").toInt(), 0);
 
         const SelectionSource source(application->processIdentifier, application->localizedName, outcome.text);
-        const Outcome replaced = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
+        const SelectionOutcome replaced = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
         QVERIFY2(!replaced.error, replaced.describe().constData());
         state = other.state();
         QCOMPARE(state.value("text").toString(), QStringLiteral("New words"));
@@ -340,13 +340,13 @@ private Q_SLOTS:
 
         const SelectionSource source(application->processIdentifier, application->localizedName,
                                      QStringLiteral("Old words"));
-        const Outcome outcome = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
         QCOMPARE(outcome.kind(), SelectionError::Kind::selectionChanged);
         QCOMPARE(other.state().value("text").toString(), QStringLiteral("Other words"));
 
         QVERIFY(other.quit());
         QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(source.processIdentifier), 10000);
-        const Outcome closed = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
+        const SelectionOutcome closed = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
         QCOMPARE(closed.kind(), SelectionError::Kind::applicationClosed);
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
     }
