@@ -2,6 +2,7 @@
 // linked in, they cost every launch several megabytes whether or not anything is ever recognised.
 #include "text/capture/ScreenOCR.h"
 #include "support/TestMain.h"
+#include "support/LoadedLibraries.h"
 
 #include <QFile>
 #include <QFont>
@@ -15,12 +16,7 @@ using namespace lorvane;
 
 namespace {
 
-/// Whether a file whose name contains `name` is mapped into this process.
-bool mapped(const char* name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
+using test::mapped;
 
 } // namespace
 

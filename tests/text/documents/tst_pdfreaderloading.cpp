@@ -1,6 +1,8 @@
 // The PDF reader and the PDF library under it are loaded when a PDF is first imported, not with the program:
 // linked in, they cost every launch over a megabyte whether or not a PDF is ever opened.
 #include "text/documents/DocumentFile.h"
+#include "support/TestMain.h"
+#include "support/LoadedLibraries.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -10,12 +12,7 @@ using namespace lorvane;
 
 namespace {
 
-/// Whether a file whose name contains `name` is mapped into this process.
-bool mapped(const char* name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
-}
+using test::mapped;
 
 QByteArray fixture(const QString& path)
 {
@@ -58,5 +55,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPdfReaderLoading)
+LORVANE_TEST_MAIN(TestPdfReaderLoading)
 #include "tst_pdfreaderloading.moc"
