@@ -1,13 +1,17 @@
-# Compiles `target` as unity units when LORVANE_UNITY is on: eight of its files at a time as one unit. They include
-# the same library headers and instantiate the same templates, which one unit parses and optimises once (a fifth
-# of the time file by file). The files of one unit share one unnamed namespace, so a name a file keeps to itself
-# must differ from those of every other file of its target: name a layout constant or a local class after what it
-# is in its file (`kPopoverPadding`, not `kPadding`), take what several files share from its one home (text sizes
-# from views/brand/palette/TypeScale.h), and write no `using namespace` outside a function, where it would reach
-# the files that follow.
+# Compiles `target` as unity units when LORVANE_UNITY is on: eight of its files at a time as one unit, or BATCH
+# files. They include the same library headers and instantiate the same templates, which one unit parses and
+# optimises once (a fifth of the time file by file). The files of one unit share one unnamed namespace, so a name a
+# file keeps to itself must differ from those of every other file of its target: name a layout constant or a local
+# class after what it is in its file (`kPopoverPadding`, not `kPadding`), take what several files share from its one
+# home (text sizes from views/brand/palette/TypeScale.h), and write no `using namespace` outside a function, where it
+# would reach the files that follow.
 function(lorvane_unity target)
+    cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+    if(NOT ARG_BATCH)
+        set(ARG_BATCH 8)
+    endif()
     if(LORVANE_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
         # GCC takes an included file for a header, and warns of what a header's types hold from an unnamed
         # namespace (coroutine frames do); each file is still its own unit in meaning.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
