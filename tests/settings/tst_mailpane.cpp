@@ -331,7 +331,8 @@ private Q_SLOTS:
         QVERIFY(!pane->confirmAction());
         QCOMPARE(pane->action(), QStringLiteral("archive"));
         QTRY_VERIFY(!permission->isChecked());
-        QVERIFY(!child(pane, "saveMailButton")->isEnabled());
+        // The switch follows at once; the button with the pane's next layout, a turn later.
+        QTRY_VERIFY(!child(pane, "saveMailButton")->isEnabled());
     }
 
     // Going back to labels hides the permission but keeps it, and it is sent as it stands.
