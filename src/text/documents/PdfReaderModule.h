@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The PDF reader is a module of its own that the program loads when a PDF is first imported: the PDF library
-// and the engine under it cost every launch over a megabyte of memory and their start-up work, and most
-// sessions never import a PDF. The module's one entry point hands back this table of functions.
+// and the image codec it brings cost every launch almost half a megabyte of memory and their start-up work,
+// and most sessions never import a PDF. The module's one entry point hands back this table of functions.
 namespace lorvane::PdfReaderModule {
 
 /// The module's file, relative to the folder of the program, the tests and the benchmarks, installed or not.
