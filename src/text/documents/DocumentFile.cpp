@@ -1,7 +1,7 @@
 #include "text/documents/DocumentFile.h"
 
 #include "core/Localization.h"
-#include "core/Unicode.h"
+#include "core/document/Unicode.h"
 #include "text/documents/PdfReaderModule.h"
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
