@@ -9,10 +9,11 @@
 #include "core/PendingJob.h"
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
+#include "views/brand/controls/BrandAlert.h"
 #include "views/Motion.h"
 #include "views/brand/palette/ColourPairs.h"
 
-#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 
 namespace lorvane::gallery {

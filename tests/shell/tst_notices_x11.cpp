@@ -11,6 +11,7 @@
 #include "core/Notifier.h"
 #include "core/Preferences.h"
 #include "session/state/FinishedWork.h"
+#include "views/brand/controls/BrandAlert.h"
 #include "views/progress/TaskPopoverView.h"
 #include "views/progress/TaskProgress.h"
 #include "core/TokenSet.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -227,7 +227,7 @@ private Q_SLOTS:
         startJob(ToolMode::ravizezu, 1000);
         QTRY_VERIFY(delegate().presentation().editorWindow()->isVisible());
         state().requestStop();
-        QMessageBox* box = notices().confirmation();
+        BrandAlert* box = notices().confirmation();
         QVERIFY(box);
         QVERIFY(notices().confirmingStop());
         QTRY_VERIFY(box->isVisible());
@@ -240,7 +240,8 @@ private Q_SLOTS:
         auto* stop = box->findChild<QPushButton*>(QStringLiteral("stopProcessButton"));
         QCOMPARE(keep->text(), QStringLiteral("Keep working"));
         QCOMPARE(stop->text(), QStringLiteral("Stop process"));
-        QCOMPARE(box->defaultButton(), keep);
+        QVERIFY(keep->isDefault());
+        QVERIFY(box->confirmButton()->destructive());
 
         if (outcome == QLatin1String("keep")) {
             QTest::mouseClick(keep, Qt::LeftButton);
