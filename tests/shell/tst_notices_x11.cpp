@@ -206,10 +206,19 @@ private Q_SLOTS:
         QVERIFY(tip()->frameGeometry().center().x() > panel.left() + 150);
         auto* stop = tip()->findChild<QAbstractButton*>(QStringLiteral("taskPopoverStop"));
         QVERIFY(stop && stop->isVisible());
+        const QRect tipFrame = tip()->frameGeometry();
         QTest::mouseClick(stop, Qt::LeftButton);
         QTRY_VERIFY(notices().confirmation());
-        QTest::mouseClick(notices().confirmation()->findChild<QPushButton*>(QStringLiteral("stopProcessButton")),
-                          Qt::LeftButton);
+        // The question stands beside the tip it was asked from, over it and not on it, not in the screen's middle.
+        BrandAlert* asked = notices().confirmation();
+        QTRY_VERIFY(asked->isVisible());
+        QTRY_VERIFY2(asked->frameGeometry().bottom() < tipFrame.top() &&
+                         tipFrame.top() - asked->frameGeometry().bottom() < 40,
+                     qPrintable(QStringLiteral("tip at %1, question at %2")
+                                    .arg(tipFrame.top())
+                                    .arg(asked->frameGeometry().bottom())));
+        QVERIFY(qAbs(asked->frameGeometry().center().x() - tipFrame.center().x()) < 24);
+        QTest::mouseClick(asked->findChild<QPushButton*>(QStringLiteral("stopProcessButton")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!state().pending(), 20000);
     }
 
