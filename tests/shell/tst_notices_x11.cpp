@@ -14,7 +14,7 @@
 #include "views/brand/controls/BrandAlert.h"
 #include "views/progress/TaskPopoverView.h"
 #include "views/progress/TaskProgress.h"
-#include "core/TokenSet.h"
+#include "core/account/TokenSet.h"
 
 #include "support/FakeService.h"
 #include "support/ProgramFixture.h"
