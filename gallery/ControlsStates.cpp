@@ -52,7 +52,7 @@ QWidget* openMenu(BrandMenuButton* menu)
     menu->openList();
     auto* list = new QLabel(box);
     if (menu->popup())
-        list->setPixmap(menu->popup()->grab());
+        list->setPixmap(shaped(menu->popup()));
     menu->closeList();
     layout->addWidget(list, 0, Qt::AlignLeft);
     return box;

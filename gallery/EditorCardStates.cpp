@@ -236,7 +236,7 @@ LORVANE_GALLERY_STATE("editorcard/export-menu", [](const Context&) {
     ExportButton* button = actions->exportButton();
     button->setPresented(true);
     auto* picture = new QLabel(box);
-    picture->setPixmap(button->popup()->grab());
+    picture->setPixmap(shaped(button->popup()));
     button->setPresented(false);
     auto* under = new QHBoxLayout;
     under->setContentsMargins(0, 0, 0, 0);

@@ -48,3 +48,13 @@ int add(const QString& name, Factory factory);
 /// Registers a gallery state from a file of gallery states: LORVANE_GALLERY_STATE("area/state", factory).
 #define LORVANE_GALLERY_STATE(name, ...)                                                                               \
     static const int LORVANE_GALLERY_CONCAT(galleryState_, __COUNTER__) = ::lorvane::gallery::add(name, __VA_ARGS__)
+
+class QPixmap;
+
+namespace lorvane::gallery {
+
+/// A pop-up window as the screen shows it: drawn on a clear picture and cut by its mask, so the corners a mask
+/// cuts away show what lies beneath, as they do without a compositor.
+QPixmap shaped(QWidget* window);
+
+} // namespace lorvane::gallery

@@ -20,7 +20,7 @@ LORVANE_GALLERY_STATE("hotkey/command-menu", [](const Context&) {
     menu->setActiveAction(menu->actions().constFirst());
     menu->adjustSize();
     auto* picture = new QLabel(box);
-    picture->setPixmap(menu->grab());
+    picture->setPixmap(shaped(menu.get()));
     layout->addWidget(picture, 0, Qt::AlignLeft | Qt::AlignTop);
     return box;
 });

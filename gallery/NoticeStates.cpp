@@ -9,11 +9,15 @@
 #include "core/jobs/PendingJob.h"
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
+#include "views/brand/controls/BrandAlert.h"
 #include "views/Motion.h"
 #include "views/brand/palette/ColourPairs.h"
 
-#include <QMessageBox>
+#include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace lorvane::gallery {
 
@@ -98,6 +102,23 @@ const int noticeStatesRegistered = [] {
     // No tray icon to point at: the card alone in the screen's corner.
     add(QStringLiteral("shell/notice-popover-finished-no-tray"), [](const Context&) { return notice(finished); });
     add(QStringLiteral("shell/stop-confirmation"), [](const Context&) { return Notices::makeConfirmation(nullptr); });
+    // The tray item's menu as it drops from the icon, the first row under the pointer.
+    add(QStringLiteral("shell/tray-menu"), [](const Context&) {
+        auto* box = new QWidget;
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(16, 16, 16, 16);
+        auto* state = new AppState(false, false, nullptr);
+        state->setParent(box);
+        auto* item = new StatusItem(*state, box);
+        item->create();
+        QMenu* menu = item->menu();
+        menu->setActiveAction(menu->actions().constFirst());
+        menu->adjustSize();
+        auto* picture = new QLabel(box);
+        picture->setPixmap(shaped(menu));
+        layout->addWidget(picture, 0, Qt::AlignLeft | Qt::AlignTop);
+        return box;
+    });
     return 0;
 }();
 

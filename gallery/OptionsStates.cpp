@@ -81,7 +81,7 @@ QWidget* popover(const OptionsSetup& setup, bool unfolded, std::optional<Qt::Key
         QTest::keyClick(focused ? focused : options->popup(), *key);
     }
     auto* picture = new QLabel(box);
-    picture->setPixmap(options->popup()->grab());
+    picture->setPixmap(shaped(options->popup()));
     options->setPresented(false);
     layout->addWidget(picture, 0, Qt::AlignLeft);
     state->setParent(box);

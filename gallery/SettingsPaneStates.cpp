@@ -92,7 +92,7 @@ QWidget* cardInPhase(const UpdatePhase& phase)
     popup->setContent(content);
     popup->open(PopupPlacement::Edge::right);
     auto* picture = new QLabel(frame);
-    picture->setPixmap(popup->grab());
+    picture->setPixmap(shaped(popup));
     popup->close();
     row->addWidget(picture, 0, Qt::AlignTop);
     row->addStretch(1);

@@ -13,11 +13,12 @@
 #include "core/Preferences.h"
 #include "platform/LaunchAtLogin.h"
 #include "session/state/AppState.h"
+#include "views/brand/controls/BrandAlert.h"
 #include "views/brand/controls/SettingsRow.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -121,7 +122,7 @@ LORVANE_GALLERY_STATE("settings/clear-data-alert", [](const Context&) {
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
     auto* picture = new QLabel(frame);
-    if (QMessageBox* alert = settings->view()->clearDataAlert()) {
+    if (BrandAlert* alert = settings->view()->clearDataAlert()) {
         alert->adjustSize();
         picture->setPixmap(alert->grab());
     }

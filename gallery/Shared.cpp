@@ -5,7 +5,10 @@
 #include "platform/LaunchAtLogin.h"
 #include "session/service/APIClient.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QUrl>
+#include <QWidget>
 
 namespace lorvane::gallery {
 
@@ -38,6 +41,21 @@ Account account()
     signedIn.email = QStringLiteral("writer@example.com");
     signedIn.plan = QStringLiteral("free");
     return signedIn;
+}
+
+} // namespace lorvane::gallery
+
+namespace lorvane::gallery {
+
+QPixmap shaped(QWidget* window)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    QImage drawn((QSizeF(window->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    // Without `IgnoreMask`, unlike `grab()`: what the mask cuts away stays clear.
+    window->render(&drawn, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return QPixmap::fromImage(drawn);
 }
 
 } // namespace lorvane::gallery

@@ -13,9 +13,12 @@
 #include "core/account/Account.h"
 #include "core/style/StyleProfile.h"
 #include "session/state/AppState.h"
+#include "settings/controls/DestructiveButton.h"
 #include "views/brand/menus/BrandConfirmation.h"
+#include "views/brand/menus/BrandPopup.h"
 #include "views/brand/palette/ColourPairs.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -172,11 +175,25 @@ LORVANE_GALLERY_STATE("style/builder-counters", [](const Context&) {
     return page(setup);
 });
 
+/// The confirmation in its popover under the card's "Delete this style", arrow and all, as the user sees it.
 LORVANE_GALLERY_STATE("style/delete-confirmation", [](const Context&) {
-    auto* confirmation = new BrandConfirmation(QStringLiteral("Delete this style guide and its evidence excerpts?"),
-                                               QStringLiteral("Delete this style"));
-    confirmation->adjustSize();
-    return confirmation;
+    auto* frame = new QWidget;
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(PopupPlacement::kGap);
+    auto* anchor = new DestructiveButton(QStringLiteral("Delete this style"), frame);
+    column->addWidget(anchor, 0, Qt::AlignLeft);
+    frame->show();
+    BrandPopup* popup = BrandConfirmation::popover(anchor, QStringLiteral("Delete this style guide and its evidence excerpts?"),
+                                                   QStringLiteral("Delete this style"));
+    popup->open(PopupPlacement::Edge::below);
+    auto* picture = new QLabel(frame);
+    picture->setPixmap(shaped(popup));
+    popup->close();
+    column->addWidget(picture, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    frame->hide();
+    return frame;
 });
 
 LORVANE_GALLERY_STATE("settings/style", [](const Context&) {

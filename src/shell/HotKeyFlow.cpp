@@ -7,6 +7,7 @@
 #include "session/state/AppState.h"
 #include "text/selection/SelectedText.h"
 #include "views/brand/artwork/ToolArtwork.h"
+#include "views/brand/menus/BrandMenuStyle.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -177,6 +178,7 @@ std::unique_ptr<QMenu> HotKeyFlow::commandMenu()
     const std::vector<std::optional<SelectionCommand>> commands = menuCommands();
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(QStringLiteral("selectionCommandMenu"));
+    BrandMenuStyle::apply(menu.get());
     for (std::size_t position = 0; position < commands.size(); ++position) {
         const std::optional<SelectionCommand>& command = commands[position];
         if (!command) {

@@ -68,4 +68,13 @@ Popover popover(const std::optional<QRectF>& trayIcon, const QSizeF& size, const
     return {placed, edge, PopupOutline::arrowAt(frame.width(), trayIcon->center().x() - x, kCornerRadius)};
 }
 
+QRectF confirmationFrame(const QRectF& notice, const QSizeF& size, const QRectF& visible)
+{
+    const qreal x = clampX(notice.center().x() - size.width() / 2, size.width(), visible);
+    qreal y = notice.top() - kConfirmationGap - size.height();
+    if (y < visible.top())
+        y = notice.bottom() + kConfirmationGap;
+    return {QPointF(x, clampY(y, size.height(), visible)), size};
+}
+
 } // namespace lorvane::NoticeRules

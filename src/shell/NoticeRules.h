@@ -81,6 +81,14 @@ struct Popover
 /// inside `visible`.
 Popover popover(const std::optional<QRectF>& trayIcon, const QSizeF& size, const QRectF& screen, const QRectF& visible);
 
+/// The gap between a notice and the stop confirmation opened from it.
+inline constexpr qreal kConfirmationGap = 8;
+
+/// Where the stop confirmation of `size` (its window frame included) stands when it was asked for from the
+/// notice at `notice`: centred over the notice with a small gap, or under it when there is no room above;
+/// always inside `visible`.
+QRectF confirmationFrame(const QRectF& notice, const QSizeF& size, const QRectF& visible);
+
 } // namespace NoticeRules
 
 } // namespace lorvane

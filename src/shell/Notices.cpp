@@ -6,6 +6,7 @@
 #include "shell/NoticeRules.h"
 #include "shell/NoticeWindow.h"
 #include "shell/WindowPresentation.h"
+#include "views/brand/controls/BrandAlert.h"
 #include "views/progress/TaskProgress.h"
 #include "views/toolbar/ToolbarMetrics.h"
 
@@ -13,7 +14,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -226,32 +226,36 @@ void Notices::confirmStop()
     // Modal to the editor when it shows; a stop from the tray popover asks on its own.
     QWidget* editor = m_presentation.editorWindow();
     QWidget* parent = editor && editor->isVisible() ? editor : nullptr;
-    QMessageBox* box = makeConfirmation(parent);
-    auto* stop = box->findChild<QPushButton*>(QStringLiteral("stopProcessButton"));
+    BrandAlert* box = makeConfirmation(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     m_confirmation = box;
-    connect(box, &QMessageBox::finished, this,
-            [this, box, stop, key] { stopAnswered(box->clickedButton() == stop, key); });
+    connect(box, &QDialog::finished, this, [this, box, key] { stopAnswered(box->confirmed(), key); });
+    // Asked from a notice on screen (the tip over the toolbar, the popover from the tray), the question stands
+    // beside it, where the user's eyes are; otherwise the window system centres it.
+    QWidget* notice = m_presentation.window(kTip);
+    if (!notice || !notice->isVisible())
+        notice = m_presentation.window(kPopover);
+    if (notice && notice->isVisible()) {
+        box->adjustSize();
+        const QRectF frame = QRectF(notice->frameGeometry());
+        const QRectF placed = NoticeRules::confirmationFrame(
+            frame, QSizeF(box->size()), screenOf(frame.center())->availableGeometry());
+        box->move(placed.topLeft().toPoint());
+    }
     box->open();
     box->raise();
     box->activateWindow();
 }
 
-QMessageBox* Notices::makeConfirmation(QWidget* parent)
+BrandAlert* Notices::makeConfirmation(QWidget* parent)
 {
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Lorvane"),
-                        lorvane::tr(QStringLiteral("Stop the current process?")), QMessageBox::NoButton, parent);
+    auto* box = new BrandAlert(QStringLiteral("Stop the current process?"),
+                               QStringLiteral("Your text will stay in the editor. This process will be cancelled."),
+                               QStringLiteral("Keep working"), QStringLiteral("Stop process"), parent);
     box->setObjectName(QStringLiteral("stopConfirmation"));
-    box->setInformativeText(
-        lorvane::tr(QStringLiteral("Your text will stay in the editor. This process will be cancelled.")));
-    QPushButton* keep = box->addButton(lorvane::tr(QStringLiteral("Keep working")), QMessageBox::RejectRole);
-    QPushButton* stop = box->addButton(lorvane::tr(QStringLiteral("Stop process")), QMessageBox::DestructiveRole);
-    keep->setObjectName(QStringLiteral("keepWorkingButton"));
-    stop->setObjectName(QStringLiteral("stopProcessButton"));
-    box->setDefaultButton(keep);
-    box->setEscapeButton(keep);
+    box->cancelButton()->setObjectName(QStringLiteral("keepWorkingButton"));
+    box->confirmButton()->setObjectName(QStringLiteral("stopProcessButton"));
     // Above the panel, which stays on top of everything else.
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     return box;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/jobs/ToolMode.h"
+#include "views/brand/controls/BrandAlert.h"
 
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -15,6 +15,7 @@
 #include <optional>
 
 namespace lorvane {
+
 
 /// The notices' log: the tray, the completion popover and the task window they reopen.
 Q_DECLARE_LOGGING_CATEGORY(lcNotices)
@@ -42,7 +43,7 @@ public:
     Notices(AppState& state, WindowPresentation& presentation, QObject* parent = nullptr);
 
     /// The stop confirmation, not yet shown: "Keep working" (the default, also Escape) and "Stop process".
-    static QMessageBox* makeConfirmation(QWidget* parent);
+    static BrandAlert* makeConfirmation(QWidget* parent);
     ~Notices() override;
 
     /// The tray icon's frame on screen; none without a tray host or when the host tells nothing.
@@ -53,7 +54,7 @@ public:
     /// The stop confirmation is open.
     bool confirmingStop() const { return m_confirmingStop; }
     /// The open stop confirmation; none when it is closed.
-    QMessageBox* confirmation() const { return m_confirmation; }
+    BrandAlert* confirmation() const { return m_confirmation; }
 
     /// Announces a job that ended.
     void taskFinished(const FinishedWork& work);
@@ -97,7 +98,7 @@ private:
     std::function<std::optional<QRectF>()> m_trayIconFrame;
     bool m_completionUnread = false;
     bool m_confirmingStop = false;
-    QPointer<QMessageBox> m_confirmation;
+    QPointer<BrandAlert> m_confirmation;
     QPointer<QWidget> m_toolbar;
     /// The tool whose button the tip stands over.
     ToolMode m_tipMode = ToolMode::ravizezu;

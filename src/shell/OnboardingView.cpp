@@ -52,6 +52,12 @@ QColor green(ColorScheme scheme)
     return Brand::successGreen(scheme);
 }
 
+/// Small green words ("Ready", "Granted") take the text shade, which reads at 4.5:1.
+QColor greenText(ColorScheme scheme)
+{
+    return Brand::successText(scheme);
+}
+
 BrandLabel* label(qreal size, QFont::Weight weight, BrandLabel::Colour colour, bool wraps = false)
 {
     auto* text = new BrandLabel(QString(), Brand::font(size, weight), std::move(colour));
@@ -154,7 +160,7 @@ public:
         m_title->setText(lorvane::tr(QString::fromUtf8(m_titleKey)));
         m_detail->setText(lorvane::tr(QString::fromUtf8(m_detailKey)));
         status->setText(lorvane::tr(granted ? QStringLiteral("Granted") : QStringLiteral("Not granted")));
-        status->setColour(granted ? green : muted);
+        status->setColour(granted ? greenText : muted);
         help->setText(lorvane::tr(QString::fromUtf8(m_helpKey)));
         // What to check takes the detail's place: the window's fixed frame has no room for both.
         m_detail->setVisible(!helpShown);
@@ -345,7 +351,7 @@ QWidget* OnboardingView::makeWelcomePage()
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(6);
     bottom->addWidget(new SymbolMark(QStringLiteral("checkmark.circle.fill"), QSize(14, 14), 12, green));
-    m_ready = label(kCaption, QFont::Normal, green);
+    m_ready = label(kCaption, QFont::Normal, greenText);
     bottom->addWidget(m_ready);
     bottom->addStretch(1);
     m_start = new BrandActionButton(QString(), true);

@@ -6,6 +6,7 @@
 #include "views/brand/palette/Brand.h"
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/artwork/ToolArtwork.h"
+#include "views/brand/menus/BrandMenuStyle.h"
 
 #include <QAction>
 #include <QCursor>
@@ -84,6 +85,7 @@ void StatusItem::create()
         return;
     m_menu = std::make_unique<QMenu>();
     m_menu->setObjectName(QStringLiteral("statusMenu"));
+    BrandMenuStyle::apply(m_menu.get());
     m_show = m_menu->addAction(QString(), this, &StatusItem::showRequested);
     m_settings = m_menu->addAction(QString(), this, &StatusItem::settingsRequested);
     m_settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));

@@ -18,6 +18,7 @@
 #include "platform/linux/XdgAutostart.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "views/brand/controls/BrandAlert.h"
 #include "views/AttachedWindowContent.h"
 #include "views/brand/controls/AppearanceChoices.h"
 #include "views/brand/menus/BrandMenu.h"
@@ -39,9 +40,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -568,10 +568,11 @@ private Q_SLOTS:
         SettingsView& view = *window->view();
         QVERIFY(!view.clearDataAlert());
         view.model().setConfirmClear(true);
-        QPointer<QMessageBox> alert = view.clearDataAlert();
+        QPointer<BrandAlert> alert = view.clearDataAlert();
         QVERIFY(alert);
-        QCOMPARE(alert->text(), QStringLiteral("Clear saved drafts and history?"));
-        QCOMPARE(alert->informativeText(),
+        QCOMPARE(alert->title(), QStringLiteral("Clear saved drafts and history?"));
+        QVERIFY(alert->confirmButton()->destructive());
+        QCOMPARE(alert->message(),
                  QStringLiteral("This removes this account\u2019s drafts and history from this computer. Your website "
                                 "history stays available."));
         QTRY_VERIFY(alert->isVisible());

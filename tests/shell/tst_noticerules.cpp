@@ -102,6 +102,25 @@ private Q_SLOTS:
         QCOMPARE(placed.size(), frame.size());
     }
 
+    void confirmationFrame_data()
+    {
+        QTest::addColumn<QRectF>("notice");
+        QTest::addColumn<QRectF>("frame");
+        // Over the tip, centred on it, a small gap between them.
+        QTest::newRow("over the tip") << QRectF(600, 680, 260, 120) << QRectF(730 - 190, 680 - 8 - 160, 380, 160);
+        // No room above (a tip hanging under a toolbar at the top): under it.
+        QTest::newRow("under the tip") << QRectF(600, 103, 260, 120) << QRectF(730 - 190, 223 + 8, 380, 160);
+        // Near the screen's right edge: pulled in, as the tip is.
+        QTest::newRow("right edge") << QRectF(1332, 680, 260, 120) << QRectF(1600 - 8 - 380, 512, 380, 160);
+    }
+
+    void confirmationFrame()
+    {
+        QFETCH(QRectF, notice);
+        QFETCH(QRectF, frame);
+        QCOMPARE(NoticeRules::confirmationFrame(notice, QSizeF(380, 160), QRectF(0, 24, 1600, 976)), frame);
+    }
+
     void popover_data()
     {
         using Edge = PopupPlacement::Edge;

@@ -8,13 +8,13 @@
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
+#include "views/brand/controls/BrandAlert.h"
 
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
 #include "support/PresentationFixture.h"
 #include "support/TestPlatform.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -163,7 +163,7 @@ private Q_SLOTS:
 
         state().setPending(test::jobOf(ToolMode::ravizezu, QStringLiteral("Text")));
         m_notices->confirmStop();
-        QMessageBox* box = m_notices->confirmation();
+        BrandAlert* box = m_notices->confirmation();
         QVERIFY(box && m_notices->confirmingStop());
         // Modal to the editor that shows.
         QCOMPARE(box->parentWidget(), m_presentation->editorWindow());

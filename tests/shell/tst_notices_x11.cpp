@@ -11,6 +11,7 @@
 #include "core/Notifier.h"
 #include "core/Preferences.h"
 #include "session/state/FinishedWork.h"
+#include "views/brand/controls/BrandAlert.h"
 #include "views/progress/TaskPopoverView.h"
 #include "views/progress/TaskProgress.h"
 #include "core/account/TokenSet.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -206,10 +206,19 @@ private Q_SLOTS:
         QVERIFY(tip()->frameGeometry().center().x() > panel.left() + 150);
         auto* stop = tip()->findChild<QAbstractButton*>(QStringLiteral("taskPopoverStop"));
         QVERIFY(stop && stop->isVisible());
+        const QRect tipFrame = tip()->frameGeometry();
         QTest::mouseClick(stop, Qt::LeftButton);
         QTRY_VERIFY(notices().confirmation());
-        QTest::mouseClick(notices().confirmation()->findChild<QPushButton*>(QStringLiteral("stopProcessButton")),
-                          Qt::LeftButton);
+        // The question stands beside the tip it was asked from, over it and not on it, not in the screen's middle.
+        BrandAlert* asked = notices().confirmation();
+        QTRY_VERIFY(asked->isVisible());
+        QTRY_VERIFY2(asked->frameGeometry().bottom() < tipFrame.top() &&
+                         tipFrame.top() - asked->frameGeometry().bottom() < 40,
+                     qPrintable(QStringLiteral("tip at %1, question at %2")
+                                    .arg(tipFrame.top())
+                                    .arg(asked->frameGeometry().bottom())));
+        QVERIFY(qAbs(asked->frameGeometry().center().x() - tipFrame.center().x()) < 24);
+        QTest::mouseClick(asked->findChild<QPushButton*>(QStringLiteral("stopProcessButton")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!state().pending(), 20000);
     }
 
@@ -227,7 +236,7 @@ private Q_SLOTS:
         startJob(ToolMode::ravizezu, 1000);
         QTRY_VERIFY(delegate().presentation().editorWindow()->isVisible());
         state().requestStop();
-        QMessageBox* box = notices().confirmation();
+        BrandAlert* box = notices().confirmation();
         QVERIFY(box);
         QVERIFY(notices().confirmingStop());
         QTRY_VERIFY(box->isVisible());
@@ -240,7 +249,8 @@ private Q_SLOTS:
         auto* stop = box->findChild<QPushButton*>(QStringLiteral("stopProcessButton"));
         QCOMPARE(keep->text(), QStringLiteral("Keep working"));
         QCOMPARE(stop->text(), QStringLiteral("Stop process"));
-        QCOMPARE(box->defaultButton(), keep);
+        QVERIFY(keep->isDefault());
+        QVERIFY(box->confirmButton()->destructive());
 
         if (outcome == QLatin1String("keep")) {
             QTest::mouseClick(keep, Qt::LeftButton);

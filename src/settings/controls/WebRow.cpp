@@ -65,7 +65,9 @@ void WebRow::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font()).elidedText(text(), Qt::ElideRight, qFloor(room)));
     const QRectF arrow(width() - kArrowSize, (height() - kArrowSize) / 2, kArrowSize, kArrowSize);
-    Symbols::draw(painter, QStringLiteral("arrow.up.right"), arrow, m_primaryArrow ? ink : Brand::mutedInk(scheme));
+    // As heavy as the row's text beside it: at this size the line symbol alone would be a faint hairline.
+    Symbols::drawWeighted(painter, QStringLiteral("arrow.up.right"), arrow, m_primaryArrow ? ink : Brand::mutedInk(scheme),
+                          1.5);
     FocusRing::paintIfShown(painter, this, 6);
 }
 

@@ -78,7 +78,7 @@ void PermissionRow::refresh()
     m_title->setText(lorvane::tr(m_titleKey));
     m_detail->setText(lorvane::tr(m_detailKey));
     m_status->setText(lorvane::tr(granted ? QStringLiteral("Granted") : QStringLiteral("Not granted")));
-    m_status->setColour(granted ? Brand::successGreen : Brand::mutedInk);
+    m_status->setColour(granted ? Brand::successText : Brand::mutedInk);
     m_hint->setText(lorvane::tr(m_hintKey));
     m_hint->setVisible(m_checked && !granted);
     // The code keeps the wording of a desktop that opens its settings here; the catalogue says what the

@@ -13,6 +13,7 @@
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
 #include "views/ViewBinding.h"
+#include "views/brand/controls/BrandAlert.h"
 #include "views/brand/controls/BrandScrollBar.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/artwork/Symbols.h"
@@ -21,7 +22,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -233,24 +233,18 @@ void SettingsView::showClearDataAlert()
 {
     if (m_alert)
         return;
-    auto* alert = new QMessageBox(this);
+    auto* alert = new BrandAlert(
+        QStringLiteral("Clear saved drafts and history?"),
+        QStringLiteral(
+            "This removes this account\u2019s drafts and history from this Mac. Your website history stays available."),
+        QStringLiteral("Cancel"), QStringLiteral("Clear saved drafts and history"), this);
     alert->setObjectName(QStringLiteral("clearDataAlert"));
     alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(lorvane::tr(QStringLiteral("Clear saved drafts and history?")));
-    alert->setText(lorvane::tr(QStringLiteral("Clear saved drafts and history?")));
-    alert->setInformativeText(lorvane::tr(QStringLiteral(
-        "This removes this account\u2019s drafts and history from this Mac. Your website history stays available.")));
-    QPushButton* cancel = alert->addButton(lorvane::tr(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("clearDataCancel"));
-    QPushButton* clear =
-        alert->addButton(lorvane::tr(QStringLiteral("Clear saved drafts and history")), QMessageBox::DestructiveRole);
-    clear->setObjectName(QStringLiteral("clearDataConfirm"));
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
+    alert->cancelButton()->setObjectName(QStringLiteral("clearDataCancel"));
+    alert->confirmButton()->setObjectName(QStringLiteral("clearDataConfirm"));
     m_alert = alert;
-    connect(alert, &QDialog::finished, this, [this, alert, clear] {
-        if (alert->clickedButton() == clear)
+    connect(alert, &QDialog::finished, this, [this, alert] {
+        if (alert->confirmed())
             m_state.clearSavedWork();
         m_model->setConfirmClear(false);
         alert->deleteLater();

@@ -2,8 +2,8 @@
 
 #include "core/SettingsPane.h"
 #include "settings/window/SettingsPage.h"
+#include "views/brand/controls/BrandAlert.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -44,7 +44,7 @@ public:
     SettingsPage* page() const { return m_page; }
     SettingsSidebar* sidebar() const { return m_sidebar; }
     /// The clear-data alert while it is shown.
-    QMessageBox* clearDataAlert() const { return m_alert; }
+    BrandAlert* clearDataAlert() const { return m_alert; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -71,7 +71,7 @@ private:
     bool m_built = false;
     /// Whether an account was signed in when the page shown was built.
     bool m_signedIn = false;
-    QPointer<QMessageBox> m_alert;
+    QPointer<BrandAlert> m_alert;
     /// The last values of the two preferences whose changes are announced.
     QString m_language;
     QString m_hotkey;

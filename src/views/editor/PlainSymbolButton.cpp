@@ -25,6 +25,13 @@ void PlainSymbolButton::setHelp(const QString& help)
 void PlainSymbolButton::setColour(const QColor& colour)
 {
     m_colour = colour;
+    m_pick = nullptr;
+    update();
+}
+
+void PlainSymbolButton::setColour(std::function<QColor(ColorScheme)> pick)
+{
+    m_pick = std::move(pick);
     update();
 }
 
@@ -42,7 +49,8 @@ void PlainSymbolButton::paintEvent(QPaintEvent*)
     else if (isDown())
         painter.setOpacity(0.6);
     const qreal inset = (m_frame - m_glyph) / 2.0;
-    Symbols::draw(painter, m_symbol, QRectF(inset, inset, m_glyph, m_glyph), m_colour);
+    Symbols::draw(painter, m_symbol, QRectF(inset, inset, m_glyph, m_glyph),
+                  m_pick ? m_pick(Brand::schemeOf(this)) : m_colour);
 }
 
 } // namespace lorvane

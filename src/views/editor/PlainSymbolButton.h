@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include <functional>
+
 namespace lorvane {
+
+enum class ColorScheme;
 
 /// A borderless button that is only a line symbol in a square frame, the whole square answering clicks:
 /// the tools of the document editor's format bar. Its help text is also its accessible name.
@@ -18,6 +22,8 @@ public:
     /// The help text and accessible name.
     void setHelp(const QString& help);
     void setColour(const QColor& colour);
+    /// A colour of the palette picked by the scheme the button is drawn in, at every paint.
+    void setColour(std::function<QColor(ColorScheme)> pick);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -30,6 +36,7 @@ private:
     int m_frame;
     int m_glyph;
     QColor m_colour;
+    std::function<QColor(ColorScheme)> m_pick;
 };
 
 } // namespace lorvane

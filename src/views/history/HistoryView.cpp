@@ -212,6 +212,7 @@ QWidget* HistoryView::buildHeader()
     field->addWidget(m_search, 1);
     m_clearSearch = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 24, 14, m_searchBox);
     m_clearSearch->setObjectName(QStringLiteral("historyClearSearch"));
+    m_clearSearch->setColour([](ColorScheme scheme) { return Brand::mutedInk(scheme); });
     field->addWidget(m_clearSearch);
     row->addWidget(m_searchBox);
 

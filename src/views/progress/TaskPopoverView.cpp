@@ -26,7 +26,9 @@ constexpr qreal kPopoverCornerRadius = 12;
 constexpr double kPopoverBorderOpacity = 0.13;
 constexpr qreal kPopoverTitleSize = 12;
 constexpr qreal kPopoverStatusSize = 11;
-constexpr qreal kDismissSymbolSize = 10;
+/// The dismiss mark, the size and weight of a 10-point semibold symbol: a thinner one blurs into a hairline.
+constexpr qreal kDismissSymbolSize = 13;
+constexpr qreal kDismissStroke = 1.6;
 constexpr int kDismissSize = 24;
 constexpr int kOutcomeMarkSize = 14;
 // The two buttons of a running job share one line and may shrink their text to this share to keep to it.
@@ -138,7 +140,7 @@ TaskPopoverView::TaskPopoverView(AppState* state, QWidget* parent) : QWidget(par
             const QRectF mark(box.center().x() - kDismissSymbolSize / 2.0 + 0.5,
                               box.center().y() - kDismissSymbolSize / 2.0 + 0.5, kDismissSymbolSize,
                               kDismissSymbolSize);
-            Symbols::draw(painter, QStringLiteral("xmark"), mark, Brand::lineInk(kScheme));
+            Symbols::drawWeighted(painter, QStringLiteral("xmark"), mark, Brand::lineInk(kScheme), kDismissStroke);
         },
         m_finished);
     m_dismiss->setObjectName(QStringLiteral("taskPopoverDismiss"));

@@ -39,7 +39,7 @@ OptionalJob jobOf(std::optional<QString> id, ToolMode mode = ToolMode::zezurezez
     return job;
 }
 
-OptionalResult resultOf(const QString& id, const QString& status, std::optional<double> progress = std::nullopt)
+OptionalResult stepResultOf(const QString& id, const QString& status, std::optional<double> progress = std::nullopt)
 {
     JobResult result;
     result.id = id;
@@ -51,7 +51,7 @@ OptionalResult resultOf(const QString& id, const QString& status, std::optional<
 FinishedWork finishedOf(ToolMode mode, const QString& status)
 {
     return FinishedWork{mode, RichDocument::fromText(QStringLiteral("Text")), QStringLiteral("auto"),
-                        *resultOf(QStringLiteral("old"), status)};
+                        *stepResultOf(QStringLiteral("old"), status)};
 }
 
 const QString kJob = QStringLiteral("job-7");
@@ -142,23 +142,23 @@ void TaskProgressTest::steps_data()
     const OptionalJob unsubmitted = jobOf(std::nullopt);
     const OptionalJob submitted = jobOf(kJob);
     QTest::newRow("nothing") << none << OptionalResult() << States{active, waiting, waiting};
-    QTest::newRow("completed, no job") << none << resultOf(kJob, kCompleted) << States{complete, complete, complete};
-    QTest::newRow("failed, no job") << none << resultOf(kJob, QStringLiteral("failed"))
+    QTest::newRow("completed, no job") << none << stepResultOf(kJob, kCompleted) << States{complete, complete, complete};
+    QTest::newRow("failed, no job") << none << stepResultOf(kJob, QStringLiteral("failed"))
                                     << States{active, waiting, waiting};
     QTest::newRow("status in other case")
-        << none << resultOf(kJob, QStringLiteral("Completed")) << States{active, waiting, waiting};
+        << none << stepResultOf(kJob, QStringLiteral("Completed")) << States{active, waiting, waiting};
     QTest::newRow("unsubmitted, nothing") << unsubmitted << OptionalResult() << States{active, waiting, waiting};
     QTest::newRow("unsubmitted, earlier job completed")
-        << unsubmitted << resultOf(QStringLiteral("job-1"), kCompleted) << States{active, waiting, waiting};
+        << unsubmitted << stepResultOf(QStringLiteral("job-1"), kCompleted) << States{active, waiting, waiting};
     QTest::newRow("unsubmitted, completed with empty id")
-        << unsubmitted << resultOf(QString(), kCompleted) << States{active, waiting, waiting};
+        << unsubmitted << stepResultOf(QString(), kCompleted) << States{active, waiting, waiting};
     QTest::newRow("submitted, nothing") << submitted << OptionalResult() << States{complete, active, waiting};
     QTest::newRow("submitted, other job completed")
-        << submitted << resultOf(QStringLiteral("job-1"), kCompleted) << States{complete, active, waiting};
+        << submitted << stepResultOf(QStringLiteral("job-1"), kCompleted) << States{complete, active, waiting};
     QTest::newRow("submitted, same job running")
-        << submitted << resultOf(kJob, QStringLiteral("running"), 40) << States{complete, active, waiting};
+        << submitted << stepResultOf(kJob, QStringLiteral("running"), 40) << States{complete, active, waiting};
     QTest::newRow("submitted, same job completed")
-        << submitted << resultOf(kJob, kCompleted) << States{complete, complete, complete};
+        << submitted << stepResultOf(kJob, kCompleted) << States{complete, complete, complete};
 }
 
 void TaskProgressTest::steps()
@@ -194,20 +194,20 @@ void TaskProgressTest::barValue_data()
     const double infinity = std::numeric_limits<double>::infinity();
     const OptionalJob submitted = jobOf(kJob);
     const QString running = QStringLiteral("running");
-    QTest::newRow("42 %") << submitted << resultOf(kJob, running, 42) << OptionalShare(0.42);
-    QTest::newRow("150 % is full") << submitted << resultOf(kJob, running, 150) << OptionalShare(1.0);
-    QTest::newRow("-5 % is empty") << submitted << resultOf(kJob, running, -5) << OptionalShare(0.0);
-    QTest::newRow("not a number is empty") << submitted << resultOf(kJob, running, nan) << OptionalShare(0.0);
-    QTest::newRow("infinite is full") << submitted << resultOf(kJob, running, infinity) << OptionalShare(1.0);
-    QTest::newRow("0 %") << submitted << resultOf(kJob, running, 0) << OptionalShare(0.0);
-    QTest::newRow("100 %") << submitted << resultOf(kJob, running, 100) << OptionalShare(1.0);
-    QTest::newRow("no progress") << submitted << resultOf(kJob, running) << OptionalShare();
+    QTest::newRow("42 %") << submitted << stepResultOf(kJob, running, 42) << OptionalShare(0.42);
+    QTest::newRow("150 % is full") << submitted << stepResultOf(kJob, running, 150) << OptionalShare(1.0);
+    QTest::newRow("-5 % is empty") << submitted << stepResultOf(kJob, running, -5) << OptionalShare(0.0);
+    QTest::newRow("not a number is empty") << submitted << stepResultOf(kJob, running, nan) << OptionalShare(0.0);
+    QTest::newRow("infinite is full") << submitted << stepResultOf(kJob, running, infinity) << OptionalShare(1.0);
+    QTest::newRow("0 %") << submitted << stepResultOf(kJob, running, 0) << OptionalShare(0.0);
+    QTest::newRow("100 %") << submitted << stepResultOf(kJob, running, 100) << OptionalShare(1.0);
+    QTest::newRow("no progress") << submitted << stepResultOf(kJob, running) << OptionalShare();
     QTest::newRow("another job's result")
-        << submitted << resultOf(QStringLiteral("job-1"), running, 42) << OptionalShare();
-    QTest::newRow("unsubmitted job") << jobOf(std::nullopt) << resultOf(kJob, running, 42) << OptionalShare();
+        << submitted << stepResultOf(QStringLiteral("job-1"), running, 42) << OptionalShare();
+    QTest::newRow("unsubmitted job") << jobOf(std::nullopt) << stepResultOf(kJob, running, 42) << OptionalShare();
     QTest::newRow("unsubmitted job, empty result id")
-        << jobOf(std::nullopt) << resultOf(QString(), running, 42) << OptionalShare();
-    QTest::newRow("no job") << OptionalJob() << resultOf(kJob, running, 42) << OptionalShare();
+        << jobOf(std::nullopt) << stepResultOf(QString(), running, 42) << OptionalShare();
+    QTest::newRow("no job") << OptionalJob() << stepResultOf(kJob, running, 42) << OptionalShare();
     QTest::newRow("no result") << submitted << OptionalResult() << OptionalShare();
 }
 
@@ -273,7 +273,7 @@ void TaskProgressTest::inlineProgressFollowsTheState()
 void TaskProgressTest::humanizationProgressShowsStepsAndBar()
 {
     m_state->setPending(jobOf(kJob));
-    m_state->setResult(resultOf(QStringLiteral("job-1"), kCompleted, 100));
+    m_state->setResult(stepResultOf(QStringLiteral("job-1"), kCompleted, 100));
     HumanizationProgress view(m_state.get());
     auto* bar = child<TaskProgressBar>(view, "humanizationProgressBar");
     using enum WorkStepState;
@@ -284,15 +284,15 @@ void TaskProgressTest::humanizationProgressShowsStepsAndBar()
     // The bar's percentage is read out under the title it belongs to.
     QCOMPARE(bar->accessibleName(), QStringLiteral("Humanizing your text…"));
 
-    m_state->setResult(resultOf(kJob, QStringLiteral("running"), 150));
+    m_state->setResult(stepResultOf(kJob, QStringLiteral("running"), 150));
     QTRY_VERIFY(!bar->isHidden());
     QCOMPARE(bar->share(), 1.0);
-    m_state->setResult(resultOf(kJob, QStringLiteral("running"), -5));
+    m_state->setResult(stepResultOf(kJob, QStringLiteral("running"), -5));
     QTRY_COMPARE(bar->share(), 0.0);
     QVERIFY(!bar->isHidden());
 
     m_state->setPending(std::nullopt);
-    m_state->setResult(resultOf(kJob, kCompleted, 100));
+    m_state->setResult(stepResultOf(kJob, kCompleted, 100));
     QTRY_COMPARE(view.steps()[2].state, complete);
     QVERIFY(bar->isHidden());
     QCOMPARE(child<QWidget>(view, "humanizationStep2")->accessibleDescription(), QStringLiteral("Complete"));

@@ -1,5 +1,7 @@
 #include "views/brand/artwork/Symbols.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -497,13 +499,18 @@ bool has(const QString& name)
     return glyphs().contains(name);
 }
 
-void draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour)
+namespace {
+
+void drawGlyph(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour,
+               std::optional<qreal> stroke)
 {
     const auto found = glyphs().constFind(name);
     if (found == glyphs().constEnd() || box.isEmpty())
         return;
-    const Glyph glyph = (*found)();
+    Glyph glyph = (*found)();
     const qreal side = qMin(box.width(), box.height());
+    if (stroke)
+        glyph.lineWidth = *stroke * 24.0 / side;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
@@ -517,6 +524,18 @@ void draw(QPainter& painter, const QString& name, const QRectF& box, const QColo
     if (!glyph.fill.isEmpty())
         painter.fillPath(glyph.fill, colour);
     painter.restore();
+}
+
+} // namespace
+
+void draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour)
+{
+    drawGlyph(painter, name, box, colour, std::nullopt);
+}
+
+void drawWeighted(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour, qreal stroke)
+{
+    drawGlyph(painter, name, box, colour, stroke);
 }
 
 void drawChevron(QPainter& painter, Chevron direction, QPointF centre, qreal pointSize, const QColor& colour)

@@ -20,6 +20,10 @@ bool has(const QString& name);
 /// Draws the symbol centred in `box`, scaled to its smaller side. An unknown name draws nothing.
 void draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour);
 
+/// Draws the symbol like `draw`, its lines `stroke` pixels wide whatever the box's size: a line symbol scaled down
+/// to a label's size would thin out to a hairline, where the text beside it is semibold.
+void drawWeighted(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour, qreal stroke);
+
 /// Which way a bold chevron points.
 enum class Chevron {
     down,

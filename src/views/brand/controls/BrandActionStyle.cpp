@@ -73,6 +73,16 @@ void BrandActionButton::setPrimary(bool primary)
     update();
 }
 
+void BrandActionButton::setDestructive(bool destructive)
+{
+    if (m_destructive == destructive)
+        return;
+    m_destructive = destructive;
+    if (destructive)
+        m_primary = false;
+    update();
+}
+
 QSize BrandActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -98,8 +108,9 @@ void BrandActionButton::paintEvent(QPaintEvent*)
     const bool pressed = isDown();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor foreground =
-        BrandActionStyle::paintBackground(painter, rect(), m_primary, Brand::schemeOf(this), isEnabled(), pressed);
+    const ColorScheme scheme = Brand::schemeOf(this);
+    const QColor plain = BrandActionStyle::paintBackground(painter, rect(), m_primary, scheme, isEnabled(), pressed);
+    const QColor foreground = m_destructive ? Brand::red(scheme) : plain;
 
     const QRectF content =
         QRectF(rect()).adjusted(BrandActionStyle::kHorizontalPadding, BrandActionStyle::kVerticalPadding,

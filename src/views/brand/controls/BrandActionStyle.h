@@ -51,6 +51,10 @@ public:
     bool primary() const { return m_primary; }
     void setPrimary(bool primary);
 
+    /// A quiet button whose label is drawn in the scheme's red: an action that removes or ends something.
+    bool destructive() const { return m_destructive; }
+    void setDestructive(bool destructive);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -59,6 +63,7 @@ protected:
 
 private:
     bool m_primary;
+    bool m_destructive = false;
 };
 
 } // namespace lorvane

@@ -65,12 +65,16 @@ protected:
         const bool chosen = isChecked();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // In the dark scheme the card's fill hardly differs from the track (1.2:1): the chosen segment is drawn
+        // as the primary button is there, in ink with its title in the card's fill, so it stands out at once.
+        const bool inverted = chosen && scheme == ColorScheme::dark;
         if (chosen) {
             QPainterPath shape;
             shape.addRoundedRect(QRectF(rect()), kSegmentRadius, kSegmentRadius);
-            painter.fillPath(shape, Brand::cardFill(scheme));
+            painter.fillPath(shape, inverted ? Brand::ink(scheme) : Brand::cardFill(scheme));
         }
-        const QColor foreground = chosen ? Brand::ink(scheme) : Brand::mutedInk(scheme);
+        const QColor foreground =
+            inverted ? Brand::cardFill(scheme) : chosen ? Brand::ink(scheme) : Brand::mutedInk(scheme);
         const QRectF content =
             QRectF(rect()).adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding);
 

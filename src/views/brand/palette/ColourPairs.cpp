@@ -27,6 +27,11 @@ QColor windowBackground(ColorScheme scheme)
     return pick(scheme, rgb(0.965, 0.969, 0.984), rgb(0.095, 0.11, 0.15));
 }
 
+QColor successText(ColorScheme scheme)
+{
+    return pick(scheme, rgb(0.128, 0.51, 0.238), successGreen(ColorScheme::dark));
+}
+
 QColor successGreen(ColorScheme scheme)
 {
     // The light scheme's green is deep enough for a mark on white (3:1); a brighter one faded into the page.

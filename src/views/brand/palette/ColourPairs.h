@@ -20,6 +20,9 @@ QColor cardFill(ColorScheme scheme);
 QColor windowBackground(ColorScheme scheme);
 /// The green of a completed step or job.
 QColor successGreen(ColorScheme scheme);
+/// The green of a small text that says something is granted or ready: in the light scheme a deeper shade of the
+/// mark's green, which reaches 4.5:1 on white and on the window background only as a mark's 3:1.
+QColor successText(ColorScheme scheme);
 
 /// `colour` with its opacity replaced.
 QColor withOpacity(QColor colour, double opacity);

@@ -95,6 +95,49 @@ private Q_SLOTS:
         else
             QVERIFY2(tip > end + 1, qPrintable(QStringLiteral("tip at %1, end at %2").arg(tip).arg(end)));
     }
+
+    void weightedSymbols_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<qreal>("side");
+        QTest::addColumn<qreal>("stroke");
+        // A notice's dismiss mark and a web row's arrow, at the sizes and weights they are drawn at.
+        QTest::newRow("dismiss") << QStringLiteral("xmark") << 13.0 << 1.6;
+        QTest::newRow("web arrow") << QStringLiteral("arrow.up.right") << 10.0 << 1.5;
+    }
+
+    void weightedSymbols()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(qreal, side);
+        QFETCH(qreal, stroke);
+        const auto darkest = [&](bool weighted) {
+            QImage picture(QSize(20, 20), QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            const QRectF box(3, 3, side, side);
+            if (weighted)
+                Symbols::drawWeighted(painter, symbol, box, Qt::black, stroke);
+            else
+                Symbols::draw(painter, symbol, box, Qt::black);
+            painter.end();
+            int core = 255;
+            qreal ink = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    core = std::min(core, qGray(picture.pixel(x, y)));
+                    ink += (255 - qGray(picture.pixel(x, y))) / 255.0;
+                }
+            return std::pair(core, ink);
+        };
+        // Scaled down, the line symbol thins to a hairline; drawn at its weight it has a core of full ink and
+        // a third as much ink again.
+        const auto [plainCore, plainInk] = darkest(false);
+        const auto [core, ink] = darkest(true);
+        QVERIFY2(core < 40, qPrintable(QString::number(core)));
+        QVERIFY2(ink > 1.35 * plainInk, qPrintable(QStringLiteral("%1 against %2").arg(ink).arg(plainInk)));
+        Q_UNUSED(plainCore);
+    }
 };
 
 LORVANE_TEST_MAIN(SymbolsTest)

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace lorvane;
 
 namespace {
@@ -58,8 +60,8 @@ private Q_SLOTS:
     void segmentsWriteOnEveryPress();
     void segmentsWithoutAMatch();
     void segmentsWithoutChoices();
-    void segmentsDrawTheChosenOneOnCardFill_data();
-    void segmentsDrawTheChosenOneOnCardFill();
+    void segmentsDrawTheChosenOneApart_data();
+    void segmentsDrawTheChosenOneApart();
     void segmentsKeepTheirChoicesAcrossSelections();
 
     void switchColours_data();
@@ -134,26 +136,46 @@ void BrandControlsTest::segmentsWithoutChoices()
     QCOMPARE(bar.sizeHint(), QSize(6, 6));
 }
 
-void BrandControlsTest::segmentsDrawTheChosenOneOnCardFill_data()
+void BrandControlsTest::segmentsDrawTheChosenOneApart_data()
 {
     QTest::addColumn<ColorScheme>("scheme");
     QTest::newRow("light") << ColorScheme::light;
     QTest::newRow("dark") << ColorScheme::dark;
 }
 
-void BrandControlsTest::segmentsDrawTheChosenOneOnCardFill()
+void BrandControlsTest::segmentsDrawTheChosenOneApart()
 {
     QFETCH(ColorScheme, scheme);
-    BrandSegments<Filter> bar(QStringLiteral("Tool filter"), Filter::ravizezu, filters());
-    Brand::pinScheme(&bar, scheme);
-    bar.resize(360, bar.sizeHint().height());
-    bar.show();
-    const auto segments = segmentsOf(bar);
-    // Just inside the chosen segment's corner-free edge: card fill; inside an unchosen one: no fill of its own.
-    const QPoint chosen = segments[1]->geometry().topLeft() + QPoint(3, segments[1]->height() / 2);
-    QVERIFY(near(pixelAt(bar, chosen), Brand::cardFill(scheme)));
-    const QPoint other = segments[0]->geometry().topLeft() + QPoint(3, segments[0]->height() / 2);
-    QVERIFY(!near(pixelAt(bar, other), Brand::cardFill(scheme)));
+    // On the window's background, as in the history window, so the track shows as the user sees it.
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Brand::windowBackground(scheme));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    auto* bar = new BrandSegments<Filter>(QStringLiteral("Tool filter"), Filter::ravizezu, filters(), &window);
+    Brand::pinScheme(&window, scheme);
+    bar->resize(360, bar->sizeHint().height());
+    window.resize(bar->size());
+    window.show();
+    const auto segments = segmentsOf(*bar);
+    // Just inside the chosen segment's corner-free edge: card fill in the light scheme; in the dark one, where the
+    // card hardly differs from the track, ink. Inside an unchosen one: the track alone.
+    const QImage drawn = window.grab().toImage();
+    const QColor chosen = drawn.pixelColor(segments[1]->geometry().topLeft() + QPoint(3, segments[1]->height() / 2));
+    QVERIFY(near(chosen, scheme == ColorScheme::dark ? Brand::ink(scheme) : Brand::cardFill(scheme)));
+    const QColor track = drawn.pixelColor(segments[0]->geometry().topLeft() + QPoint(3, segments[0]->height() / 2));
+    QVERIFY(!near(track, chosen));
+    if (scheme == ColorScheme::dark) {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double ratio = (std::max(luminance(chosen), luminance(track)) + 0.05) /
+                             (std::min(luminance(chosen), luminance(track)) + 0.05);
+        QVERIFY2(ratio >= 3, qPrintable(QString::number(ratio)));
+    }
 }
 
 void BrandControlsTest::segmentsKeepTheirChoicesAcrossSelections()

@@ -80,6 +80,9 @@ void PaletteContrastTest::stateColoursStandOut_data()
         row("error text on a window") << red << Pick(&Brand::windowBackground) << scheme << 4.5;
         row("drop-down arrow on its button") << Pick(&Brand::mutedInk) << Pick(&Brand::cardFill) << scheme << 3.0;
         row("completed mark on a card") << Pick(&Brand::successGreen) << Pick(&Brand::cardFill) << scheme << 3.0;
+        row("granted text on a card") << Pick(&Brand::successText) << Pick(&Brand::cardFill) << scheme << 4.5;
+        row("ready text on a window") << Pick(&Brand::successText) << Pick(&Brand::windowBackground) << scheme << 4.5;
+        row("clear-search symbol on a card") << Pick(&Brand::mutedInk) << Pick(&Brand::cardFill) << scheme << 3.0;
     }
     // The sign-in view's message on the editor column's glass, and the always-light step list on its page.
     QTest::addRow("error text on the glass, light") << red << Pick(&lightGlass) << ColorScheme::light << 4.5;
