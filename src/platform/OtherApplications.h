@@ -29,6 +29,17 @@ struct FocusedElement
 /// The edit shortcuts sent to another application.
 enum class EditKey { copy, paste };
 
+/// What kind of window an application has in front, as far as its selection and the edit shortcuts go.
+enum class WindowKind {
+    /// An application that copies and pastes with Control+C and V.
+    application,
+    /// A terminal: its selection is the primary selection, and it copies and pastes with Control+Shift.
+    terminal,
+    /// A terminal with no copy or paste shortcut (of the xterm kind): its selection can only be read,
+    /// and nothing can be pasted into it by keystroke.
+    terminalWithoutShortcuts,
+};
+
 /// Reading and driving the other applications of the desktop: which one is in front, what its focused
 /// element holds, and keystrokes to it. Every call is synchronous and bounded by a short timeout, so an
 /// application that hangs cannot hang the caller.
@@ -52,6 +63,21 @@ public:
     /// Sends the shortcut (Control with C or V; Control+Shift in a terminal) to the front application,
     /// releasing any modifier the user still holds first; false when the keystroke cannot be made.
     virtual bool sendKeystroke(EditKey key, qint32 processIdentifier) = 0;
+    /// Asks the application's active window to answer once it has handled everything sent to it before
+    /// (a keystroke included); false when that window cannot be asked. Returns at once.
+    virtual bool ping(qint32 processIdentifier)
+    {
+        Q_UNUSED(processIdentifier);
+        return false;
+    }
+    /// Whether the window of the last `ping` has answered it by now. Returns at once.
+    virtual bool answered() { return false; }
+    /// The kind of the application's active window; `application` when none of its windows is active.
+    virtual WindowKind windowKind(qint32 processIdentifier)
+    {
+        Q_UNUSED(processIdentifier);
+        return WindowKind::application;
+    }
 };
 
 } // namespace lorvane

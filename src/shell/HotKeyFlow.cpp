@@ -115,6 +115,8 @@ QCoro::Task<void> HotKeyFlow::checkSelectedText()
     const QPointer<HotKeyFlow> self(this);
     QString text;
     std::exception_ptr failure;
+    // Asked while the application is still in front, before anything of ours shows.
+    const bool pastesBack = SelectedText::pastesBack(front->processIdentifier);
     try {
         text = co_await SelectedText::capture(*front);
     } catch (...) {
@@ -152,7 +154,7 @@ QCoro::Task<void> HotKeyFlow::checkSelectedText()
         co_return;
     }
 
-    const SelectionSource source{front->processIdentifier, front->localizedName, text};
+    const SelectionSource source{front->processIdentifier, front->localizedName, text, pastesBack};
     if (!m_state.importSelection(text, *command, source)) {
         m_selectingText = false;
         co_return;

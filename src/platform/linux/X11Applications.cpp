@@ -14,6 +14,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -328,6 +329,14 @@ public:
         }
     }
 
+    TerminalWindows::EditShortcuts shortcutsOf(xcb_window_t window)
+    {
+        const auto [instanceName, className] = windowClass(window);
+        const auto pid = processOf(window);
+        const QString program = pid ? QFileInfo(QStringLiteral("/proc/%1/exe").arg(*pid)).symLinkTarget() : QString();
+        return TerminalWindows::forWindow(instanceName, className, program);
+    }
+
     // A round trip, so the server has handled everything sent before it returns.
     void sync()
     {
@@ -475,12 +484,9 @@ bool X11Applications::sendKeystroke(EditKey key, qint32 processIdentifier)
     // In a terminal Control+C would interrupt the user's command, and Control+V pastes nothing.
     std::optional<xcb_keycode_t> shift;
     if (const auto active = x->activeWindow()) {
-        const auto [instanceName, className] = x->windowClass(*active);
-        const auto pid = x->processOf(*active);
-        const QString program = pid ? QFileInfo(QStringLiteral("/proc/%1/exe").arg(*pid)).symLinkTarget() : QString();
-        const TerminalWindows::EditShortcuts shortcuts = TerminalWindows::forWindow(instanceName, className, program);
+        const TerminalWindows::EditShortcuts shortcuts = x->shortcutsOf(*active);
         if (shortcuts == TerminalWindows::EditShortcuts::none) {
-            qCInfo(lcApplications) << "no copy or paste keystroke for the terminal" << className;
+            qCInfo(lcApplications) << "no copy or paste keystroke for the terminal" << x->windowClass(*active).second;
             return false;
         }
         if (shortcuts == TerminalWindows::EditShortcuts::controlShift) {
@@ -502,6 +508,86 @@ bool X11Applications::sendKeystroke(EditKey key, qint32 processIdentifier)
     x->fakeKey(XCB_KEY_RELEASE, *control);
     x->sync();
     return true;
+}
+
+bool X11Applications::ping(qint32 processIdentifier)
+{
+    m_pingedWindow = 0;
+    Display* x = display();
+    if (!x)
+        return false;
+    const auto active = x->activeWindow();
+    if (!active || x->processOf(*active) != processIdentifier)
+        return false;
+    // Whatever an earlier ping given up on left behind.
+    while (xcb_generic_event_t* stale = xcb_poll_for_event(x->connection()))
+        std::free(stale);
+    const xcb_atom_t protocols = x->atom("WM_PROTOCOLS");
+    const xcb_atom_t pingAtom = x->atom("_NET_WM_PING");
+    const std::vector<uint32_t> supported = x->cardinals(*active, "WM_PROTOCOLS", XCB_ATOM_ATOM);
+    if (protocols == XCB_ATOM_NONE || std::find(supported.begin(), supported.end(), pingAtom) == supported.end())
+        return false;
+    // The answer is sent to the root window for those who listen to its substructure.
+    const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x->connection(), x->root(), XCB_CW_EVENT_MASK, &events);
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = *active;
+    event.type = protocols;
+    event.data.data32[0] = pingAtom;
+    // Where a timestamp goes: a number of our own tells this answer from the window manager's pings.
+    event.data.data32[1] = ++m_pingSerial;
+    event.data.data32[2] = *active;
+    xcb_send_event(x->connection(), 0, *active, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(x->connection());
+    m_pingedWindow = *active;
+    return true;
+}
+
+bool X11Applications::answered()
+{
+    Display* x = display();
+    if (!x || !m_pingedWindow)
+        return false;
+    const xcb_atom_t pingAtom = x->atom("_NET_WM_PING");
+    bool answer = false;
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(x->connection())) {
+        XcbReply<xcb_generic_event_t> event(raw);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            continue;
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(raw);
+        if (message->format == 32 && message->data.data32[0] == pingAtom && message->data.data32[1] == m_pingSerial &&
+            message->data.data32[2] == m_pingedWindow)
+            answer = true;
+    }
+    if (answer) {
+        m_pingedWindow = 0;
+        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(x->connection(), x->root(), XCB_CW_EVENT_MASK, &none);
+        xcb_flush(x->connection());
+    }
+    return answer;
+}
+
+WindowKind X11Applications::windowKind(qint32 processIdentifier)
+{
+    Display* x = display();
+    if (!x)
+        return WindowKind::application;
+    const auto active = x->activeWindow();
+    if (!active || x->processOf(*active) != processIdentifier)
+        return WindowKind::application;
+    switch (x->shortcutsOf(*active)) {
+    case TerminalWindows::EditShortcuts::control:
+        return WindowKind::application;
+    case TerminalWindows::EditShortcuts::controlShift:
+        return WindowKind::terminal;
+    case TerminalWindows::EditShortcuts::none:
+        return WindowKind::terminalWithoutShortcuts;
+    }
+    return WindowKind::application;
 }
 
 } // namespace lorvane
