@@ -22,7 +22,8 @@ struct FocusedElement
 {
     /// A password field: nothing may be read from it, and no keystroke is sent to it.
     bool secure = false;
-    /// Its selected text; absent when it cannot be read or the element has no text.
+    /// Its selected text; empty when the element has text but none of it is selected, absent when it
+    /// cannot be read or the element has no text.
     std::optional<QString> selectedText;
 };
 
@@ -30,7 +31,7 @@ struct FocusedElement
 enum class EditKey { copy, paste };
 
 /// What kind of window an application has in front, as far as its selection and the edit shortcuts go.
-enum class WindowKind {
+enum class EditingWindow {
     /// An application that copies and pastes with Control+C and V.
     application,
     /// A terminal: its selection is the primary selection, and it copies and pastes with Control+Shift.
@@ -63,20 +64,11 @@ public:
     /// Sends the shortcut (Control with C or V; Control+Shift in a terminal) to the front application,
     /// releasing any modifier the user still holds first; false when the keystroke cannot be made.
     virtual bool sendKeystroke(EditKey key, qint32 processIdentifier) = 0;
-    /// Asks the application's active window to answer once it has handled everything sent to it before
-    /// (a keystroke included); false when that window cannot be asked. Returns at once.
-    virtual bool ping(qint32 processIdentifier)
-    {
-        Q_UNUSED(processIdentifier);
-        return false;
-    }
-    /// Whether the window of the last `ping` has answered it by now. Returns at once.
-    virtual bool answered() { return false; }
     /// The kind of the application's active window; `application` when none of its windows is active.
-    virtual WindowKind windowKind(qint32 processIdentifier)
+    virtual EditingWindow windowKind(qint32 processIdentifier)
     {
         Q_UNUSED(processIdentifier);
-        return WindowKind::application;
+        return EditingWindow::application;
     }
 };
 

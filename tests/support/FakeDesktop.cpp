@@ -71,19 +71,7 @@ bool FakeDesktop::sendKeystroke(EditKey key, qint32)
     return keystrokesWork;
 }
 
-bool FakeDesktop::ping(qint32)
-{
-    record(QStringLiteral("ping"));
-    return answersPings;
-}
-
-bool FakeDesktop::answered()
-{
-    record(QStringLiteral("answered"));
-    return answersPings;
-}
-
-WindowKind FakeDesktop::windowKind(qint32)
+EditingWindow FakeDesktop::windowKind(qint32)
 {
     record(QStringLiteral("windowKind"));
     return kind;

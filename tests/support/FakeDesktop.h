@@ -13,7 +13,7 @@ namespace lorvane {
 
 /// The other applications and the clipboard in memory, for the selected-text flow. It records every
 /// call by name ("trusted", "frontmost", "running", "activate", "focused", "modifiers", "keystroke:copy",
-/// "keystroke:paste", "ping", "answered", "windowKind", "changeCount", "save", "restore", "plainText",
+/// "keystroke:paste", "windowKind", "changeCount", "save", "restore", "plainText",
 /// "primary", "write"), and runs `script` before
 /// answering each one, so a test can make things happen at a given point of the flow.
 class FakeDesktop final : public OtherApplications, public Clipboard
@@ -28,9 +28,7 @@ public:
     /// How many times `modifiersHeld` still answers true.
     int heldModifierQueries = 0;
     bool keystrokesWork = true;
-    /// Whether the front application answers a ping at once.
-    bool answersPings = false;
-    WindowKind kind = WindowKind::application;
+    EditingWindow kind = EditingWindow::application;
     /// The primary selection's text, when the front application holds it.
     std::optional<QString> primary;
 
@@ -53,9 +51,7 @@ public:
     std::optional<FocusedElement> focusedElement(qint32 processIdentifier) override;
     bool modifiersHeld() override;
     bool sendKeystroke(EditKey key, qint32 processIdentifier) override;
-    bool ping(qint32 processIdentifier) override;
-    bool answered() override;
-    WindowKind windowKind(qint32 processIdentifier) override;
+    EditingWindow windowKind(qint32 processIdentifier) override;
 
     qint64 changeCount() override;
     SavedClipboard save() override;

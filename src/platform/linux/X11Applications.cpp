@@ -14,7 +14,6 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -168,8 +167,11 @@ std::optional<QString> selectedText(AtspiAccessible* node)
         return std::nullopt;
     GErrorSlot error;
     const int selections = atspi_text_get_n_selections(text.get(), error.out());
-    if (error.failed("selection count") || selections < 1)
+    if (error.failed("selection count"))
         return std::nullopt;
+    // The application has told that nothing is selected.
+    if (selections < 1)
+        return QString();
     std::unique_ptr<AtspiRange, GFreeDeleter> range(atspi_text_get_selection(text.get(), 0, error.out()));
     if (error.failed("selection") || !range || range->end_offset <= range->start_offset)
         return std::nullopt;
@@ -510,84 +512,23 @@ bool X11Applications::sendKeystroke(EditKey key, qint32 processIdentifier)
     return true;
 }
 
-bool X11Applications::ping(qint32 processIdentifier)
-{
-    m_pingedWindow = 0;
-    Display* x = display();
-    if (!x)
-        return false;
-    const auto active = x->activeWindow();
-    if (!active || x->processOf(*active) != processIdentifier)
-        return false;
-    // Whatever an earlier ping given up on left behind.
-    while (xcb_generic_event_t* stale = xcb_poll_for_event(x->connection()))
-        std::free(stale);
-    const xcb_atom_t protocols = x->atom("WM_PROTOCOLS");
-    const xcb_atom_t pingAtom = x->atom("_NET_WM_PING");
-    const std::vector<uint32_t> supported = x->cardinals(*active, "WM_PROTOCOLS", XCB_ATOM_ATOM);
-    if (protocols == XCB_ATOM_NONE || std::find(supported.begin(), supported.end(), pingAtom) == supported.end())
-        return false;
-    // The answer is sent to the root window for those who listen to its substructure.
-    const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(x->connection(), x->root(), XCB_CW_EVENT_MASK, &events);
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = *active;
-    event.type = protocols;
-    event.data.data32[0] = pingAtom;
-    // Where a timestamp goes: a number of our own tells this answer from the window manager's pings.
-    event.data.data32[1] = ++m_pingSerial;
-    event.data.data32[2] = *active;
-    xcb_send_event(x->connection(), 0, *active, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(x->connection());
-    m_pingedWindow = *active;
-    return true;
-}
-
-bool X11Applications::answered()
-{
-    Display* x = display();
-    if (!x || !m_pingedWindow)
-        return false;
-    const xcb_atom_t pingAtom = x->atom("_NET_WM_PING");
-    bool answer = false;
-    while (xcb_generic_event_t* raw = xcb_poll_for_event(x->connection())) {
-        XcbReply<xcb_generic_event_t> event(raw);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            continue;
-        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(raw);
-        if (message->format == 32 && message->data.data32[0] == pingAtom && message->data.data32[1] == m_pingSerial &&
-            message->data.data32[2] == m_pingedWindow)
-            answer = true;
-    }
-    if (answer) {
-        m_pingedWindow = 0;
-        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
-        xcb_change_window_attributes(x->connection(), x->root(), XCB_CW_EVENT_MASK, &none);
-        xcb_flush(x->connection());
-    }
-    return answer;
-}
-
-WindowKind X11Applications::windowKind(qint32 processIdentifier)
+EditingWindow X11Applications::windowKind(qint32 processIdentifier)
 {
     Display* x = display();
     if (!x)
-        return WindowKind::application;
+        return EditingWindow::application;
     const auto active = x->activeWindow();
     if (!active || x->processOf(*active) != processIdentifier)
-        return WindowKind::application;
+        return EditingWindow::application;
     switch (x->shortcutsOf(*active)) {
     case TerminalWindows::EditShortcuts::control:
-        return WindowKind::application;
+        return EditingWindow::application;
     case TerminalWindows::EditShortcuts::controlShift:
-        return WindowKind::terminal;
+        return EditingWindow::terminal;
     case TerminalWindows::EditShortcuts::none:
-        return WindowKind::terminalWithoutShortcuts;
+        return EditingWindow::terminalWithoutShortcuts;
     }
-    return WindowKind::application;
+    return EditingWindow::application;
 }
 
 } // namespace lorvane

@@ -22,21 +22,14 @@ public:
     std::optional<FocusedElement> focusedElement(qint32 processIdentifier) override;
     bool modifiersHeld() override;
     bool sendKeystroke(EditKey key, qint32 processIdentifier) override;
-    /// Through the window manager's _NET_WM_PING, which toolkits answer from their event loop, after the
-    /// events that came before it.
-    bool ping(qint32 processIdentifier) override;
-    bool answered() override;
     /// Terminals are known by their window's class or their program's desktop entry.
-    WindowKind windowKind(qint32 processIdentifier) override;
+    EditingWindow windowKind(qint32 processIdentifier) override;
 
 private:
     class Display;
     Display* display();
 
     std::unique_ptr<Display> m_display;
-    /// The window of the ping awaited, and the number it carries; none once answered or given up on.
-    quint32 m_pingedWindow = 0;
-    quint32 m_pingSerial = 0;
 };
 
 } // namespace lorvane

@@ -100,24 +100,26 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
     if (pid == QCoreApplication::applicationPid())
         throw SelectionError(SelectionError::Kind::empty);
 
+    bool toldNothingSelected = false;
     if (const auto focused = apps->focusedElement(pid)) {
         // Nothing is read from a password field, and no keystroke is sent to it.
         if (focused->secure)
             throw SelectionError(SelectionError::Kind::empty);
         if (focused->selectedText && !focused->selectedText->isEmpty())
             co_return validate(*focused->selectedText);
+        toldNothingSelected = focused->selectedText.has_value();
     }
 
     // A terminal's selection is the primary selection; most take no copy keystroke, and those that do
     // would copy the same text.
-    const WindowKind kind = apps->windowKind(pid);
-    if (kind != WindowKind::application) {
+    const EditingWindow kind = apps->windowKind(pid);
+    if (kind != EditingWindow::application) {
         const SelectionText selected = co_await readSelection(board->textReader(Selection::primary, kMaxReadBytes, pid));
         if (selected.tooLarge)
             throw SelectionError(SelectionError::Kind::tooLarge);
         if (selected.text && !Unicode::trimmed(*selected.text).isEmpty())
             co_return validate(*selected.text);
-        if (kind == WindowKind::terminalWithoutShortcuts)
+        if (kind == EditingWindow::terminalWithoutShortcuts)
             throw SelectionError(SelectionError::Kind::empty);
     }
 
@@ -132,10 +134,6 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
     const qint64 recorded = board->changeCount();
     if (!apps->sendKeystroke(EditKey::copy, pid))
         throw SelectionError(SelectionError::Kind::empty);
-    // An application that answers at once with nothing copied had nothing selected: no need to wait out
-    // the whole copy wait for it.
-    const bool pinged = apps->ping(pid);
-    bool answered = false;
 
     for (int step = 1;; ++step) {
         try {
@@ -160,8 +158,9 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
                 throw SelectionError(SelectionError::Kind::tooLarge);
             co_return validate(copied.text.value_or(QString()));
         }
-        answered = answered || (pinged && apps->answered());
-        if (step == kCopySteps || (answered && step >= kAnsweredCopySteps)) {
+        // An application that told it has nothing selected and copies nothing at once had nothing to
+        // copy: the whole copy wait is for those that cannot tell.
+        if (step == kCopySteps || (toldNothingSelected && step == kAnsweredCopySteps)) {
             // The message need not wait for the watch: it goes on by itself.
             restoreLateCopy(board, recorded, saved);
             throw SelectionError(SelectionError::Kind::empty);
@@ -228,7 +227,7 @@ std::optional<RunningApplication> frontmostApplication()
 
 bool pastesBack(qint32 processIdentifier)
 {
-    return applications()->windowKind(processIdentifier) != WindowKind::terminalWithoutShortcuts;
+    return applications()->windowKind(processIdentifier) != EditingWindow::terminalWithoutShortcuts;
 }
 
 } // namespace lorvane::SelectedText

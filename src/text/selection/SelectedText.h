@@ -28,9 +28,9 @@ constexpr std::chrono::milliseconds kStep{20};
 constexpr int kModifierReleaseSteps = 30;
 constexpr int kCopySteps = 40;
 constexpr int kActivationSteps = 50;
-/// Once the application has answered a ping sent after the copy keystroke, it has handled the keystroke:
-/// a copy that has not landed this many steps after it is not coming. Applications that copy only a
-/// little after handling the key (a browser's page in a process of its own) land well within this.
+/// Once the application has told through accessibility that nothing is selected, a copy that has not
+/// landed this many steps after the keystroke is not coming. Applications that copy only a little after
+/// handling the key (a browser's page in a process of its own) land well within this.
 constexpr int kAnsweredCopySteps = 10;
 /// What a reading of the selected text takes at most, in UTF-8 bytes: white space at either end is
 /// trimmed before the limit applies. A selection offered bigger than this is too large without a transfer.

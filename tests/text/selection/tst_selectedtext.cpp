@@ -305,22 +305,23 @@ private Q_SLOTS:
         QCOMPARE(desktop().items, usersClipboard());
     }
 
-    // An application that has handled the keystroke without copying had nothing selected: the message
-    // comes after a few steps rather than at the end of the whole copy wait. One that does not answer
-    // gets the whole wait.
-    void captureEndsEarlyWhenTheApplicationAnswers_data()
+    // An application that tells through accessibility that nothing is selected, and copies nothing at
+    // once, gets the message after a few steps rather than at the end of the whole copy wait. One that
+    // cannot tell gets the whole wait.
+    void captureEndsEarlyWhenTheApplicationTellsNothingIsSelected_data()
     {
-        QTest::addColumn<bool>("answers");
+        QTest::addColumn<bool>("tells");
         QTest::addColumn<int>("steps");
-        QTest::newRow("answers at once") << true << SelectedText::kAnsweredCopySteps;
-        QTest::newRow("does not answer") << false << SelectedText::kCopySteps;
+        QTest::newRow("nothing selected, as accessibility tells") << true << SelectedText::kAnsweredCopySteps;
+        QTest::newRow("no accessibility") << false << SelectedText::kCopySteps;
     }
 
-    void captureEndsEarlyWhenTheApplicationAnswers()
+    void captureEndsEarlyWhenTheApplicationTellsNothingIsSelected()
     {
-        QFETCH(bool, answers);
+        QFETCH(bool, tells);
         QFETCH(int, steps);
-        desktop().answersPings = answers;
+        if (tells)
+            desktop().focused = FocusedElement{false, QString()};
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("keystroke:copy"), 1);
@@ -339,8 +340,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("copies");
 
-        const int plain = int(WindowKind::terminalWithoutShortcuts);
-        const int shifted = int(WindowKind::terminal);
+        const int plain = int(EditingWindow::terminalWithoutShortcuts);
+        const int shifted = int(EditingWindow::terminal);
         QTest::newRow("selected in a terminal without shortcuts")
             << plain << QStringLiteral(" ls -l\n") << QStringLiteral("ls -l") << -1 << 0;
         QTest::newRow("selected in a terminal with shortcuts")
@@ -360,10 +361,9 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(int, error);
         QFETCH(int, copies);
-        desktop().kind = WindowKind(kind);
+        desktop().kind = EditingWindow(kind);
         if (!primary.isNull())
             desktop().primary = primary;
-        desktop().answersPings = true;
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         if (error < 0) {
             QVERIFY2(!outcome.error, outcome.describe().constData());
@@ -374,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(desktop().callCount("primary"), 1);
         QCOMPARE(desktop().callCount("keystroke:copy"), copies);
         QCOMPARE(desktop().items, usersClipboard());
-        QCOMPARE(SelectedText::pastesBack(kOtherPid), kind != int(WindowKind::terminalWithoutShortcuts));
+        QCOMPARE(SelectedText::pastesBack(kOtherPid), kind != int(EditingWindow::terminalWithoutShortcuts));
     }
 
     void captureRestoresSavedItemsExactly_data()

@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("the terminal words"));
         QVERIFY(!SelectedText::pastesBack(pid));
-        QCOMPARE(m_applications.windowKind(pid), WindowKind::terminalWithoutShortcuts);
+        QCOMPARE(m_applications.windowKind(pid), EditingWindow::terminalWithoutShortcuts);
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
         QCOMPARE(terminal.state(), QProcess::Running);
 
