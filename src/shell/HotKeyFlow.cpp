@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcHotKey, "app.lorvane.desktop.window-presentation")
 
@@ -117,6 +118,11 @@ QCoro::Task<void> HotKeyFlow::checkSelectedText()
     std::exception_ptr failure;
     // Asked while the application is still in front, before anything of ours shows.
     const bool pastesBack = SelectedText::pastesBack(front->processIdentifier);
+    const quint64 read = ++m_reads;
+    QTimer::singleShot(kReadingIndicatorDelayMs, this, [this, read] {
+        if (read == m_reads && m_selectingText)
+            Q_EMIT readingSelection(true);
+    });
     try {
         text = co_await SelectedText::capture(*front);
     } catch (...) {
@@ -124,6 +130,8 @@ QCoro::Task<void> HotKeyFlow::checkSelectedText()
     }
     if (!self)
         co_return;
+    ++m_reads;
+    Q_EMIT readingSelection(false);
     if (failure) {
         bool permission = false;
         try {
