@@ -176,7 +176,7 @@ int main(int argc, char** argv)
                 kPresses);
     for (const Path path : {Path::accessibility, Path::copyKeystroke, Path::nothingSelected}) {
         const Figures figures = measure(path);
-        const char* name = path == Path::accessibility ? "through accessibility"
+        const char* name = path == Path::accessibility   ? "through accessibility"
                            : path == Path::copyKeystroke ? "through the copy key"
                                                          : "nothing selected";
         std::printf("%-22s median %7.1f  fastest %7.1f  slowest %7.1f  failed %d\n", name, figures.median,

@@ -54,8 +54,7 @@ public:
     /// is called once, on any thread, and neither touches this object nor blocks the GUI thread's work.
     /// With a non-zero `ownerProcess`, only a selection that a window of that process holds is read. Where
     /// the selection cannot be read from another thread, the text is taken now and handed over.
-    virtual std::function<SelectionText()> textReader(Selection selection, qsizetype maxBytes,
-                                                      qint32 ownerProcess = 0)
+    virtual std::function<SelectionText()> textReader(Selection selection, qsizetype maxBytes, qint32 ownerProcess = 0)
     {
         Q_UNUSED(ownerProcess);
         SelectionText now;

@@ -103,8 +103,8 @@ public:
     {
         const xcb_atom_t pidAtom = atom("_NET_WM_PID");
         for (int depth = 0; depth < 32 && window != XCB_WINDOW_NONE && window != root; ++depth) {
-            XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(
-                c, xcb_get_property(c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            XcbReply<xcb_get_property_reply_t> pid(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
             if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 &&
                 xcb_get_property_value_length(pid.get()) == 4)
                 return qint32(*static_cast<const uint32_t*>(xcb_get_property_value(pid.get())));
@@ -317,8 +317,8 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
 }
 
 X11SelectionReader::Text X11SelectionReader::readText(const char* selection, qsizetype maxBytes,
-                                                     std::chrono::milliseconds patience,
-                                                     std::chrono::milliseconds ceiling, qint32 ownerProcess)
+                                                      std::chrono::milliseconds patience,
+                                                      std::chrono::milliseconds ceiling, qint32 ownerProcess)
 {
     Connection& x = *m_connection;
     Deadlines deadlines{patience, QDeadlineTimer(ceiling)};

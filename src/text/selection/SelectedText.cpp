@@ -114,7 +114,8 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
     // would copy the same text.
     const EditingWindow kind = apps->windowKind(pid);
     if (kind != EditingWindow::application) {
-        const SelectionText selected = co_await readSelection(board->textReader(Selection::primary, kMaxReadBytes, pid));
+        const SelectionText selected =
+            co_await readSelection(board->textReader(Selection::primary, kMaxReadBytes, pid));
         if (selected.tooLarge)
             throw SelectionError(SelectionError::Kind::tooLarge);
         if (selected.text && !Unicode::trimmed(*selected.text).isEmpty())
@@ -149,8 +150,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
         }
         if (board->changeCount() != recorded) {
             const qint64 landed = board->changeCount();
-            const SelectionText copied =
-                co_await readSelection(board->textReader(Selection::clipboard, kMaxReadBytes));
+            const SelectionText copied = co_await readSelection(board->textReader(Selection::clipboard, kMaxReadBytes));
             // Someone else wrote while the text was read: theirs is now the clipboard the user expects.
             if (board->changeCount() == landed)
                 board->restore(saved);

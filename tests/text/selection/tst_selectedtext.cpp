@@ -295,10 +295,9 @@ private Q_SLOTS:
     // A copy bigger than the reading takes is too large, without its text ever being read whole.
     void captureRefusesATooLargeCopy()
     {
-        desktop().script = After{"keystroke:copy", "frontmost", 2, [this] {
-                                     desktop().foreignWrite(
-                                         {textItem(QByteArray(SelectedText::kMaxReadBytes + 1, 'x'))});
-                                 }};
+        desktop().script =
+            After{"keystroke:copy", "frontmost", 2,
+                  [this] { desktop().foreignWrite({textItem(QByteArray(SelectedText::kMaxReadBytes + 1, 'x'))}); }};
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::tooLarge);
         QCOMPARE(desktop().callCount("restore"), 1);

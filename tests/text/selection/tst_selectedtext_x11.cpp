@@ -225,7 +225,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("behaviour");
         QTest::addColumn<int>("error");
-        QTest::newRow("40 MiB offered") << QStringLiteral("--copy-bytes=41943040") << int(SelectionError::Kind::tooLarge);
+        QTest::newRow("40 MiB offered") << QStringLiteral("--copy-bytes=41943040")
+                                        << int(SelectionError::Kind::tooLarge);
         QTest::newRow("never answers") << QStringLiteral("--copy-hangs") << int(SelectionError::Kind::empty);
     }
 
@@ -247,7 +248,8 @@ private Q_SLOTS:
         ticker.start(10);
         const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
         ticker.stop();
-        QVERIFY2(outcome.kind() == SelectionError::Kind(error), (outcome.describe() + " " + QByteArray::number(outcome.text.size())).constData());
+        QVERIFY2(outcome.kind() == SelectionError::Kind(error),
+                 (outcome.describe() + " " + QByteArray::number(outcome.text.size())).constData());
         QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
         const qint64 grown = memoryKiB("VmHWM") - resident;
         QVERIFY2(grown < 24 * 1024, qPrintable(QString::number(grown)));
