@@ -186,6 +186,6 @@ int main(int argc, char** argv)
     std::printf("the flow's fixed waits: copy polled every %lld ms (given up after %lld ms, or %lld ms once the "
                 "application told nothing is selected), modifiers awaited in %lld ms steps\n",
                 static_cast<long long>(kStep.count()), static_cast<long long>(kStep.count() * kCopySteps),
-                static_cast<long long>(kStep.count() * kAnsweredCopySteps), static_cast<long long>(kStep.count()));
+                static_cast<long long>(kStep.count() * kNothingSelectedCopySteps), static_cast<long long>(kStep.count()));
     return 0;
 }

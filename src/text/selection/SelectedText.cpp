@@ -160,7 +160,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
         }
         // An application that told it has nothing selected and copies nothing at once had nothing to
         // copy: the whole copy wait is for those that cannot tell.
-        if (step == kCopySteps || (toldNothingSelected && step == kAnsweredCopySteps)) {
+        if (step == kCopySteps || (toldNothingSelected && step == kNothingSelectedCopySteps)) {
             // The message need not wait for the watch: it goes on by itself.
             restoreLateCopy(board, recorded, saved);
             throw SelectionError(SelectionError::Kind::empty);

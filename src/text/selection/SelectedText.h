@@ -31,7 +31,7 @@ constexpr int kActivationSteps = 50;
 /// Once the application has told through accessibility that nothing is selected, a copy that has not
 /// landed this many steps after the keystroke is not coming. Applications that copy only a little after
 /// handling the key (a browser's page in a process of its own) land well within this.
-constexpr int kAnsweredCopySteps = 10;
+constexpr int kNothingSelectedCopySteps = 10;
 /// What a reading of the selected text takes at most, in UTF-8 bytes: white space at either end is
 /// trimmed before the limit applies. A selection offered bigger than this is too large without a transfer.
 constexpr qsizetype kMaxReadBytes = 2 * kMaxSelectionBytes;

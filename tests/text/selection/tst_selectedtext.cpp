@@ -311,7 +311,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("tells");
         QTest::addColumn<int>("steps");
-        QTest::newRow("nothing selected, as accessibility tells") << true << SelectedText::kAnsweredCopySteps;
+        QTest::newRow("nothing selected, as accessibility tells") << true << SelectedText::kNothingSelectedCopySteps;
         QTest::newRow("no accessibility") << false << SelectedText::kCopySteps;
     }
 
