@@ -1,8 +1,9 @@
 // The selected-text shortcut from the key press to the selected text shown in the editor: the program over
 // the fake service, another application (tests/helpers/selection_helper) with a selected line in front, and
-// Control+Alt+T sent through XTest. Once read through accessibility (the helper on the accessibility bus)
-// and once with the copy keystroke (the helper off it), 20 presses each; the median, the fastest and the
-// slowest are printed beside the flow's own fixed waits, which bound how fast the copy keystroke can be.
+// Control+Alt+T sent through XTest. Once read through accessibility (the helper on the accessibility bus),
+// once with the copy keystroke (the helper off it), and once with nothing selected (the helper on the bus,
+// its field empty) up to the message, 20 presses each; the median, the fastest and the slowest are printed
+// beside the flow's own fixed waits, which bound how fast the copy keystroke can be.
 // Run it inside an X session: scripts/x11-session build/bench/bench_hotkey
 #include "shell/AppDelegate.h"
 
@@ -84,8 +85,12 @@ struct Figures
     int failed = 0;
 };
 
-Figures measure(bool accessible)
+enum class Path { accessibility, copyKeystroke, nothingSelected };
+
+Figures measure(Path path)
 {
+    const bool accessible = path != Path::copyKeystroke;
+    const bool selected = path != Path::nothingSelected;
     ProgramFixture program(std::nullopt, StateFixture::Service::fake);
     const Platform desktop = LinuxPlatform::create();
     Platform platform = Platform::current();
@@ -104,7 +109,8 @@ Figures measure(bool accessible)
 
     const QString text =
         QStringLiteral("A selected line with words enough for the tool to take it in one go. ").repeated(4).trimmed();
-    SelectionHelper other({text}, accessible);
+    SelectionHelper other({selected ? text : QString()}, accessible);
+    const QString nothingSelected = SelectionError(SelectionError::Kind::empty).errorDescription();
     X11Applications applications;
     Keyboard keyboard;
     std::vector<double> times;
@@ -121,6 +127,7 @@ Figures measure(bool accessible)
             },
             10000);
         state.setInput(RichDocument::fromText(QString()));
+        state.setError(std::nullopt);
         if (!inFront) {
             ++figures.failed;
             continue;
@@ -130,6 +137,8 @@ Figures measure(bool accessible)
         keyboard.pressShortcut();
         const bool shown = QTest::qWaitFor(
             [&] {
+                if (!selected)
+                    return state.error() == nothingSelected;
                 const QWidget* editor = editorWindow();
                 return state.input().toPlainText() == text && editor && editor->isVisible();
             },
@@ -162,17 +171,21 @@ int main(int argc, char** argv)
         return 2;
     }
     QStandardPaths::setTestModeEnabled(true);
-    std::printf("key press to selected text shown in the editor, %d presses each (ms)\n", kPresses);
-    for (const bool accessible : {true, false}) {
-        const Figures figures = measure(accessible);
-        std::printf("%-22s median %7.1f  fastest %7.1f  slowest %7.1f  failed %d\n",
-                    accessible ? "through accessibility" : "through the copy key", figures.median, figures.fastest,
-                    figures.slowest, figures.failed);
+    std::printf("key press to selected text shown in the editor, or to the message when nothing is selected, "
+                "%d presses each (ms)\n",
+                kPresses);
+    for (const Path path : {Path::accessibility, Path::copyKeystroke, Path::nothingSelected}) {
+        const Figures figures = measure(path);
+        const char* name = path == Path::accessibility   ? "through accessibility"
+                           : path == Path::copyKeystroke ? "through the copy key"
+                                                         : "nothing selected";
+        std::printf("%-22s median %7.1f  fastest %7.1f  slowest %7.1f  failed %d\n", name, figures.median,
+                    figures.fastest, figures.slowest, figures.failed);
     }
     using namespace SelectedText;
-    std::printf("the flow's fixed waits: copy polled every %lld ms (given up after %lld ms), modifiers awaited "
-                "in %lld ms steps\n",
+    std::printf("the flow's fixed waits: copy polled every %lld ms (given up after %lld ms, or %lld ms once the "
+                "application told nothing is selected), modifiers awaited in %lld ms steps\n",
                 static_cast<long long>(kStep.count()), static_cast<long long>(kStep.count() * kCopySteps),
-                static_cast<long long>(kStep.count()));
+                static_cast<long long>(kStep.count() * kNothingSelectedCopySteps), static_cast<long long>(kStep.count()));
     return 0;
 }

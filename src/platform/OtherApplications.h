@@ -22,12 +22,24 @@ struct FocusedElement
 {
     /// A password field: nothing may be read from it, and no keystroke is sent to it.
     bool secure = false;
-    /// Its selected text; absent when it cannot be read or the element has no text.
+    /// Its selected text; empty when the element has text but none of it is selected, absent when it
+    /// cannot be read or the element has no text.
     std::optional<QString> selectedText;
 };
 
 /// The edit shortcuts sent to another application.
 enum class EditKey { copy, paste };
+
+/// What kind of window an application has in front, as far as its selection and the edit shortcuts go.
+enum class EditingWindow {
+    /// An application that copies and pastes with Control+C and V.
+    application,
+    /// A terminal: its selection is the primary selection, and it copies and pastes with Control+Shift.
+    terminal,
+    /// A terminal with no copy or paste shortcut (of the xterm kind): its selection can only be read,
+    /// and nothing can be pasted into it by keystroke.
+    terminalWithoutShortcuts,
+};
 
 /// Reading and driving the other applications of the desktop: which one is in front, what its focused
 /// element holds, and keystrokes to it. Every call is synchronous and bounded by a short timeout, so an
@@ -52,6 +64,12 @@ public:
     /// Sends the shortcut (Control with C or V; Control+Shift in a terminal) to the front application,
     /// releasing any modifier the user still holds first; false when the keystroke cannot be made.
     virtual bool sendKeystroke(EditKey key, qint32 processIdentifier) = 0;
+    /// The kind of the application's active window; `application` when none of its windows is active.
+    virtual EditingWindow windowKind(qint32 processIdentifier)
+    {
+        Q_UNUSED(processIdentifier);
+        return EditingWindow::application;
+    }
 };
 
 } // namespace lorvane

@@ -78,6 +78,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     connect(m_hotKey.get(), &HotKeyFlow::reopenRequested, this, &AppDelegate::applicationShouldHandleReopen);
     connect(m_hotKey.get(), &HotKeyFlow::showRequested, this, &AppDelegate::show);
     connect(m_hotKey.get(), &HotKeyFlow::onboardingRequested, this, &AppDelegate::showOnboarding);
+    connect(m_hotKey.get(), &HotKeyFlow::readingSelection, m_statusItem.get(), &StatusItem::setReadingSelection);
     // `show` asks here first, with both permissions read afresh.
     m_presentation->setOnboarding([weak = QPointer(this)] {
         if (!weak)

@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcHotKey, "app.lorvane.desktop.window-presentation")
 
@@ -116,6 +117,13 @@ QCoro::Task<void> HotKeyFlow::checkSelectedText()
     const QPointer<HotKeyFlow> self(this);
     QString text;
     std::exception_ptr failure;
+    // Asked while the application is still in front, before anything of ours shows.
+    const bool pastesBack = SelectedText::pastesBack(front->processIdentifier);
+    const quint64 read = ++m_reads;
+    QTimer::singleShot(kReadingIndicatorDelayMs, this, [this, read] {
+        if (read == m_reads && m_selectingText)
+            Q_EMIT readingSelection(true);
+    });
     try {
         text = co_await SelectedText::capture(*front);
     } catch (...) {
@@ -123,6 +131,8 @@ QCoro::Task<void> HotKeyFlow::checkSelectedText()
     }
     if (!self)
         co_return;
+    ++m_reads;
+    Q_EMIT readingSelection(false);
     if (failure) {
         bool permission = false;
         try {
@@ -153,7 +163,7 @@ QCoro::Task<void> HotKeyFlow::checkSelectedText()
         co_return;
     }
 
-    const SelectionSource source{front->processIdentifier, front->localizedName, text};
+    const SelectionSource source{front->processIdentifier, front->localizedName, text, pastesBack};
     if (!m_state.importSelection(text, *command, source)) {
         m_selectingText = false;
         co_return;

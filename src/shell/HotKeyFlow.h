@@ -27,6 +27,9 @@ class HotKeyFlow : public QObject
     Q_OBJECT
 
 public:
+    /// How long a read of the selection runs before the program shows that it is at work: reads through
+    /// accessibility are done well before, the copy keystroke's wait is not.
+    static constexpr int kReadingIndicatorDelayMs = 120;
     /// Shown by `setup` when another client holds the combination. Not translated, like the other texts the
     /// shell writes into the state's error.
     static constexpr const char* kInUseMessage = "The global shortcut is already in use. Choose another in Settings.";
@@ -65,6 +68,9 @@ Q_SIGNALS:
     void showRequested();
     /// The selection could not be read for lack of permission: the onboarding is to be shown.
     void onboardingRequested();
+    /// Reading the selection takes long enough to show that the program is at work (the copy keystroke's
+    /// wait), or has ended.
+    void readingSelection(bool reading);
 
 private Q_SLOTS:
     void pressed();
@@ -76,6 +82,8 @@ private:
 
     AppState& m_state;
     bool m_selectingText = false;
+    /// Counts the reads, so that a timer of a read that has ended shows nothing.
+    quint64 m_reads = 0;
 };
 
 } // namespace lorvane

@@ -49,9 +49,14 @@ QPixmap drawImage(StatusItem::Image image, int side)
 } // namespace
 
 StatusItem::Look StatusItem::look(std::optional<ProcessingActivity> activity, bool pending, bool completionUnread,
-                                  const std::optional<QString>& finishedTitle)
+                                  const std::optional<QString>& finishedTitle, bool readingSelection)
 {
     Look look;
+    if (readingSelection) {
+        look.text = QStringLiteral("Reading the selected text…");
+        look.image = Image::working;
+        return look;
+    }
     if (activity == ProcessingActivity::ravizezu)
         look.text = QStringLiteral("Checking your text…");
     else if (activity == ProcessingActivity::zezurezez)
@@ -117,14 +122,21 @@ void StatusItem::create()
     m_tray->show();
 }
 
+void StatusItem::setReadingSelection(bool reading)
+{
+    m_readingSelection = reading;
+    update(m_completionUnread);
+}
+
 void StatusItem::update(bool completionUnread)
 {
+    m_completionUnread = completionUnread;
     const auto& pending = m_state.pending();
     const std::optional<ProcessingActivity> activity = currentProcessingActivity(
         m_state.busy(), pending ? std::optional(pending->mode) : std::nullopt, m_state.recognizing());
     const auto& finished = m_state.finished();
     const Look next = look(activity, pending.has_value(), completionUnread,
-                           finished ? std::optional(finished->title()) : std::nullopt);
+                           finished ? std::optional(finished->title()) : std::nullopt, m_readingSelection);
     const bool imageChanged = next.image != m_look.image;
     m_look = next;
     if (!m_tray)

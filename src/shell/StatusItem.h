@@ -51,8 +51,9 @@ public:
 
     /// The text follows what runs (a job or a recognition), the picture follows the pending job: a job that is
     /// pending but not busy shows the working picture with the idle text.
+    /// Reading the selection for the hot key shows the working picture and says so, over everything else.
     static Look look(std::optional<ProcessingActivity> activity, bool pending, bool completionUnread,
-                     const std::optional<QString>& finishedTitle);
+                     const std::optional<QString>& finishedTitle, bool readingSelection = false);
     /// The tray picture: the brand's glyph, white on a cobalt badge, so it reads on light and dark panels.
     static QIcon image(Image image);
 
@@ -63,6 +64,8 @@ public:
     void create();
     /// Shows the look of the state's activity and `completionUnread`.
     void update(bool completionUnread);
+    /// Shows or ends the look of a selection being read for the hot key.
+    void setReadingSelection(bool reading);
     /// Takes the menu titles again in the current interface language.
     void localize();
     /// Gives `window` the settings and quit commands, so their shortcuts work wherever the keyboard is.
@@ -84,6 +87,8 @@ Q_SIGNALS:
 
 private:
     AppState& m_state;
+    bool m_readingSelection = false;
+    bool m_completionUnread = false;
     Look m_look{QStringLiteral("Show Lorvane"), Image::idle};
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;

@@ -2,7 +2,9 @@
 // selected, driven through stdin ("state", "select", "hang") and reporting on stdout, one line each. With
 // --terminal it calls itself a terminal and acts like one: Control+Shift+C and V copy and paste, Control+C
 // interrupts. With --slow-paste it takes a while to handle the paste keystroke, as a busy application
-// does. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further
+// does. With --copy-bytes=N its copy keystroke puts N bytes of text on the clipboard instead of the selection,
+// and with --copy-hangs it stops answering for a while right after it copied, as hostile or hung owners
+// of the copied text do. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further
 // "type=value" arguments) until stdin closes, and can hang too.
 #include <QApplication>
 #include <QClipboard>
@@ -30,6 +32,9 @@ class Field : public QLineEdit
 public:
     bool terminal = false;
     bool slowPaste = false;
+    /// Made before any keystroke, so the copy is as quick as any other.
+    QString copyText;
+    bool copyHangs = false;
     int copies = 0;
     int interrupts = 0;
 
@@ -51,8 +56,18 @@ protected:
             }
             return;
         }
-        if (event->matches(QKeySequence::Copy))
+        if (event->matches(QKeySequence::Copy)) {
             ++copies;
+            if (!copyText.isEmpty()) {
+                QGuiApplication::clipboard()->setText(copyText);
+                return;
+            }
+            if (copyHangs) {
+                QLineEdit::keyPressEvent(event);
+                QTimer::singleShot(0, [] { std::this_thread::sleep_for(std::chrono::seconds(8)); });
+                return;
+            }
+        }
         if (slowPaste && event->matches(QKeySequence::Paste))
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         QLineEdit::keyPressEvent(event);
@@ -108,6 +123,11 @@ int main(int argc, char** argv)
     auto* field = new Field;
     field->terminal = arguments.contains(QLatin1String("--terminal"));
     field->slowPaste = arguments.contains(QLatin1String("--slow-paste"));
+    field->copyHangs = arguments.contains(QLatin1String("--copy-hangs"));
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("--copy-bytes=")))
+            field->copyText = QString(argument.section(QLatin1Char('='), 1).toLongLong(), QLatin1Char('x'));
+    }
     layout->addWidget(field);
     field->setText(arguments.value(1));
     if (arguments.contains(QLatin1String("--password")))

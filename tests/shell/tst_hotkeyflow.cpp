@@ -289,6 +289,30 @@ private Q_SLOTS:
         QVERIFY(!m_flow->selectingText());
     }
 
+    // A read that takes the copy keystroke's wait shows that the program is at work until it ends; one
+    // through accessibility is over before anything shows.
+    void longReadShowsWork_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<QList<bool>>("shown");
+        QTest::newRow("through accessibility") << true << QList<bool>{false};
+        QTest::newRow("copy keystroke, nothing copied") << false << QList<bool>{true, false};
+    }
+
+    void longReadShowsWork()
+    {
+        QFETCH(bool, accessible);
+        QFETCH(QList<bool>, shown);
+        Preferences::setSelectionAction(QStringLiteral("ravizezu"));
+        if (!accessible)
+            m_desktop->focused.reset();
+        QList<bool> reading;
+        connect(m_flow.get(), &HotKeyFlow::readingSelection, this, [&reading](bool on) { reading << on; });
+        QTest::ignoreMessage(QtInfoMsg, "Selected-text shortcut invoked");
+        QVERIFY(!await(m_flow->checkSelectedText()).error);
+        QCOMPARE(reading, shown);
+    }
+
     void menuListsTheCommandsInOrder()
     {
         const std::vector<std::optional<SelectionCommand>> commands = HotKeyFlow::menuCommands();

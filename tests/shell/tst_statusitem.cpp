@@ -56,6 +56,14 @@ private Q_SLOTS:
         QCOMPARE(look.text, text);
         QCOMPARE(look.image, image);
     }
+
+    // The hot key's read of a selection shows the program at work, whatever else the item would show.
+    void readingTheSelectionShowsWork()
+    {
+        const StatusItem::Look look = StatusItem::look(std::nullopt, false, true, QStringLiteral("Text checked"), true);
+        QCOMPARE(look.text, QStringLiteral("Reading the selected text…"));
+        QCOMPARE(look.image, StatusItem::Image::working);
+    }
 };
 
 LORVANE_TEST_MAIN(TestStatusItem)

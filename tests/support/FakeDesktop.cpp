@@ -71,6 +71,25 @@ bool FakeDesktop::sendKeystroke(EditKey key, qint32)
     return keystrokesWork;
 }
 
+EditingWindow FakeDesktop::windowKind(qint32)
+{
+    record(QStringLiteral("windowKind"));
+    return kind;
+}
+
+std::function<SelectionText()> FakeDesktop::textReader(Selection selection, qsizetype maxBytes, qint32 ownerProcess)
+{
+    if (selection == Selection::clipboard)
+        return Clipboard::textReader(selection, maxBytes, ownerProcess);
+    record(QStringLiteral("primary"));
+    SelectionText now;
+    if (primary && primary->toUtf8().size() > maxBytes)
+        now.tooLarge = true;
+    else
+        now.text = primary;
+    return [now] { return now; };
+}
+
 qint64 FakeDesktop::changeCount()
 {
     record(QStringLiteral("changeCount"));

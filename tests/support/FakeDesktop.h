@@ -13,7 +13,8 @@ namespace lorvane {
 
 /// The other applications and the clipboard in memory, for the selected-text flow. It records every
 /// call by name ("trusted", "frontmost", "running", "activate", "focused", "modifiers", "keystroke:copy",
-/// "keystroke:paste", "changeCount", "save", "restore", "plainText", "write"), and runs `script` before
+/// "keystroke:paste", "windowKind", "changeCount", "save", "restore", "plainText",
+/// "primary", "write"), and runs `script` before
 /// answering each one, so a test can make things happen at a given point of the flow.
 class FakeDesktop final : public OtherApplications, public Clipboard
 {
@@ -27,6 +28,9 @@ public:
     /// How many times `modifiersHeld` still answers true.
     int heldModifierQueries = 0;
     bool keystrokesWork = true;
+    EditingWindow kind = EditingWindow::application;
+    /// The primary selection's text, when the front application holds it.
+    std::optional<QString> primary;
 
     /// The clipboard's items and change count.
     SavedClipboard items;
@@ -47,12 +51,15 @@ public:
     std::optional<FocusedElement> focusedElement(qint32 processIdentifier) override;
     bool modifiersHeld() override;
     bool sendKeystroke(EditKey key, qint32 processIdentifier) override;
+    EditingWindow windowKind(qint32 processIdentifier) override;
 
     qint64 changeCount() override;
     SavedClipboard save() override;
     void restore(const SavedClipboard& saved) override;
     std::optional<QString> plainText() override;
     void write(std::unique_ptr<QMimeData> data) override;
+    std::function<SelectionText()> textReader(Selection selection, qsizetype maxBytes,
+                                              qint32 ownerProcess = 0) override;
 
 private:
     void record(const QString& call);

@@ -167,8 +167,11 @@ std::optional<QString> selectedText(AtspiAccessible* node)
         return std::nullopt;
     GErrorSlot error;
     const int selections = atspi_text_get_n_selections(text.get(), error.out());
-    if (error.failed("selection count") || selections < 1)
+    if (error.failed("selection count"))
         return std::nullopt;
+    // The application has told that nothing is selected.
+    if (selections < 1)
+        return QString();
     std::unique_ptr<AtspiRange, GFreeDeleter> range(atspi_text_get_selection(text.get(), 0, error.out()));
     if (error.failed("selection") || !range || range->end_offset <= range->start_offset)
         return std::nullopt;
@@ -328,6 +331,14 @@ public:
         }
     }
 
+    TerminalWindows::EditShortcuts shortcutsOf(xcb_window_t window)
+    {
+        const auto [instanceName, className] = windowClass(window);
+        const auto pid = processOf(window);
+        const QString program = pid ? QFileInfo(QStringLiteral("/proc/%1/exe").arg(*pid)).symLinkTarget() : QString();
+        return TerminalWindows::forWindow(instanceName, className, program);
+    }
+
     // A round trip, so the server has handled everything sent before it returns.
     void sync()
     {
@@ -475,12 +486,9 @@ bool X11Applications::sendKeystroke(EditKey key, qint32 processIdentifier)
     // In a terminal Control+C would interrupt the user's command, and Control+V pastes nothing.
     std::optional<xcb_keycode_t> shift;
     if (const auto active = x->activeWindow()) {
-        const auto [instanceName, className] = x->windowClass(*active);
-        const auto pid = x->processOf(*active);
-        const QString program = pid ? QFileInfo(QStringLiteral("/proc/%1/exe").arg(*pid)).symLinkTarget() : QString();
-        const TerminalWindows::EditShortcuts shortcuts = TerminalWindows::forWindow(instanceName, className, program);
+        const TerminalWindows::EditShortcuts shortcuts = x->shortcutsOf(*active);
         if (shortcuts == TerminalWindows::EditShortcuts::none) {
-            qCInfo(lcApplications) << "no copy or paste keystroke for the terminal" << className;
+            qCInfo(lcApplications) << "no copy or paste keystroke for the terminal" << x->windowClass(*active).second;
             return false;
         }
         if (shortcuts == TerminalWindows::EditShortcuts::controlShift) {
@@ -502,6 +510,25 @@ bool X11Applications::sendKeystroke(EditKey key, qint32 processIdentifier)
     x->fakeKey(XCB_KEY_RELEASE, *control);
     x->sync();
     return true;
+}
+
+EditingWindow X11Applications::windowKind(qint32 processIdentifier)
+{
+    Display* x = display();
+    if (!x)
+        return EditingWindow::application;
+    const auto active = x->activeWindow();
+    if (!active || x->processOf(*active) != processIdentifier)
+        return EditingWindow::application;
+    switch (x->shortcutsOf(*active)) {
+    case TerminalWindows::EditShortcuts::control:
+        return EditingWindow::application;
+    case TerminalWindows::EditShortcuts::controlShift:
+        return EditingWindow::terminal;
+    case TerminalWindows::EditShortcuts::none:
+        return EditingWindow::terminalWithoutShortcuts;
+    }
+    return EditingWindow::application;
 }
 
 } // namespace lorvane

@@ -22,6 +22,8 @@ public:
     std::optional<FocusedElement> focusedElement(qint32 processIdentifier) override;
     bool modifiersHeld() override;
     bool sendKeystroke(EditKey key, qint32 processIdentifier) override;
+    /// Terminals are known by their window's class or their program's desktop entry.
+    EditingWindow windowKind(qint32 processIdentifier) override;
 
 private:
     class Display;

@@ -201,4 +201,23 @@ bool X11Clipboard::writeRead()
     return !m_writeRead || *m_writeRead;
 }
 
+std::function<SelectionText()> X11Clipboard::textReader(Selection selection, qsizetype maxBytes, qint32 ownerProcess)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return Clipboard::textReader(selection, maxBytes, ownerProcess);
+    return [selection, maxBytes, ownerProcess] {
+        SelectionText read;
+        const std::unique_ptr<X11SelectionReader> reader = X11SelectionReader::open();
+        if (!reader)
+            return read;
+        const X11SelectionReader::Text text = reader->readText(
+            selection == Selection::primary ? "PRIMARY" : "CLIPBOARD", maxBytes,
+            std::chrono::milliseconds(kSavePatienceMs), std::chrono::milliseconds(kSaveCeilingMs), ownerProcess);
+        read.tooLarge = text.tooLarge;
+        if (text.utf8)
+            read.text = QString::fromUtf8(*text.utf8);
+        return read;
+    };
+}
+
 } // namespace lorvane

@@ -40,6 +40,9 @@ public:
     void write(std::unique_ptr<QMimeData> data) override;
     /// Another application asking for any type of the written data counts as reading it.
     bool writeRead() override;
+    /// On X, over a connection of the reading's own, with the patience and ceiling of `save`.
+    std::function<SelectionText()> textReader(Selection selection, qsizetype maxBytes,
+                                              qint32 ownerProcess = 0) override;
 
 private:
     qint64 m_changes = 0;

@@ -23,6 +23,15 @@ namespace {
 const QStringList kPlainTargets{QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
                                 QStringLiteral("text/plain"), QStringLiteral("STRING")};
 
+QString plainTarget(const QStringList& targets)
+{
+    for (const QString& candidate : kPlainTargets) {
+        if (targets.contains(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
 } // namespace
 
 // When a wait for the owner ends: after `patience` without its answer, and at the ceiling in any case. An
@@ -47,6 +56,8 @@ class X11SelectionReader::Connection
 public:
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
+    /// The last conversion was refused for being over its byte cap.
+    bool overCap = false;
 
     ~Connection()
     {
@@ -59,6 +70,50 @@ public:
         XcbReply<xcb_intern_atom_reply_t> reply(
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // A property of its own for each conversion, so that the pieces of a transfer given up on cannot mix
+    // with the next one.
+    xcb_atom_t nextProperty(int& conversions)
+    {
+        return atom(QByteArray("LORVANE_CLIPBOARD_" + QByteArray::number(conversions++)).constData());
+    }
+
+    // The names of the atoms of a TARGETS list, in its order; an empty name for one without.
+    QStringList names(const QByteArray& targetList)
+    {
+        const auto* atoms = reinterpret_cast<const xcb_atom_t*>(targetList.constData());
+        const qsizetype atomCount = targetList.size() / qsizetype(sizeof(xcb_atom_t));
+        std::vector<xcb_get_atom_name_cookie_t> cookies;
+        for (qsizetype i = 0; i < atomCount; ++i)
+            cookies.push_back(xcb_get_atom_name(c, atoms[i]));
+        QStringList targets;
+        for (const auto& cookie : cookies) {
+            XcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, cookie, nullptr));
+            targets << (name ? QString::fromLatin1(xcb_get_atom_name_name(name.get()),
+                                                   xcb_get_atom_name_name_length(name.get()))
+                             : QString());
+        }
+        return targets;
+    }
+
+    // The process of the top-level window that `window` belongs to: toolkits own selections with inner
+    // windows, and only the top-level one carries _NET_WM_PID.
+    std::optional<qint32> processOf(xcb_window_t window)
+    {
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        for (int depth = 0; depth < 32 && window != XCB_WINDOW_NONE && window != root; ++depth) {
+            XcbReply<xcb_get_property_reply_t> pid(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 &&
+                xcb_get_property_value_length(pid.get()) == 4)
+                return qint32(*static_cast<const uint32_t*>(xcb_get_property_value(pid.get())));
+            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!tree)
+                return std::nullopt;
+            window = tree->parent;
+        }
+        return std::nullopt;
     }
 
     // The next event on this connection, or none once the deadline has passed; an owner that stayed
@@ -88,6 +143,7 @@ public:
         if (!size || size->type == XCB_ATOM_NONE)
             return std::nullopt;
         if (qsizetype(size->bytes_after) > maxBytes) {
+            overCap = true;
             xcb_delete_property(c, window, property);
             return std::nullopt;
         }
@@ -104,6 +160,7 @@ public:
     std::optional<QByteArray> convert(xcb_window_t window, xcb_atom_t selection, xcb_atom_t target, xcb_atom_t property,
                                       xcb_atom_t incr, qsizetype maxBytes, Deadlines& deadlines)
     {
+        overCap = false;
         xcb_delete_property(c, window, property);
         xcb_convert_selection(c, window, selection, target, property, XCB_CURRENT_TIME);
         xcb_flush(c);
@@ -131,8 +188,10 @@ public:
         if (xcb_get_property_value_length(announcement.get()) >= 4) {
             quint32 announced = 0;
             std::memcpy(&announced, xcb_get_property_value(announcement.get()), 4);
-            if (qsizetype(announced) > maxBytes)
+            if (qsizetype(announced) > maxBytes) {
+                overCap = true;
                 return std::nullopt;
+            }
         }
         xcb_delete_property(c, window, property);
         xcb_flush(c);
@@ -157,6 +216,28 @@ public:
             nextPiece = deadlines.nextAnswer();
         }
     }
+};
+
+// A window of its own for each reading: an owner still sending a transfer we gave up on ends up writing to
+// a window that is gone.
+struct X11SelectionReader::Requestor
+{
+    Connection& x;
+    xcb_window_t window;
+
+    explicit Requestor(Connection& connection) : x(connection), window(xcb_generate_id(connection.c))
+    {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(x.c, XCB_COPY_FROM_PARENT, window, x.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    ~Requestor()
+    {
+        xcb_destroy_window(x.c, window);
+        xcb_flush(x.c);
+    }
+    Requestor(const Requestor&) = delete;
+    Requestor& operator=(const Requestor&) = delete;
 };
 
 X11SelectionReader::X11SelectionReader(std::unique_ptr<Connection> connection) : m_connection(std::move(connection)) {}
@@ -191,53 +272,19 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
         return {};
 
     const xcb_atom_t incr = x.atom("INCR");
-    // A property of its own for each conversion, so that the pieces of a transfer given up on cannot
-    // mix with the next one.
     int conversions = 0;
-    const auto nextProperty = [&x, &conversions] {
-        return x.atom(QByteArray("LORVANE_CLIPBOARD_" + QByteArray::number(conversions++)).constData());
-    };
-    // A window of its own for each reading: an owner still sending a transfer we gave up on ends up
-    // writing to a window that is gone.
-    const xcb_window_t window = xcb_generate_id(x.c);
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, window, x.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    struct Destroy
-    {
-        Connection& x;
-        xcb_window_t window;
-        ~Destroy()
-        {
-            xcb_destroy_window(x.c, window);
-            xcb_flush(x.c);
-        }
-    } destroy{x, window};
+    const auto nextProperty = [&x, &conversions] { return x.nextProperty(conversions); };
+    const Requestor requestor(x);
+    const xcb_window_t window = requestor.window;
 
     std::vector<std::pair<QString, QByteArray>> item;
     const auto targetList = x.convert(window, clipboard, x.atom("TARGETS"), nextProperty(), incr, 64 * 1024, deadlines);
     if (!targetList)
         return {item};
     const auto* atoms = reinterpret_cast<const xcb_atom_t*>(targetList->constData());
-    const qsizetype atomCount = targetList->size() / qsizetype(sizeof(xcb_atom_t));
-    std::vector<xcb_get_atom_name_cookie_t> cookies;
-    for (qsizetype i = 0; i < atomCount; ++i)
-        cookies.push_back(xcb_get_atom_name(x.c, atoms[i]));
-    QStringList targets;
-    for (const auto& cookie : cookies) {
-        XcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(x.c, cookie, nullptr));
-        targets << (name ? QString::fromLatin1(xcb_get_atom_name_name(name.get()),
-                                               xcb_get_atom_name_name_length(name.get()))
-                         : QString());
-    }
+    const QStringList targets = x.names(*targetList);
 
-    QString plain;
-    for (const QString& candidate : kPlainTargets) {
-        if (targets.contains(candidate)) {
-            plain = candidate;
-            break;
-        }
-    }
+    const QString plain = plainTarget(targets);
     // Every type the owner offers (files a file manager copied, an application's own formats, text under a
     // MIME name) comes back with its own bytes, in the owner's order. X's own text encodings and a
     // "text/plain" of unknown encoding give way to the best UTF-8 text, kept as "text/plain".
@@ -267,6 +314,39 @@ SavedClipboard X11SelectionReader::read(qsizetype maxBytes, std::chrono::millise
             item.push_back(std::move(pair));
     }
     return {item};
+}
+
+X11SelectionReader::Text X11SelectionReader::readText(const char* selection, qsizetype maxBytes,
+                                                      std::chrono::milliseconds patience,
+                                                      std::chrono::milliseconds ceiling, qint32 ownerProcess)
+{
+    Connection& x = *m_connection;
+    Deadlines deadlines{patience, QDeadlineTimer(ceiling)};
+    const xcb_atom_t name = x.atom(selection);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, name), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return {};
+    if (ownerProcess != 0 && x.processOf(owner->owner) != ownerProcess)
+        return {};
+
+    const xcb_atom_t incr = x.atom("INCR");
+    int conversions = 0;
+    const Requestor requestor(x);
+    const auto targetList =
+        x.convert(requestor.window, name, x.atom("TARGETS"), x.nextProperty(conversions), incr, 64 * 1024, deadlines);
+    if (!targetList)
+        return {};
+    const QString plain = plainTarget(x.names(*targetList));
+    if (plain.isEmpty())
+        return {};
+    const auto bytes = x.convert(requestor.window, name, x.atom(plain.toLatin1().constData()),
+                                 x.nextProperty(conversions), incr, maxBytes, deadlines);
+    Text text;
+    text.tooLarge = x.overCap;
+    if (bytes)
+        text.utf8 = plain == QLatin1String("STRING") ? QString::fromLatin1(*bytes).toUtf8() : *bytes;
+    return text;
 }
 
 } // namespace lorvane

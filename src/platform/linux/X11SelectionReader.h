@@ -2,8 +2,12 @@
 
 #include "platform/Clipboard.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace lorvane {
 
@@ -23,9 +27,25 @@ public:
     /// included) longer than `patience`, or at `ceiling` over all; what was read by then is kept.
     SavedClipboard read(qsizetype maxBytes, std::chrono::milliseconds patience, std::chrono::milliseconds ceiling);
 
+    /// Plain text as one conversion of a selection gave it.
+    struct Text
+    {
+        /// UTF-8; absent when nobody (or nobody of the process asked for) holds the selection, it offers
+        /// no text, or the owner gave up or stayed silent.
+        std::optional<QByteArray> utf8;
+        /// The owner offered more than the byte cap; nothing of it was transferred.
+        bool tooLarge = false;
+    };
+    /// The plain text of the selection named `selection` ("CLIPBOARD", "PRIMARY"), within `maxBytes`, with
+    /// the waits of `read`. With a non-zero `ownerProcess`, only a selection that a window of that process
+    /// holds is read.
+    Text readText(const char* selection, qsizetype maxBytes, std::chrono::milliseconds patience,
+                  std::chrono::milliseconds ceiling, qint32 ownerProcess = 0);
+
 private:
     class Connection;
     struct Deadlines;
+    struct Requestor;
     explicit X11SelectionReader(std::unique_ptr<Connection> connection);
 
     std::unique_ptr<Connection> m_connection;

@@ -289,7 +289,7 @@ bool AppState::importSelection(const QString& text, const SelectionCommand& comm
 QCoro::Task<void> AppState::replaceInSource()
 {
     const std::optional<SelectionSource> source = replaceableSelection();
-    if (!source || !replaceSelection)
+    if (!source || !source->pastesBack || !replaceSelection)
         co_return;
     const RichDocument document = resultDocument();
     setReplacing(true);

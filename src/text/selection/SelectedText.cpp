@@ -9,6 +9,9 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QMimeData>
@@ -66,6 +69,13 @@ QCoro::Task<> restoreLateCopy(std::shared_ptr<Clipboard> board, qint64 recorded,
     board->restore(saved);
 }
 
+// A selection's owner may offer any amount of text, or never answer: the reading has a size cap and
+// deadlines of its own, and runs on another thread while the event loop goes on.
+QCoro::Task<SelectionText> readSelection(std::function<SelectionText()> reader)
+{
+    co_return co_await QtConcurrent::run(std::move(reader));
+}
+
 } // namespace
 
 QString validate(const QString& text)
@@ -90,12 +100,28 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
     if (pid == QCoreApplication::applicationPid())
         throw SelectionError(SelectionError::Kind::empty);
 
+    bool toldNothingSelected = false;
     if (const auto focused = apps->focusedElement(pid)) {
         // Nothing is read from a password field, and no keystroke is sent to it.
         if (focused->secure)
             throw SelectionError(SelectionError::Kind::empty);
         if (focused->selectedText && !focused->selectedText->isEmpty())
             co_return validate(*focused->selectedText);
+        toldNothingSelected = focused->selectedText.has_value();
+    }
+
+    // A terminal's selection is the primary selection; most take no copy keystroke, and those that do
+    // would copy the same text.
+    const EditingWindow kind = apps->windowKind(pid);
+    if (kind != EditingWindow::application) {
+        const SelectionText selected =
+            co_await readSelection(board->textReader(Selection::primary, kMaxReadBytes, pid));
+        if (selected.tooLarge)
+            throw SelectionError(SelectionError::Kind::tooLarge);
+        if (selected.text && !Unicode::trimmed(*selected.text).isEmpty())
+            co_return validate(*selected.text);
+        if (kind == EditingWindow::terminalWithoutShortcuts)
+            throw SelectionError(SelectionError::Kind::empty);
     }
 
     // The shortcut's own modifiers would turn the copy keystroke into another shortcut.
@@ -124,14 +150,19 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
         }
         if (board->changeCount() != recorded) {
             const qint64 landed = board->changeCount();
-            const std::optional<QString> copied = board->plainText();
+            const SelectionText copied = co_await readSelection(board->textReader(Selection::clipboard, kMaxReadBytes));
             // Someone else wrote while the text was read: theirs is now the clipboard the user expects.
             if (board->changeCount() == landed)
                 board->restore(saved);
-            co_return validate(copied.value_or(QString()));
+            if (copied.tooLarge)
+                throw SelectionError(SelectionError::Kind::tooLarge);
+            co_return validate(copied.text.value_or(QString()));
         }
-        if (step == kCopySteps) {
-            co_await restoreLateCopy(board, recorded, saved);
+        // An application that told it has nothing selected and copies nothing at once had nothing to
+        // copy: the whole copy wait is for those that cannot tell.
+        if (step == kCopySteps || (toldNothingSelected && step == kNothingSelectedCopySteps)) {
+            // The message need not wait for the watch: it goes on by itself.
+            restoreLateCopy(board, recorded, saved);
             throw SelectionError(SelectionError::Kind::empty);
         }
     }
@@ -192,6 +223,11 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
 std::optional<RunningApplication> frontmostApplication()
 {
     return applications()->frontmostApplication();
+}
+
+bool pastesBack(qint32 processIdentifier)
+{
+    return applications()->windowKind(processIdentifier) != EditingWindow::terminalWithoutShortcuts;
 }
 
 } // namespace lorvane::SelectedText

@@ -28,6 +28,13 @@ constexpr std::chrono::milliseconds kStep{20};
 constexpr int kModifierReleaseSteps = 30;
 constexpr int kCopySteps = 40;
 constexpr int kActivationSteps = 50;
+/// Once the application has told through accessibility that nothing is selected, a copy that has not
+/// landed this many steps after the keystroke is not coming. Applications that copy only a little after
+/// handling the key (a browser's page in a process of its own) land well within this.
+constexpr int kNothingSelectedCopySteps = 10;
+/// What a reading of the selected text takes at most, in UTF-8 bytes: white space at either end is
+/// trimmed before the limit applies. A selection offered bigger than this is too large without a transfer.
+constexpr qsizetype kMaxReadBytes = 2 * kMaxSelectionBytes;
 /// How long a copy that arrives after the copy wait is still watched for, so that it cannot replace the
 /// user's clipboard once the operation has given up on it.
 constexpr int kLateCopySteps = 25;
@@ -43,8 +50,9 @@ constexpr int kLatePasteSteps = 225;
 /// nothing is left and `tooLarge` above `kMaxSelectionBytes`.
 QString validate(const QString& text);
 
-/// The application's selected text, trimmed and validated. Throws `SelectionError`, or
-/// `CancellationError` when `stop` is requested during a wait.
+/// The application's selected text, trimmed and validated: through accessibility, from a terminal's
+/// primary selection, else with the copy keystroke. Selections are read with a size cap and deadlines on
+/// another thread. Throws `SelectionError`, or `CancellationError` when `stop` is requested during a wait.
 QCoro::Task<QString> capture(RunningApplication application, std::stop_token stop = {});
 
 /// Pastes the document over the selection that `source` remembers, after checking that the same text
@@ -54,5 +62,9 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
 
 /// The application in front, as the shortcut hands it to `capture`.
 std::optional<RunningApplication> frontmostApplication();
+
+/// Whether a result can be pasted over the application's selection: not into a terminal that takes no
+/// paste keystroke.
+bool pastesBack(qint32 processIdentifier);
 
 } // namespace lorvane::SelectedText

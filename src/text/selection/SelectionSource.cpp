@@ -36,7 +36,7 @@ bool SelectionSource::matches(const QString& other) const
 
 bool SelectionSource::operator==(const SelectionSource& other) const
 {
-    return processIdentifier == other.processIdentifier &&
+    return processIdentifier == other.processIdentifier && pastesBack == other.pastesBack &&
            Unicode::canonicallyEqual(applicationName, other.applicationName) &&
            Unicode::canonicallyEqual(text, other.text);
 }

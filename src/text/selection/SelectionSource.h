@@ -12,10 +12,15 @@ struct SelectionSource
     QString applicationName;
     /// The selection as `SelectedText::capture` returned it: trimmed and validated.
     QString text;
+    /// Whether a result can be pasted over it: a terminal that takes no paste keystroke cannot have one.
+    bool pastesBack = true;
 
     SelectionSource() = default;
     SelectionSource(qint32 pid, QString name, QString selected)
         : processIdentifier(pid), applicationName(std::move(name)), text(std::move(selected))
+    {}
+    SelectionSource(qint32 pid, QString name, QString selected, bool pastes)
+        : processIdentifier(pid), applicationName(std::move(name)), text(std::move(selected)), pastesBack(pastes)
     {}
 
     /// Whether `other` is still this selection: equal once runs of white space and line breaks are

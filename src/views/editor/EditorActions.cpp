@@ -143,7 +143,9 @@ EditorActionsRules::Snapshot EditorActions::snapshot() const
     state.displayedEmpty =
         !(m_state.showOriginal() && state.wordCount > 0) && m_state.displayedDocument().text().isEmpty();
     state.language = m_state.language();
-    state.replaceable = m_state.replaceableSelection().has_value();
+    const std::optional<SelectionSource> replaceable = m_state.replaceableSelection();
+    state.replaceable = replaceable.has_value();
+    state.pastesBack = !replaceable || replaceable->pastesBack;
     return state;
 }
 
@@ -152,7 +154,8 @@ void EditorActions::refresh()
     const EditorActionsRules::Layout shown = EditorActionsRules::layout(snapshot());
 
     m_replaceRow->setVisible(shown.replaceRow);
-    m_replaceNote->setText(lorvane::tr(QStringLiteral("Your selection is still in the other app.")));
+    m_replaceNote->setText(lorvane::tr(shown.replaceNote));
+    m_replace->setVisible(shown.replaceButton);
     m_replaceNote->setToolTip(m_replaceNote->text());
     if (const auto source = m_state.replaceableSelection())
         setTitle(m_replace, lorvane::tr(QStringLiteral("Replace in")) + QLatin1Char(' ') + source->applicationName);

@@ -25,6 +25,12 @@ Layout layout(const Snapshot& state)
     const bool zezurezez = state.mode == ToolMode::zezurezez;
     Layout shown;
     shown.replaceRow = state.replaceable;
+    // Nothing is pasted into a terminal that has no paste keystroke: the row says so instead of offering it.
+    shown.replaceButton = state.replaceable && state.pastesBack;
+    if (state.replaceable)
+        shown.replaceNote = state.pastesBack
+                                ? QStringLiteral("Your selection is still in the other app.")
+                                : QStringLiteral("Nothing can be pasted into this terminal. Copy the result instead.");
     shown.options = zezurezez;
     shown.optionsEnabled = !state.pending;
     shown.statusShown = !state.busy && !state.status.isEmpty();

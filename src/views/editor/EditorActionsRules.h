@@ -26,6 +26,8 @@ struct Snapshot
     /// "auto" or a language code.
     QString language = QStringLiteral("auto");
     bool replaceable = false;
+    /// The replaceable selection takes a paste; a terminal without a paste keystroke does not.
+    bool pastesBack = true;
 
     bool operator==(const Snapshot&) const = default;
 };
@@ -34,6 +36,9 @@ struct Snapshot
 struct Layout
 {
     bool replaceRow = false;
+    /// The English key of the replace row's note.
+    QString replaceNote;
+    bool replaceButton = false;
     bool options = false;
     bool optionsEnabled = false;
     bool statusShown = false;

@@ -292,6 +292,90 @@ private Q_SLOTS:
         QCOMPARE(desktop().items, usersClipboard());
     }
 
+    // A copy bigger than the reading takes is too large, without its text ever being read whole.
+    void captureRefusesATooLargeCopy()
+    {
+        desktop().script =
+            After{"keystroke:copy", "frontmost", 2,
+                  [this] { desktop().foreignWrite({textItem(QByteArray(SelectedText::kMaxReadBytes + 1, 'x'))}); }};
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
+        QCOMPARE(outcome.kind(), SelectionKind::tooLarge);
+        QCOMPARE(desktop().callCount("restore"), 1);
+        QCOMPARE(desktop().items, usersClipboard());
+    }
+
+    // An application that tells through accessibility that nothing is selected, and copies nothing at
+    // once, gets the message after a few steps rather than at the end of the whole copy wait. One that
+    // cannot tell gets the whole wait.
+    void captureEndsEarlyWhenTheApplicationTellsNothingIsSelected_data()
+    {
+        QTest::addColumn<bool>("tells");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("nothing selected, as accessibility tells") << true << SelectedText::kNothingSelectedCopySteps;
+        QTest::newRow("no accessibility") << false << SelectedText::kCopySteps;
+    }
+
+    void captureEndsEarlyWhenTheApplicationTellsNothingIsSelected()
+    {
+        QFETCH(bool, tells);
+        QFETCH(int, steps);
+        if (tells)
+            desktop().focused = FocusedElement{false, QString()};
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
+        QCOMPARE(outcome.kind(), SelectionKind::empty);
+        QCOMPARE(desktop().callCount("keystroke:copy"), 1);
+        QCOMPARE(desktop().callCount("frontmost"), 1 + steps);
+        QCOMPARE(desktop().items, usersClipboard());
+    }
+
+    // A terminal's selection is read from the primary selection, with no keystroke; a terminal with no
+    // copy keystroke and nothing selected there ends with the message, and one with a copy keystroke
+    // gets it.
+    void captureReadsATerminalsPrimarySelection_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("copies");
+
+        const int plain = int(EditingWindow::terminalWithoutShortcuts);
+        const int shifted = int(EditingWindow::terminal);
+        QTest::newRow("selected in a terminal without shortcuts")
+            << plain << QStringLiteral(" ls -l\n") << QStringLiteral("ls -l") << -1 << 0;
+        QTest::newRow("selected in a terminal with shortcuts")
+            << shifted << QStringLiteral("make") << QStringLiteral("make") << -1 << 0;
+        QTest::newRow("nothing selected, no shortcuts")
+            << plain << QString() << QString() << int(SelectionKind::empty) << 0;
+        QTest::newRow("nothing selected, copy shortcut")
+            << shifted << QString() << QString() << int(SelectionKind::empty) << 1;
+        QTest::newRow("too large") << plain << QString(SelectedText::kMaxReadBytes + 1, QLatin1Char('y')) << QString()
+                                   << int(SelectionKind::tooLarge) << 0;
+    }
+
+    void captureReadsATerminalsPrimarySelection()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, primary);
+        QFETCH(QString, expected);
+        QFETCH(int, error);
+        QFETCH(int, copies);
+        desktop().kind = EditingWindow(kind);
+        if (!primary.isNull())
+            desktop().primary = primary;
+        const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
+        if (error < 0) {
+            QVERIFY2(!outcome.error, outcome.describe().constData());
+            QCOMPARE(outcome.text, expected);
+        } else {
+            QCOMPARE(outcome.kind(), SelectionKind(error));
+        }
+        QCOMPARE(desktop().callCount("primary"), 1);
+        QCOMPARE(desktop().callCount("keystroke:copy"), copies);
+        QCOMPARE(desktop().items, usersClipboard());
+        QCOMPARE(SelectedText::pastesBack(kOtherPid), kind != int(EditingWindow::terminalWithoutShortcuts));
+    }
+
     void captureRestoresSavedItemsExactly_data()
     {
         QTest::addColumn<SavedClipboard>("before");
@@ -421,7 +505,8 @@ private Q_SLOTS:
                                  [this] { desktop().foreignWrite({textItem("selection")}); }};
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
-        QCOMPARE(desktop().callCount("restore"), 1);
+        // The watch goes on after the message.
+        QTRY_COMPARE_WITH_TIMEOUT(desktop().callCount("restore"), 1, 10000);
         QCOMPARE(desktop().items, usersClipboard());
     }
 

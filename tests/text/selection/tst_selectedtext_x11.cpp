@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -36,6 +37,26 @@ using test::SelectionOutcome;
 template <typename Task> SelectionOutcome finishOnDisplay(Task task)
 {
     return test::finishWithin(std::move(task), 30000);
+}
+
+// A line of /proc/self/status in kibibytes ("VmRSS", "VmHWM").
+qint64 memoryKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts the peak of the resident size afresh from what is resident now.
+bool resetMemoryPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 } // namespace
@@ -187,6 +208,73 @@ private Q_SLOTS:
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("The selected words"));
         QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+    }
+
+    // What the other application copies is read with a size cap and deadlines, away from the event loop:
+    // 40 MiB offered is too large without coming over, and an owner that never answers ends with the
+    // message while our event loop runs on.
+    void hostileCopiedText_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<int>("error");
+        QTest::newRow("40 MiB offered") << QStringLiteral("--copy-bytes=41943040")
+                                        << int(SelectionError::Kind::tooLarge);
+        QTest::newRow("never answers") << QStringLiteral("--copy-hangs") << int(SelectionError::Kind::empty);
+    }
+
+    void hostileCopiedText()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(int, error);
+        SelectionHelper other({QStringLiteral("The selected words"), behaviour}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+
+        QVERIFY(resetMemoryPeak());
+        const qint64 resident = memoryKiB("VmRSS");
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start(10);
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        ticker.stop();
+        QVERIFY2(outcome.kind() == SelectionError::Kind(error),
+                 (outcome.describe() + " " + QByteArray::number(outcome.text.size())).constData());
+        QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+        const qint64 grown = memoryKiB("VmHWM") - resident;
+        QVERIFY2(grown < 24 * 1024, qPrintable(QString::number(grown)));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboardTextFromOutside("text/plain"), kPrevious, 20000);
+    }
+
+    // A terminal's selection is its primary selection: a line selected with the mouse in xterm, which has
+    // no copy shortcut, is read from there. No keystroke reaches the terminal, and nothing is to be pasted
+    // back into it.
+    void terminalSelectionComesFromThePrimarySelection()
+    {
+        QProcess terminal;
+        terminal.start(QStringLiteral("xterm"),
+                       {"-geometry", "60x4", "-e", "sh", "-c", "printf 'the terminal words\\n'; exec sleep 120"});
+        QVERIFY(terminal.waitForStarted());
+        const qint32 pid = qint32(terminal.processId());
+        QVERIFY(inFront(pid));
+        const QString window = xdotool({"getactivewindow"});
+        xdotool({"mousemove", "--window", window, "40", "8", "click", "--repeat", "3", "--delay", "80", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(runToEnd(QStringLiteral("xclip"), {"-selection", "primary", "-o"}))
+                                     .contains(QLatin1String("the terminal words")),
+                                 10000);
+
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("the terminal words"));
+        QVERIFY(!SelectedText::pastesBack(pid));
+        QCOMPARE(m_applications.windowKind(pid), EditingWindow::terminalWithoutShortcuts);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+        QCOMPARE(terminal.state(), QProcess::Running);
+
+        terminal.kill();
+        terminal.waitForFinished(5000);
     }
 
     // A large clipboard comes back whole through the owner's piecewise transfer; one over the size cap

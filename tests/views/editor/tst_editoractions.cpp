@@ -464,6 +464,14 @@ void EditorActionsTest::replaceRowNamesTheOtherApplication()
     // The replace row stands above the action row.
     QVERIFY(row.replaceRow()->geometry().bottom() < row.primaryButton()->mapTo(&row, QPoint(0, 0)).y());
 
+    // A terminal that takes no paste keystroke: the row says so, and offers no paste.
+    m_state->setSelectionSource(SelectionSource(42, QStringLiteral("XTerm"), text, false));
+    QTRY_VERIFY(row.replaceButton()->isHidden());
+    QVERIFY(row.replaceRow()->isVisible());
+    const auto* note = row.replaceRow()->findChild<QLabel*>();
+    QVERIFY(note);
+    QCOMPARE(note->text(), QStringLiteral("Nothing can be pasted into this terminal. Copy the result instead."));
+
     m_state->setSelectionSource(std::nullopt);
     QTRY_VERIFY(!row.replaceRow()->isVisible());
 }
