@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -55,6 +56,17 @@ QColor backdrop(ColorScheme scheme)
     return scheme == ColorScheme::dark ? Brand::grey(0.16) : Brand::grey(0.93);
 }
 
+/// The offscreen platform has no window manager to pass size hints or window states to, and says so for every
+/// window the gallery shows; what is left is for a person to read.
+QtMessageHandler standardHandler = nullptr;
+
+void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    standardHandler(type, context, message);
+}
+
 } // namespace
 
 int add(const QString& name, Factory factory)
@@ -68,6 +80,10 @@ int add(const QString& name, Factory factory)
 int main(int argc, char** argv)
 {
     using namespace lorvane;
+    gallery::standardHandler = qInstallMessageHandler(gallery::quietPlatformNotes);
+    // The views' own account of what they do is for whoever asks for it (QT_LOGGING_RULES).
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("app.lorvane.desktop.*.debug=false\napp.lorvane.desktop.*.info=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lorvane-gallery"));
 

@@ -10,6 +10,7 @@
 #include "session/signin/SingleInstance.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QUrl>
 
 #include <cstdio>
@@ -49,6 +50,10 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     LinuxPlatform::returnLargeBlocks();
+    // The terminal a person started the program from shows warnings only: the program's own account of what it
+    // does is there for whoever asks with QT_LOGGING_RULES="app.lorvane.desktop.*=true", which takes precedence.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("app.lorvane.desktop.*.debug=false\napp.lorvane.desktop.*.info=false"));
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvane"));

@@ -142,8 +142,12 @@ QString xdotool(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForStarted() ||
-        !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, EndToEnd::kLimit))
+    if (!process.waitForStarted()) {
+        qWarning("xdotool could not be started (%s): scripts/install-packages test installs the tests' tools",
+                 qPrintable(process.errorString()));
+        return QString();
+    }
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, EndToEnd::kLimit))
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }

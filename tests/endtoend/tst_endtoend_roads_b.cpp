@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <zip.h>
+
 using namespace lorvane;
 using namespace lorvane::test;
 
@@ -51,6 +53,27 @@ QImage textImage(const QStringList& lines)
     for (qsizetype i = 0; i < lines.size(); ++i)
         painter.drawText(30, 30 + int(i) * metrics.lineSpacing() + metrics.ascent(), lines.at(i));
     return image;
+}
+
+/// One member of a zip file as another program reads it: libzip checks the archive's consistency first.
+QByteArray zipMember(const QString& path, const char* member)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return {};
+    QByteArray contents;
+    zip_stat_t stat;
+    zip_file_t* file = nullptr;
+    if (zip_stat(archive, member, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+        (file = zip_fopen(archive, member, 0))) {
+        contents.resize(qsizetype(stat.size));
+        if (zip_fread(file, contents.data(), stat.size) != zip_int64_t(stat.size))
+            contents.clear();
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return contents;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -342,10 +365,8 @@ void EndToEndRoadsB::importAndExport()
         QVERIFY(EndToEnd::waitUntil([&] { return QFileInfo(documents.filePath(file)).size() > 0; }));
     }
     // What other programs find in the files: a Word package with the text in its body, and a PDF.
-    QVERIFY(
-        runToEnd(QStringLiteral("unzip"), {QStringLiteral("-p"), documents.filePath(QStringLiteral("exported.docx")),
-                                           QStringLiteral("word/document.xml")})
-            .contains("Quarterly report"));
+    QVERIFY(zipMember(documents.filePath(QStringLiteral("exported.docx")), "word/document.xml")
+                .contains("Quarterly report"));
     QFile pdf(documents.filePath(QStringLiteral("exported.pdf")));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");

@@ -61,9 +61,9 @@ private Q_SLOTS:
 
     void findsModulesBesideTheProgram()
     {
-        // The tests' runners lie in the build's tests/ folder, the modules in its lib/lorvane.
+        // The tests' runners lie in the build's tests/ folder, the modules in its lib/lorvane/modules.
         QCOMPARE(QFileInfo(LoadableModule::programFolder()).fileName(), QStringLiteral("tests"));
-        QVERIFY(!LoadableModule::besideProgram<LoaderTable>("../lib/lorvane/liblorvane_no_such_module.so",
+        QVERIFY(!LoadableModule::besideProgram<LoaderTable>("../lib/lorvane/modules/liblorvane_no_such_module.so",
                                                             kLoaderEntryPoint, kLoaderVersion));
         QVERIFY(LoadableModule::besideProgram<LoaderTable>("test_modules/liblorvane_test_current.so",
                                                            kLoaderEntryPoint, kLoaderVersion));

@@ -16,9 +16,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 entry="$prefix/share/applications/app.lorvane.desktop.desktop"
 [ -x "$prefix/bin/lorvane" ] || fail "no program at bin/lorvane"
 # The program loads its recogniser from beside its own folder when text is first recognised.
-[ -f "$prefix/lib/lorvane/liblorvane_recognizer.so" ] || fail "no recogniser module at lib/lorvane"
+[ -f "$prefix/lib/lorvane/modules/liblorvane_recognizer.so" ] || fail "no recogniser module at lib/lorvane/modules"
 # And its PDF reader when a PDF is first imported.
-[ -f "$prefix/lib/lorvane/liblorvane_pdfreader.so" ] || fail "no PDF reader module at lib/lorvane"
+[ -f "$prefix/lib/lorvane/modules/liblorvane_pdfreader.so" ] || fail "no PDF reader module at lib/lorvane/modules"
 if [ ! -f "$entry" ]; then
     fail "no desktop entry at share/applications"
 else

@@ -15,7 +15,7 @@ fail() {
 
 # A PATH of the basic tools and the stand-ins only, so that a sudo on this machine cannot be found by accident.
 mkdir -p "$work/bin" "$work/sudo"
-for tool in bash env grep awk sed tr cat mktemp rm dirname sort head tail; do
+for tool in bash env grep awk sed tr cat mktemp rm dirname sort head tail date nproc; do
     ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 # dpkg-query reports the packages of $INSTALLED as installed and the others as unknown.
@@ -37,7 +37,8 @@ echo "$FAKE_UID"' >"$work/bin/id"
 echo '#!/bin/bash
 echo "sudo $*" >>"$RECORD"
 exec "$@"' >"$work/sudo/sudo"
-chmod +x "$work/bin/"* "$work/sudo/sudo"
+# Only the stand-ins: the links lead to the system's own programs, which a plain user may not change.
+find "$work/bin" "$work/sudo" -type f -exec chmod +x {} +
 
 lists() { grep -hv '^#' "${@/#/$top/scripts/packages/}" | tr -s ' \n' '\n' | grep . || true; }
 build_and_run=$(lists build.txt run.txt | tr '\n' ' ')
@@ -87,6 +88,21 @@ install no no "${build_and_run/fonts-inter /}" build run
 [ "$(grep -c '^apt-get install' <<<"$out")" -eq 1 ] && grep -q '^apt-get install .*fonts-inter$' <<<"$out" ||
     fail "without root or sudo it did not print the one apt-get line: $out"
 ! grep -q "sudo: command not found" <<<"$out" || fail "it tried sudo that is not there: $out"
+
+# The test command stops there too: nothing is built, and the one command is the last thing it says that
+# matters.
+printf '#!/bin/bash\necho "cmake $*" >>"$RECORD"\n' >"$work/bin/cmake"
+chmod +x "$work/bin/cmake"
+export INSTALLED="" RECORD="$work/record" FAKE_UID=1000
+rm -f "$RECORD"
+status=0
+out=$(PATH="$work/bin" LORVANE_BUILD_DIR="$work/build" "$top/scripts/test" 2>&1) || status=$?
+[ "$status" -ne 0 ] || fail "the test command succeeded without its packages"
+[ ! -e "$RECORD" ] || fail "the test command went on without its packages: $(cat "$RECORD")"
+[ "$(grep -c '^apt-get install' <<<"$out")" -eq 1 ] || fail "the test command did not print the one apt-get line: $out"
+! grep -q "FAILED\|command not found" <<<"$(sed '/^== packages/d' <<<"$out")" ||
+    fail "the test command went on after the packages: $out"
+rm -f "$work/bin/cmake"
 
 # A failing package tool: its output is shown, and the script fails.
 APT_STATUS=100 install yes no "" build

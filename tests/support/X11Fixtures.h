@@ -38,7 +38,13 @@ inline QByteArray runToEnd(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted() || !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000))
+    if (!process.waitForStarted()) {
+        // A tool missing from the machine says which, rather than failing the test on an empty answer.
+        qWarning("%s could not be started (%s): scripts/install-packages test installs the tests' tools",
+                 qPrintable(program), qPrintable(process.errorString()));
+        return "(could not be started)";
+    }
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000))
         return "(did not finish)";
     return process.readAllStandardOutput();
 }

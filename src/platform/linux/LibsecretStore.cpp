@@ -72,22 +72,11 @@ const SecretSchema kItemSchema = itemSchema();
 
 constexpr char kContentType[] = "application/octet-stream";
 
-SecretStore::Status statusOf(const GError* error, const char* call)
+// The failure goes to the log for whoever asks for it; the person is told through the window.
+SecretStore::Status loggedStatusOf(const GError* error, const char* call)
 {
-    qCWarning(lcSecretStore) << call << "failed:" << error->message;
-    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
-        return SecretStore::Status::Locked;
-    // The user dismissed the keyring's prompt, or the service turned the caller away: the store is there
-    // and said no, which the user can change, unlike a missing service.
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_AUTH_FAILED))
-        return SecretStore::Status::Locked;
-    // No session bus (GLib's attempt to start one fails to spawn its helper), no secret service on it, or the
-    // bus went away: the store cannot be reached.
-    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == G_SPAWN_ERROR)
-        return SecretStore::Status::Unavailable;
-    return SecretStore::Status::Failed;
+    qCInfo(lcSecretStore) << call << "failed:" << error->message;
+    return LibsecretStore::statusOf(error);
 }
 
 AttributesPtr attributesOf(const QString& service, const QString& account)
@@ -110,7 +99,7 @@ SecretStore::Status connectToService(ServicePtr* service)
     service->reset(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
     if (auto failure = error.take()) {
         // Whatever stopped the connection, nothing answers for the store: that is what the user must fix.
-        statusOf(failure.get(), "Connecting to the secret service");
+        loggedStatusOf(failure.get(), "Connecting to the secret service");
         return SecretStore::Status::Unavailable;
     }
     return *service ? SecretStore::Status::Success : SecretStore::Status::Unavailable;
@@ -127,7 +116,7 @@ SecretStore::Status findItem(SecretService* service, const QString& serviceName,
                                             SecretSearchFlags(SECRET_SEARCH_UNLOCK | extraFlags), nullptr,
                                             error.out()));
     if (auto failure = error.take())
-        return statusOf(failure.get(), "Searching the secret store");
+        return loggedStatusOf(failure.get(), "Searching the secret store");
     if (!*items)
         return SecretStore::Status::NotFound;
     if (secret_item_get_locked(static_cast<SecretItem*>((*items)->data)))
@@ -136,6 +125,29 @@ SecretStore::Status findItem(SecretService* service, const QString& serviceName,
 }
 
 } // namespace
+
+SecretStore::Status LibsecretStore::statusOf(const GError* error)
+{
+    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+        return Status::Locked;
+    // The user dismissed the keyring's prompt, or the service turned the caller away: the store is there
+    // and said no, which the user can change, unlike a missing service.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED) ||
+        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_AUTH_FAILED))
+        return Status::Locked;
+    // A keyring that answered but has no collection to write to: the prompt that would have created (or
+    // unlocked) it was dismissed, and the next attempt asks again. gnome-keyring then reports the default
+    // collection as an unknown object.
+    if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+        (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT))
+        return Status::Locked;
+    // No session bus (GLib's attempt to start one fails to spawn its helper), no secret service on it, or the
+    // bus went away: the store cannot be reached.
+    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == G_SPAWN_ERROR)
+        return Status::Unavailable;
+    return Status::Failed;
+}
 
 SecretStore::Status LibsecretStore::read(const QString& service, const QString& account, QByteArray* value)
 {
@@ -171,7 +183,7 @@ SecretStore::Status LibsecretStore::update(const QString& service, const QString
     ErrorSlot error;
     if (!secret_item_set_secret_sync(static_cast<SecretItem*>(items->data), secret.get(), nullptr, error.out())) {
         const ErrorPtr failure = error.take();
-        return failure ? statusOf(failure.get(), "Updating a secret") : Status::Failed;
+        return failure ? loggedStatusOf(failure.get(), "Updating a secret") : Status::Failed;
     }
     return Status::Success;
 }
@@ -188,9 +200,9 @@ SecretStore::Status LibsecretStore::add(const QString& service, const QString& a
     if (!secret_service_store_sync(connection.get(), &kItemSchema, attributes.get(), SECRET_COLLECTION_DEFAULT,
                                    label.constData(), secret.get(), nullptr, error.out())) {
         if (const ErrorPtr failure = error.take())
-            return statusOf(failure.get(), "Adding a secret");
+            return loggedStatusOf(failure.get(), "Adding a secret");
         // A failure without an error is a prompt the user dismissed: creating or unlocking the keyring.
-        qCWarning(lcSecretStore) << "Adding a secret failed: the keyring's prompt was dismissed";
+        qCInfo(lcSecretStore) << "Adding a secret failed: the keyring's prompt was dismissed";
         return Status::Locked;
     }
     return Status::Success;
@@ -206,7 +218,7 @@ SecretStore::Status LibsecretStore::remove(const QString& service, const QString
     const bool removed =
         secret_service_clear_sync(connection.get(), &kItemSchema, attributes.get(), nullptr, error.out());
     if (auto failure = error.take())
-        return statusOf(failure.get(), "Deleting a secret");
+        return loggedStatusOf(failure.get(), "Deleting a secret");
     return removed ? Status::Success : Status::NotFound;
 }
 

@@ -55,13 +55,16 @@ private:
 };
 
 /// What the user is told when the store cannot be reached: nothing answers for the Secret Service on the
-/// session bus (no bus, or no keyring running on it).
+/// session bus (no bus, or no keyring running on it). It names a package to install.
 inline const QString kNoSecretService =
     QStringLiteral("No secret service is running on the session bus, and Lorvane keeps your sign-in only there. "
-                   "Start your desktop’s keyring (any that provides the Secret Service), then try again.");
-/// What the user is told when the store is locked or refused: the unlock or create prompt was dismissed.
-inline const QString kKeyringRefused = QStringLiteral(
-    "Your keyring is locked or refused to keep your sign-in. Unlock it or accept its prompt, then try again.");
+                   "Install and start a keyring that provides it (on Debian and Ubuntu, the gnome-keyring "
+                   "package), then try again.");
+/// What the user is told when the store is locked or refused: the unlock or create prompt was dismissed, and
+/// the next attempt shows it again.
+inline const QString kKeyringRefused =
+    QStringLiteral("Your keyring stayed locked: its prompt was cancelled or refused, so Lorvane could not keep "
+                   "your sign-in. Try again to see the prompt again, and unlock or create the keyring there.");
 /// What the user is told when the store answered with any other failure.
 inline const QString kKeyringFailed =
     QStringLiteral("Your keyring could not keep your sign-in. Check that it is running and unlocked, then try again.");

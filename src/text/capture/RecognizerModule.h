@@ -15,7 +15,7 @@ class QThreadPool;
 namespace lorvane::RecognizerModule {
 
 /// The module's file, relative to the folder of the program, the tests and the benchmarks, installed or not.
-inline constexpr char kRelativePath[] = "../lib/lorvane/liblorvane_recognizer.so";
+inline constexpr char kRelativePath[] = "../lib/lorvane/modules/liblorvane_recognizer.so";
 /// The name of the entry point, a function taking nothing and returning `const Entry*`.
 inline constexpr char kEntryPoint[] = "lorvane_recognizer_entry";
 /// Changes whenever `Entry` or `Reading` changes, so a stale module is refused rather than called.

@@ -9,7 +9,7 @@
 namespace lorvane::PdfReaderModule {
 
 /// The module's file, relative to the folder of the program, the tests and the benchmarks, installed or not.
-inline constexpr char kRelativePath[] = "../lib/lorvane/liblorvane_pdfreader.so";
+inline constexpr char kRelativePath[] = "../lib/lorvane/modules/liblorvane_pdfreader.so";
 /// The name of the entry point, a function taking nothing and returning `const Entry*`.
 inline constexpr char kEntryPoint[] = "lorvane_pdfreader_entry";
 /// Changes whenever `Entry` changes, so a stale module is refused rather than called.
