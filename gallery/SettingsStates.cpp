@@ -140,6 +140,7 @@ LORVANE_GALLERY_STATE("settings/group-and-fields", [](const Context&) {
     auto* group = new SettingsGroup(QStringLiteral("Controls"), frame);
     auto* field = new QLineEdit(QStringLiteral("writer@example.com"));
     LightTextField::apply(field);
+    field->setFixedWidth(220);
     group->addRow(new SettingsRow(QStringLiteral("Interface language"), std::nullopt, field));
     group->addDivider();
     auto* editor = new QPlainTextEdit(QStringLiteral("newsletter@example.com\nalerts@example.com"));

@@ -15,6 +15,8 @@
 #include "views/brand/controls/BrandSegments.h"
 #include "views/brand/controls/BrandSwitch.h"
 #include "views/brand/menus/BrandMenu.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include "support/Await.h"
 #include "support/FakeLaunchAtLogin.h"
@@ -24,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,6 +219,10 @@ private Q_SLOTS:
                  QStringLiteral("news@example.com"));
         QCOMPARE(child<QPlainTextEdit>(pane, "excludedDomainsEditor")->toPlainText(), QStringLiteral("example.org"));
         QCOMPARE(child<QPlainTextEdit>(pane, "excludedLabelsEditor")->toPlainText(), QStringLiteral("Label_7"));
+        // The editors are set in the windows' face like every other control, not the toolkit's default.
+        for (const char* editor : {"excludedSendersEditor", "excludedDomainsEditor", "excludedLabelsEditor"})
+            QCOMPARE(QFontInfo(child<QPlainTextEdit>(pane, editor)->font()).family(),
+                     QFontInfo(Brand::font(TypeScale::kBody)).family());
         QCOMPARE(pane->findChildren<QWidget*>("mailMoveRow").size(), 2);
         // The rows that come with a list get their full height in the window, the last one too.
         for (QAbstractButton* restore : pane->findChildren<QAbstractButton*>("restoreMailButton"))

@@ -24,7 +24,9 @@
 #include "views/brand/menus/BrandMenu.h"
 #include "support/BrandMenus.h"
 #include "views/brand/controls/BrandSwitch.h"
+#include "views/brand/palette/Brand.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/palette/TypeScale.h"
 #include "views/brand/menus/LanguageMenu.h"
 
 #include "support/FakeLaunchAtLogin.h"
@@ -37,6 +39,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -634,6 +637,49 @@ private Q_SLOTS:
             QCOMPARE(Brand::schemeOf(light), ColorScheme::light);
             QVERIFY(light->palette().color(QPalette::Text).lightness() < 40);
         }
+    }
+
+    // A light field is set in the windows' face, and a line edit shows a value the program puts in from its
+    // start, however much longer than the field it is, before and after the look is applied.
+    void lightFieldsUseTheFaceAndShowTheStart()
+    {
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* field = new QLineEdit(QStringLiteral("a-rather-long-name.writer@example.com"), &host);
+        auto* editor = new QPlainTextEdit(&host);
+        LightTextField::apply(field);
+        LightTextField::apply(editor);
+        field->setFixedWidth(120);
+        layout->addWidget(field);
+        layout->addWidget(editor);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QString brand = QFontInfo(Brand::font(TypeScale::kBody)).family();
+        QCOMPARE(brand, QStringLiteral("Inter"));
+        QCOMPARE(QFontInfo(field->font()).family(), brand);
+        QCOMPARE(QFontInfo(editor->font()).family(), brand);
+        QCOMPARE(field->cursorPosition(), 0);
+
+        field->setText(QStringLiteral("writer@example.com.and-a-long-tail.example.org"));
+        QCOMPARE(field->cursorPosition(), 0);
+        // The first letter is drawn where the text begins: ink in the field's first few columns of text.
+        const QImage picture = field->grab().toImage();
+        const QRect start(LightTextField::kPadding, 0, field->fontMetrics().horizontalAdvance(QLatin1Char('w')),
+                          picture.height());
+        bool inked = false;
+        for (int x = start.left(); x <= start.right() && !inked; ++x)
+            for (int y = 0; y < picture.height() && !inked; ++y)
+                inked = QColor(picture.pixel(x, y)).lightness() < 128;
+        QVERIFY(inked);
+
+        // While the user types, the cursor stays where the typing is.
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral("xy"));
+        QCOMPARE(field->cursorPosition(), field->text().size());
     }
 };
 

@@ -1,8 +1,10 @@
 #include "settings/controls/LightTextField.h"
 
 #include "views/brand/palette/Brand.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include <QAbstractScrollArea>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -11,6 +13,10 @@ namespace lorvane::LightTextField {
 void apply(QWidget* field)
 {
     const QColor text = Brand::grey(kTextGrey);
+    // The windows' face at body size, unless the caller chose a size of its own; a style sheet alone would leave
+    // the field in the toolkit's default face.
+    if (!field->testAttribute(Qt::WA_SetFont))
+        field->setFont(Brand::font(TypeScale::kBody));
     // An editor's viewport paints its own background over ours unless told not to.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(field)) {
         area->viewport()->setAutoFillBackground(false);
@@ -38,6 +44,16 @@ void apply(QWidget* field)
                              .arg(kPadding)
                              .arg(border.alpha())
                              .arg(kRadius));
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        // A line edit leaves its cursor after text the program puts in and scrolls to it, so a value longer
+        // than the field read cut at its start ("'riter@example.com"). Text the program sets (which clears the
+        // modified flag, unlike typing) shows from its beginning, focused or not.
+        line->setCursorPosition(0);
+        QObject::connect(line, &QLineEdit::textChanged, line, [line] {
+            if (!line->isModified())
+                line->setCursorPosition(0);
+        });
+    }
 }
 
 } // namespace lorvane::LightTextField

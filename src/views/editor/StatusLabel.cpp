@@ -86,8 +86,43 @@ QSize StatusLabel::sizeHint() const
 
 QSize StatusLabel::minimumSizeHint() const
 {
+    // Never so narrow that the message no longer fits its lines whole: squeezed further, it broke inside its
+    // words into a column of letters. Past the natural width it yields and is cut at the tail.
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("…")), metrics.lineSpacing()};
+    int low = metrics.horizontalAdvance(QStringLiteral("…"));
+    int high = std::max(low, kNaturalWidth);
+    if (fitsWhole(high)) {
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (fitsWhole(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+    }
+    return {high, heightForWidth(high)};
+}
+
+bool StatusLabel::fitsWhole(int width) const
+{
+    QString flowing = m_text;
+    flowing.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(flowing, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    bool fits = true;
+    while (fits) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        fits = ++lines <= m_maximumLines && line.naturalTextWidth() <= width;
+    }
+    layout.endLayout();
+    return fits;
 }
 
 int StatusLabel::heightForWidth(int width) const

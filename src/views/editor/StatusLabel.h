@@ -29,6 +29,8 @@ protected:
 
 private:
     QStringList linesFor(int width) const;
+    /// Whether the whole text fits the lines at `width`, broken between words only.
+    bool fitsWhole(int width) const;
 
     int m_maximumLines;
     QString m_text;

@@ -9,6 +9,8 @@
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/menus/BrandPopup.h"
 #include "views/brand/controls/BrandSegments.h"
+#include "views/brand/palette/Brand.h"
+#include "views/brand/palette/TypeScale.h"
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void idleRowFollowsTheState();
     void pendingJobShowsRetryAndStop();
     void statusIsPlainTextOnTwoLines();
+    void squeezedStatusKeepsWholeWords_data();
+    void squeezedStatusKeepsWholeWords();
     void runShortcutObeysTheEnablingRules();
     void acceptedTransferSwitchesAndRuns();
     void refusedTransferStaysPut();
@@ -397,6 +401,42 @@ void EditorActionsTest::statusIsPlainTextOnTwoLines()
     QVERIFY(row.statusLabel()->text() != QStringLiteral("Copied with formatting."));
     m_state->setBusy(true);
     QTRY_VERIFY(!row.statusLabel()->isVisible());
+}
+
+void EditorActionsTest::squeezedStatusKeepsWholeWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("de") << QStringLiteral("Mit Formatierung kopiert.");
+    QTest::newRow("uk") << QStringLiteral("Скопійовано з форматуванням.");
+    QTest::newRow("en") << QStringLiteral("Copied with formatting.");
+}
+
+// A row with little room left wraps the status between its words; it never breaks a word into a column of
+// letters.
+void EditorActionsTest::squeezedStatusKeepsWholeWords()
+{
+    QFETCH(QString, text);
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    auto* status = new StatusLabel(EditorActions::kStatusLines, &host);
+    status->setFont(Brand::font(TypeScale::kCaption));
+    status->setText(text);
+    auto* greedy = new QWidget(&host);
+    greedy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    greedy->setMinimumWidth(10);
+    row->addWidget(status);
+    row->addWidget(greedy, 1);
+    host.resize(host.minimumSizeHint().width(), 80);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QTRY_VERIFY(status->width() > 0);
+    const QStringList lines = status->shownLines();
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.join(QLatin1Char(' ')), text);
+    const QStringList words = text.split(QLatin1Char(' '));
+    for (const QString& line : lines)
+        for (const QString& part : line.split(QLatin1Char(' ')))
+            QVERIFY2(words.contains(part), qPrintable(lines.join(QLatin1Char('|'))));
 }
 
 void EditorActionsTest::runShortcutObeysTheEnablingRules()
