@@ -259,7 +259,7 @@ private Q_SLOTS:
         const QString title = UpdateRules::popoverTitle(QStringLiteral("1.4.0"));
         Preferences::setUiLanguage(QStringLiteral("en"));
         QVERIFY(german.contains(QStringLiteral("nicht installiert")));
-        QCOMPARE(title, QStringLiteral("Lorvane aktualisieren \u00b7 1.4.0"));
+        QCOMPARE(title, QStringLiteral("Update installieren \u00b7 1.4.0"));
     }
 
     void versionLine_data()

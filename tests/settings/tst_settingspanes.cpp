@@ -469,6 +469,27 @@ private Q_SLOTS:
         QVERIFY(!shown(*window, QStringLiteral("updateCard")));
     }
 
+    // The sidebar's card shows its title whole in every language, at most shrunk, never cut
+    // ("Lorvane aktualisier…").
+    void cardTitleFitsInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : L10n::languages())
+            QTest::newRow(qPrintable(language)) << language;
+    }
+
+    void cardTitleFitsInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        Preferences::setUiLanguage(language);
+        state().setUpdate(publish(false));
+        auto window = makeWindow(SettingsPane::about);
+        auto* card = window->findChild<UpdateCard*>(QStringLiteral("updateCard"));
+        QTRY_VERIFY(card->isVisibleTo(window.get()));
+        QTRY_VERIFY(card->width() > 100);
+        QCOMPARE(card->shownTitle().second, lorvane::tr(QStringLiteral("Update Lorvane")));
+    }
+
     // A job still running refuses the installation; the popover says so with "Try again", which starts the
     // download once the job has ended. While it downloads the card spins and takes no clicks.
     void cardThroughAFailureAndADownload()

@@ -201,6 +201,17 @@ QSize UpdateCard::sizeHint() const
     return {width + 2 * kPaddingX, height + 2 * kPaddingY};
 }
 
+std::pair<QFont, QString> UpdateCard::shownTitle() const
+{
+    const qreal room = qMax<qreal>(0, width() - 2 * kPaddingX - kSymbolFrame - 2 * kSpacing - kDotSize);
+    // The title shrinks to at most 0.82 of its size before it is cut short, and stays on one line.
+    QFont title = titleFont();
+    const qreal natural = QFontMetricsF(title).horizontalAdvance(text());
+    if (natural > room && natural > 0)
+        title.setPixelSize(qMax(qRound(kTitleSize * kMinimumScale), qFloor(kTitleSize * room / natural)));
+    return {title, QFontMetrics(title).elidedText(text(), Qt::ElideRight, qFloor(room))};
+}
+
 QSize UpdateCard::minimumSizeHint() const
 {
     return {kSymbolFrame + 2 * kPaddingX, sizeHint().height()};
@@ -237,11 +248,7 @@ void UpdateCard::paintEvent(QPaintEvent*)
     const qreal left = kPaddingX + kSymbolFrame + kSpacing;
     const qreal dotLeft = box.width() - kPaddingX - kDotSize;
     const qreal room = qMax<qreal>(0, dotLeft - kSpacing - left);
-    // The title shrinks to at most 0.82 of its size before it is cut short, and stays on one line.
-    QFont title = titleFont();
-    const qreal natural = QFontMetricsF(title).horizontalAdvance(text());
-    if (natural > room && natural > 0)
-        title.setPixelSize(qMax(qRound(kTitleSize * kMinimumScale), qFloor(kTitleSize * room / natural)));
+    const auto [title, titleText] = shownTitle();
     const QFont caption = Brand::font(TypeScale::kCaption);
     const qreal titleHeight = QFontMetricsF(title).height();
     const qreal captionHeight = QFontMetricsF(caption).height();
@@ -249,7 +256,7 @@ void UpdateCard::paintEvent(QPaintEvent*)
     painter.setFont(title);
     painter.setPen(ink);
     painter.drawText(QRectF(left, top, room, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(title).elidedText(text(), Qt::ElideRight, qFloor(room)));
+                     titleText);
     const QString version = UpdateRules::versionLine(m_version);
     painter.setFont(caption);
     painter.setPen(Brand::mutedInk(scheme));

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QFont>
+
+#include <utility>
+
 #include "session/update/ReleaseInfo.h"
 #include "session/update/UpdatePhase.h"
 
@@ -71,6 +75,10 @@ public:
     BrandPopup* popover() const;
     /// Shows `phase` of the installation of `release`; the card does so by itself as the state changes.
     void present(const std::optional<ReleaseInfo>& release, const UpdatePhase& phase);
+
+    /// The title as drawn at the card's width: its font, shrunk to fit down to 0.82 of its size, and its
+    /// text, cut with an ellipsis only past that.
+    std::pair<QFont, QString> shownTitle() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
