@@ -85,14 +85,16 @@ private Q_SLOTS:
         owner.waitForFinished();
     }
 
-    // A clipboard of several megabytes comes in pieces, and from a slow owner (or on a busy machine) that
-    // takes longer than a hung owner is given for one answer: it is read whole all the same, within the time
-    // the copy keystroke gives it.
+    // A clipboard of several megabytes and several types from a slow owner (or on a busy machine) takes
+    // longer than a hung owner is given for one answer: it is read whole all the same, within the time the
+    // copy keystroke gives it.
     void slowOwnerIsReadWhole()
     {
         const QByteArray html(12 * 1024 * 1024, 'h');
         auto data = std::make_unique<QMimeData>();
         data->setData(QStringLiteral("text/html"), html);
+        data->setData(QStringLiteral("application/x-lorvane-first"), "first");
+        data->setData(QStringLiteral("application/x-lorvane-second"), "second");
         QGuiApplication::clipboard()->setMimeData(data.release());
         QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
 
@@ -110,12 +112,13 @@ private Q_SLOTS:
             took = clock.elapsed();
             done = true;
         });
-        // Asleep for a while, then awake long enough to send a piece, and so on: each answer comes late by a
-        // fifth of the patience, which leaves a starved core the rest.
+        // Asleep for a while, then awake long enough to answer, and so on: each answer comes late by up to a
+        // third of the patience, which leaves a starved core the rest. The owner's four answers (its types,
+        // then each type) take longer together than one answer may.
         QTimer sluggish;
         sluggish.setSingleShot(true);
         connect(&sluggish, &QTimer::timeout, this, [&sluggish] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(X11Clipboard::kSavePatienceMs / 5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(X11Clipboard::kSavePatienceMs / 3));
             sluggish.start(0);
         });
         sluggish.start(0);
@@ -130,7 +133,7 @@ private Q_SLOTS:
                 read = bytes;
         }
         QCOMPARE(read.size(), html.size());
-        // The reading as a whole took longer than one answer may.
+        QCOMPARE(saved.front().size(), size_t(3));
         QVERIFY2(took > X11Clipboard::kSavePatienceMs, qPrintable(QString::number(took)));
         QGuiApplication::clipboard()->clear();
     }
