@@ -294,6 +294,9 @@ private Q_SLOTS:
             guide(QStringLiteral("rev-2"), QStringLiteral("uk"), QStringLiteral("review"), describedAs("Calm."))};
         showPage();
         QTRY_COMPARE(m_page->cards().size(), 1);
+        // The refresh on showing asks for the state's own list once the page's has come: revoked before that
+        // request, the session would be ended by the state, not by the approval.
+        QTRY_COMPARE(service().requestsTo("GET", QStringLiteral("/style")).size(), 2);
         service().revokeAllTokens();
         waitFor(m_page->approve(m_page->cards().at(0)->profile()));
         QVERIFY(!m_page->notice().isEmpty());

@@ -100,7 +100,7 @@ private Q_SLOTS:
         m_program->delegate->applicationDidFinishLaunching();
         QWidget* panel = m_program->delegate->panel();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-        QTRY_VERIFY_WITH_TIMEOUT(editorWindow() && editorWindow()->isVisible(), 10000);
+        QTRY_VERIFY(editorWindow() && editorWindow()->isVisible());
         // The toolbar out of its corner, in the middle of the screen, where a dialog of its own opens.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         panel->move(screen.center() - QPoint(panel->width() / 2, panel->height() / 2));

@@ -214,11 +214,11 @@ private Q_SLOTS:
 
         // Granted elsewhere: the row turns within the second's probe.
         m_permissions->screen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(status(&view, "screenRow"), lorvane::tr(QStringLiteral("Granted")), 10000);
+        QTRY_COMPARE(status(&view, "screenRow"), lorvane::tr(QStringLiteral("Granted")));
         QVERIFY(!view.welcomeShown());
 
         m_permissions->selection = true;
-        QTRY_VERIFY_WITH_TIMEOUT(view.welcomeShown(), 10000);
+        QTRY_VERIFY(view.welcomeShown());
         QVERIFY(!Preferences::permissionsOnboardingCompleted());
     }
 

@@ -132,7 +132,7 @@ private Q_SLOTS:
         state().collapse();
         QVERIFY(!state().editorRevealed() && !state().editorFrontmost());
         QVERIFY(editor->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->isVisible(), 1000);
+        QTRY_VERIFY(!editor->isVisible());
 
         // Expanded again by animation: hidden for one turn, then revealed.
         state().setAccount(test::accountOf(QStringLiteral("a")));

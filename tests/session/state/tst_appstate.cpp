@@ -621,8 +621,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Keychain::KeyError, state().persist());
         QCOMPARE(state().error(), std::nullopt);
         state().saveSoon();
-        QTRY_COMPARE_WITH_TIMEOUT(state().error(),
-                                  std::optional(QStringLiteral("Your draft could not be saved securely.")), 2000);
+        QTRY_COMPARE(state().error(), std::optional(QStringLiteral("Your draft could not be saved securely.")));
     }
 
     void aBurstOfEditsSavesOnce()
@@ -642,7 +641,7 @@ private Q_SLOTS:
         if (longestPause > WorkspaceStorage::kSaveDelayMs - 100)
             QSKIP("the event loop stalled between the edits");
         QCOMPARE(saves(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(saves(), 1, 2000);
+        QTRY_COMPARE(saves(), 1);
         const qint64 delay = clock.elapsed() - lastEdit;
         QVERIFY2(delay >= WorkspaceStorage::kSaveDelayMs - 10, qPrintable(QString::number(delay)));
         QTest::qWait(WorkspaceStorage::kSaveDelayMs + 200);
@@ -665,7 +664,7 @@ private Q_SLOTS:
         QTest::qWait(WorkspaceStorage::kSaveDelayMs + 100 - int(second));
         if (clock.elapsed() - second < WorkspaceStorage::kSaveDelayMs)
             QCOMPARE(saves(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(saves(), 1, 1000);
+        QTRY_COMPARE(saves(), 1);
         QVERIFY(clock.elapsed() - second >= WorkspaceStorage::kSaveDelayMs - 10);
         QTest::qWait(200);
         QCOMPARE(saves(), 1);

@@ -112,7 +112,7 @@ class TestJobs : public QObject
     // Runs the event loop until the job has ended and the account refresh that follows has been sent.
     void settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!state().busy() && !state().pending(), 10000);
+        QTRY_VERIFY(!state().busy() && !state().pending());
         QTRY_VERIFY(m_events.contains(QStringLiteral("GET /account")));
     }
 

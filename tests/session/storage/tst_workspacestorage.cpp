@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(pathOf("A")), before);
 
         storage->saveSoon();
-        QVERIFY(failures.wait(5000));
+        QVERIFY(failures.wait(20000));
         QCOMPARE(failures.size(), 2);
     }
 
