@@ -3,10 +3,10 @@
 #include "session/service/HttpPolicy.h"
 
 #include "core/Localization.h"
-#include "core/ServiceText.h"
 #include "core/Teardown.h"
-#include "core/ToolMode.h"
-#include "core/TranslationLanguage.h"
+#include "core/document/ServiceText.h"
+#include "core/jobs/ToolMode.h"
+#include "core/jobs/TranslationLanguage.h"
 #include "session/storage/Keychain.h"
 
 #include <QCoreApplication>
