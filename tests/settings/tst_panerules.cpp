@@ -94,8 +94,10 @@ private Q_SLOTS:
                                       << "0 / 0";
         QTest::newRow("over the limit") << qint64(1200) << std::optional<qint64>(1000) << "en"
                                         << "1,200 / 1,000";
-        QTest::newRow("largest counts") << kLargest << std::optional<qint64>(kLargest) << "en"
-                                        << "9,223,372,036,854,775,807 / 9,223,372,036,854,775,807";
+        QTest::newRow("largest counts held") << kLargest << std::optional<qint64>(kLargest) << "en"
+                                             << "999,999,999,999 / 999,999,999,999";
+        QTest::newRow("negative counts held") << std::numeric_limits<qint64>::min() << std::optional<qint64>(-5)
+                                              << "en" << "0 / 0";
         QTest::newRow("German grouping") << qint64(12500) << std::optional<qint64>(1000000) << "de"
                                          << "12.500 / 1.000.000";
         QTest::newRow("Ukrainian grouping") << qint64(12500) << std::optional<qint64>() << "uk"
@@ -160,6 +162,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, plan);
         QTEST(AccountRules::capitalised(plan), "shown");
+    }
+
+    // The account's texts come from the service: direction overrides are dropped and long texts cut.
+    void accountTextsAreFilteredAndBounded()
+    {
+        QCOMPARE(AccountRules::email(QStringLiteral("me@gnp.exe\u202Etxt.evil")), QStringLiteral("me@gnp.exetxt.evil"));
+        const QString longEmail = AccountRules::email(QString(20'000, QLatin1Char('a')) + QStringLiteral("@example.com"));
+        QCOMPARE(longEmail, QString(254, QLatin1Char('a')) + QChar(0x2026));
+        QCOMPARE(AccountRules::planName(QStringLiteral("team\u202E plus\u2069")), QStringLiteral("Team Plus"));
+        QCOMPARE(AccountRules::planName(QString(1000, QLatin1Char('p'))).size(), 61);
     }
 
     // The case mapping is the same in every locale: a Turkish locale does not dot the capital I.

@@ -229,7 +229,9 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
         try {
             QCoro::Task<JobResult> request = client->request<JobResult>(jobPath(kind, id), QStringLiteral("GET"),
                                                                         std::nullopt, std::nullopt, true, stop);
-            const JobResult reply = co_await request;
+            // Texts the person sees are filtered and cut here, and a result too large for the editor ends the
+            // job as failed before it reaches the editor, the workspace or history.
+            const JobResult reply = JobResultLimits::bounded(co_await request);
             if (!current())
                 break;
             setResult(reply);

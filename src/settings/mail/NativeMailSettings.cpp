@@ -217,6 +217,8 @@ void NativeMailSettings::build()
     m_moves->setObjectName(QStringLiteral("mailMoves"));
     m_moveRows = stack(m_moves, kSpacing);
     controls->addWidget(m_moves);
+    m_moreMoves = textLine(TypeScale::kCaption, secondaryInk, QStringLiteral("mailMoreMoves"));
+    controls->addWidget(m_moreMoves);
 
     record->addWidget(m_controls);
     column->addWidget(m_connection);
@@ -361,6 +363,10 @@ void NativeMailSettings::relayout()
         rebuildMoves(shown.moves);
     // An empty list takes no room, not even the spacing around it.
     m_moves->setVisible(!shown.moves.empty());
+    m_moreMoves->setVisible(shown.moreMoves > 0);
+    m_moreMoves->setText(shown.moreMoves > 0 ? lorvane::tr(QStringLiteral("More moves not shown:")) +
+                                                   QLatin1Char(' ') + QLocale(L10n::language()).toString(shown.moreMoves)
+                                             : QString());
 }
 
 void NativeMailSettings::rebuildMoves(const std::vector<MailMoveRow>& moves)

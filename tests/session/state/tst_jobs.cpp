@@ -538,6 +538,61 @@ private Q_SLOTS:
         QVERIFY(m_announced.isEmpty());
     }
 
+    void hostileEndOfAJobIsFilteredOrRefused_data()
+    {
+        QTest::addColumn<QJsonObject>("job");
+        QTest::addColumn<QString>("error");
+        const auto ended = [](const QString& status) {
+            return QJsonObject{{QStringLiteral("id"), QStringLiteral("job-scripted")}, {QStringLiteral("status"), status}};
+        };
+        QJsonObject huge = ended(QStringLiteral("failed"));
+        huge.insert(QStringLiteral("error"), QString(1'000'000, QLatin1Char('x')));
+        QTest::newRow("megabyte error") << huge << QString(300, QLatin1Char('x')) + QChar(0x2026);
+        QJsonObject reordered = ended(QStringLiteral("failed"));
+        reordered.insert(QStringLiteral("error"), QStringLiteral("Blocked gnp.exe\u202Etxt.evil\n\u0007now"));
+        QTest::newRow("direction override") << reordered << QStringLiteral("Blocked gnp.exetxt.evil now");
+        QJsonObject longOutput = ended(QStringLiteral("completed"));
+        longOutput.insert(QStringLiteral("output"), QString(24'001, QLatin1Char('w')));
+        QTest::newRow("output over the limits")
+            << longOutput << QStringLiteral("The service sent a result too long to show.");
+        QJsonObject manyBlocks = ended(QStringLiteral("completed"));
+        QJsonArray blocks;
+        for (int i = 0; i < 401; ++i)
+            blocks.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("p")},
+                                      {QStringLiteral("runs"), QJsonArray{QJsonObject{{QStringLiteral("text"), "w"}}}}});
+        const QJsonObject draft{{QStringLiteral("id"), QStringLiteral("d1")},
+                                {QStringLiteral("text"), QStringLiteral("w")},
+                                {QStringLiteral("document"),
+                                 QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("blocks"), blocks}}}};
+        manyBlocks.insert(QStringLiteral("metadata"),
+                          QJsonObject{{QStringLiteral("alternatives"), QJsonArray{draft}}});
+        QTest::newRow("draft over the limits")
+            << manyBlocks << QStringLiteral("The service sent a result too long to show.");
+    }
+
+    void hostileEndOfAJobIsFilteredOrRefused()
+    {
+        QFETCH(QJsonObject, job);
+        QFETCH(QString, error);
+        m_fixture->service->script("GET", "/rewrite/*", {FakeReply::json(job)});
+        state().setMode(ToolMode::zezurezez);
+        state().setInput(RichDocument::fromText(words(60)));
+        state().run();
+        settle();
+
+        // What the editor, the history and the saved workspace hold is a failed job with the bounded error.
+        QCOMPARE(state().error(), std::optional(error));
+        QVERIFY(!state().hasRewrite());
+        QVERIFY(state().result() && state().result()->status == QLatin1String("failed"));
+        QCOMPARE(state().result()->output, std::nullopt);
+        QCOMPARE(state().history().size(), size_t(1));
+        const JobResult& recorded = state().history().front().work.result;
+        QCOMPARE(recorded.status, QStringLiteral("failed"));
+        QCOMPARE(recorded.error, std::optional(error));
+        QCOMPARE(recorded.metadata, std::nullopt);
+        QCOMPARE(saved()->finished->result, recorded);
+    }
+
     void finishedJobThatCannotBeSavedSaysSo()
     {
         m_scale = 300;
