@@ -211,13 +211,8 @@ void AppDelegate::registerWindows()
             readings.chooseSamples = [weak](QWidget* from) {
                 return weak ? weak->m_filePanels.openSamples(from) : QList<QUrl>();
             };
-            auto window = std::make_unique<SettingsWindow>(*weak->m_state, new SettingsModel(std::move(readings)));
             // Closed by hand, it is hidden, not destroyed: its values outlive closing and reopening.
-            connect(window.get(), &SettingsWindow::closed, weak.data(), [weak, shown = window.get()] {
-                if (weak)
-                    weak->m_presentation->windowClosed(shown);
-            });
-            return window;
+            return std::make_unique<SettingsWindow>(*weak->m_state, new SettingsModel(std::move(readings)));
         },
         .presented = &AppState::settingsPresented,
         .setPresented = &AppState::setSettingsPresented,
@@ -231,10 +226,8 @@ void AppDelegate::registerWindows()
 std::unique_ptr<QWidget> AppDelegate::makeHistoryWindow()
 {
     auto window = std::make_unique<EditorWindow>();
-    window->collapse = [delegate = QPointer(this)] {
-        if (delegate)
-            delegate->m_presentation->hideWindow(QStringLiteral("history"));
-    };
+    // Escape closes it as its title bar's button does, so that both take the presentation's one close path.
+    window->collapse = [window = window.get()] { window->close(); };
     auto* view = new HistoryView(*m_state);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
