@@ -122,6 +122,10 @@ void AppDelegate::applicationDidFinishLaunching()
     runUpdateCheck(this, m_updates.get_token());
     observeNotifications();
     subscribeToActivity();
+    // A shortcut that could not be grabbed is told in the editor, which opens for it: on the toolbar alone
+    // the message would wait unseen until a tool was chosen, and choosing one clears it.
+    if (m_hotKey->registrationFailed())
+        m_state->setExpanded(true);
     show();
 }
 

@@ -27,8 +27,8 @@ class HotKeyFlow : public QObject
     Q_OBJECT
 
 public:
-    /// Shown by `setup` when another client holds the combination. Not translated, like the other texts the
-    /// shell writes into the state's error.
+    /// Shown by `setup` when the combination cannot be grabbed, whether another client holds it or the desktop
+    /// refuses it. Not translated, like the other texts the shell writes into the state's error.
     static constexpr const char* kInUseMessage = "The global shortcut is already in use. Choose another in Settings.";
 
     explicit HotKeyFlow(AppState& state, QObject* parent = nullptr);
@@ -39,6 +39,8 @@ public:
 
     /// Grabs the shortcut the preferences name, in place of the one held so far.
     void setup();
+    /// The last `setup` could not grab the shortcut: none answers until the next one succeeds.
+    bool registrationFailed() const { return m_registrationFailed; }
     /// Releases the shortcut; nothing when none is held.
     void release();
     /// Pastes `document` over the selection it came from.
@@ -76,6 +78,7 @@ private:
 
     AppState& m_state;
     bool m_selectingText = false;
+    bool m_registrationFailed = false;
 };
 
 } // namespace lorvane

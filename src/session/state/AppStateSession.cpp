@@ -49,6 +49,7 @@ QCoro::Task<void> AppState::restoreSession()
     if (resize)
         resize();
     restoreDrafts();
+    Q_EMIT sessionRestored();
 
     QCoro::Task<void> profiles = refreshProfiles();
     co_await profiles;
