@@ -470,13 +470,15 @@ void WindowPresentation::releaseWindow(const QString& name)
 
 bool WindowPresentation::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* window = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::Close) {
-        // The window hides once its own handler accepted the close; one that refused it stays, and its close
-        // changes nothing.
-        QTimer::singleShot(0, this, [this, window = QPointer(static_cast<QWidget*>(watched))] {
-            if (window && !window->isVisible())
-                windowClosed(window);
-        });
+        // A window whose own handler accepts the close hides at once, before the close returns; one that
+        // refuses it stays, and its close changes nothing.
+        m_closing = window;
+        QTimer::singleShot(0, this, [this] { m_closing = nullptr; });
+    } else if (event->type() == QEvent::Hide && m_closing == window) {
+        m_closing = nullptr;
+        windowClosed(window);
     }
     return QObject::eventFilter(watched, event);
 }

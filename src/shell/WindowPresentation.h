@@ -147,6 +147,8 @@ private:
     EditorPresentation m_presentation;
     bool m_hiddenToTray = false;
     bool m_toolbarClickWasCovered = false;
+    /// The window whose close is under way, until it hides.
+    QPointer<QWidget> m_closing;
 };
 
 } // namespace lorvane
