@@ -2,10 +2,10 @@
 
 // Values that the data tables of several tests carry. A type is declared to QMetaType once per unit, and one
 // runner compiles several tests in one unit, so the tests share these declarations.
-#include "core/ProcessingActivity.h"
-#include "core/RichDocument.h"
+#include "core/jobs/ProcessingActivity.h"
+#include "core/document/RichDocument.h"
 #include "core/SettingsPane.h"
-#include "core/ToolMode.h"
+#include "core/jobs/ToolMode.h"
 
 #include <QMetaType>
 
