@@ -123,6 +123,10 @@ void AppDelegate::applicationDidFinishLaunching()
     runUpdateCheck(this, m_updates.get_token());
     observeNotifications();
     subscribeToActivity();
+    // A shortcut that could not be grabbed is told in the editor, which opens for it: on the toolbar alone
+    // the message would wait unseen until a tool was chosen, and choosing one clears it.
+    if (m_hotKey->registrationFailed())
+        m_state->setExpanded(true);
     show();
 }
 
@@ -212,13 +216,8 @@ void AppDelegate::registerWindows()
             readings.chooseSamples = [weak](QWidget* from) {
                 return weak ? weak->m_filePanels.openSamples(from) : QList<QUrl>();
             };
-            auto window = std::make_unique<SettingsWindow>(*weak->m_state, new SettingsModel(std::move(readings)));
             // Closed by hand, it is hidden, not destroyed: its values outlive closing and reopening.
-            connect(window.get(), &SettingsWindow::closed, weak.data(), [weak, shown = window.get()] {
-                if (weak)
-                    weak->m_presentation->windowClosed(shown);
-            });
-            return window;
+            return std::make_unique<SettingsWindow>(*weak->m_state, new SettingsModel(std::move(readings)));
         },
         .presented = &AppState::settingsPresented,
         .setPresented = &AppState::setSettingsPresented,
@@ -232,10 +231,8 @@ void AppDelegate::registerWindows()
 std::unique_ptr<QWidget> AppDelegate::makeHistoryWindow()
 {
     auto window = std::make_unique<EditorWindow>();
-    window->collapse = [delegate = QPointer(this)] {
-        if (delegate)
-            delegate->m_presentation->hideWindow(QStringLiteral("history"));
-    };
+    // Escape closes it as its title bar's button does, so that both take the presentation's one close path.
+    window->collapse = [window = window.get()] { window->close(); };
     auto* view = new HistoryView(*m_state);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);

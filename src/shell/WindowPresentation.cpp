@@ -9,6 +9,7 @@
 #include "text/documents/DocumentFile.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
@@ -99,6 +100,8 @@ QWidget* WindowPresentation::make(Registered& entry)
         window->setObjectName(entry.registration.name);
     if (entry.registration.title)
         window->setWindowTitle(entry.registration.title());
+    // However the window is closed, its close comes through here.
+    window->installEventFilter(this);
     switch (entry.registration.kind) {
     case WindowKind::editor:
         m_placement.setEditor(window);
@@ -465,11 +468,36 @@ void WindowPresentation::releaseWindow(const QString& name)
     entry->window.release()->deleteLater();
 }
 
+bool WindowPresentation::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* window = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Close) {
+        // A window whose own handler accepts the close hides at once, before the close returns; one that
+        // refuses it stays, and its close changes nothing.
+        m_closing = window;
+        QTimer::singleShot(0, this, [this] { m_closing = nullptr; });
+    } else if (event->type() == QEvent::Hide && m_closing == window) {
+        m_closing = nullptr;
+        windowClosed(window);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void WindowPresentation::windowClosed(QWidget* window)
 {
     Registered* entry = find(window);
-    if (!entry || entry->registration.kind != WindowKind::attached)
+    if (!entry)
         return;
+    if (entry->registration.kind == WindowKind::editor) {
+        // As Escape does: the editor collapses into the panel.
+        if (m_state.expanded())
+            m_state.collapse();
+        return;
+    }
+    if (entry->registration.kind != WindowKind::attached) {
+        setPresented(*entry, false);
+        return;
+    }
     setPresented(*entry, false);
     setAnchor(fallbackAnchor());
     if (!m_hiddenToTray) {

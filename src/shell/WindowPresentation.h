@@ -93,7 +93,8 @@ public:
     void willShowEditor();
     /// Hides every window around a screen capture, or shows them again.
     void captureVisibility(bool visible);
-    /// The user closed a window.
+    /// The user closed a window (Escape, its title bar, the keyboard or the window manager): the one path that
+    /// every registered window's close takes.
     void windowClosed(QWidget* window);
     /// Gives every made window its title in the current interface language.
     void retitle();
@@ -106,6 +107,9 @@ Q_SIGNALS:
     void panelPlaced();
     /// A registered window was made: it follows the appearance and the preferences from now on.
     void windowMade(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Registered;
@@ -143,6 +147,8 @@ private:
     EditorPresentation m_presentation;
     bool m_hiddenToTray = false;
     bool m_toolbarClickWasCovered = false;
+    /// The window whose close is under way, until it hides.
+    QPointer<QWidget> m_closing;
 };
 
 } // namespace lorvane

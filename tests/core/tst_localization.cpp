@@ -344,15 +344,17 @@ private Q_SLOTS:
         }
     }
 
-    // The keys keep the wording the product was designed with; what this desktop shows names no Mac place
-    // or key, in English too (the catalogue's "en" entry).
+    // The keys keep the wording the product was designed with; what this desktop shows names no Mac place,
+    // key or setting, in English too (the catalogue's "en" entry).
     void shownTextsNameNoMacPlaces()
     {
         const L10n::Catalogue catalogue =
             L10n::decodeCatalogue(readFile(QString::fromLatin1(L10n::kCatalogueResource)));
         static const QRegularExpression macWording(
             QStringLiteral("\\bMac(u|a)?\\b|System Settings|Control–Option|menu bar|Réglages Système|Ajustes del "
-                           "Sistema|Menüleiste|Keychain"));
+                           "Sistema|Menüleiste|Keychain|Reduce Motion|Reduce Transparency|Bewegung reduzieren|"
+                           "Transparenz reduzieren|Reducir movimiento|Reducir transparencia|Réduire la transparence|"
+                           "Зменшити рух|Зменшити прозорість|ograniczania ruchu"));
         QStringList shown;
         for (const QString& language : L10n::languages()) {
             const auto& texts = catalogue.value(language);

@@ -421,6 +421,36 @@ private Q_SLOTS:
         QVERIFY(state().account());
     }
 
+    void aChangeCutShortBySignInOrOutIsReported_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("signed out") << true;
+        QTest::newRow("signed in anew") << false;
+    }
+
+    // A change whose reply belongs to a sign-in that has ended since did not happen: the window says so, even
+    // when the sign-out took the pane away.
+    void aChangeCutShortBySignInOrOutIsReported()
+    {
+        QFETCH(bool, signOut);
+        NativeMailSettings* pane = openPane();
+        QVERIFY(pane);
+        QTRY_COMPARE(text(pane, "mailHeading"), QStringLiteral("gmail-admin@example.com"));
+        service().script("POST", QStringLiteral("/connections/gmail/pause"), {FakeReply::json({}).held()});
+        QTest::mouseClick(child(pane, "pauseMailButton"), Qt::LeftButton);
+        QTRY_COMPARE(service().heldCount(), 1);
+        if (signOut) {
+            m_fixture->client->clear();
+            state().setAccount(std::nullopt);
+        } else {
+            m_fixture->client->store(TokenSet::fromJson(service().issueTokens()));
+        }
+        service().releaseHeld();
+        QTRY_COMPARE(state().error(), std::optional<QString>(QStringLiteral("The request could not be completed.")));
+        QTRY_COMPARE(m_window->findChild<QLabel*>("settingsError")->text(),
+                     QStringLiteral("The request could not be completed."));
+    }
+
     void anUnreachableServiceDoesNotSignOut()
     {
         NativeMailSettings* pane = openPane();

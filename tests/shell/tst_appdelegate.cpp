@@ -1,9 +1,11 @@
 #include "shell/AppDelegate.h"
 #include "shell/FloatingPanel.h"
+#include "shell/HotKeyFlow.h"
 #include "shell/TerminationSignals.h"
 #include "shell/WindowShape.h"
 
 #include "core/Preferences.h"
+#include "platform/GlobalHotKey.h"
 #include "session/service/APIClient.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "session/storage/EncryptedStore.h"
@@ -62,6 +64,14 @@ QCoro::Task<void> noteEnd(QCoro::Task<void> check, bool* ended)
     co_await check;
     *ended = true;
 }
+
+/// A desktop where another client holds every combination.
+class TakenHotKey final : public GlobalHotKey
+{
+public:
+    Result registerKeys(QKeyCombination) override { return Result::inUse; }
+    void unregisterKeys() override {}
+};
 
 /// Notes, at the first window shown, whether the state's hooks were in place by then.
 class ShowWatcher : public QObject
@@ -177,6 +187,20 @@ private Q_SLOTS:
         QTRY_COMPARE(activity.count(), 1);
         QCOMPARE(activity.at(0).at(0).value<std::optional<ProcessingActivity>>(), std::nullopt);
         QVERIFY(panel->findChild<QWidget*>(QStringLiteral("panelView")));
+    }
+
+    // A shortcut another client holds is told where the person looks: the launch opens the editor with the
+    // message, rather than leaving it unseen behind the toolbar.
+    void launchShowsAShortcutThatCouldNotBeGrabbed()
+    {
+        Platform platform = testPlatform(m_secrets);
+        platform.hotKey = std::make_shared<TakenHotKey>();
+        Platform::install(platform);
+        AppDelegate& delegate = makeDelegate();
+        delegate.applicationDidFinishLaunching();
+        QCOMPARE(delegate.state().error(), std::optional(QString::fromLatin1(HotKeyFlow::kInUseMessage)));
+        QVERIFY(delegate.state().expanded());
+        QTRY_VERIFY(delegate.presentation().editorWindow() && delegate.presentation().editorWindow()->isVisible());
     }
 
     void activityPassesOnChangesOnly()

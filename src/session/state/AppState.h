@@ -242,6 +242,9 @@ Q_SIGNALS:
     void finishedChanged();
     void selectionSourceChanged();
     void replacingChanged();
+    /// The signed-in account's saved workspace was read back (at start-up and after a sign-in); what it put on
+    /// screen replaced what was there.
+    void sessionRestored();
 
 private:
     void setSettingsPane(SettingsPane pane);

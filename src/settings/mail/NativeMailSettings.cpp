@@ -302,8 +302,9 @@ QCoro::Task<void> NativeMailSettings::refresh(std::stop_token stop)
         MailConnections list = co_await MailConnectionRequests::list(&m_client, stop);
         if (self && !stop.stop_requested())
             showConnections(std::move(list.connections));
-    } catch (const CancellationError&) {
     } catch (...) {
+        // A list cut short by a sign-in or sign-out is a failure like any other; one the pane's going stopped
+        // says nothing.
         if (self && !stop.stop_requested())
             m_state.handle(std::current_exception());
     }
@@ -312,11 +313,16 @@ QCoro::Task<void> NativeMailSettings::refresh(std::stop_token stop)
 QCoro::Task<void> NativeMailSettings::mutate(Mutation change)
 {
     QPointer<NativeMailSettings> self(this);
+    QPointer<AppState> state(&m_state);
     bool done = false;
     try {
         co_await change(&m_client, m_selected);
         done = true;
     } catch (const CancellationError&) {
+        // Cut short by a sign-in or sign-out, which may also have taken the pane away: the change the person
+        // asked for did not happen, and the window says so.
+        if (state)
+            state->handle(std::current_exception());
     } catch (...) {
         if (self)
             m_state.handle(std::current_exception());

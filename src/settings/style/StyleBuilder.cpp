@@ -209,6 +209,7 @@ QWidget* sampleRow(const StyleSample& sample, int position, StyleBuilder* builde
                                      QLatin1Char(' ') + lorvane::tr(QStringLiteral("words")),
                                  digits, StyleShapes::muted, row);
     words->setObjectName(QStringLiteral("styleSampleWords"));
+    words->setTabularDigits(true);
     line->addWidget(words);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("styleSampleRemove"));
@@ -258,6 +259,7 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent)
     goal->setSpacing(8);
     QFont goalFont = Brand::font(22, QFont::DemiBold);
     m_goalNumber = new BrandLabel(QString(), goalFont, StyleShapes::ink, this);
+    m_goalNumber->setTabularDigits(true);
     goal->addWidget(m_goalNumber, 0, Qt::AlignBaseline);
     goal->addWidget(label(QStringLiteral("words to start, across at least 3 texts"), Brand::font(TypeScale::kCallout),
                           StyleShapes::ink, this),
@@ -332,10 +334,12 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent)
     QFont digits = Brand::font(TypeScale::kCaption);
     m_words = new BrandLabel(QString(), digits, StyleShapes::muted, this);
     m_words->setObjectName(QStringLiteral("styleWordCounter"));
+    m_words->setTabularDigits(true);
     counterRow->addWidget(m_words);
     counterRow->addStretch(1);
     m_count = new BrandLabel(QString(), digits, StyleShapes::muted, this);
     m_count->setObjectName(QStringLiteral("styleSampleCounter"));
+    m_count->setTabularDigits(true);
     counterRow->addWidget(m_count);
     counters->addLayout(counterRow);
     m_goal = new GoalBar(this);

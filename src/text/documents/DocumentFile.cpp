@@ -6,6 +6,7 @@
 #include "platform/LoadableModule.h"
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
+#include "text/ListParagraphs.h"
 #include "text/RichBridge.h"
 #include "text/html/HtmlSanitizer.h"
 #include "text/rtf/RtfReader.h"
@@ -543,7 +544,10 @@ std::unique_ptr<QTextDocument> printable(const RichDocument& document)
 
 QByteArray docx(const RichDocument& document)
 {
-    return DocxWriter::write(*printable(document));
+    const std::unique_ptr<QTextDocument> text = printable(document);
+    // A word processor spaces the items of a list itself: the editor's space between them would double it.
+    ListParagraphs::joinItems(*text);
+    return DocxWriter::write(*text);
 }
 
 QByteArray pdf(const RichDocument& document)
