@@ -238,7 +238,9 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
                 finish(reply, kind);
                 // The result is applied and nothing is left to retry: a failed save is shown as such instead
                 // of announcing a retry that never comes.
-                if (!m_storage->save())
+                QCoro::Task<bool> saving = m_storage->saved();
+                const bool saved = co_await saving;
+                if (!self || !saved)
                     break;
                 if (m_finished && didFinish)
                     didFinish(*m_finished);

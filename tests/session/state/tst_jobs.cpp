@@ -95,8 +95,11 @@ class TestJobs : public QObject
     /// The identifier the service gave the job.
     QString m_jobId;
 
+    /// What is on disk once the saves asked for so far are written.
     std::optional<StoredWorkspace> saved()
     {
+        if (m_state)
+            m_state->workspace().waitForSaves();
         return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(QStringLiteral("acct-1")));
     }
 
