@@ -4,6 +4,7 @@
 #include "session/storage/CryptoThreadState.h"
 #include "session/storage/EncryptedStore.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -210,6 +211,8 @@ void WorkspaceStorage::report(const std::exception_ptr& failure)
 void WorkspaceStorage::waitForSaves()
 {
     m_thread.waitForDone();
+    // The failures of those saves are told before this returns: at quit nothing turns the event loop again.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void WorkspaceStorage::saveSoon()

@@ -68,7 +68,7 @@ public:
     void save();
     /// Saves as `save` does, and resumes once the save is on disk: false when it failed.
     QCoro::Task<bool> saved();
-    /// Waits until every save asked for so far is on disk (or failed).
+    /// Waits until every save asked for so far is on disk, or has failed and been reported.
     void waitForSaves();
     /// Schedules `save()` in `kSaveDelayMs`, replacing a save already scheduled, so a burst of changes
     /// writes once.
