@@ -4,7 +4,7 @@
 // file with the same languages in the same run, and how much of the painted text was misread. Targets:
 // median under 1.5 s, and at most 0.7 times the command's median.
 //
-// Like is compared with like: the command runs both on one thread and with its own default threads, and for
+// Like is compared with like: the command runs both on one thread and on its own threads (four), and for
 // each the processor time (all threads) is reported beside the wall time, ours too. The command loads its
 // language data on every run, which is what a person running it pays; ours is loaded once, as the program
 // loads it while the user picks a region, and reads with up to four engines at once.
@@ -97,7 +97,7 @@ struct Timing
 };
 
 // The recogniser's command reading the file: what a user without the program would run. On one thread
-// (OMP_THREAD_LIMIT=1), its fastest setting on a busy machine, or with its default OpenMP threads.
+// (OMP_THREAD_LIMIT=1), its fastest setting on a busy machine, or on up to four OpenMP threads.
 Timing commandTiming(const QString& file, bool oneThread)
 {
     QElapsedTimer timer;
@@ -105,16 +105,19 @@ Timing commandTiming(const QString& file, bool oneThread)
     const double before = processorMilliseconds(RUSAGE_CHILDREN);
     QProcess command;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (oneThread)
-        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    else
-        environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    // Four threads, as many as our engines at most; waiting passively, since spinning threads stall for
+    // minutes on a busy machine.
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), oneThread ? QStringLiteral("1") : QStringLiteral("4"));
+    environment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
     command.setProcessEnvironment(environment);
     command.start(QStringLiteral("tesseract"),
                   {file, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng+ukr"),
                    QStringLiteral("--oem"), QStringLiteral("1"), QStringLiteral("--dpi"), QStringLiteral("96")});
-    if (!command.waitForFinished(120'000) || command.exitCode() != 0)
+    if (!command.waitForFinished(120'000) || command.exitCode() != 0) {
+        command.kill();
+        command.waitForFinished();
         return {};
+    }
     return {double(timer.nsecsElapsed()) / 1e6, processorMilliseconds(RUSAGE_CHILDREN) - before};
 }
 
@@ -206,7 +209,7 @@ int main(int argc, char** argv)
     std::printf("tesseract command on one thread, same file: median %.0f ms, processor %.0f ms; ratio %.2f wall "
                 "(target: <= 0.70), %.2f processor\n",
                 command, median(commandProcessor), ratio, oursProcessor / median(commandProcessor));
-    std::printf("tesseract command with its own threads, same file: median %.0f ms, processor %.0f ms; ratio %.2f "
+    std::printf("tesseract command on four threads, same file: median %.0f ms, processor %.0f ms; ratio %.2f "
                 "wall, %.2f processor\n",
                 median(threadedTimes), median(threadedProcessor), ours / median(threadedTimes),
                 oursProcessor / median(threadedProcessor));

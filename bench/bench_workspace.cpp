@@ -195,7 +195,7 @@ int main(int argc, char** argv)
     };
     blocking("history of 100", words(5000));
     std::vector<RichBlock> large;
-    while (large.size() * 600 < 1'000'000) {
+    while (large.size() * 480 < 1'000'000) {
         const RichDocument piece = words(static_cast<int>(large.size()));
         large.insert(large.end(), piece.blocks.begin(), piece.blocks.end());
     }
