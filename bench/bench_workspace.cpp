@@ -8,7 +8,7 @@
 // wait): how long each holds the GUI thread, for the first save after a launch (nothing encoded yet) and the
 // later ones, with this history and with a draft of about a megabyte. Target: never more than a frame,
 // 16 ms, measured against the whole save's time to disk in the same run.
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "session/state/AppState.h"

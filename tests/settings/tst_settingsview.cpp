@@ -3,14 +3,14 @@
 // two notifications, the launch-at-login switch against a fake and against the real autostart entry, the
 // readings taken again when the application becomes active, the clear-data alert, the group and the light
 // text field.
-#include "settings/GeneralPane.h"
-#include "settings/LightTextField.h"
-#include "settings/SettingsGroup.h"
-#include "settings/SettingsModel.h"
-#include "settings/SettingsPage.h"
-#include "settings/SettingsSidebar.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
+#include "settings/panes/GeneralPane.h"
+#include "settings/controls/LightTextField.h"
+#include "settings/controls/SettingsGroup.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsPage.h"
+#include "settings/window/SettingsSidebar.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
 
 #include "core/Localization.h"
 #include "core/Notifier.h"

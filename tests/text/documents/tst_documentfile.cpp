@@ -1,4 +1,5 @@
 #include "text/documents/DocumentFile.h"
+#include "platform/LoadableModule.h"
 #include "text/documents/PdfReaderModule.h"
 #include "text/docx/DocxWriter.h"
 #include "text/TextConventions.h"
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibrary>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QTemporaryDir>
@@ -804,12 +804,9 @@ void TestDocumentFile::pdfExportStopsAtPageLimit()
 
 void TestDocumentFile::pdfReadingStopsWhereItIsTold()
 {
-    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(PdfReaderModule::kRelativePath));
-    using EntryPoint = const PdfReaderModule::Entry* (*)();
-    const auto entryPoint = reinterpret_cast<EntryPoint>(library.resolve(PdfReaderModule::kEntryPoint));
-    QVERIFY(entryPoint);
-    const PdfReaderModule::Entry* reader = entryPoint();
-    QCOMPARE(reader->version, PdfReaderModule::kVersion);
+    const auto* reader = LoadableModule::besideProgram<PdfReaderModule::Entry>(
+        PdfReaderModule::kRelativePath, PdfReaderModule::kEntryPoint, PdfReaderModule::kVersion);
+    QVERIFY(reader);
 
     QStringList lines;
     for (int i = 0; i < 600; ++i)

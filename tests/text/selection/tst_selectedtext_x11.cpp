@@ -4,7 +4,7 @@
 #include "text/selection/SelectedText.h"
 #include "platform/linux/LinuxPlatform.h"
 
-#include "core/CancellationError.h"
+#include "core/jobs/CancellationError.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11Clipboard.h"
 #include "support/SelectionOutcome.h"
