@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -98,6 +100,54 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     connect(m_nextUpdate, &QTimer::timeout, this, [this] { runUpdateCheck(this, m_updates.get_token()); });
 }
 
+namespace {
+
+/// Calls `then` once, on the turn of the event loop after `widget` is first painted, or after
+/// `kFirstFrameLatestMs` when it has not been painted by then (another window took its place).
+class FirstFrame : public QObject
+{
+public:
+    static constexpr int kFirstFrameLatestMs = 1000;
+
+    FirstFrame(QWidget* widget, QObject* owner, std::function<void()> then)
+        : QObject(owner), m_widget(widget), m_then(std::move(then))
+    {
+        widget->installEventFilter(this);
+        QTimer::singleShot(kFirstFrameLatestMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { fire(); });
+        return false;
+    }
+
+private:
+    void fire()
+    {
+        if (m_fired)
+            return;
+        m_fired = true;
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+        deleteLater();
+        m_then();
+    }
+
+    QPointer<QWidget> m_widget;
+    std::function<void()> m_then;
+    bool m_fired = false;
+};
+
+void afterFirstFrame(QWidget* widget, QObject* owner, std::function<void()> then)
+{
+    new FirstFrame(widget, owner, std::move(then));
+}
+
+} // namespace
+
 AppDelegate::~AppDelegate()
 {
     // A check that waits ends here, while everything it might touch is still whole: once the delegate is
@@ -120,7 +170,6 @@ void AppDelegate::applicationDidFinishLaunching()
     m_statusItem->create();
     m_statusItem->addWindowActions(m_panel.get());
     m_hotKey->setup();
-    runUpdateCheck(this, m_updates.get_token());
     observeNotifications();
     subscribeToActivity();
     // A shortcut that could not be grabbed is told in the editor, which opens for it: on the toolbar alone
@@ -128,6 +177,9 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_hotKey->registrationFailed())
         m_state->setExpanded(true);
     show();
+    // The launch's update check sets up a secure connection, a good share of the launch's work: it starts on
+    // the turn after the panel's first frame, so that the person never waits for it.
+    afterFirstFrame(m_panel.get(), this, [this] { runUpdateCheck(this, m_updates.get_token()); });
 }
 
 void AppDelegate::createPanel()
@@ -525,6 +577,7 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::quit()
 {
     m_state->workspace().save();
+    m_state->workspace().waitForSaves();
     if (terminate)
         terminate();
 }

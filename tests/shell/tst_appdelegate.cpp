@@ -58,6 +58,24 @@ FinishedWork finishedWork(ToolMode mode, const char* submitted, const JobResult&
     return work;
 }
 
+/// Notes that a widget has been painted.
+class PaintWatcher : public QObject
+{
+public:
+    PaintWatcher(QWidget* widget, bool* painted) : m_painted(painted) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            *m_painted = true;
+        return false;
+    }
+
+private:
+    bool* m_painted;
+};
+
 /// Follows an update check and notes when it has ended.
 QCoro::Task<void> noteEnd(QCoro::Task<void> check, bool* ended)
 {
@@ -168,6 +186,12 @@ private Q_SLOTS:
         delegate.applicationDidFinishLaunching();
         FloatingPanel* panel = delegate.panel();
         QVERIFY(panel);
+        // The update check waits for the panel's first frame, and then starts by itself.
+        QCOMPARE(m_updateChecks, 0);
+        bool painted = false;
+        PaintWatcher paints(panel, &painted);
+        QTRY_COMPARE(m_updateChecks, 1);
+        QVERIFY(painted);
         QCOMPARE(watcher.hooksAtFirstShow, std::optional(true));
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->windowTitle(), QStringLiteral("Lorvane"));
@@ -234,7 +258,7 @@ private Q_SLOTS:
         AppDelegate& delegate = makeDelegate();
         delegate.updateInterval = std::chrono::milliseconds(20);
         delegate.applicationDidFinishLaunching();
-        QCOMPARE(m_updateChecks, 1);
+        QCOMPARE(m_updateChecks, 0);
         QTRY_VERIFY(m_updateChecks >= 3);
         // The loop ends with its delegate.
         m_delegate.reset();

@@ -238,9 +238,15 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
             setStatus(progressText(reply));
             if (reply.terminal()) {
                 finish(reply, kind);
+                // The job is over: what this task still does (the save, the account's refresh) follows no job,
+                // and the next job's start must not take it for a task that follows that one.
+                if (isCurrentPolling(stop))
+                    m_polling.reset();
                 // The result is applied and nothing is left to retry: a failed save is shown as such instead
                 // of announcing a retry that never comes.
-                if (!m_storage->save())
+                QCoro::Task<bool> saving = m_storage->saved();
+                const bool saved = co_await saving;
+                if (!self || !saved)
                     break;
                 if (m_finished && didFinish)
                     didFinish(*m_finished);

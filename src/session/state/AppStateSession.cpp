@@ -259,6 +259,7 @@ QCoro::Task<void> AppState::installUpdate()
     }
 
     m_storage->save();
+    m_storage->waitForSaves();
     AppUpdate::relaunch();
 }
 

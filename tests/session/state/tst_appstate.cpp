@@ -105,12 +105,21 @@ class TestAppState : public QObject
         return EncryptedStore::folder() + QStringLiteral("/workspace-") + id + QStringLiteral(".encrypted");
     }
 
+    /// What is on disk once the saves asked for so far are written.
     std::optional<StoredWorkspace> saved(const QString& id)
     {
+        if (m_state)
+            m_state->workspace().waitForSaves();
         return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(id));
     }
 
-    qsizetype saves() const { return m_fixture->secrets->calls.filter(QStringLiteral("read:draft-key")).size(); }
+    /// The saves that reached the key, counted once no save is being written.
+    qsizetype saves() const
+    {
+        if (m_state)
+            m_state->workspace().waitForSaves();
+        return m_fixture->secrets->calls.filter(QStringLiteral("read:draft-key")).size();
+    }
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }

@@ -95,8 +95,11 @@ class TestJobs : public QObject
     /// The identifier the service gave the job.
     QString m_jobId;
 
+    /// What is on disk once the saves asked for so far are written.
     std::optional<StoredWorkspace> saved()
     {
+        if (m_state)
+            m_state->workspace().waitForSaves();
         return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(QStringLiteral("acct-1")));
     }
 
@@ -393,6 +396,26 @@ private Q_SLOTS:
         QCOMPARE(posts.at(1).header("Idempotency-Key"), key.toUtf8());
         QCOMPARE(posts.at(1).json().value("text").toString(), words(5));
         QCOMPARE(state().status(), QStringLiteral("Complete"));
+    }
+
+    // The task of a job that has ended still saves and refreshes the account; a next job whose submission fails
+    // meanwhile is told as any failed submission, not taken for a stop that follows the job itself.
+    void failedSubmissionWhileThePreviousJobWindsDown()
+    {
+        m_fixture->service->script("GET", QStringLiteral("/account"),
+                                   {FakeReply::json(m_fixture->service->account).held()});
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(m_fixture->service->heldCount(), 1);
+        QCOMPARE(state().pending(), std::nullopt);
+
+        m_fixture->service->script("POST", "/analyze",
+                                   {FakeReply::detail(503, QStringLiteral("Down for maintenance."))});
+        state().setInput(RichDocument::fromText(words(6)));
+        test::await(state().run());
+        QCOMPARE(state().error(), std::optional(QStringLiteral("Down for maintenance.")));
+        QVERIFY(!state().busy());
+        QVERIFY(state().pending() && !state().pending()->id);
     }
 
     void unusableJobIdIsAFailedSubmission_data()

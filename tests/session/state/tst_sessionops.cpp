@@ -199,8 +199,11 @@ class TestSessionOps : public QObject
         return workspace;
     }
 
+    /// What is on disk once the saves asked for so far are written.
     std::optional<StoredWorkspace> saved()
     {
+        if (m_state)
+            m_state->workspace().waitForSaves();
         return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(kAccount));
     }
 
