@@ -113,6 +113,8 @@ private:
     QHash<const QWidget*, QSizeF> m_attachedSizes;
     /// The geometry each window was last given here, so that its own resize is not taken for the user's.
     QHash<const QWidget*, QRect> m_applied;
+    /// The window manager's frame margins each window was last placed with.
+    QHash<const QWidget*, QMargins> m_appliedMargins;
     QHash<const QWidget*, QTimer*> m_resizeSettling;
 };
 
