@@ -283,22 +283,28 @@ bool WindowPlacement::followingResize(const QWidget* window) const
     return settling && settling->isActive();
 }
 
+void WindowPlacement::placeOnceFramed(QPointer<QWidget> window, int checksLeft)
+{
+    // A window is first placed before the window manager has framed it, as if it had no title bar: the bar
+    // then stood above the frame worked out, under the panel or off the top of the screen. Once the frame is
+    // known, the window is placed again with it.
+    if (!window || !window->isVisible())
+        return;
+    const Attached* attached = attachedOf(window);
+    if (!attached || !attached->presented || !attached->presented())
+        return;
+    if (m_appliedMargins.contains(window) && m_appliedMargins.value(window) != marginsOf(window)) {
+        positionAttachedWindow(window);
+        return;
+    }
+    if (checksLeft > 0)
+        QTimer::singleShot(kFramingCheckMs, this, [this, window, checksLeft] { placeOnceFramed(window, checksLeft - 1); });
+}
+
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Show) {
-        // A window is first placed before the window manager has framed it, as if it had no title bar: the
-        // bar then stood above the frame worked out, under the panel or off the top of the screen. Once the
-        // frame is known, the window is placed again with it.
-        auto* window = static_cast<QWidget*>(watched);
-        const Attached* attached = attachedOf(window);
-        if (attached && window->isVisible() && m_appliedMargins.contains(window) &&
-            m_appliedMargins.value(window) != marginsOf(window) && attached->presented && attached->presented()) {
-            QTimer::singleShot(0, this, [this, guarded = QPointer<QWidget>(window)] {
-                if (guarded && guarded->isVisible())
-                    positionAttachedWindow(guarded);
-            });
-        }
-    }
+    if (event->type() == QEvent::Show)
+        placeOnceFramed(static_cast<QWidget*>(watched), kFramingChecks);
     if (event->type() == QEvent::Resize) {
         auto* window = static_cast<QWidget*>(watched);
         QTimer* settling = m_resizeSettling.value(window);

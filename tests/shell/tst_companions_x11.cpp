@@ -6,8 +6,10 @@
 #include "shell/PanelPlacement.h"
 
 #include "core/Preferences.h"
+#include "platform/Platform.h"
 #include "session/service/APIError.h"
 
+#include "support/FakeLaunchAtLogin.h"
 #include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
@@ -43,6 +45,10 @@ private Q_SLOTS:
     void init()
     {
         m_program = std::make_unique<ProgramFixture>(accountOf(QStringLiteral("A")));
+        // The settings window's general pane reads the start at login.
+        Platform platform = Platform::current();
+        platform.launchAtLogin = std::make_shared<FakeLaunchAtLogin>();
+        Platform::install(platform);
         Preferences::setDisableAnimations(true);
         // The toolbar at the top of the screen, where a window opened beside it goes below it.
         const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QScreen>
 #include <QFile>
 #include <QFileInfo>
@@ -112,6 +113,19 @@ class FileDialogsX11Test : public QObject
         return seen;
     }
 
+    /// Chooses `path` in the dialog and accepts it; what the dialog then held, for a failure's message.
+    static QString choose(QFileDialog* dialog, const QString& path)
+    {
+        const QFileInfo file(path);
+        dialog->setDirectory(file.absolutePath());
+        // The name field has the keyboard, and a selection made from outside leaves its text as it is.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(file.fileName());
+        const QString selected = dialog->selectedFiles().join(QLatin1Char(','));
+        static_cast<QDialog*>(dialog)->accept();
+        return selected + QStringLiteral(" accepted=") + QString::number(dialog->result());
+    }
+
     /// Clicks a toolbar control with the real pointer.
     void clickToolbar(ToolbarCell cell)
     {
@@ -180,6 +194,7 @@ private Q_SLOTS:
         writeBothTools();
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("saved.docx"));
+        QString chosen;
         const bool shown = whileOpen([&] { state().exportFile(ExportFormat::docx); },
                                      [&](QFileDialog* dialog) {
                                          clickToolbar(ToolbarCell::zezurezez);
@@ -188,11 +203,10 @@ private Q_SLOTS:
                                          state().toolClick(ToolMode::zezurezez);
                                          state().historyClick();
                                          QTest::qWait(0);
-                                         dialog->selectFile(path);
-                                         static_cast<QDialog*>(dialog)->accept();
+                                         chosen = choose(dialog, path);
                                      });
         QVERIFY(shown);
-        QTRY_VERIFY(QFileInfo::exists(path));
+        QVERIFY2(QFileInfo::exists(path), qPrintable(chosen + QStringLiteral(" / ") + state().error().value_or(QString())));
         QCOMPARE(DocumentFile::read(QUrl::fromLocalFile(path)).document().text().trimmed(),
                  QStringLiteral("The assessment tool's words"));
         QCOMPARE(state().mode(), ToolMode::ravizezu);
@@ -211,13 +225,13 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("The opened file's words");
         file.close();
+        QString chosen;
         const bool shown = whileOpen([&] { state().openFile(); },
                                      [&](QFileDialog* dialog) {
                                          clickToolbar(ToolbarCell::zezurezez);
-                                         dialog->selectFile(path);
-                                         static_cast<QDialog*>(dialog)->accept();
+                                         chosen = choose(dialog, path);
                                      });
-        QVERIFY(shown);
+        QVERIFY2(shown, qPrintable(chosen));
         QCOMPARE(state().mode(), ToolMode::ravizezu);
         QTRY_COMPARE(state().input().toPlainText(), QStringLiteral("The opened file's words"));
         state().choose(ToolMode::zezurezez);
