@@ -10,7 +10,7 @@
 #include "views/history/HistoryView.h"
 #include "views/brand/palette/Brand.h"
 
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "core/Preferences.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"

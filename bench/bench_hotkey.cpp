@@ -7,7 +7,7 @@
 #include "shell/AppDelegate.h"
 
 #include "core/Preferences.h"
-#include "core/RichDocument.h"
+#include "core/document/RichDocument.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/X11Applications.h"
 #include "session/state/AppState.h"

@@ -4,7 +4,7 @@
 // layout; later ones are measured as the median of 20. Target: the first opening within 100 ms, as the median
 // of nine fresh processes.
 // Run it on the offscreen platform or inside an X session (scripts/x11-session build/bench/bench_settingswindow).
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "core/Preferences.h"
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
@@ -13,9 +13,9 @@
 #include "platform/linux/XdgAutostart.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
-#include "settings/SettingsPage.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
+#include "settings/window/SettingsPage.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
 #include "views/brand/palette/Brand.h"
 
 #include <QApplication>

@@ -12,9 +12,9 @@
 // does not count against the program's memory. Usage: bench_soak [jobs]
 #include "shell/AppDelegate.h"
 
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "core/Preferences.h"
-#include "core/TokenSet.h"
+#include "core/account/TokenSet.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "session/storage/EncryptedStore.h"

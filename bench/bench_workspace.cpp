@@ -3,7 +3,7 @@
 // encodes, seals and writes the file; a restore reads, opens and decodes the file and applies it to the
 // state. Reports the median of each, and the first save, which encodes every history entry; later saves
 // reuse the entries' encoding. Target: a save under 40 ms median.
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "session/state/AppState.h"

@@ -1,9 +1,9 @@
 // Decodes the mail connection list from arbitrary bytes as the service client does. A list that decodes from
 // the reply's text must also decode, equal, from the parsed value alone (the text only refuses more), and
 // survive its way through JSON unchanged.
-#include "core/Json.h"
-#include "core/JsonNumberForms.h"
-#include "core/MailConnection.h"
+#include "core/json/Json.h"
+#include "core/json/JsonNumberForms.h"
+#include "core/mail/MailConnection.h"
 
 #include <cstdint>
 #include <cstdio>

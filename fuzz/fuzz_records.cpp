@@ -1,13 +1,13 @@
 // Decodes every stored or received record from arbitrary bytes. A record that decodes must encode to JSON
 // that decodes to an equal record, and the rules over it must not crash.
-#include "core/Account.h"
-#include "core/JobResult.h"
-#include "core/Json.h"
-#include "core/PendingJob.h"
-#include "core/StyleProfile.h"
-#include "core/StyleSamples.h"
-#include "core/TokenSet.h"
-#include "core/WordCount.h"
+#include "core/account/Account.h"
+#include "core/jobs/JobResult.h"
+#include "core/json/Json.h"
+#include "core/jobs/PendingJob.h"
+#include "core/style/StyleProfile.h"
+#include "core/style/StyleSamples.h"
+#include "core/account/TokenSet.h"
+#include "core/document/WordCount.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // Decodes an update manifest from arbitrary bytes as the updater's lookup does, then checks the release
 // rules against several running builds and manifest addresses. A record that decodes must survive its way
 // through JSON unchanged, and a release that passes the rules must be exactly the decoded record.
-#include "core/Json.h"
+#include "core/json/Json.h"
 #include "session/update/AppUpdate.h"
 #include "session/update/BundleFiles.h"
 #include "session/update/ReleaseInfo.h"

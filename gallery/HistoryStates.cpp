@@ -3,7 +3,7 @@
 // showing a rewrite, its original side, a failed check and a short check.
 #include "Gallery.h"
 
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "session/state/AppState.h"
 #include "views/brand/controls/BrandSegments.h"
 #include "views/history/HistoryListModel.h"

@@ -4,13 +4,13 @@
 // set by hand, as the gallery reaches no service.
 #include "Gallery.h"
 
-#include "settings/MailPane.h"
-#include "settings/NativeMailSettings.h"
-#include "settings/SettingsLabel.h"
-#include "settings/SettingsModel.h"
-#include "settings/SettingsRules.h"
+#include "settings/mail/MailPane.h"
+#include "settings/mail/NativeMailSettings.h"
+#include "settings/controls/SettingsLabel.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsRules.h"
 
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "session/state/AppState.h"
 #include "views/brand/palette/ColourPairs.h"
 

@@ -6,7 +6,7 @@
 #include "shell/Notices.h"
 #include "shell/StatusItem.h"
 
-#include "core/PendingJob.h"
+#include "core/jobs/PendingJob.h"
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
 #include "views/Motion.h"

@@ -4,13 +4,13 @@
 // refusal included.
 #include "Gallery.h"
 
-#include "settings/PrivacyPane.h"
-#include "settings/SettingsModel.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
-#include "settings/UpdateCard.h"
+#include "settings/panes/PrivacyPane.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
+#include "settings/update/UpdateCard.h"
 
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "platform/LaunchAtLogin.h"
 #include "session/state/AppState.h"
 #include "session/update/UpdateError.h"

@@ -3,13 +3,13 @@
 // content yet, the clear-data alert, and the group box with light text fields.
 #include "Gallery.h"
 
-#include "settings/LightTextField.h"
-#include "settings/SettingsGroup.h"
-#include "settings/SettingsModel.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
+#include "settings/controls/LightTextField.h"
+#include "settings/controls/SettingsGroup.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
 
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "core/Preferences.h"
 #include "platform/LaunchAtLogin.h"
 #include "session/state/AppState.h"

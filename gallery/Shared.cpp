@@ -1,7 +1,7 @@
 // What several files of gallery states share.
 #include "Gallery.h"
 
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "platform/LaunchAtLogin.h"
 #include "session/service/APIClient.h"
 

@@ -3,15 +3,15 @@
 // delete confirmation, and the page inside the settings window.
 #include "Gallery.h"
 
-#include "settings/SettingsModel.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
-#include "settings/StyleBuilder.h"
-#include "settings/StyleCard.h"
-#include "settings/StylePage.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
+#include "settings/style/StyleBuilder.h"
+#include "settings/style/StyleCard.h"
+#include "settings/style/StylePage.h"
 
-#include "core/Account.h"
-#include "core/StyleProfile.h"
+#include "core/account/Account.h"
+#include "core/style/StyleProfile.h"
 #include "session/state/AppState.h"
 #include "views/brand/menus/BrandConfirmation.h"
 #include "views/brand/palette/ColourPairs.h"

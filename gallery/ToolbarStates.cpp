@@ -2,7 +2,7 @@
 // building blocks, the tools' glyphs and the tray images.
 #include "Gallery.h"
 
-#include "core/PendingJob.h"
+#include "core/jobs/PendingJob.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "views/brand/artwork/ToolArtwork.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RawValue.h"
+#include "core/json/RawValue.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "shell/StatusItem.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowPresentation.h"
-#include "core/ProcessingActivity.h"
+#include "core/jobs/ProcessingActivity.h"
 
 #include <QObject>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ToolMode.h"
+#include "core/jobs/ToolMode.h"
 #include "views/brand/menus/PopupPlacement.h"
 
 #include <QRectF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ProcessingActivity.h"
+#include "core/jobs/ProcessingActivity.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ToolMode.h"
+#include "core/jobs/ToolMode.h"
 #include "shell/EditorPresentation.h"
 #include "shell/ShellWindow.h"
 #include "text/documents/DocumentFile.h"

@@ -1,6 +1,6 @@
 #include "text/RichBridge.h"
 
-#include "core/Unicode.h"
+#include "core/document/Unicode.h"
 #include "text/TextConventions.h"
 #include "text/Typeface.h"
 #include "text/html/HtmlSanitizer.h"

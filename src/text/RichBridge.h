@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RichDocument.h"
+#include "core/document/RichDocument.h"
 
 #include <QByteArray>
 #include <QColor>

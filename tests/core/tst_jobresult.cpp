@@ -1,5 +1,5 @@
-#include "core/JobResult.h"
-#include "core/Json.h"
+#include "core/jobs/JobResult.h"
+#include "core/json/Json.h"
 #include "support/TestMain.h"
 
 #include <QJsonObject>

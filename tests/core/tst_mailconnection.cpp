@@ -1,6 +1,6 @@
-#include "core/Json.h"
-#include "core/JsonNumberForms.h"
-#include "core/MailConnection.h"
+#include "core/json/Json.h"
+#include "core/json/JsonNumberForms.h"
+#include "core/mail/MailConnection.h"
 #include "support/TestMain.h"
 
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "core/Json.h"
-#include "core/RichDocument.h"
+#include "core/json/Json.h"
+#include "core/document/RichDocument.h"
 #include "support/TestMain.h"
 
 #include <QJsonDocument>

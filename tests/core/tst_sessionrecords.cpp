@@ -1,8 +1,8 @@
-#include "core/Account.h"
-#include "core/Json.h"
-#include "core/PendingJob.h"
-#include "core/ReferenceDate.h"
-#include "core/TokenSet.h"
+#include "core/account/Account.h"
+#include "core/json/Json.h"
+#include "core/jobs/PendingJob.h"
+#include "core/json/ReferenceDate.h"
+#include "core/account/TokenSet.h"
 #include "support/TestMain.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "core/Json.h"
-#include "core/StyleProfile.h"
-#include "core/StyleSamples.h"
+#include "core/json/Json.h"
+#include "core/style/StyleProfile.h"
+#include "core/style/StyleSamples.h"
 #include "support/TestMain.h"
 
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "core/ProcessingActivity.h"
+#include "core/jobs/ProcessingActivity.h"
 #include "core/SettingsPane.h"
-#include "core/ToolMode.h"
-#include "core/TranslationLanguage.h"
-#include "core/WordCount.h"
+#include "core/jobs/ToolMode.h"
+#include "core/jobs/TranslationLanguage.h"
+#include "core/document/WordCount.h"
 #include "support/TestMain.h"
 
 #include <QSet>

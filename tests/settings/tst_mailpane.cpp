@@ -1,12 +1,12 @@
 // The Mail pane against the fake service: the list it loads as it comes on screen, each change's request and
 // the fresh list after it, the save body, error replies, an unreachable service, the provider switch, and
 // replies that arrive after the pane went. A non-administrator never sees the pane nor sends its requests.
-#include "settings/MailPane.h"
-#include "settings/NativeMailSettings.h"
-#include "settings/SettingsModel.h"
-#include "settings/SettingsSidebar.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
+#include "settings/mail/MailPane.h"
+#include "settings/mail/NativeMailSettings.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsSidebar.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
 
 #include "core/Preferences.h"
 #include "session/service/APIClient.h"

@@ -1,6 +1,6 @@
 // The Mail pane's rules without widgets: the exclusion lists read from the editors, the statistics lines, the
 // date of a move and what the pane shows for a connection, the chosen action and the permission.
-#include "settings/MailPaneRules.h"
+#include "settings/mail/MailPaneRules.h"
 #include "support/TestMain.h"
 
 #include "core/Preferences.h"

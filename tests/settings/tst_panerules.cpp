@@ -2,10 +2,10 @@
 // and bars (the largest counts and absent limits included), the plan's name, the update status line, what the
 // card and its popover show in each phase of an installation, the version line, the site's pages, and the
 // licence notices the build puts beside the program.
-#include "settings/AboutRules.h"
-#include "settings/AccountRules.h"
-#include "settings/PrivacyPane.h"
-#include "settings/UpdateRules.h"
+#include "settings/panes/AboutRules.h"
+#include "settings/panes/AccountRules.h"
+#include "settings/panes/PrivacyPane.h"
+#include "settings/update/UpdateRules.h"
 #include "support/TestMain.h"
 
 #include "core/Localization.h"

@@ -3,18 +3,18 @@
 // service; the permissions from the platform and the button that checks them again; clearing saved work; the
 // version, the site's pages and the licence notices; and the card and its popover through each phase of an
 // installation, the installer's refusal included.
-#include "settings/AboutPane.h"
-#include "settings/AccountPane.h"
-#include "settings/PrivacyPane.h"
-#include "settings/SettingsModel.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
-#include "settings/UpdateCard.h"
-#include "settings/UsageRow.h"
+#include "settings/panes/AboutPane.h"
+#include "settings/panes/AccountPane.h"
+#include "settings/panes/PrivacyPane.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
+#include "settings/update/UpdateCard.h"
+#include "settings/controls/UsageRow.h"
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
-#include "core/TokenSet.h"
+#include "core/account/TokenSet.h"
 #include "session/state/AppState.h"
 #include "session/update/AppUpdate.h"
 #include "session/update/UpdateError.h"

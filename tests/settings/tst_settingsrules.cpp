@@ -1,6 +1,6 @@
 // The settings window's rules without widgets: which panes the sidebar lists and which one is shown for an
 // account, and what the launch-at-login switch asks of the desktop.
-#include "settings/SettingsRules.h"
+#include "settings/window/SettingsRules.h"
 #include "support/TestMain.h"
 #include "support/MetaTypes.h"
 

@@ -3,14 +3,14 @@
 // two notifications, the launch-at-login switch against a fake and against the real autostart entry, the
 // readings taken again when the application becomes active, the clear-data alert, the group and the light
 // text field.
-#include "settings/GeneralPane.h"
-#include "settings/LightTextField.h"
-#include "settings/SettingsGroup.h"
-#include "settings/SettingsModel.h"
-#include "settings/SettingsPage.h"
-#include "settings/SettingsSidebar.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
+#include "settings/panes/GeneralPane.h"
+#include "settings/controls/LightTextField.h"
+#include "settings/controls/SettingsGroup.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsPage.h"
+#include "settings/window/SettingsSidebar.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
 
 #include "core/Localization.h"
 #include "core/Notifier.h"
@@ -21,6 +21,7 @@
 #include "views/AttachedWindowContent.h"
 #include "views/brand/controls/AppearanceChoices.h"
 #include "views/brand/menus/BrandMenu.h"
+#include "support/BrandMenus.h"
 #include "views/brand/controls/BrandSwitch.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/menus/LanguageMenu.h"
@@ -82,21 +83,6 @@ QString labelText(const QWidget& parent, const QString& name)
 {
     const auto* label = parent.findChild<QLabel*>(name);
     return label ? label->text() : QString();
-}
-
-/// Chooses the row of a brand menu by its title, as a click in its open list does.
-void choose(BrandMenuButton* menu, const QString& title)
-{
-    QVERIFY(menu);
-    menu->openList();
-    QVERIFY(menu->popup());
-    for (QAbstractButton* row : menu->popup()->findChildren<QAbstractButton*>(QStringLiteral("brandMenuRow"))) {
-        if (row->accessibleName() == title) {
-            QTest::mouseClick(row, Qt::LeftButton);
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no row ") + title));
 }
 
 } // namespace
@@ -332,7 +318,7 @@ private Q_SLOTS:
                                                                                 : QStringLiteral("menu"));
         auto window = makeWindow();
         auto* control = window->findChild<BrandMenuButton*>(menu);
-        choose(control, title);
+        test::choose(control, title);
         QTEST(Preferences::raw(key.toLatin1().constData()).toString(), "stored");
         QCOMPARE(control->displayedText(), title);
     }
@@ -376,20 +362,20 @@ private Q_SLOTS:
         QCOMPARE(shortcut.count(), 0);
 
         auto* languages = window->findChild<BrandMenuButton*>(QStringLiteral("interfaceLanguageMenu"));
-        choose(languages, QStringLiteral("Deutsch"));
+        test::choose(languages, QStringLiteral("Deutsch"));
         QCOMPARE(language.count(), 1);
-        choose(languages, QStringLiteral("Deutsch"));
+        test::choose(languages, QStringLiteral("Deutsch"));
         Preferences::setUiLanguage(QStringLiteral("de"));
         QCOMPARE(language.count(), 1);
         Preferences::setUiLanguage(QStringLiteral("uk"));
         QCOMPARE(language.count(), 2);
 
         auto* shortcuts = window->findChild<BrandMenuButton*>(QStringLiteral("globalShortcutMenu"));
-        choose(shortcuts, QStringLiteral("Ctrl+Alt+Space"));
+        test::choose(shortcuts, QStringLiteral("Ctrl+Alt+Space"));
         QCOMPARE(shortcut.count(), 1);
-        choose(shortcuts, QStringLiteral("Ctrl+Alt+Space"));
+        test::choose(shortcuts, QStringLiteral("Ctrl+Alt+Space"));
         QCOMPARE(shortcut.count(), 1);
-        choose(shortcuts, QStringLiteral("Ctrl+Alt+T"));
+        test::choose(shortcuts, QStringLiteral("Ctrl+Alt+T"));
         QCOMPARE(shortcut.count(), 2);
 
         // The other preferences announce nothing.
@@ -404,7 +390,8 @@ private Q_SLOTS:
     {
         auto window = makeWindow();
         connect(&Notifier::instance(), &Notifier::languageChanged, window.get(), broadcastLanguageChange);
-        choose(window->findChild<BrandMenuButton*>(QStringLiteral("interfaceLanguageMenu")), QStringLiteral("Deutsch"));
+        test::choose(window->findChild<BrandMenuButton*>(QStringLiteral("interfaceLanguageMenu")),
+                     QStringLiteral("Deutsch"));
         SettingsView& view = *window->view();
         QCOMPARE(window->windowTitle(), QStringLiteral("Einstellungen \u2014 Lorvane"));
         QCOMPARE(sidebarNames(view).first(), QStringLiteral("Allgemein"));

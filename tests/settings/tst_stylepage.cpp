@@ -2,15 +2,15 @@
 // built (its waits stepped by the test, its end, never two at once, stopped while hidden), approving and
 // deleting with their requests, notices and the confirmation, cards updated in place, the sample builder's
 // refusals and the build request, and replies that arrive after the page went.
-#include "settings/SettingsModel.h"
-#include "settings/SettingsView.h"
-#include "settings/StyleBuilder.h"
-#include "settings/StyleCard.h"
-#include "settings/StylePage.h"
-#include "settings/StyleSampleFiles.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsView.h"
+#include "settings/style/StyleBuilder.h"
+#include "settings/style/StyleCard.h"
+#include "settings/style/StylePage.h"
+#include "settings/style/StyleSampleFiles.h"
 
 #include "core/Preferences.h"
-#include "core/TokenSet.h"
+#include "core/account/TokenSet.h"
 #include "session/state/AppState.h"
 #include "views/brand/controls/BrandLabel.h"
 #include "views/brand/menus/BrandConfirmation.h"

@@ -1,8 +1,8 @@
 // The rules of the "My style" page that need no screen: which guides count as building, what a card shows for
 // each state, its counts, traits and counted facts in the interface language, and which files the sample
 // builder takes, read from real temporary files.
-#include "settings/StylePageRules.h"
-#include "settings/StyleSampleFiles.h"
+#include "settings/style/StylePageRules.h"
+#include "settings/style/StyleSampleFiles.h"
 
 #include "core/Preferences.h"
 

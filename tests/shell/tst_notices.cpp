@@ -11,6 +11,7 @@
 
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
+#include "support/PresentationFixture.h"
 #include "support/TestPlatform.h"
 
 #include <QMessageBox>
@@ -24,19 +25,12 @@
 
 using namespace lorvane;
 
-class TestNotices : public QObject
+class TestNotices : public QObject, protected test::PresentationFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<APIClient> m_client;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<WindowPlacement> m_placement;
-    std::unique_ptr<WindowPresentation> m_presentation;
-    std::unique_ptr<QWidget> m_panel;
     std::unique_ptr<Notices> m_notices;
 
-    AppState& state() { return *m_state; }
     QWidget* tip() { return m_presentation->window(Notices::kTip); }
     QWidget* popover() { return m_presentation->window(Notices::kPopover); }
     bool shows(QWidget* window) { return window && window->isVisible(); }
@@ -56,17 +50,9 @@ private Q_SLOTS:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
-        Platform::install(testPlatform());
-        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        m_state = std::make_unique<AppState>(false, false, m_client.get());
-        m_placement = std::make_unique<WindowPlacement>(*m_state);
-        m_presentation = std::make_unique<WindowPresentation>(*m_state, *m_placement);
-        m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        setUpPresentation();
         // Inside the offscreen platform's small screen.
-        m_panel->setGeometry(200, 400, 418, 67);
-        m_presentation->setPanel(m_panel.get());
+        m_panel->move(200, 400);
         m_presentation->registerWindow({.name = QStringLiteral("editor"), .kind = WindowKind::editor, .make = [] {
                                             return std::make_unique<QWidget>();
                                         }});
@@ -77,14 +63,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_notices.reset();
-        m_presentation.reset();
-        m_placement.reset();
-        m_panel.reset();
-        m_state.reset();
-        m_client.reset();
-        Platform::install({});
-        Preferences::useFile({});
-        m_home.reset();
+        tearDownPresentation();
     }
 
     // Nothing is built before the first notice.

@@ -13,7 +13,7 @@
 #include "session/state/FinishedWork.h"
 #include "views/progress/TaskPopoverView.h"
 #include "views/progress/TaskProgress.h"
-#include "core/TokenSet.h"
+#include "core/account/TokenSet.h"
 
 #include "support/FakeService.h"
 #include "support/ProgramFixture.h"

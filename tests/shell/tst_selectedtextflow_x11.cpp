@@ -40,15 +40,7 @@ class TestSelectedTextFlowX11 : public QObject
 
     AppState& state() { return m_program->delegate->state(); }
 
-    bool inFront(qint64 pid)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const auto front = m_applications.frontmostApplication();
-                return front && front->processIdentifier == pid;
-            },
-            kLimit);
-    }
+    bool inFront(qint64 pid) { return test::comesToFront(m_applications, pid, kLimit); }
 
     static QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 

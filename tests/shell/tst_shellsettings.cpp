@@ -10,12 +10,13 @@
 #include "platform/linux/DesktopAppearance.h"
 #include "session/service/APIClient.h"
 #include "session/storage/EncryptedStore.h"
-#include "settings/SettingsModel.h"
-#include "settings/SettingsSidebar.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindow.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsSidebar.h"
+#include "settings/window/SettingsView.h"
+#include "settings/window/SettingsWindow.h"
 #include "views/brand/controls/AppearanceChoices.h"
 #include "views/brand/menus/BrandMenu.h"
+#include "support/BrandMenus.h"
 #include "views/brand/palette/ColourPairs.h"
 
 #include "support/FakeLaunchAtLogin.h"
@@ -30,24 +31,6 @@
 #include <QtTest>
 
 using namespace lorvane;
-
-namespace {
-
-void choose(BrandMenuButton* menu, const QString& title)
-{
-    QVERIFY(menu);
-    menu->openList();
-    QVERIFY(menu->popup());
-    for (QAbstractButton* row : menu->popup()->findChildren<QAbstractButton*>(QStringLiteral("brandMenuRow"))) {
-        if (row->accessibleName() == title) {
-            QTest::mouseClick(row, Qt::LeftButton);
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no row ") + title));
-}
-
-} // namespace
 
 class ShellSettingsTest : public QObject
 {
@@ -156,7 +139,8 @@ private Q_SLOTS:
         };
         QCOMPARE(hideButton(), QStringLiteral("Hide Lorvane"));
 
-        choose(window->findChild<BrandMenuButton*>(QStringLiteral("interfaceLanguageMenu")), QStringLiteral("Deutsch"));
+        test::choose(window->findChild<BrandMenuButton*>(QStringLiteral("interfaceLanguageMenu")),
+                     QStringLiteral("Deutsch"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Einstellungen \u2014 Lorvane"));
         QCOMPARE(window->view()->sidebar()->rows().front()->text(), QStringLiteral("Allgemein"));
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("paneTitle"))->text(), QStringLiteral("Allgemein"));
@@ -170,8 +154,8 @@ private Q_SLOTS:
     {
         launch().state().openSettings();
         QSignalSpy shortcut(&Notifier::instance(), &Notifier::shortcutChanged);
-        choose(settingsWindow()->findChild<BrandMenuButton*>(QStringLiteral("globalShortcutMenu")),
-               QStringLiteral("Ctrl+Alt+Space"));
+        test::choose(settingsWindow()->findChild<BrandMenuButton*>(QStringLiteral("globalShortcutMenu")),
+                     QStringLiteral("Ctrl+Alt+Space"));
         QCOMPARE(shortcut.count(), 1);
         QCOMPARE(Preferences::hotkey(), QStringLiteral("space"));
     }

@@ -12,6 +12,7 @@
 #include "session/signin/BrowserAuthentication.h"
 
 #include "support/TestMain.h"
+#include "support/PresentationFixture.h"
 #include "support/TestPlatform.h"
 #include "text/documents/DocumentFile.h"
 #include "support/StateRecords.h"
@@ -56,20 +57,13 @@ public:
 
 } // namespace
 
-class TestWindowPresentation : public QObject
+class TestWindowPresentation : public QObject, protected test::PresentationFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<APIClient> m_client;
-    std::unique_ptr<AppState> m_state;
-    std::unique_ptr<WindowPlacement> m_placement;
-    std::unique_ptr<WindowPresentation> m_presentation;
-    std::unique_ptr<QWidget> m_panel;
     FakeFilePanels m_files;
     QStringList m_made;
 
-    AppState& state() { return *m_state; }
     WindowPresentation& presentation() { return *m_presentation; }
     QWidget* settingsWindow() { return presentation().window(QStringLiteral("settings")); }
     QWidget* historyWindow() { return presentation().window(QStringLiteral("history")); }
@@ -100,16 +94,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
-        Platform::install(testPlatform());
-        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        m_state = std::make_unique<AppState>(false, false, m_client.get());
-        m_placement = std::make_unique<WindowPlacement>(*m_state);
-        m_presentation = std::make_unique<WindowPresentation>(*m_state, *m_placement);
-        m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-        m_panel->resize(418, 67);
-        presentation().setPanel(m_panel.get());
+        setUpPresentation();
         m_made.clear();
         presentation().registerWindow(
             {.name = QStringLiteral("editor"), .kind = WindowKind::editor, .make = factory(QStringLiteral("editor"))});
@@ -130,17 +115,7 @@ private Q_SLOTS:
         state().willShowEditor = [this] { presentation().willShowEditor(); };
     }
 
-    void cleanup()
-    {
-        m_presentation.reset();
-        m_placement.reset();
-        m_panel.reset();
-        m_state.reset();
-        m_client.reset();
-        Platform::install({});
-        Preferences::useFile({});
-        m_home.reset();
-    }
+    void cleanup() { tearDownPresentation(); }
 
     // Shown expanded: panel placed, editor presented at once; collapsing hides the editor within 0.23 s.
     void showPresentsAndCollapseHides()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The moment the state's tests take for "now", so dates they compute are the same on every run.
-#include "core/ReferenceDate.h"
+#include "core/json/ReferenceDate.h"
 
 #include <QDateTime>
 

@@ -2,9 +2,9 @@
 
 // Values that the data tables of several tests carry. A type is declared to QMetaType once per unit, and one
 // runner compiles several tests in one unit, so the tests share these declarations.
-#include "core/ProcessingActivity.h"
+#include "core/jobs/ProcessingActivity.h"
 #include "core/SettingsPane.h"
-#include "core/ToolMode.h"
+#include "core/jobs/ToolMode.h"
 
 #include <QMetaType>
 

@@ -4,9 +4,9 @@
 // folder of its own, without update checks and without quitting the test when the program would quit.
 #include "shell/AppDelegate.h"
 
-#include "core/Account.h"
+#include "core/account/Account.h"
 #include "core/Preferences.h"
-#include "core/TokenSet.h"
+#include "core/account/TokenSet.h"
 #include "support/StateFixture.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 // Rich text records for the text tests: runs and blocks built in one line, and a document as compact JSON, which
 // shows every attribute when a comparison fails.
-#include "core/RichDocument.h"
+#include "core/document/RichDocument.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

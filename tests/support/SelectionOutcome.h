@@ -1,7 +1,7 @@
 #pragma once
 
 // How a selected-text operation ended, for the tests that drive one to its end.
-#include "core/CancellationError.h"
+#include "core/jobs/CancellationError.h"
 #include "text/selection/SelectionError.h"
 
 #include <QString>

@@ -2,10 +2,10 @@
 
 // Small records of the application state for its tests: an account, a job, a result, a style profile, and
 // the editor text as plain text.
-#include "core/Account.h"
-#include "core/JobResult.h"
-#include "core/PendingJob.h"
-#include "core/StyleProfile.h"
+#include "core/account/Account.h"
+#include "core/jobs/JobResult.h"
+#include "core/jobs/PendingJob.h"
+#include "core/style/StyleProfile.h"
 #include "session/state/AppState.h"
 #include "text/RichBridge.h"
 

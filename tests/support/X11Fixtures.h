@@ -2,6 +2,7 @@
 
 // What the X tests share: commands run while this process serves its clipboard, the other application of the
 // selected-text tests, a window of known text to capture, and the region picker's overlays.
+#include "platform/OtherApplications.h"
 #include "text/capture/CaptureRegionSelection.h"
 
 #include <QApplication>
@@ -19,6 +20,18 @@
 #include <algorithm>
 
 namespace lorvane::test {
+
+/// Waits until the desktop reports the application of process `pid` as the frontmost one. Generous: a window
+/// manager on a loaded machine can take seconds to hand the focus over.
+inline bool comesToFront(OtherApplications& applications, qint64 pid, int timeoutMs = 60000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const auto front = applications.frontmostApplication();
+            return front && front->processIdentifier == pid;
+        },
+        timeoutMs);
+}
 
 /// Runs a command to its end with this process's event loop running, so it can serve our clipboard.
 inline QByteArray runToEnd(const QString& program, const QStringList& arguments)

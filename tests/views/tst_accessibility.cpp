@@ -5,7 +5,7 @@
 #include "views/toolbar/ToolbarTool.h"
 #include "support/TestMain.h"
 
-#include "core/JobResult.h"
+#include "core/jobs/JobResult.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

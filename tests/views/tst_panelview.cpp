@@ -18,6 +18,7 @@
 
 #include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/ViewFixture.h"
 #include "support/StateRecords.h"
 
 #include <QFile>
@@ -43,15 +44,9 @@ Q_DECLARE_METATYPE(lorvane::PanelRules::Screen)
 Q_DECLARE_METATYPE(lorvane::PanelRules::RevealEffect)
 Q_DECLARE_METATYPE(std::optional<lorvane::ColorScheme>)
 
-class TestPanelView : public QObject
+class TestPanelView : public QObject, protected test::ViewFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<APIClient> m_client;
-    std::unique_ptr<AppState> m_state;
-
-    AppState& state() { return *m_state; }
 
     QString writeFile(const QString& name, const QByteArray& content)
     {
@@ -65,25 +60,9 @@ class TestPanelView : public QObject
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void init()
-    {
-        m_home = std::make_unique<QTemporaryDir>();
-        Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
-        Preferences::setUiLanguage(QStringLiteral("en"));
-        Platform::install(testPlatform());
-        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        m_state = std::make_unique<AppState>(false, false, m_client.get());
-        Brand::setApplicationScheme(ColorScheme::light);
-    }
+    void init() { setUpView(); }
 
-    void cleanup()
-    {
-        m_state.reset();
-        m_client.reset();
-        Platform::install({});
-        Preferences::useFile({});
-        m_home.reset();
-    }
+    void cleanup() { tearDownView(); }
 
     void screenChoice_data()
     {

@@ -4,8 +4,8 @@
 
 #include "core/Localization.h"
 #include "core/Teardown.h"
-#include "core/ToolMode.h"
-#include "core/TranslationLanguage.h"
+#include "core/jobs/ToolMode.h"
+#include "core/jobs/TranslationLanguage.h"
 #include "session/storage/Keychain.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Json.h"
-#include "core/JobResult.h"
-#include "core/PendingJob.h"
-#include "core/TokenSet.h"
+#include "core/json/Json.h"
+#include "core/jobs/JobResult.h"
+#include "core/jobs/PendingJob.h"
+#include "core/account/TokenSet.h"
 #include "session/service/APIError.h"
 
 #include <QByteArray>

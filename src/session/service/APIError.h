@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CancellationError.h"
+#include "core/jobs/CancellationError.h"
 
 #include <QNetworkReply>
 #include <QString>

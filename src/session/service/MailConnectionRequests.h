@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MailConnection.h"
+#include "core/mail/MailConnection.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "session/signin/BrowserAuthentication.h"
 
-#include "core/Json.h"
-#include "core/TokenSet.h"
+#include "core/json/Json.h"
+#include "core/account/TokenSet.h"
 #include "session/service/APIClient.h"
 #include "session/storage/Keychain.h"
 

@@ -1,10 +1,10 @@
 #include "session/state/AppState.h"
 #include "session/state/StateTexts.h"
 
-#include "core/Json.h"
+#include "core/json/Json.h"
 #include "core/Teardown.h"
-#include "core/Unicode.h"
-#include "core/WordCount.h"
+#include "core/document/Unicode.h"
+#include "core/document/WordCount.h"
 #include "session/service/APIClient.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "text/editor/DocumentTextView.h"

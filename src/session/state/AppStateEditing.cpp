@@ -6,7 +6,7 @@
 #include "session/state/AppState.h"
 #include "session/state/StateTexts.h"
 
-#include "core/WordCount.h"
+#include "core/document/WordCount.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"

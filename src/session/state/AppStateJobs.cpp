@@ -5,8 +5,8 @@
 #include "session/state/StateTexts.h"
 
 #include "core/Teardown.h"
-#include "core/Unicode.h"
-#include "core/WordCount.h"
+#include "core/document/Unicode.h"
+#include "core/document/WordCount.h"
 #include "session/service/APIClient.h"
 #include "session/service/APIError.h"
 #include "session/state/History.h"

@@ -4,7 +4,7 @@
 #include "session/state/AppState.h"
 #include "session/state/StateTexts.h"
 
-#include "core/StyleProfile.h"
+#include "core/style/StyleProfile.h"
 #include "session/service/APIClient.h"
 #include "session/service/APIError.h"
 #include "session/update/AppUpdate.h"

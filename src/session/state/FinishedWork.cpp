@@ -1,8 +1,8 @@
 #include "session/state/FinishedWork.h"
 
-#include "core/Json.h"
-#include "core/RawValue.h"
-#include "core/Unicode.h"
+#include "core/json/Json.h"
+#include "core/json/RawValue.h"
+#include "core/document/Unicode.h"
 
 namespace lorvane {
 

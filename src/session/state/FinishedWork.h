@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/JobResult.h"
-#include "core/RichDocument.h"
-#include "core/ToolMode.h"
+#include "core/jobs/JobResult.h"
+#include "core/document/RichDocument.h"
+#include "core/jobs/ToolMode.h"
 
 #include <QJsonValue>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "session/state/History.h"
 
-#include "core/Json.h"
-#include "core/ReferenceDate.h"
-#include "core/Unicode.h"
+#include "core/json/Json.h"
+#include "core/json/ReferenceDate.h"
+#include "core/document/Unicode.h"
 #include "session/state/HistorySearch.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/JobResult.h"
-#include "core/RawValue.h"
-#include "core/RichDocument.h"
+#include "core/jobs/JobResult.h"
+#include "core/json/RawValue.h"
+#include "core/document/RichDocument.h"
 #include "session/state/FinishedWork.h"
 
 #include <QDateTime>

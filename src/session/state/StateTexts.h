@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/JobResult.h"
-#include "core/ToolMode.h"
+#include "core/jobs/JobResult.h"
+#include "core/jobs/ToolMode.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "session/storage/StoredWorkspace.h"
 
-#include "core/Json.h"
-#include "core/RawValue.h"
-#include "core/ReferenceDate.h"
-#include "core/Unicode.h"
+#include "core/json/Json.h"
+#include "core/json/RawValue.h"
+#include "core/json/ReferenceDate.h"
+#include "core/document/Unicode.h"
 #include "session/storage/EncryptedStore.h"
 
 namespace lorvane {

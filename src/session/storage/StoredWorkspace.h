@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/PendingJob.h"
-#include "core/RichDocument.h"
-#include "core/ToolMode.h"
-#include "core/TranslationLanguage.h"
+#include "core/jobs/PendingJob.h"
+#include "core/document/RichDocument.h"
+#include "core/jobs/ToolMode.h"
+#include "core/jobs/TranslationLanguage.h"
 #include "session/state/FinishedWork.h"
 #include "session/state/History.h"
 

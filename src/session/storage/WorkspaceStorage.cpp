@@ -1,6 +1,6 @@
 #include "session/storage/WorkspaceStorage.h"
 
-#include "core/Json.h"
+#include "core/json/Json.h"
 #include "session/storage/EncryptedStore.h"
 
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
 #include "session/update/AppUpdate.h"
 
 #include "core/Bundle.h"
-#include "core/CancellationError.h"
-#include "core/Json.h"
+#include "core/jobs/CancellationError.h"
+#include "core/json/Json.h"
 #include "platform/ApplicationBundle.h"
 #include "platform/FileSwap.h"
 #include "platform/Platform.h"

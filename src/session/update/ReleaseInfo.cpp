@@ -1,6 +1,6 @@
 #include "session/update/ReleaseInfo.h"
 
-#include "core/Json.h"
+#include "core/json/Json.h"
 
 #include <QRegularExpression>
 

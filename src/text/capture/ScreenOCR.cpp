@@ -2,12 +2,10 @@
 
 #include "text/capture/CaptureRegionSelection.h"
 #include "text/capture/RecognizerModule.h"
+#include "platform/LoadableModule.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
@@ -50,25 +48,13 @@ const RecognizerModule::Entry* loadedModule()
     return loadedEntry.load();
 }
 
-// The folder of the running program, with or without an application object.
-QString programFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
-
 // Loads the recogniser module on first use, on whichever thread asks first; null when it is missing or of
 // another version. The module stays loaded for the life of the process.
 const RecognizerModule::Entry* recognizerModule()
 {
-    static const RecognizerModule::Entry* const entry = []() -> const RecognizerModule::Entry* {
-        QLibrary library(QDir(programFolder()).filePath(QString::fromLatin1(RecognizerModule::kRelativePath)));
-        using EntryPoint = const RecognizerModule::Entry* (*)();
-        const auto entryPoint = reinterpret_cast<EntryPoint>(library.resolve(RecognizerModule::kEntryPoint));
-        const RecognizerModule::Entry* found = entryPoint ? entryPoint() : nullptr;
-        if (!found || found->version != RecognizerModule::kVersion)
-            return nullptr;
+    static const RecognizerModule::Entry* const entry = [] {
+        const auto* found = LoadableModule::besideProgram<RecognizerModule::Entry>(
+            RecognizerModule::kRelativePath, RecognizerModule::kEntryPoint, RecognizerModule::kVersion);
         loadedEntry = found;
         return found;
     }();

@@ -1,8 +1,9 @@
 #include "text/documents/DocumentFile.h"
 
 #include "core/Localization.h"
-#include "core/Unicode.h"
+#include "core/document/Unicode.h"
 #include "text/documents/PdfReaderModule.h"
+#include "platform/LoadableModule.h"
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
 #include "text/RichBridge.h"
@@ -12,13 +13,10 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPdfWriter>
@@ -147,16 +145,8 @@ ImportedFile html(const QByteArray& bytes)
 // missing or of another version. It stays loaded for the life of the process.
 const PdfReaderModule::Entry* pdfReaderModule()
 {
-    static const PdfReaderModule::Entry* const entry = []() -> const PdfReaderModule::Entry* {
-        const QString folder = QCoreApplication::instance()
-                                   ? QCoreApplication::applicationDirPath()
-                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-        QLibrary library(QDir(folder).filePath(QString::fromLatin1(PdfReaderModule::kRelativePath)));
-        using EntryPoint = const PdfReaderModule::Entry* (*)();
-        const auto entryPoint = reinterpret_cast<EntryPoint>(library.resolve(PdfReaderModule::kEntryPoint));
-        const PdfReaderModule::Entry* found = entryPoint ? entryPoint() : nullptr;
-        return found && found->version == PdfReaderModule::kVersion ? found : nullptr;
-    }();
+    static const PdfReaderModule::Entry* const entry = LoadableModule::besideProgram<PdfReaderModule::Entry>(
+        PdfReaderModule::kRelativePath, PdfReaderModule::kEntryPoint, PdfReaderModule::kVersion);
     return entry;
 }
 

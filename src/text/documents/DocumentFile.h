@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/RawValue.h"
-#include "core/RichDocument.h"
+#include "core/json/RawValue.h"
+#include "core/document/RichDocument.h"
 
 #include <QByteArray>
 #include <QHashFunctions>

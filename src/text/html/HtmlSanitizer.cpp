@@ -1,6 +1,6 @@
 #include "text/html/HtmlSanitizer.h"
 
-#include "core/Unicode.h"
+#include "core/document/Unicode.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "text/selection/SelectedText.h"
 
-#include "core/CancellationError.h"
-#include "core/Unicode.h"
+#include "core/jobs/CancellationError.h"
+#include "core/document/Unicode.h"
 #include "platform/Clipboard.h"
 #include "platform/OtherApplications.h"
 #include "platform/Platform.h"

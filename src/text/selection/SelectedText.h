@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RichDocument.h"
+#include "core/document/RichDocument.h"
 #include "platform/OtherApplications.h"
 #include "text/selection/SelectionError.h"
 #include "text/selection/SelectionSource.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TranslationLanguage.h"
+#include "core/jobs/TranslationLanguage.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "text/selection/SelectionSource.h"
 
-#include "core/Unicode.h"
+#include "core/document/Unicode.h"
 
 #include <QStringList>
 

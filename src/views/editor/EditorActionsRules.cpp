@@ -1,6 +1,6 @@
 #include "views/editor/EditorActionsRules.h"
 
-#include "core/WordCount.h"
+#include "core/document/WordCount.h"
 #include "session/state/StateTexts.h"
 
 namespace lorvane::EditorActionsRules {

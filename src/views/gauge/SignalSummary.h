@@ -2,7 +2,7 @@
 
 #include "views/brand/palette/Brand.h"
 
-#include "core/JobResult.h"
+#include "core/jobs/JobResult.h"
 
 #include <QColor>
 #include <QString>

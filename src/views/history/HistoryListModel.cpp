@@ -3,7 +3,7 @@
 #include "views/history/HistoryRules.h"
 
 #include "core/Localization.h"
-#include "core/Unicode.h"
+#include "core/document/Unicode.h"
 #include "session/state/HistorySearch.h"
 
 #include <QtConcurrent/QtConcurrentRun>

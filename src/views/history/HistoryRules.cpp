@@ -1,7 +1,7 @@
 #include "views/history/HistoryRules.h"
 
 #include "core/Localization.h"
-#include "core/WordCount.h"
+#include "core/document/WordCount.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ToolMode.h"
+#include "core/jobs/ToolMode.h"
 #include "session/state/History.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "views/brand/menus/BrandChoice.h"
 
-#include "core/StyleProfile.h"
-#include "core/TranslationLanguage.h"
+#include "core/style/StyleProfile.h"
+#include "core/jobs/TranslationLanguage.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/JobResult.h"
-#include "core/PendingJob.h"
+#include "core/jobs/JobResult.h"
+#include "core/jobs/PendingJob.h"
 
 #include <QMetaType>
 #include <QString>

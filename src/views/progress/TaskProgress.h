@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/JobResult.h"
-#include "core/PendingJob.h"
-#include "core/ProcessingActivity.h"
-#include "core/ToolMode.h"
+#include "core/jobs/JobResult.h"
+#include "core/jobs/PendingJob.h"
+#include "core/jobs/ProcessingActivity.h"
+#include "core/jobs/ToolMode.h"
 
 #include <QString>
 

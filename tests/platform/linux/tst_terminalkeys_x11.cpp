@@ -21,15 +21,7 @@ class TestTerminalKeys : public QObject
 
     X11Applications m_applications;
 
-    bool inFront(qint64 pid)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const auto front = m_applications.frontmostApplication();
-                return front && front->processIdentifier == pid;
-            },
-            20000);
-    }
+    bool inFront(qint64 pid) { return test::comesToFront(m_applications, pid); }
 
 private Q_SLOTS:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }

@@ -1,5 +1,5 @@
-#include "core/Json.h"
-#include "core/MailConnection.h"
+#include "core/json/Json.h"
+#include "core/mail/MailConnection.h"
 #include "session/service/APIClient.h"
 #include "session/service/MailConnectionRequests.h"
 #include "support/Await.h"

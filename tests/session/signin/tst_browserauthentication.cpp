@@ -1,5 +1,5 @@
 #include "core/Bundle.h"
-#include "core/Json.h"
+#include "core/json/Json.h"
 #include "session/service/APIClient.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "session/storage/Keychain.h"

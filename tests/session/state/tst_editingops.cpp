@@ -1,6 +1,6 @@
 // The state's operations that move text into and out of the editor, with the screen capture, the recogniser
 // and the paste into another application replaced by fakes; files and the clipboard are real.
-#include "core/ReferenceDate.h"
+#include "core/json/ReferenceDate.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "session/storage/EncryptedStore.h"

@@ -1,5 +1,5 @@
-#include "core/Json.h"
-#include "core/ReferenceDate.h"
+#include "core/json/Json.h"
+#include "core/json/ReferenceDate.h"
 #include "session/state/FinishedWork.h"
 #include "session/state/History.h"
 #include "session/storage/StoredWorkspace.h"

@@ -1,5 +1,5 @@
-#include "core/Account.h"
-#include "core/TokenSet.h"
+#include "core/account/Account.h"
+#include "core/account/TokenSet.h"
 #include "session/service/APIClient.h"
 #include "session/service/APIError.h"
 #include "session/state/AppState.h"

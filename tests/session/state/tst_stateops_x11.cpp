@@ -148,15 +148,7 @@ class TestStateOpsX11 : public QObject
 
     AppState& state() { return *m_state; }
 
-    bool inFront(qint32 pid)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const auto front = m_applications.frontmostApplication();
-                return front && front->processIdentifier == pid;
-            },
-            10000);
-    }
+    bool inFront(qint64 pid) { return test::comesToFront(m_applications, pid); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -2,7 +2,7 @@
 #include "support/TestMain.h"
 #include "support/MetaTypes.h"
 
-#include "core/CancellationError.h"
+#include "core/jobs/CancellationError.h"
 #include "session/service/APIError.h"
 #include "session/update/UpdateError.h"
 #include "text/selection/SelectionError.h"

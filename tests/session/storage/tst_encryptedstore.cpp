@@ -1,5 +1,5 @@
 #include "core/Bundle.h"
-#include "core/Json.h"
+#include "core/json/Json.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
 #include "support/MemorySecretStore.h"

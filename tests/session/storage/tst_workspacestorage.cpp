@@ -1,4 +1,4 @@
-#include "core/ReferenceDate.h"
+#include "core/json/ReferenceDate.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
 #include "session/storage/WorkspaceStorage.h"

@@ -1,6 +1,6 @@
 #include "core/Bundle.h"
-#include "core/CancellationError.h"
-#include "core/Json.h"
+#include "core/jobs/CancellationError.h"
+#include "core/json/Json.h"
 #include "platform/SignatureVerifier.h"
 #include "session/update/AppUpdate.h"
 #include "session/update/BundleFiles.h"

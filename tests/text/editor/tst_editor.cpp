@@ -4,7 +4,7 @@
 #include "text/Pasteboard.h"
 #include "text/editor/RichEditor.h"
 #include "text/editor/WordTally.h"
-#include "core/WordCount.h"
+#include "core/document/WordCount.h"
 #include "support/TestMain.h"
 #include "support/RichRecords.h"
 

@@ -2,7 +2,7 @@
 // capture and replace, their waits and caps, and when the user's clipboard is put back.
 #include "text/selection/SelectedText.h"
 
-#include "core/CancellationError.h"
+#include "core/jobs/CancellationError.h"
 #include "support/FakeDesktop.h"
 #include "support/SelectionOutcome.h"
 #include "support/TestMain.h"

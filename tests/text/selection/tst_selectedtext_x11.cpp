@@ -4,7 +4,7 @@
 #include "text/selection/SelectedText.h"
 #include "platform/linux/LinuxPlatform.h"
 
-#include "core/CancellationError.h"
+#include "core/jobs/CancellationError.h"
 #include "platform/linux/X11Applications.h"
 #include "platform/linux/X11Clipboard.h"
 #include "support/SelectionOutcome.h"
@@ -47,15 +47,7 @@ class TestSelectedTextX11 : public QObject
     X11Applications m_applications;
     std::unique_ptr<SelectionHelper> m_holder;
 
-    bool inFront(qint32 pid)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const auto front = m_applications.frontmostApplication();
-                return front && front->processIdentifier == pid;
-            },
-            10000);
-    }
+    bool inFront(qint64 pid) { return test::comesToFront(m_applications, pid); }
 
 private Q_SLOTS:
     void initTestCase() { Platform::install(LinuxPlatform::create()); }

@@ -6,7 +6,7 @@
 #include "views/history/HistoryRules.h"
 
 #include "core/Preferences.h"
-#include "core/WordCount.h"
+#include "core/document/WordCount.h"
 #include "session/state/HistorySearch.h"
 
 #include "support/HistoryRecords.h"

@@ -24,6 +24,7 @@
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
 #include "support/TestPlatform.h"
+#include "support/ViewFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,16 +70,12 @@ std::vector<HistoryEntry> shownHistory()
 
 } // namespace
 
-class TestHistoryView : public QObject
+class TestHistoryView : public QObject, protected test::ViewFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<APIClient> m_client;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<HistoryView> m_view;
 
-    AppState& state() { return *m_state; }
     HistoryView& view() { return *m_view; }
 
     HistoryView& open(bool signedIn = true, std::vector<HistoryEntry> history = shownHistory())
@@ -118,25 +115,12 @@ class TestHistoryView : public QObject
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void init()
-    {
-        m_home = std::make_unique<QTemporaryDir>();
-        Preferences::useFile(m_home->filePath(QStringLiteral("preferences.ini")));
-        Preferences::setUiLanguage(QStringLiteral("en"));
-        Platform::install(testPlatform());
-        m_client = std::make_unique<APIClient>(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        m_state = std::make_unique<AppState>(false, false, m_client.get());
-        Brand::setApplicationScheme(ColorScheme::light);
-    }
+    void init() { setUpView(); }
 
     void cleanup()
     {
         m_view.reset();
-        m_state.reset();
-        m_client.reset();
-        Platform::install({});
-        Preferences::useFile({});
-        m_home.reset();
+        tearDownView();
     }
 
     void signedOutAsksToSignIn()

@@ -1,0 +1,261 @@
+#include "settings/window/SettingsView.h"
+
+#include "settings/window/PreferenceBinding.h"
+#include "settings/controls/SettingsLabel.h"
+#include "settings/window/SettingsModel.h"
+#include "settings/window/SettingsPage.h"
+#include "settings/window/SettingsRules.h"
+#include "settings/window/SettingsSidebar.h"
+#include "settings/update/UpdateCard.h"
+
+#include "core/Localization.h"
+#include "core/Notifier.h"
+#include "core/Preferences.h"
+#include "session/state/AppState.h"
+#include "views/ViewBinding.h"
+#include "views/brand/controls/BrandScrollBar.h"
+#include "views/brand/palette/ColourPairs.h"
+#include "views/brand/artwork/Symbols.h"
+#include "views/brand/palette/TypeScale.h"
+#include "views/editor/ErrorLabel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace lorvane {
+
+namespace {
+
+constexpr qreal kPaneTitleSize = 26;
+constexpr qreal kSubtitleSize = 13;
+constexpr int kPaneHeaderSpacing = 7;
+constexpr QMargins kHeaderMargins(28, 25, 28, 4);
+constexpr int kContentPadding = 28;
+constexpr int kContentSpacing = 22;
+constexpr qreal kErrorSymbolSize = 14;
+
+/// A surface filled with one colour pair of the palette, picked at every paint.
+class Surface : public QWidget
+{
+public:
+    using Fill = QColor (*)(ColorScheme);
+
+    Surface(Fill fill, QWidget* parent) : QWidget(parent), m_fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_fill(Brand::schemeOf(this)));
+    }
+
+private:
+    Fill m_fill;
+};
+
+QColor dividerColour(ColorScheme scheme)
+{
+    return Brand::withOpacity(Brand::lineInk(scheme), 0.12);
+}
+
+/// The red circle with an exclamation mark before the error text.
+class ErrorSymbol : public QWidget
+{
+public:
+    explicit ErrorSymbol(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(qCeil(kErrorSymbolSize), qCeil(kErrorSymbolSize));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Symbols::draw(painter, QStringLiteral("exclamationmark.circle"), QRectF(rect()),
+                      Brand::red(Brand::schemeOf(this)));
+    }
+};
+
+} // namespace
+
+SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* parent)
+    : QWidget(parent), m_state(state), m_model(model ? model : new SettingsModel({}, this))
+{
+    setObjectName(QStringLiteral("settingsView"));
+    m_model->setParent(this);
+    setMinimumSize(kMinimumSize);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sidebar = new SettingsSidebar(state, this);
+    m_sidebar->setUpdateCard(new UpdateCard(state, *m_model));
+    row->addWidget(m_sidebar);
+    auto* divider = new Surface(dividerColour, this);
+    divider->setFixedWidth(1);
+    row->addWidget(divider);
+
+    auto* paneColumn = new Surface(Brand::windowBackground, this);
+    paneColumn->setObjectName(QStringLiteral("paneColumn"));
+    auto* column = new QVBoxLayout(paneColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(kHeaderMargins);
+    header->setSpacing(kPaneHeaderSpacing);
+    m_title = new SettingsLabel(
+        QString(), Brand::font(kPaneTitleSize, QFont::DemiBold),
+        [](ColorScheme scheme) { return Brand::lineInk(scheme); }, paneColumn);
+    m_title->setObjectName(QStringLiteral("paneTitle"));
+    header->addWidget(m_title);
+    m_subtitle = new SettingsLabel(
+        QString(), Brand::font(kSubtitleSize), [](ColorScheme scheme) { return Brand::mutedInk(scheme); }, paneColumn);
+    m_subtitle->setObjectName(QStringLiteral("paneSubtitle"));
+    m_subtitle->setWordWrap(true);
+    header->addWidget(m_subtitle);
+    column->addLayout(header);
+
+    m_scroll = new QScrollArea(paneColumn);
+    m_scroll->setObjectName(QStringLiteral("paneScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    BrandScrollBar::apply(m_scroll->verticalScrollBar());
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("paneContent"));
+    m_content = new QVBoxLayout(content);
+    m_content->setContentsMargins(kContentPadding, kContentPadding, kContentPadding, kContentPadding);
+    m_content->setSpacing(kContentSpacing);
+
+    m_errorLine = new QWidget(content);
+    m_errorLine->setObjectName(QStringLiteral("settingsErrorLine"));
+    auto* errorRow = new QHBoxLayout(m_errorLine);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->setSpacing(6);
+    errorRow->addWidget(new ErrorSymbol(m_errorLine), 0, Qt::AlignTop);
+    auto* error = new ErrorLabel(m_errorLine);
+    error->setObjectName(QStringLiteral("settingsError"));
+    error->setFont(Brand::font(TypeScale::kCallout));
+    m_error = error;
+    errorRow->addWidget(m_error, 1);
+    m_content->addWidget(m_errorLine);
+    m_content->addStretch(1);
+    m_scroll->setWidget(content);
+    // The pane column's colour shows through; the scroll area fills its widget unless told not to.
+    content->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
+    row->addWidget(paneColumn, 1);
+
+    // The window opens complete, not one turn of the event loop later: a binding refreshes once at once.
+    follow(this, [this] { refresh(); }).on(&m_state, &AppState::settingsPaneChanged, &AppState::accountChanged);
+    follow(this, [this] { refreshError(); }).on(&m_state, &AppState::errorChanged);
+    watchNotifiedPreferences();
+    connect(m_model, &SettingsModel::confirmClearChanged, this, [this] {
+        if (m_model->confirmClear())
+            showClearDataAlert();
+    });
+}
+
+SettingsView::~SettingsView() = default;
+
+void SettingsView::refresh()
+{
+    const std::optional<Account>& account = m_state.account();
+    const SettingsPane shown = SettingsRules::currentPane(m_state.settingsPane(), account);
+    m_sidebar->show(SettingsRules::sidebarPanes(account), shown);
+    // Signing in or out changes what a pane shows: the page is built again for the new account.
+    const bool signedIn = account.has_value();
+    if (!m_built || shown != m_shown || signedIn != m_signedIn) {
+        m_signedIn = signedIn;
+        showPane(shown);
+    }
+}
+
+void SettingsView::showPane(SettingsPane pane)
+{
+    m_built = true;
+    m_shown = pane;
+    // The page the user leaves goes at once: what it still waits for finds it gone.
+    delete m_page.data();
+    m_title->setKey(toRaw(pane));
+    m_subtitle->setKey(SettingsRules::subtitleKey(pane));
+    m_page = SettingsPages::make(pane, m_state, *m_model);
+    if (m_page)
+        m_content->insertWidget(0, m_page);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void SettingsView::refreshError()
+{
+    const std::optional<QString>& error = m_state.error();
+    m_errorLine->setVisible(error.has_value());
+    m_error->setText(error ? lorvane::tr(*error) : QString());
+}
+
+void SettingsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        refreshError();
+}
+
+void SettingsView::watchNotifiedPreferences()
+{
+    // Only a change made while the view exists is announced, and only when the value really differs.
+    m_language = SettingsPreferences::uiLanguage().read();
+    m_hotkey = SettingsPreferences::hotkey().read();
+    connect(&Notifier::instance(), &Notifier::preferenceChanged, this, [this](const QString& key) {
+        if (key == QLatin1String(Preferences::kUiLanguage)) {
+            const QString language = SettingsPreferences::uiLanguage().read();
+            if (language == m_language)
+                return;
+            m_language = language;
+            Q_EMIT Notifier::instance().languageChanged();
+        } else if (key == QLatin1String(Preferences::kHotkey)) {
+            const QString hotkey = SettingsPreferences::hotkey().read();
+            if (hotkey == m_hotkey)
+                return;
+            m_hotkey = hotkey;
+            Q_EMIT Notifier::instance().shortcutChanged();
+        }
+    });
+}
+
+void SettingsView::showClearDataAlert()
+{
+    if (m_alert)
+        return;
+    auto* alert = new QMessageBox(this);
+    alert->setObjectName(QStringLiteral("clearDataAlert"));
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(lorvane::tr(QStringLiteral("Clear saved drafts and history?")));
+    alert->setText(lorvane::tr(QStringLiteral("Clear saved drafts and history?")));
+    alert->setInformativeText(lorvane::tr(QStringLiteral(
+        "This removes this account\u2019s drafts and history from this Mac. Your website history stays available.")));
+    QPushButton* cancel = alert->addButton(lorvane::tr(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("clearDataCancel"));
+    QPushButton* clear =
+        alert->addButton(lorvane::tr(QStringLiteral("Clear saved drafts and history")), QMessageBox::DestructiveRole);
+    clear->setObjectName(QStringLiteral("clearDataConfirm"));
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    m_alert = alert;
+    connect(alert, &QDialog::finished, this, [this, alert, clear] {
+        if (alert->clickedButton() == clear)
+            m_state.clearSavedWork();
+        m_model->setConfirmClear(false);
+        alert->deleteLater();
+    });
+    alert->open();
+}
+
+} // namespace lorvane
