@@ -266,7 +266,7 @@ void AppDelegate::registerWindows()
                 return nullptr;
             SettingsModel::Readings readings;
             readings.chooseSamples = [weak](QWidget* from) {
-                return weak ? weak->m_filePanels.openSamples(from) : QList<QUrl>();
+                return weak ? weak->m_presentation->openSamples(from) : QList<QUrl>();
             };
             // Closed by hand, it is hidden, not destroyed: its values outlive closing and reopening.
             return std::make_unique<SettingsWindow>(*weak->m_state, new SettingsModel(std::move(readings)));
@@ -566,6 +566,10 @@ void AppDelegate::applicationShouldHandleReopen()
         return;
     }
     show();
+    // While onboarding stands in the panel's place, it is what comes forward: the editor's card would be
+    // drawn over it without the toolbar.
+    if (QWidget* onboarding = m_presentation->window(QStringLiteral("onboarding")); onboarding && onboarding->isVisible())
+        return;
     m_presentation->bringOpenWindowForward();
 }
 
@@ -594,6 +598,8 @@ void AppDelegate::updateStatusItem()
 
 void AppDelegate::openTaskWindow()
 {
+    if (m_presentation->deferToFileDialog())
+        return;
     m_notices->dismiss();
     m_presentation->hideWindow(QStringLiteral("settings"));
     m_notices->markRead();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -82,8 +83,17 @@ public:
     void releaseWindow(const QString& name);
     /// Orders every notice out.
     void closeNotices();
+    /// Asks for a document and takes it into the tool that was shown when the command was given.
     void openFile();
+    /// Asks where to save and writes the document that was shown when the command was given.
     void exportFile(ExportFormat format);
+    /// Asks for writing samples for the style page, as a file dialog of the program.
+    QList<QUrl> openSamples(QWidget* from);
+    /// Whether one of the program's file dialogs is open: until it closes, the panel, the tray and the other
+    /// windows change nothing underneath it, and asking for a window brings the dialog forward instead.
+    bool fileDialogOpen() const { return m_fileDialogOpen; }
+    /// While a file dialog is open: brings it forward and returns true, so the caller does nothing else.
+    bool deferToFileDialog();
     void fadeIn(QWidget* window);
 
     /// A mouse-down on the toolbar, before it is delivered: a click that lands while the open window is
@@ -149,6 +159,7 @@ private:
     bool m_toolbarClickWasCovered = false;
     /// The window whose close is under way, until it hides.
     QPointer<QWidget> m_closing;
+    bool m_fileDialogOpen = false;
 };
 
 } // namespace lorvane

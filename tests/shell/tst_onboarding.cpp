@@ -349,6 +349,27 @@ private Q_SLOTS:
         QVERIFY(!onboardingWindow());
     }
 
+    // A second launch while onboarding is open brings onboarding forward, and nothing over it.
+    void secondLaunchBringsOnboardingForward()
+    {
+        m_permissions->selection = false;
+        APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        AppDelegate delegate(std::make_unique<AppState>(false, false, &client));
+        delegate.checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
+        delegate.terminate = [] {};
+        delegate.applicationDidFinishLaunching();
+        QPointer<QWidget> window = onboardingWindow();
+        QVERIFY(window && window->isVisible());
+        delegate.state().setExpanded(true);
+        window->hide();
+
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(window->isVisible());
+        QVERIFY(!delegate.panel()->isVisible());
+        const QWidget* editor = delegate.presentation().editorWindow();
+        QVERIFY(!editor || !editor->isVisible());
+    }
+
     void aPermissionWithdrawnBringsOnboardingBack()
     {
         Preferences::setPermissionsOnboardingCompleted(true);

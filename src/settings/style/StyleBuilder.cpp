@@ -454,11 +454,9 @@ void StyleBuilder::refreshCounters()
     const QString language = L10n::language();
     const qint64 words = StyleSamples::words(m_draft.texts());
     m_words->setText(StylePageRules::number(words, language) + QStringLiteral(" / ") +
-                     StylePageRules::number(StyleSamples::minimumWords, language) + QLatin1Char(' ') +
-                     lorvane::tr(QStringLiteral("words")));
-    m_count->setText(QString::number(m_draft.samples.size()) + QStringLiteral(" / ") +
-                     QString::number(StyleSamples::minimumCount) + QLatin1Char(' ') +
-                     lorvane::tr(QStringLiteral("examples")));
+                     L10n::counted(StyleSamples::minimumWords, QStringLiteral("words")));
+    m_count->setText(StylePageRules::number(m_draft.samples.size(), language) + QStringLiteral(" / ") +
+                     L10n::counted(StyleSamples::minimumCount, QStringLiteral("examples")));
     m_goal->setValue(int(qMin(words, StyleSamples::minimumWords)));
     m_goalNumber->setText(StylePageRules::number(StyleSamples::minimumWords, language));
 }

@@ -682,7 +682,7 @@ private Q_SLOTS:
     }
 
     // A job the service refuses to stop (it cannot find it, or will not take its identifier) can never be
-    // followed to its end either: the stop ends it here. A busy or failing service leaves it for another try.
+    // followed to its end either: the stop ends it here.
     void refusedStopEndsTheJob_data()
     {
         QTest::addColumn<int>("status");
@@ -690,8 +690,6 @@ private Q_SLOTS:
         QTest::newRow("not found") << 404 << true;
         QTest::newRow("identifier refused") << 400 << true;
         QTest::newRow("gone") << 410 << true;
-        QTest::newRow("too many requests") << 429 << false;
-        QTest::newRow("service error") << 503 << false;
     }
 
     void refusedStopEndsTheJob()
@@ -713,6 +711,52 @@ private Q_SLOTS:
             return;
         QVERIFY(saved() && !saved()->pending);
         QVERIFY(m_announced.isEmpty());
+    }
+
+    // The person confirmed the stop while the service is down or busy: the job ends on screen at once, its
+    // stop goes again until the service takes it, and the result the job reaches meanwhile is not shown.
+    void stopDuringAnOutageEndsTheJobAtOnce_data()
+    {
+        QTest::addColumn<QList<FakeReply>>("failures");
+        QTest::newRow("service unavailable") << QList<FakeReply>{FakeReply::detail(503, QStringLiteral("Down.")),
+                                                                 FakeReply::detail(502, QStringLiteral("Down."))};
+        QTest::newRow("too many requests") << QList<FakeReply>{retryAfter(429, "1")};
+        QTest::newRow("dropped connection")
+            << QList<FakeReply>{FakeReply::dropped(), FakeReply::dropped(), FakeReply::dropped()};
+    }
+
+    void stopDuringAnOutageEndsTheJobAtOnce()
+    {
+        QFETCH(QList<FakeReply>, failures);
+        m_scale = 300;
+        m_fixture->service->pollsUntilComplete = 3;
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
+        m_fixture->service->script("DELETE", "/analyze/*", failures);
+        const QString job = QStringLiteral("/analyze/") + m_jobId;
+
+        test::await(state().cancel());
+        QCOMPARE(state().status(), QStringLiteral("Cancelled"));
+        QCOMPARE(state().error(), std::nullopt);
+        QCOMPARE(state().pending(), std::nullopt);
+        QVERIFY(!state().busy());
+        QCOMPARE(state().result(), std::nullopt);
+        QVERIFY(saved() && !saved()->pending);
+
+        // The stop is sent again until the service answers it.
+        const qsizetype answered = failures.size() + 1;
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->service->requestsTo("DELETE", "/analyze/*").size(), answered, 30000);
+        QVERIFY(m_events.contains(QStringLiteral("DELETE ") + job));
+        // Once answered, it is not sent again.
+        QTest::qWait(12 * m_scale);
+        QCOMPARE(m_fixture->service->requestsTo("DELETE", "/analyze/*").size(), answered);
+        // The job was not followed to a result that would take the place of what the person sees.
+        QCOMPARE(state().status(), QStringLiteral("Cancelled"));
+        QCOMPARE(state().result(), std::nullopt);
+        QVERIFY(!state().finished());
+        QVERIFY(m_announced.isEmpty());
+        QVERIFY(state().history().empty());
     }
 
     void stopWhileTheSubmissionIsUnderWay()
