@@ -108,6 +108,11 @@ LORVANE_GALLERY_STATE("settings/account-signed-in", [](const Context&) {
 LORVANE_GALLERY_STATE("settings/account-signed-out",
                       [](const Context&) { return paneWindowOf(SettingsPane::account, [](AppState&) {}); });
 
+// A sign-in under way: the button reads "Opening browser…" and takes no clicks.
+LORVANE_GALLERY_STATE("settings/account-signing-in", [](const Context&) {
+    return paneWindowOf(SettingsPane::account, [](AppState& state) { state.setBusy(true); });
+});
+
 LORVANE_GALLERY_STATE("settings/account-refresh-failed", [](const Context&) {
     SettingsWindow* settings = paneWindowOf(SettingsPane::account, [](AppState& state) {
         state.setAccount(withAllowance());

@@ -30,9 +30,8 @@ public:
 
     /// What the access page says instead of its introduction while no window manager runs.
     static constexpr const char* kNoWindowManager =
-        "No window manager is running on this display, so Lorvane’s panel cannot appear and the shortcut cannot "
-        "find the active window. Start a window manager or sign in to a desktop session; Lorvane carries on by "
-        "itself once one runs.";
+        "No window manager is running on this display, so Lorvane’s panel cannot appear. Start one or sign in "
+        "to a desktop session; Lorvane carries on by itself.";
 
     /// Probes once. Empty probes ask the installed platform's permissions, which must then be installed; an
     /// empty window manager probe beside two given ones takes the window manager as running.
