@@ -1,6 +1,7 @@
 // Gallery states of the history window's content at its opening size: signed out, a new account without
 // history, a search that hides everything, and a history of both tools with a failed and a short text,
-// showing a rewrite, its original side, a failed check and a short check.
+// showing a rewrite, its original side, a failed check and a short check, a cancelled entry, the copy button
+// once it has copied, and "New check" unavailable while a capture runs.
 #include "Gallery.h"
 
 #include "core/account/Account.h"
@@ -9,6 +10,8 @@
 #include "views/history/HistoryListModel.h"
 #include "views/history/HistoryView.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListView>
 
@@ -83,11 +86,14 @@ std::vector<HistoryEntry> history()
 
 /// The window's content over a state of its own, which lives as long as the view.
 QWidget* historyWindowOf(bool signedIn, std::vector<HistoryEntry> entries,
-                         const std::function<void(HistoryView&)>& prepare = {})
+                         const std::function<void(HistoryView&)>& prepare = {},
+                         const std::function<void(AppState&)>& prepareState = {})
 {
     auto* state = new AppState(false, false, &client());
     if (signedIn)
         state->setAccount(account());
+    if (prepareState)
+        prepareState(*state);
     state->setHistory(std::move(entries));
     auto* view = new HistoryView(*state);
     state->setParent(view);
@@ -128,6 +134,18 @@ LORVANE_GALLERY_STATE("history/short-check", [](const Context&) {
 });
 LORVANE_GALLERY_STATE("history/failed", [](const Context&) {
     return historyWindowOf(true, history(), [](HistoryView& view) { choose(view, QStringLiteral("zezurezez:z2")); });
+});
+LORVANE_GALLERY_STATE("history/cancelled", [](const Context&) {
+    return historyWindowOf(true, history(), [](HistoryView& view) { choose(view, QStringLiteral("zezurezez:z3")); });
+});
+LORVANE_GALLERY_STATE("history/copied", [](const Context&) {
+    return historyWindowOf(true, history(), [](HistoryView& view) {
+        view.findChild<QAbstractButton*>(QStringLiteral("historyCopyButton"))->click();
+        QCoreApplication::processEvents();
+    });
+});
+LORVANE_GALLERY_STATE("history/empty-while-capturing", [](const Context&) {
+    return historyWindowOf(true, {}, {}, [](AppState& state) { state.setCapturing(true); });
 });
 LORVANE_GALLERY_STATE("history/filtered", [](const Context&) {
     return historyWindowOf(true, history(), [](HistoryView& view) {

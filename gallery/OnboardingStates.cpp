@@ -1,5 +1,6 @@
 // Gallery states of the onboarding window: the access page with nothing granted, with the screen granted and
-// the explanation of the missing access to other applications opened, and the welcome page.
+// the explanation of the missing access to other applications opened, on a desktop without a window manager,
+// and the welcome page.
 #include "Gallery.h"
 
 #include "shell/OnboardingState.h"
@@ -13,9 +14,10 @@ namespace lorvane::gallery {
 namespace {
 
 /// The view over a state of its own, with probes that always answer the same.
-OnboardingView* view(bool screen, bool selection)
+OnboardingView* view(bool screen, bool selection, bool windowManager = true)
 {
-    auto* state = new OnboardingState([screen] { return screen; }, [selection] { return selection; });
+    auto* state = new OnboardingState([screen] { return screen; }, [selection] { return selection; },
+                                      [windowManager] { return windowManager; });
     auto* view = new OnboardingView(*state);
     state->setParent(view);
     return view;
@@ -32,6 +34,8 @@ LORVANE_GALLERY_STATE("onboarding/access-explained", [](const Context&) {
     QCoreApplication::processEvents();
     return shown;
 });
+
+LORVANE_GALLERY_STATE("onboarding/no-window-manager", [](const Context&) { return view(true, false, false); });
 
 LORVANE_GALLERY_STATE("onboarding/welcome", [](const Context&) { return view(true, true); });
 

@@ -1,5 +1,6 @@
 // Gallery states of the Account, Privacy and About panes and of the update card: each pane signed in and
-// signed out, a failed refresh in the error line, a permission checked again and still missing, a release
+// signed out, a sign-in under way, a failed refresh in the error line, a check for updates that found nothing
+// newer or could not reach the update host, a permission checked again and still missing, a release
 // waiting in the sidebar, and the card with its popover in each phase of an installation, the installer's
 // refusal included.
 #include "Gallery.h"
@@ -13,12 +14,16 @@
 #include "core/account/Account.h"
 #include "platform/LaunchAtLogin.h"
 #include "session/state/AppState.h"
+#include "session/update/AppUpdate.h"
 #include "session/update/UpdateError.h"
 #include "views/brand/menus/BrandPopup.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -100,6 +105,35 @@ QWidget* cardInPhase(const UpdatePhase& phase, bool selfInstalls = true)
     return frame;
 }
 
+/// The About pane after the user's check for updates: against a local update host that has no newer release
+/// (it answers 404), or against one that cannot be reached (a closed port).
+SettingsWindow* aboutAfterCheck(bool hostAnswers)
+{
+    AppState* shown = nullptr;
+    SettingsWindow* settings = paneWindowOf(SettingsPane::about, [&shown](AppState& state) { shown = &state; });
+    QTcpServer host;
+    host.listen(QHostAddress::LocalHost);
+    QObject::connect(&host, &QTcpServer::newConnection, &host, [&host] {
+        while (QTcpSocket* socket = host.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    const quint16 port = host.serverPort();
+    if (!hostAnswers)
+        host.close();
+    qputenv(AppUpdate::kOriginVariable, "http://127.0.0.1:" + QByteArray::number(port));
+    QCoro::Task<void> checking = shown->checkForUpdate(true);
+    Q_UNUSED(checking);
+    // A check that has not ended by then is pictured as running.
+    (void)QTest::qWaitFor([shown] { return !shown->checkingUpdate(); }, 20000);
+    qunsetenv(AppUpdate::kOriginVariable);
+    return settings;
+}
+
 } // namespace
 
 LORVANE_GALLERY_STATE("settings/account-signed-in", [](const Context&) {
@@ -108,6 +142,11 @@ LORVANE_GALLERY_STATE("settings/account-signed-in", [](const Context&) {
 
 LORVANE_GALLERY_STATE("settings/account-signed-out",
                       [](const Context&) { return paneWindowOf(SettingsPane::account, [](AppState&) {}); });
+
+// A sign-in under way: the button reads "Opening browser…" and takes no clicks.
+LORVANE_GALLERY_STATE("settings/account-signing-in", [](const Context&) {
+    return paneWindowOf(SettingsPane::account, [](AppState& state) { state.setBusy(true); });
+});
 
 LORVANE_GALLERY_STATE("settings/account-refresh-failed", [](const Context&) {
     SettingsWindow* settings = paneWindowOf(SettingsPane::account, [](AppState& state) {
@@ -137,6 +176,10 @@ LORVANE_GALLERY_STATE("settings/privacy-granted", [](const Context&) {
 
 LORVANE_GALLERY_STATE("settings/about",
                       [](const Context&) { return paneWindowOf(SettingsPane::about, [](AppState&) {}); });
+
+LORVANE_GALLERY_STATE("settings/about-up-to-date", [](const Context&) { return aboutAfterCheck(true); });
+
+LORVANE_GALLERY_STATE("settings/about-unreachable", [](const Context&) { return aboutAfterCheck(false); });
 
 LORVANE_GALLERY_STATE("settings/about-update-available", [](const Context&) {
     return paneWindowOf(SettingsPane::about, [](AppState& state) {

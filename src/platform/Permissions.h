@@ -14,6 +14,9 @@ public:
     virtual bool screenCaptureAllowed() = 0;
     /// True when the selected text of another application can be read and replaced.
     virtual bool selectionAccessAllowed() = 0;
+    /// False when the desktop plainly has no window manager running: windows then neither show as the
+    /// application asks nor tell which one is active. True where the desktop cannot say.
+    virtual bool windowManagerRunning() { return true; }
 };
 
 } // namespace lorvane

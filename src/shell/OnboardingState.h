@@ -28,18 +28,34 @@ public:
         "The shortcut copies and pastes through the X server’s XTest extension and needs a window manager that "
         "reports the active window. Sign in to an X11 session with such a window manager.";
 
-    /// Probes once. Empty probes ask the installed platform's permissions, which must then be installed.
-    explicit OnboardingState(Probe screenAccess = {}, Probe selectionAccess = {}, QObject* parent = nullptr);
+    /// What the access page says instead of its introduction while no window manager runs.
+    static constexpr const char* kNoWindowManager =
+        "No window manager is running on this display, so Lorvane’s panel cannot appear. Start one or sign in "
+        "to a desktop session; Lorvane carries on by itself.";
+
+    /// Probes once. Empty probes ask the installed platform's permissions, which must then be installed; an
+    /// empty window manager probe beside two given ones takes the window manager as running.
+    explicit OnboardingState(Probe screenAccess = {}, Probe selectionAccess = {}, Probe windowManager = {},
+                             QObject* parent = nullptr);
 
     /// The last probed answers; false until probed.
     bool screenAllowed() const { return m_screenAllowed; }
     bool selectionAllowed() const { return m_selectionAllowed; }
+    /// The last probed answer of whether a window manager runs; true until probed.
+    bool windowManagerRunning() const { return m_windowManagerRunning; }
+
+    /// The access page names the missing window manager: none runs, and a permission is missing, so the
+    /// page is what the user sees (without a window manager the selected text is never reachable).
+    bool windowManagerHintShown() const
+    {
+        return !m_windowManagerRunning && (!m_screenAllowed || !m_selectionAllowed);
+    }
 
     /// The onboarding window is to be shown: it was never finished, or a permission is missing now. Reads the
     /// last probed answers and the preferences; probes nothing.
     bool needsSetup() const;
 
-    /// Probes both permissions again, the screen first.
+    /// Probes both permissions again, the screen first, then whether a window manager runs.
     void probe();
 
     /// Probes again and, when both permissions hold, records that onboarding is complete ("permissions
@@ -58,13 +74,16 @@ public:
 Q_SIGNALS:
     void screenAllowedChanged();
     void selectionAllowedChanged();
+    void windowManagerRunningChanged();
     void helpChanged();
 
 private:
     Probe m_screenAccess;
     Probe m_selectionAccess;
+    Probe m_windowManager;
     bool m_screenAllowed = false;
     bool m_selectionAllowed = false;
+    bool m_windowManagerRunning = true;
     bool m_screenHelpAsked = false;
     bool m_selectionHelpAsked = false;
 };

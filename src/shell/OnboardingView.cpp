@@ -251,7 +251,7 @@ OnboardingView::OnboardingView(OnboardingState& permissions, QWidget* parent)
 
     follow(this, [this] { refresh(); })
         .on(&m_permissions, &OnboardingState::screenAllowedChanged, &OnboardingState::selectionAllowedChanged,
-            &OnboardingState::helpChanged)
+            &OnboardingState::windowManagerRunningChanged, &OnboardingState::helpChanged)
         .onPreferences({Preferences::kUiLanguage});
 }
 
@@ -283,6 +283,7 @@ QWidget* OnboardingView::makeAccessPage()
     column->setSpacing(18);
     m_accessTitle = label(28, QFont::DemiBold, ink);
     m_accessIntro = label(14, QFont::Normal, muted, true);
+    m_accessIntro->setObjectName(QStringLiteral("accessIntro"));
     m_screenRow = new PermissionRow("Screen capture", "Drag to select an area. Recognition happens on your Mac.",
                                     OnboardingState::kScreenHelp);
     m_screenRow->setObjectName(QStringLiteral("screenRow"));
@@ -383,8 +384,15 @@ void OnboardingView::refresh()
     const bool selection = m_permissions.selectionAllowed();
     m_firstLaunch->setText(lorvane::tr(QStringLiteral("First launch")));
     m_accessTitle->setText(lorvane::tr(QStringLiteral("Set up Lorvane")));
-    m_accessIntro->setText(lorvane::tr(QStringLiteral(
-        "Allow these permissions in System Settings to use screen capture and the selected-text shortcut.")));
+    // Without a window manager no setting helps: the introduction says what is missing instead, in the
+    // page's strongest colour.
+    const bool noWindowManager = m_permissions.windowManagerHintShown();
+    m_accessIntro->setText(
+        noWindowManager
+            ? lorvane::tr(QString::fromUtf8(OnboardingState::kNoWindowManager))
+            : lorvane::tr(QStringLiteral(
+                  "Allow these permissions in System Settings to use screen capture and the selected-text shortcut.")));
+    m_accessIntro->setColour(noWindowManager ? ink : muted);
     m_screenRow->refresh(screen, m_permissions.screenHelpShown());
     m_selectionRow->refresh(selection, m_permissions.selectionHelpShown());
     m_privacyNote->setText(lorvane::tr(

@@ -321,6 +321,64 @@ private Q_SLOTS:
         QVERIFY(static_cast<BrandLabel*>(help(&view, "screenRow"))->text().contains(QStringLiteral("X11")));
     }
 
+    void theAccessPageNamesAMissingWindowManager_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::addColumn<bool>("screen");
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("hint");
+
+        QTest::newRow("no window manager, selection missing") << false << true << false << true;
+        QTest::newRow("no window manager, nothing granted") << false << false << false << true;
+        // The welcome page shows: nothing is in the way.
+        QTest::newRow("no window manager, both granted") << false << true << true << false;
+        QTest::newRow("a window manager, selection missing") << true << true << false << false;
+        QTest::newRow("a window manager, screen missing") << true << false << true << false;
+    }
+
+    void theAccessPageNamesAMissingWindowManager()
+    {
+        QFETCH(bool, windowManager);
+        QFETCH(bool, screen);
+        QFETCH(bool, selection);
+        QFETCH(bool, hint);
+
+        m_permissions->windowManager = windowManager;
+        m_permissions->screen = screen;
+        m_permissions->selection = selection;
+        // The default probes are the installed platform's.
+        OnboardingState state;
+        QCOMPARE(state.windowManagerRunning(), windowManager);
+        QCOMPARE(state.windowManagerHintShown(), hint);
+
+        OnboardingView view(state);
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        const QString hintText = lorvane::tr(QString::fromUtf8(OnboardingState::kNoWindowManager));
+        QVERIFY(hintText.contains(QStringLiteral("Fenstermanager")));
+        QTRY_COMPARE(view.findChild<BrandLabel*>(QStringLiteral("accessIntro"))->text() == hintText, hint);
+    }
+
+    void aWindowManagerStartingLaterClearsTheHintAndGrantsTheSelection()
+    {
+        // As on a desktop without a window manager: X answers, but nothing names the active window.
+        m_permissions->windowManager = false;
+        m_permissions->selection = false;
+        OnboardingState state;
+        OnboardingView view(state);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* intro = view.findChild<BrandLabel*>(QStringLiteral("accessIntro"));
+        const QString hintText = lorvane::tr(QString::fromUtf8(OnboardingState::kNoWindowManager));
+        QTRY_COMPARE(intro->text(), hintText);
+
+        // One starts: the second's probe sees it and the access it brings, without a click.
+        m_permissions->windowManager = true;
+        m_permissions->selection = true;
+        QTRY_VERIFY_WITH_TIMEOUT(view.welcomeShown(), 10000);
+        QVERIFY(!state.windowManagerHintShown());
+        QVERIFY(intro->text() != hintText);
+    }
+
     // The delegate.
 
     void firstLaunchShowsOnboardingInThePanelsPlaceUntilFinished()

@@ -11,6 +11,7 @@ class FakePermissions final : public Permissions
 public:
     bool screen = true;
     bool selection = true;
+    bool windowManager = true;
     int screenProbes = 0;
     int selectionProbes = 0;
 
@@ -25,6 +26,8 @@ public:
         ++selectionProbes;
         return selection;
     }
+
+    bool windowManagerRunning() override { return windowManager; }
 };
 
 } // namespace lorvane

@@ -89,6 +89,15 @@ public:
         return false;
     }
 
+    bool windowManagerAnnounced()
+    {
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        if (check == XCB_ATOM_NONE)
+            return false;
+        const xcb_window_t child = windowProperty(m_root, check);
+        return child != XCB_WINDOW_NONE && windowProperty(child, check) == child;
+    }
+
 private:
     Connection(xcb_connection_t* connection, xcb_window_t root) : m_connection(connection), m_root(root) {}
 
@@ -97,6 +106,19 @@ private:
         XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    /// A window-valued property; none when it is missing, of another type, or the window does not exist.
+    xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property)
+    {
+        xcb_generic_error_t* error = nullptr;
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), &error));
+        std::free(error);
+        if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
+            xcb_get_property_value_length(reply.get()) < 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
     }
 
     xcb_connection_t* m_connection;
@@ -129,6 +151,13 @@ bool X11Permissions::selectionAccessAllowed()
     const std::lock_guard lock(m_mutex);
     Connection* x = connection();
     return x && x->hasXTest() && x->windowManagerNamesActiveWindow();
+}
+
+bool X11Permissions::windowManagerRunning()
+{
+    const std::lock_guard lock(m_mutex);
+    Connection* x = connection();
+    return !x || x->windowManagerAnnounced();
 }
 
 } // namespace lorvane

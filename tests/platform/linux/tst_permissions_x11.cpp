@@ -74,6 +74,25 @@ public:
         xcb_disconnect(x);
     }
 
+    // What a window manager puts on the root window to say it runs: a window of its own that names itself
+    // back. `staysOn` keeps that window after this client leaves, as a running manager would; without it the
+    // window goes and the announcement is left behind, as by a manager that crashed.
+    void announceRunning(bool staysOn)
+    {
+        xcb_connection_t* x = xcb_connect(m_display.constData(), nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+        if (staysOn)
+            xcb_set_close_down_mode(x, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        const xcb_window_t check = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, check, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t property = atom(x, "_NET_SUPPORTING_WM_CHECK");
+        for (const xcb_window_t window : {screen->root, check})
+            xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_WINDOW, 32, 1, &check);
+        std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+        xcb_disconnect(x);
+    }
+
 private:
     QProcess m_process;
     QByteArray m_display;
@@ -144,6 +163,57 @@ private Q_SLOTS:
         X11Permissions permissions(QByteArrayLiteral(":4094"));
         QVERIFY(!permissions.screenCaptureAllowed());
         QVERIFY(!permissions.selectionAccessAllowed());
+        // Nothing to say about a window manager where there is no desktop at all.
+        QVERIFY(permissions.windowManagerRunning());
+    }
+
+    void aWindowManagerIsOneThatAnswers_data()
+    {
+        QTest::addColumn<int>("announcement");
+        QTest::addColumn<bool>("running");
+
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("left behind by one that has gone") << 1 << false;
+        QTest::newRow("one that runs") << 2 << true;
+    }
+
+    void aWindowManagerIsOneThatAnswers()
+    {
+        QFETCH(int, announcement);
+        QFETCH(bool, running);
+
+        BareServer server;
+        QVERIFY2(!server.display().isEmpty(), "the second X server did not start");
+        if (announcement)
+            server.announceRunning(announcement == 2);
+        X11Permissions permissions(server.display());
+        QCOMPARE(permissions.windowManagerRunning(), running);
+        QVERIFY(X11Permissions().windowManagerRunning());
+    }
+
+    void aRealWindowManagerStartingLaterIsSeen()
+    {
+        // A desktop started without a window manager, as when the program is run on a bare X server.
+        BareServer server;
+        QVERIFY2(!server.display().isEmpty(), "the second X server did not start");
+        X11Permissions permissions(server.display());
+        QVERIFY(!permissions.windowManagerRunning());
+        QVERIFY(!permissions.selectionAccessAllowed());
+
+        QProcess manager;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+        manager.setProcessEnvironment(environment);
+        manager.setProcessChannelMode(QProcess::MergedChannels);
+        manager.start(QStringLiteral("openbox"), {});
+        QVERIFY2(manager.waitForStarted(20000), "openbox did not start");
+        QTRY_VERIFY_WITH_TIMEOUT(permissions.windowManagerRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(permissions.selectionAccessAllowed(), 20000);
+
+        // It stops: its announcement goes with it.
+        manager.terminate();
+        QVERIFY(manager.waitForFinished(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!permissions.windowManagerRunning(), 20000);
     }
 };
 
