@@ -3,6 +3,11 @@
 // from the PNG bytes to the text, over several runs, beside the recogniser's own command reading the same
 // file with the same languages in the same run, and how much of the painted text was misread. Targets:
 // median under 1.5 s, and at most 0.7 times the command's median.
+//
+// Like is compared with like: the command runs both on one thread and on its own threads (four), and for
+// each the processor time (all threads) is reported beside the wall time, ours too. The command loads its
+// language data on every run, which is what a person running it pays; ours is loaded once, as the program
+// loads it while the user picks a region, and reads with up to four engines at once.
 #include "text/capture/ScreenOCR.h"
 
 #include <QApplication>
@@ -16,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <QCoroTask>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,23 +80,45 @@ QCoro::Task<QString> recognised(QByteArray data)
     }
 }
 
-// The recogniser's command reading the file: what a user without the program would run. It runs on one
-// thread (OMP_THREAD_LIMIT=1), its fastest setting here: with its default OpenMP threads it is slower on a
-// quiet machine and its spinning threads stall for minutes on a busy one, which would flatter the ratio.
-double commandMilliseconds(const QString& file)
+// Processor time, user and system, in milliseconds: of this process (all its threads) or of its children
+// that have been waited for.
+double processorMilliseconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Timing
+{
+    double wall = -1;
+    double processor = -1;
+};
+
+// The recogniser's command reading the file: what a user without the program would run. On one thread
+// (OMP_THREAD_LIMIT=1), its fastest setting on a busy machine, or on up to four OpenMP threads.
+Timing commandTiming(const QString& file, bool oneThread)
 {
     QElapsedTimer timer;
     timer.start();
+    const double before = processorMilliseconds(RUSAGE_CHILDREN);
     QProcess command;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    // Four threads, as many as our engines at most; waiting passively, since spinning threads stall for
+    // minutes on a busy machine.
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), oneThread ? QStringLiteral("1") : QStringLiteral("4"));
+    environment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
     command.setProcessEnvironment(environment);
     command.start(QStringLiteral("tesseract"),
                   {file, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng+ukr"),
                    QStringLiteral("--oem"), QStringLiteral("1"), QStringLiteral("--dpi"), QStringLiteral("96")});
-    if (!command.waitForFinished(120'000) || command.exitCode() != 0)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+    if (!command.waitForFinished(120'000) || command.exitCode() != 0) {
+        command.kill();
+        command.waitForFinished();
+        return {};
+    }
+    return {double(timer.nsecsElapsed()) / 1e6, processorMilliseconds(RUSAGE_CHILDREN) - before};
 }
 
 // Characters to insert, delete or replace to turn one text into the other.
@@ -138,33 +167,51 @@ int main(int argc, char** argv)
 
     constexpr int kRuns = 9;
     std::vector<double> times;
+    std::vector<double> processor;
     std::vector<double> commandTimes;
+    std::vector<double> commandProcessor;
+    std::vector<double> threadedTimes;
+    std::vector<double> threadedProcessor;
     QString text;
-    // Alternating the two keeps other load on the machine from favouring either.
+    // Alternating keeps other load on the machine from favouring any of them.
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const double before = processorMilliseconds(RUSAGE_SELF);
         text = QCoro::waitFor(recognised(data));
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        commandTimes.push_back(commandMilliseconds(file));
+        processor.push_back(processorMilliseconds(RUSAGE_SELF) - before);
+        const Timing one = commandTiming(file, true);
+        commandTimes.push_back(one.wall);
+        commandProcessor.push_back(one.processor);
+        const Timing threaded = commandTiming(file, false);
+        threadedTimes.push_back(threaded.wall);
+        threadedProcessor.push_back(threaded.processor);
     }
     for (double time : times)
         std::printf("%.0f ", time);
     std::printf("ms\n");
     for (double time : commandTimes)
         std::printf("%.0f ", time);
-    std::printf("ms (command)\n");
+    std::printf("ms (command, one thread)\n");
     const QString expected = paintedLines.join(QLatin1Char('\n'));
     std::printf("recognised %lld lines, %lld characters; %lld characters differ from the painted text (%.2f%%)\n",
                 qlonglong(text.count(QLatin1Char('\n')) + 1), qlonglong(text.size()),
                 qlonglong(editDistance(text, expected)),
                 100.0 * double(editDistance(text, expected)) / double(expected.size()));
     const double ours = median(times);
+    const double oursProcessor = median(processor);
     const double command = median(commandTimes);
     const double ratio = command > 0 ? ours / command : 0;
-    std::printf("recognize, 1250 x 800 px: median %.0f ms, slowest %.0f ms over %d runs (target: median < 1500 ms)\n",
-                ours, *std::max_element(times.begin(), times.end()), kRuns);
-    std::printf("tesseract command on one thread, same file: median %.0f ms; ratio %.2f (target: <= 0.70)\n", command,
-                ratio);
+    std::printf("recognize, 1250 x 800 px: median %.0f ms, slowest %.0f ms over %d runs, processor %.0f ms "
+                "(target: median < 1500 ms)\n",
+                ours, *std::max_element(times.begin(), times.end()), kRuns, oursProcessor);
+    std::printf("tesseract command on one thread, same file: median %.0f ms, processor %.0f ms; ratio %.2f wall "
+                "(target: <= 0.70), %.2f processor\n",
+                command, median(commandProcessor), ratio, oursProcessor / median(commandProcessor));
+    std::printf("tesseract command on four threads, same file: median %.0f ms, processor %.0f ms; ratio %.2f "
+                "wall, %.2f processor\n",
+                median(threadedTimes), median(threadedProcessor), ours / median(threadedTimes),
+                oursProcessor / median(threadedProcessor));
     return ours < 1500 && command > 0 && ratio <= 0.7 ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// A long run of the whole program without a person: 1,000 jobs, the two tools in turn, through the real state,
+// A long run of the whole program without a person: 3,000 jobs, the two tools in turn, through the real state,
 // delegate and windows (offscreen) against the fake service, with the troubles of a long day mixed in: a
 // submission the service refuses and the user retries, polls that fail and are retried after the service's
 // delay, jobs the service reports failed, jobs the user stops, and a sign-out in the middle of a running job
@@ -6,7 +6,7 @@
 //
 // Checks that nothing crashed, that every job that ended was recorded in the history as it ended (the history
 // keeps the newest 100), that the saved workspace restores the state as it stands at the end, and that the
-// resident memory after the run is at most 5 % above what it was after the first 100 jobs.
+// resident memory after the run is at most 2 % above what it was after the first 100 jobs.
 //
 // The fake service runs in a child process (this program with --service), so that what it keeps of every job
 // does not count against the program's memory. Usage: bench_soak [jobs]
@@ -415,11 +415,11 @@ int soak(int argc, char** argv, int jobs)
                 failures);
     std::printf("time: %.1f s in all, %.1f ms per job after the first 100\n", totalMs / 1000.0,
                 jobs > 100 ? double(totalMs - firstHundredMs) / (jobs - 100) : 0.0);
-    std::printf("resident: %.1f MB after 100 jobs, %.1f MB after %d: %+.2f %% (target at most +5 %%)\n",
+    std::printf("resident: %.1f MB after 100 jobs, %.1f MB after %d: %+.2f %% (target at most +2 %%)\n",
                 afterFirstHundred / 1024.0, afterAll / 1024.0, jobs, growth);
     if (failures > 0)
         return 1;
-    return growth <= 5.0 ? 0 : 2;
+    return growth <= 2.0 ? 0 : 2;
 }
 
 } // namespace
@@ -428,6 +428,6 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--service") == 0)
         return serve(argc, argv);
-    const int jobs = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1000;
+    const int jobs = argc > 1 ? std::max(100, std::atoi(argv[1])) : 3000;
     return soak(argc, argv, jobs);
 }

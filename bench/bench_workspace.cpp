@@ -3,6 +3,11 @@
 // encodes, seals and writes the file; a restore reads, opens and decodes the file and applies it to the
 // state. Reports the median of each, and the first save, which encodes every history entry; later saves
 // reuse the entries' encoding. Target: a save under 40 ms median.
+//
+// Then the saves the window makes while the person works (the debounced save and the others that do not
+// wait): how long each holds the GUI thread, for the first save after a launch (nothing encoded yet) and the
+// later ones, with this history and with a draft of about a megabyte. Target: never more than a frame,
+// 16 ms, measured against the whole save's time to disk in the same run.
 #include "core/account/Account.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
@@ -161,5 +166,41 @@ int main(int argc, char** argv)
     std::printf("first save (every entry encoded): %.1f ms\n", saves.front());
     std::printf("save:    median %.1f ms (target < 40 ms)\n", median(saves));
     std::printf("restore: median %.1f ms\n", median(restores));
-    return median(saves) < 40.0 ? 0 : 2;
+    bool met = median(saves) < 40.0;
+
+    // The saves that do not wait, as a fresh launch makes them: a new state, so nothing is encoded yet.
+    const auto blocking = [&](const char* label, const RichDocument& draft) {
+        AppState fresh(false, true);
+        fresh.setAccount(account);
+        fresh.setHistory(history);
+        fresh.setFinished(history.front().work);
+        fresh.setInput(draft);
+        std::vector<double> held;
+        std::vector<double> onDisk;
+        for (int round = 0; round < kRounds; ++round) {
+            // Each save follows an edit, as the debounced one does.
+            fresh.setInput(draft);
+            timer.start();
+            fresh.workspace().save();
+            held.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            fresh.workspace().waitForSaves();
+            onDisk.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        const double worst = *std::max_element(held.begin(), held.end());
+        std::printf("%s: GUI thread held: first %.1f ms, median %.1f ms, worst %.1f ms (target <= 16 ms); "
+                    "on disk: first %.1f ms, median %.1f ms; held/on disk (first) %.3f\n",
+                    label, held.front(), median(held), worst, onDisk.front(), median(onDisk),
+                    held.front() / onDisk.front());
+        met = met && worst <= 16.0;
+    };
+    blocking("history of 100", words(5000));
+    std::vector<RichBlock> large;
+    while (large.size() * 480 < 1'000'000) {
+        const RichDocument piece = words(static_cast<int>(large.size()));
+        large.insert(large.end(), piece.blocks.begin(), piece.blocks.end());
+    }
+    const RichDocument megabyte(std::move(large));
+    std::printf("draft of %.1f MB characters\n", static_cast<double>(megabyte.text().size()) / 1e6);
+    blocking("history of 100, large draft", megabyte);
+    return met ? 0 : 2;
 }

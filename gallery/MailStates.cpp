@@ -104,6 +104,15 @@ LORVANE_GALLERY_STATE("settings/mail-active", [](const Context&) {
     return mailColumn(connection);
 });
 
+LORVANE_GALLERY_STATE("settings/mail-many-moves", [](const Context&) {
+    MailConnection connection = connectionOf(QStringLiteral("active"));
+    connection.action = QStringLiteral("archive");
+    connection.recent_moves = std::vector<MailMove>(
+        MailConnection::kMovesRead, {QStringLiteral("m"), QStringLiteral("archive"), QStringLiteral("moved"), 1765000000});
+    connection.more_moves = 99'980;
+    return mailColumn(connection);
+});
+
 LORVANE_GALLERY_STATE("settings/mail-paused", [](const Context&) {
     MailConnection connection = connectionOf(QStringLiteral("paused"));
     connection.actions_available = false;

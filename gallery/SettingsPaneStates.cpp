@@ -70,8 +70,9 @@ ReleaseInfo release()
     return info;
 }
 
-/// The sidebar's card in `phase`, with its popover open beside it as the user sees it.
-QWidget* cardInPhase(const UpdatePhase& phase)
+/// The sidebar's card in `phase`, with its popover open beside it as the user sees it; `selfInstalls`: whether
+/// the build can install the release.
+QWidget* cardInPhase(const UpdatePhase& phase, bool selfInstalls = true)
 {
     auto* frame = new QWidget;
     auto* state = new AppState(false, false, &client());
@@ -84,11 +85,11 @@ QWidget* cardInPhase(const UpdatePhase& phase)
         new SettingsModel({[] { return true; }, [] { return true; }, std::make_shared<IdleLoginItem>(), {}}, frame);
     auto* card = new UpdateCard(*state, *model, frame);
     card->setFixedWidth(184);
-    card->present(release(), phase);
+    card->present(release(), phase, selfInstalls);
     row->addWidget(card, 0, Qt::AlignTop);
     auto* popup = new BrandPopup(card);
     auto* content = new UpdatePopover(*state, popup);
-    content->present(release().version, phase);
+    content->present(release().version, phase, selfInstalls);
     popup->setContent(content);
     popup->open(PopupPlacement::Edge::right);
     auto* picture = new QLabel(frame);
@@ -159,5 +160,9 @@ LORVANE_GALLERY_STATE("settings/update-card-failed", [](const Context&) {
 LORVANE_GALLERY_STATE("settings/update-card-refused", [](const Context&) {
     return cardInPhase(UpdatePhase::failed(UpdateError(UpdateError::Kind::location).description()));
 });
+
+// A build that cannot install a new version (the Linux build): the card announces it and says how to get it.
+LORVANE_GALLERY_STATE("settings/update-card-manual",
+                      [](const Context&) { return cardInPhase(UpdatePhase::idle(), false); });
 
 } // namespace lorvane::gallery

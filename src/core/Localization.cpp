@@ -123,4 +123,44 @@ void reloadCatalogueFrom(const QString& path)
 
 } // namespace L10n
 
+namespace L10n {
+
+QString pluralCategory(qint64 n, const QString& language)
+{
+    const qint64 count = n < 0 ? -n : n;
+    const qint64 lastDigit = count % 10;
+    const qint64 lastTwo = count % 100;
+    const bool few = lastDigit >= 2 && lastDigit <= 4 && (lastTwo < 12 || lastTwo > 14);
+    if (language == QLatin1String("uk")) {
+        if (lastDigit == 1 && lastTwo != 11)
+            return QStringLiteral("one");
+        return few ? QStringLiteral("few") : QStringLiteral("many");
+    }
+    if (language == QLatin1String("pl")) {
+        if (count == 1)
+            return QStringLiteral("one");
+        return few ? QStringLiteral("few") : QStringLiteral("many");
+    }
+    // French counts nothing and one alike: "0 mot", "1 mot".
+    if (language == QLatin1String("fr"))
+        return count <= 1 ? QStringLiteral("one") : QStringLiteral("other");
+    return count == 1 ? QStringLiteral("one") : QStringLiteral("other");
+}
+
+QString counted(qint64 n, const QString& key)
+{
+    const QString uiLanguage = language();
+    const QString category = pluralCategory(n, uiLanguage);
+    QString word = lorvane::tr(key);
+    if (category != QLatin1String("other")) {
+        const QString variant = key + QLatin1Char('#') + category;
+        const QString form = lorvane::tr(variant);
+        if (form != variant)
+            word = form;
+    }
+    return QLocale(uiLanguage).toString(n) + QLatin1Char(' ') + word;
+}
+
+} // namespace L10n
+
 } // namespace lorvane

@@ -34,6 +34,15 @@ Catalogue decodeCatalogue(const QByteArray& json);
 /// the catalogue is refused or has no entry for the language.
 QHash<QString, QString> decodeTexts(const QByteArray& json, const QString& language);
 
+/// The plural category of the count `n` in `language`: "one", "few", "many" or "other", as the language's
+/// grammar groups counts (Ukrainian and Polish tell one, few and many apart; the others one and other).
+QString pluralCategory(qint64 n, const QString& language);
+
+/// A count in the interface language: the number in that language's format (its thousands separator) and
+/// the counted word in the form the number takes. The catalogue holds the forms under the key followed by
+/// "#one", "#few" or "#many"; the key's own entry is the "other" form.
+QString counted(qint64 n, const QString& key);
+
 /// The resource the catalogue is read from: at the first lookup, and again for a lookup in another language
 /// than the one before, since only the texts of the language in use are kept.
 inline constexpr const char* kCatalogueResource = ":/Localizations.json";

@@ -2,12 +2,16 @@
 
 #include "core/Notifier.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QVariantList>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace lorvane {
@@ -115,9 +119,25 @@ std::optional<QSizeF> sizeOf(const char* key)
     return QSizeF(pair->first, pair->second);
 }
 
+// The preferences are the user's alone, like the workspace: their folder is made 0700 before the file is written
+// (the file is replaced through a temporary file in it), and the file 0600, whatever the umask.
+void writePrivately(const std::function<void(QSettings&)>& change)
+{
+    const std::unique_ptr<QSettings> settings = store();
+    const QFileInfo file(settings->fileName());
+    const QString folder = file.absolutePath();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QDir().mkpath(QFileInfo(folder).absolutePath()) && !QFileInfo::exists(folder))
+        QDir().mkdir(folder, ownerOnly | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
+    change(*settings);
+    settings->sync();
+    QFile::setPermissions(file.absoluteFilePath(), ownerOnly);
+}
+
 void setValue(const char* key, const QVariant& value)
 {
-    store()->setValue(QLatin1String(key), value);
+    writePrivately([&](QSettings& settings) { settings.setValue(QLatin1String(key), value); });
     Q_EMIT Notifier::instance().preferenceChanged(QLatin1String(key));
 }
 
@@ -141,7 +161,7 @@ QVariant Preferences::raw(const char* key)
 
 void Preferences::remove(const char* key)
 {
-    store()->remove(QLatin1String(key));
+    writePrivately([&](QSettings& settings) { settings.remove(QLatin1String(key)); });
     Q_EMIT Notifier::instance().preferenceChanged(QLatin1String(key));
 }
 

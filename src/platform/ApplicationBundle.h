@@ -16,4 +16,8 @@ QString buildText();
 /// The program and arguments that start the application kept in the bundle at `bundle`.
 QStringList launchCommand(const QString& bundle);
 
+/// Whether the running copy was put in place by the system's package manager, which then also installs the
+/// next version; otherwise it was built and installed by hand, or runs from where it was built.
+bool packaged();
+
 } // namespace lorvane::ApplicationBundle

@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -98,6 +100,54 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     connect(m_nextUpdate, &QTimer::timeout, this, [this] { runUpdateCheck(this, m_updates.get_token()); });
 }
 
+namespace {
+
+/// Calls `then` once, on the turn of the event loop after `widget` is first painted, or after
+/// `kFirstFrameLatestMs` when it has not been painted by then (another window took its place).
+class FirstFrame : public QObject
+{
+public:
+    static constexpr int kFirstFrameLatestMs = 1000;
+
+    FirstFrame(QWidget* widget, QObject* owner, std::function<void()> then)
+        : QObject(owner), m_widget(widget), m_then(std::move(then))
+    {
+        widget->installEventFilter(this);
+        QTimer::singleShot(kFirstFrameLatestMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { fire(); });
+        return false;
+    }
+
+private:
+    void fire()
+    {
+        if (m_fired)
+            return;
+        m_fired = true;
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+        deleteLater();
+        m_then();
+    }
+
+    QPointer<QWidget> m_widget;
+    std::function<void()> m_then;
+    bool m_fired = false;
+};
+
+void afterFirstFrame(QWidget* widget, QObject* owner, std::function<void()> then)
+{
+    new FirstFrame(widget, owner, std::move(then));
+}
+
+} // namespace
+
 AppDelegate::~AppDelegate()
 {
     // A check that waits ends here, while everything it might touch is still whole: once the delegate is
@@ -120,10 +170,16 @@ void AppDelegate::applicationDidFinishLaunching()
     m_statusItem->create();
     m_statusItem->addWindowActions(m_panel.get());
     m_hotKey->setup();
-    runUpdateCheck(this, m_updates.get_token());
     observeNotifications();
     subscribeToActivity();
+    // A shortcut that could not be grabbed is told in the editor, which opens for it: on the toolbar alone
+    // the message would wait unseen until a tool was chosen, and choosing one clears it.
+    if (m_hotKey->registrationFailed())
+        m_state->setExpanded(true);
     show();
+    // The launch's update check sets up a secure connection, a good share of the launch's work: it starts on
+    // the turn after the panel's first frame, so that the person never waits for it.
+    afterFirstFrame(m_panel.get(), this, [this] { runUpdateCheck(this, m_updates.get_token()); });
 }
 
 void AppDelegate::createPanel()
@@ -210,15 +266,10 @@ void AppDelegate::registerWindows()
                 return nullptr;
             SettingsModel::Readings readings;
             readings.chooseSamples = [weak](QWidget* from) {
-                return weak ? weak->m_filePanels.openSamples(from) : QList<QUrl>();
+                return weak ? weak->m_presentation->openSamples(from) : QList<QUrl>();
             };
-            auto window = std::make_unique<SettingsWindow>(*weak->m_state, new SettingsModel(std::move(readings)));
             // Closed by hand, it is hidden, not destroyed: its values outlive closing and reopening.
-            connect(window.get(), &SettingsWindow::closed, weak.data(), [weak, shown = window.get()] {
-                if (weak)
-                    weak->m_presentation->windowClosed(shown);
-            });
-            return window;
+            return std::make_unique<SettingsWindow>(*weak->m_state, new SettingsModel(std::move(readings)));
         },
         .presented = &AppState::settingsPresented,
         .setPresented = &AppState::setSettingsPresented,
@@ -232,10 +283,8 @@ void AppDelegate::registerWindows()
 std::unique_ptr<QWidget> AppDelegate::makeHistoryWindow()
 {
     auto window = std::make_unique<EditorWindow>();
-    window->collapse = [delegate = QPointer(this)] {
-        if (delegate)
-            delegate->m_presentation->hideWindow(QStringLiteral("history"));
-    };
+    // Escape closes it as its title bar's button does, so that both take the presentation's one close path.
+    window->collapse = [window = window.get()] { window->close(); };
     auto* view = new HistoryView(*m_state);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -517,6 +566,10 @@ void AppDelegate::applicationShouldHandleReopen()
         return;
     }
     show();
+    // While onboarding stands in the panel's place, it is what comes forward: the editor's card would be
+    // drawn over it without the toolbar.
+    if (QWidget* onboarding = m_presentation->window(QStringLiteral("onboarding")); onboarding && onboarding->isVisible())
+        return;
     m_presentation->bringOpenWindowForward();
 }
 
@@ -528,6 +581,7 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::quit()
 {
     m_state->workspace().save();
+    m_state->workspace().waitForSaves();
     if (terminate)
         terminate();
 }
@@ -544,6 +598,8 @@ void AppDelegate::updateStatusItem()
 
 void AppDelegate::openTaskWindow()
 {
+    if (m_presentation->deferToFileDialog())
+        return;
     m_notices->dismiss();
     m_presentation->hideWindow(QStringLiteral("settings"));
     m_notices->markRead();

@@ -27,8 +27,10 @@ void DialogFilePanels::standAbovePanel(QDialog& dialog, QWidget* from)
 {
     QWidget* window = from ? from->window() : nullptr;
     // A dialog is placed over the window it belongs to, and the window manager keeps it with that window.
+    // It blocks every window of the program, the panel included: a click on another tool or on History
+    // while it is open would change the editor whose document the dialog is about.
     dialog.setParent(window, dialog.windowFlags());
-    dialog.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 

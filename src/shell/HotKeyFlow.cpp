@@ -40,6 +40,12 @@ QString menuTitle(const SelectionCommand& command)
 HotKeyFlow::HotKeyFlow(AppState& state, QObject* parent) : QObject(parent), m_state(state)
 {
     chooseCommand = [this] { return chooseSelectionCommand(); };
+    // The saved workspace, read back a moment after launch or after a sign-in, puts its own error on screen;
+    // a shortcut that still answers nothing is said again, or the person would never learn why.
+    connect(&m_state, &AppState::sessionRestored, this, [this] {
+        if (m_registrationFailed && !m_state.error())
+            m_state.setError(QString::fromLatin1(kInUseMessage));
+    });
 }
 
 HotKeyFlow::~HotKeyFlow() = default;
@@ -52,18 +58,13 @@ void HotKeyFlow::setup()
     // One connection for the life of the flow, however often the combination is grabbed anew.
     connect(hotKey.get(), &GlobalHotKey::activated, this, &HotKeyFlow::pressed, Qt::UniqueConnection);
     const Qt::Key key = Preferences::hotkey() == QLatin1String("space") ? Qt::Key_Space : Qt::Key_T;
-    switch (hotKey->registerKeys(Qt::ControlModifier | Qt::AltModifier | key)) {
-    case GlobalHotKey::Result::registered:
-        break;
-    case GlobalHotKey::Result::inUse:
-        m_state.setError(QString::fromLatin1(kInUseMessage));
-        break;
-    case GlobalHotKey::Result::failed:
-        // No key of that name in the layout, or a desktop without a shortcut grab: there is nothing the user
-        // could choose in the settings to mend it, so it is not shown as taken.
+    const GlobalHotKey::Result result = hotKey->registerKeys(Qt::ControlModifier | Qt::AltModifier | key);
+    m_registrationFailed = result != GlobalHotKey::Result::registered;
+    if (result == GlobalHotKey::Result::failed)
         qCWarning(lcHotKey, "The global shortcut could not be registered on this desktop");
-        break;
-    }
+    // Whatever kept the grab from succeeding, the shortcut is dead until another is chosen: the person is told.
+    if (m_registrationFailed)
+        m_state.setError(QString::fromLatin1(kInUseMessage));
 }
 
 void HotKeyFlow::release()

@@ -30,8 +30,8 @@ public:
     /// How long a read of the selection runs before the program shows that it is at work: reads through
     /// accessibility are done well before, the copy keystroke's wait is not.
     static constexpr int kReadingIndicatorDelayMs = 120;
-    /// Shown by `setup` when another client holds the combination. Not translated, like the other texts the
-    /// shell writes into the state's error.
+    /// Shown by `setup` when the combination cannot be grabbed, whether another client holds it or the desktop
+    /// refuses it. Not translated, like the other texts the shell writes into the state's error.
     static constexpr const char* kInUseMessage = "The global shortcut is already in use. Choose another in Settings.";
 
     explicit HotKeyFlow(AppState& state, QObject* parent = nullptr);
@@ -42,6 +42,8 @@ public:
 
     /// Grabs the shortcut the preferences name, in place of the one held so far.
     void setup();
+    /// The last `setup` could not grab the shortcut: none answers until the next one succeeds.
+    bool registrationFailed() const { return m_registrationFailed; }
     /// Releases the shortcut; nothing when none is held.
     void release();
     /// Pastes `document` over the selection it came from.
@@ -84,6 +86,7 @@ private:
     bool m_selectingText = false;
     /// Counts the reads, so that a timer of a read that has ended shows nothing.
     quint64 m_reads = 0;
+    bool m_registrationFailed = false;
 };
 
 } // namespace lorvane

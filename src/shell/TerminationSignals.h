@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <chrono>
+
 class QSocketNotifier;
 
 namespace lorvane {
@@ -9,11 +11,16 @@ namespace lorvane {
 /// Turns SIGTERM, SIGINT and SIGHUP into a signal on the GUI thread, so that a termination from outside (a
 /// logout, `kill`, Ctrl+C in a terminal, the terminal closed) quits the way the Quit command does, workspace saved. The
 /// handler itself only writes one byte to a pipe; everything else happens in the event loop. One instance per process.
+/// A window too busy or hung to quit within `kGracePeriod` of the signal does not keep the process alive: a
+/// thread outside the event loop then ends it by the signal.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
 
 public:
+    /// How long the window has to quit after a termination signal; saving the workspace takes far less.
+    static constexpr std::chrono::seconds kGracePeriod{8};
+
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 

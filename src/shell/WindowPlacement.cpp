@@ -57,8 +57,10 @@ QRectF WindowPlacement::frameOf(const QWidget* window) const
 
 bool WindowPlacement::setFrame(QWidget* window, const QRectF& frame)
 {
-    const QRect geometry = m_desktop().space().clientGeometry(frame, marginsOf(window));
+    const QMargins margins = marginsOf(window);
+    const QRect geometry = m_desktop().space().clientGeometry(frame, margins);
     m_applied.insert(window, geometry);
+    m_appliedMargins.insert(window, margins);
     if (geometry == window->geometry())
         return false;
     window->setGeometry(geometry);
@@ -258,6 +260,7 @@ void WindowPlacement::rememberAttachedWindow(QWidget* window)
             delete m_resizeSettling.take(window);
             m_attachedSizes.remove(window);
             m_applied.remove(window);
+            m_appliedMargins.remove(window);
         });
     }
 }
@@ -280,8 +283,28 @@ bool WindowPlacement::followingResize(const QWidget* window) const
     return settling && settling->isActive();
 }
 
+void WindowPlacement::placeOnceFramed(QPointer<QWidget> window, int checksLeft)
+{
+    // A window is first placed before the window manager has framed it, as if it had no title bar: the bar
+    // then stood above the frame worked out, under the panel or off the top of the screen. Once the frame is
+    // known, the window is placed again with it.
+    if (!window || !window->isVisible())
+        return;
+    const Attached* attached = attachedOf(window);
+    if (!attached || !attached->presented || !attached->presented())
+        return;
+    if (m_appliedMargins.contains(window) && m_appliedMargins.value(window) != marginsOf(window)) {
+        positionAttachedWindow(window);
+        return;
+    }
+    if (checksLeft > 0)
+        QTimer::singleShot(kFramingCheckMs, this, [this, window, checksLeft] { placeOnceFramed(window, checksLeft - 1); });
+}
+
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show)
+        placeOnceFramed(static_cast<QWidget*>(watched), kFramingChecks);
     if (event->type() == QEvent::Resize) {
         auto* window = static_cast<QWidget*>(watched);
         QTimer* settling = m_resizeSettling.value(window);

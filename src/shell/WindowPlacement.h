@@ -87,6 +87,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// How often, and how many times, a window just shown is checked for the window manager's frame.
+    static constexpr int kFramingCheckMs = 50;
+    static constexpr int kFramingChecks = 60;
+    /// Places an attached window again once the window manager's frame around it is known.
+    void placeOnceFramed(QPointer<QWidget> window, int checksLeft);
+
+
+private:
     /// The visible frame, in placement coordinates, of the screen that holds most of the panel, else of
     /// the screen under the pointer.
     QRectF panelScreenVisible(const Desktop& desktop) const;
@@ -113,6 +121,8 @@ private:
     QHash<const QWidget*, QSizeF> m_attachedSizes;
     /// The geometry each window was last given here, so that its own resize is not taken for the user's.
     QHash<const QWidget*, QRect> m_applied;
+    /// The window manager's frame margins each window was last placed with.
+    QHash<const QWidget*, QMargins> m_appliedMargins;
     QHash<const QWidget*, QTimer*> m_resizeSettling;
 };
 

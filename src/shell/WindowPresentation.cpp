@@ -9,10 +9,12 @@
 #include "text/documents/DocumentFile.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
@@ -99,6 +101,8 @@ QWidget* WindowPresentation::make(Registered& entry)
         window->setObjectName(entry.registration.name);
     if (entry.registration.title)
         window->setWindowTitle(entry.registration.title());
+    // However the window is closed, its close comes through here.
+    window->installEventFilter(this);
     switch (entry.registration.kind) {
     case WindowKind::editor:
         m_placement.setEditor(window);
@@ -265,6 +269,8 @@ void WindowPresentation::retitle()
 
 void WindowPresentation::show()
 {
+    if (deferToFileDialog())
+        return;
     m_hiddenToTray = false;
     if (m_state.expanded())
         closeNotices();
@@ -285,6 +291,8 @@ void WindowPresentation::show()
 
 void WindowPresentation::hideToTray()
 {
+    if (deferToFileDialog())
+        return;
     m_hiddenToTray = true;
     closeNotices();
     m_presentation.supersede();
@@ -312,6 +320,8 @@ void WindowPresentation::willInteract()
 
 void WindowPresentation::bringOpenWindowForward()
 {
+    if (deferToFileDialog())
+        return;
     for (const auto& entry : m_windows) {
         if (entry->registration.kind == WindowKind::attached && presented(*entry) && entry->window) {
             activate(entry->window.get());
@@ -324,6 +334,8 @@ void WindowPresentation::bringOpenWindowForward()
 
 void WindowPresentation::toggleTool(ToolMode mode)
 {
+    if (deferToFileDialog())
+        return;
     const bool bringForward = m_toolbarClickWasCovered || !m_state.editorFrontmost();
     m_toolbarClickWasCovered = false;
     if (m_state.expanded() && m_state.mode() == mode) {
@@ -348,6 +360,9 @@ void WindowPresentation::presentEditor(bool animated)
         return;
     if (step.place)
         m_placement.positionEditor();
+    // One companion at a time: whatever brought the editor up (a forced sign-out showing its sign-in card, a
+    // dropped file), the history and settings windows go rather than stand under or over it.
+    dismissAttached();
     editor->setWindowTitle(entry->registration.title ? entry->registration.title() : editorTitle());
     setAnchor(editor);
     closeNotices();
@@ -383,6 +398,8 @@ void WindowPresentation::dismissEditor(bool animated)
 
 void WindowPresentation::toggleWindow(const QString& name)
 {
+    if (deferToFileDialog())
+        return;
     Registered* entry = find(name);
     if (!entry || entry->registration.kind != WindowKind::attached)
         return;
@@ -398,6 +415,8 @@ void WindowPresentation::toggleWindow(const QString& name)
 
 void WindowPresentation::showWindow(const QString& name)
 {
+    if (deferToFileDialog())
+        return;
     Registered* entry = find(name);
     if (!entry || entry->registration.kind != WindowKind::attached)
         return;
@@ -434,6 +453,8 @@ void WindowPresentation::hideWindow(const QString& name)
 
 void WindowPresentation::showAlone(const QString& name)
 {
+    if (deferToFileDialog())
+        return;
     Registered* entry = find(name);
     if (!entry || entry->registration.kind != WindowKind::standalone)
         return;
@@ -465,11 +486,36 @@ void WindowPresentation::releaseWindow(const QString& name)
     entry->window.release()->deleteLater();
 }
 
+bool WindowPresentation::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* window = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Close) {
+        // A window whose own handler accepts the close hides at once, before the close returns; one that
+        // refuses it stays, and its close changes nothing.
+        m_closing = window;
+        QTimer::singleShot(0, this, [this] { m_closing = nullptr; });
+    } else if (event->type() == QEvent::Hide && m_closing == window) {
+        m_closing = nullptr;
+        windowClosed(window);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void WindowPresentation::windowClosed(QWidget* window)
 {
     Registered* entry = find(window);
-    if (!entry || entry->registration.kind != WindowKind::attached)
+    if (!entry)
         return;
+    if (entry->registration.kind == WindowKind::editor) {
+        // As Escape does: the editor collapses into the panel.
+        if (m_state.expanded())
+            m_state.collapse();
+        return;
+    }
+    if (entry->registration.kind != WindowKind::attached) {
+        setPresented(*entry, false);
+        return;
+    }
     setPresented(*entry, false);
     setAnchor(fallbackAnchor());
     if (!m_hiddenToTray) {
@@ -519,21 +565,59 @@ void WindowPresentation::fadeIn(QWidget* window)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+bool WindowPresentation::deferToFileDialog()
+{
+    if (!m_fileDialogOpen)
+        return false;
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+    return true;
+}
+
 void WindowPresentation::openFile()
 {
-    if (!m_state.account() || m_state.pending() || !m_filePanels)
+    if (!m_state.account() || m_state.pending() || !m_filePanels || m_fileDialogOpen)
         return;
-    if (const auto url = m_filePanels->openDocument(DocumentFile::contentTypes(), dialogOwner()))
+    // The document replaces the text of the tool the command was given in, whatever happens meanwhile.
+    const ToolMode mode = m_state.mode();
+    std::optional<QUrl> url;
+    {
+        const QScopedValueRollback open(m_fileDialogOpen, true);
+        url = m_filePanels->openDocument(DocumentFile::contentTypes(), dialogOwner());
+    }
+    if (!url)
+        return;
+    if (m_state.mode() != mode)
+        m_state.choose(mode);
+    if (m_state.mode() == mode)
         m_state.importFile(*url);
 }
 
 void WindowPresentation::exportFile(ExportFormat format)
 {
-    if (!m_filePanels)
+    if (!m_filePanels || m_fileDialogOpen)
         return;
+    // What is saved is what the person saw when they gave the command, not what the editor shows once the
+    // dialog returns.
+    const RichDocument document = m_state.displayedDocument();
     const QString name = format == ExportFormat::pdf ? QStringLiteral("Lorvane.pdf") : QStringLiteral("Lorvane.docx");
-    if (const auto url = m_filePanels->saveDocument(exportType(format), name, dialogOwner()))
-        m_state.exportDocument(format, *url);
+    std::optional<QUrl> url;
+    {
+        const QScopedValueRollback open(m_fileDialogOpen, true);
+        url = m_filePanels->saveDocument(exportType(format), name, dialogOwner());
+    }
+    if (url)
+        m_state.exportDocument(format, *url, document);
+}
+
+QList<QUrl> WindowPresentation::openSamples(QWidget* from)
+{
+    if (!m_filePanels || m_fileDialogOpen)
+        return {};
+    const QScopedValueRollback open(m_fileDialogOpen, true);
+    return m_filePanels->openSamples(from);
 }
 
 } // namespace lorvane

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -82,8 +83,17 @@ public:
     void releaseWindow(const QString& name);
     /// Orders every notice out.
     void closeNotices();
+    /// Asks for a document and takes it into the tool that was shown when the command was given.
     void openFile();
+    /// Asks where to save and writes the document that was shown when the command was given.
     void exportFile(ExportFormat format);
+    /// Asks for writing samples for the style page, as a file dialog of the program.
+    QList<QUrl> openSamples(QWidget* from);
+    /// Whether one of the program's file dialogs is open: until it closes, the panel, the tray and the other
+    /// windows change nothing underneath it, and asking for a window brings the dialog forward instead.
+    bool fileDialogOpen() const { return m_fileDialogOpen; }
+    /// While a file dialog is open: brings it forward and returns true, so the caller does nothing else.
+    bool deferToFileDialog();
     void fadeIn(QWidget* window);
 
     /// A mouse-down on the toolbar, before it is delivered: a click that lands while the open window is
@@ -93,7 +103,8 @@ public:
     void willShowEditor();
     /// Hides every window around a screen capture, or shows them again.
     void captureVisibility(bool visible);
-    /// The user closed a window.
+    /// The user closed a window (Escape, its title bar, the keyboard or the window manager): the one path that
+    /// every registered window's close takes.
     void windowClosed(QWidget* window);
     /// Gives every made window its title in the current interface language.
     void retitle();
@@ -106,6 +117,9 @@ Q_SIGNALS:
     void panelPlaced();
     /// A registered window was made: it follows the appearance and the preferences from now on.
     void windowMade(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Registered;
@@ -143,6 +157,9 @@ private:
     EditorPresentation m_presentation;
     bool m_hiddenToTray = false;
     bool m_toolbarClickWasCovered = false;
+    /// The window whose close is under way, until it hides.
+    QPointer<QWidget> m_closing;
+    bool m_fileDialogOpen = false;
 };
 
 } // namespace lorvane

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -28,23 +29,49 @@ std::optional<Item> item(const QTextBlock& block)
     return info;
 }
 
+std::optional<int> shownNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\t([0-9]{1,9})\\.\\t"));
+    const auto match = number.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
 Layout layout(const QTextDocument& document)
 {
     Layout result;
     int current = -1;
+    // The number a word processor would give the current list's next item at each level: it counts on from
+    // the level's start, and an item restarts the levels below it.
+    std::array<int, kLevels> next{};
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         std::optional<Item> list = item(block);
         if (list) {
+            const auto depth = std::size_t(list->depth);
+            const std::optional<int> number = list->numbered ? shownNumber(block.text()) : std::nullopt;
             bool restart = current < 0;
             if (!restart) {
-                const std::optional<bool>& level = result.lists[std::size_t(current)][std::size_t(list->depth)];
-                restart = level && *level != list->numbered;
+                const std::optional<bool>& level = result.lists[std::size_t(current)][depth];
+                restart = (level && *level != list->numbered) || (level && number && next[depth] != *number);
             }
             if (restart) {
                 result.lists.emplace_back();
+                std::array<int, kLevels> starts;
+                starts.fill(1);
+                result.starts.push_back(starts);
                 current = static_cast<int>(result.lists.size()) - 1;
             }
-            result.lists[std::size_t(current)][std::size_t(list->depth)] = list->numbered;
+            auto& levels = result.lists[std::size_t(current)];
+            auto& starts = result.starts[std::size_t(current)];
+            if (!levels[depth]) {
+                levels[depth] = list->numbered;
+                starts[depth] = number.value_or(1);
+                next[depth] = starts[depth];
+            }
+            ++next[depth];
+            for (std::size_t deeper = depth + 1; deeper < std::size_t(kLevels); ++deeper)
+                next[deeper] = starts[deeper];
             list->list = current;
         } else if (!block.text().isEmpty()) {
             current = -1;
@@ -52,6 +79,27 @@ Layout layout(const QTextDocument& document)
         result.blocks.push_back(list);
     }
     return result;
+}
+
+void joinItems(QTextDocument& document)
+{
+    std::vector<int> separators;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.length() != 1 || !block.previous().isValid() || !block.next().isValid())
+            continue;
+        if (item(block.previous()) && item(block.next()))
+            separators.push_back(block.position());
+    }
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // From the end, so that the positions found stay right.
+    for (auto it = separators.rbegin(); it != separators.rend(); ++it) {
+        cursor.setPosition(*it);
+        // The break before the empty paragraph goes: the item before takes it in, and both items keep their
+        // formats.
+        cursor.deletePreviousChar();
+    }
+    cursor.endEditBlock();
 }
 
 } // namespace lorvane::ListParagraphs

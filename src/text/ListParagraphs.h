@@ -9,9 +9,11 @@
 class QTextBlock;
 class QTextDocument;
 
-// The list paragraphs of the editor's text as the RTF and DOCX writers number them: consecutive items share
-// one list definition; the empty paragraphs between the editor's blocks do not interrupt a list, any other
-// paragraph does, and so does an item whose level changes between bullets and numbers.
+// The list paragraphs of the editor's text as the RTF and DOCX writers number them, so that a word processor
+// shows the numbers the editor shows: consecutive items share one list definition while the numbers it would
+// count match the editor's markers. A paragraph with text ends a list, and so does an item whose level changes
+// between bullets and numbers; where the editor's numbering restarts or goes on past a bullet, a new definition
+// starts at the number shown. The empty paragraphs between the editor's blocks do not interrupt a list.
 namespace lorvane::ListParagraphs {
 
 /// The levels a list definition has.
@@ -33,6 +35,8 @@ struct Layout
     /// The item of each block, in order; none for a block that is no list item.
     std::vector<std::optional<Item>> blocks;
     std::vector<Definition> lists;
+    /// The number each level of each list definition starts at.
+    std::vector<std::array<int, kLevels>> starts;
 };
 
 /// The length of the visible marker at the start of a list paragraph: a tab, the marker, a tab; 0 for none.
@@ -40,6 +44,13 @@ qsizetype markerLength(const QString& text);
 
 /// The list item of one block, without its list; none unless the block shows a marker, as in the editor.
 std::optional<Item> item(const QTextBlock& block);
+
+/// The number a numbered item's marker shows; none for a bullet or no marker.
+std::optional<int> shownNumber(const QString& text);
+
+/// Takes out the empty paragraph the editor keeps between two list items, so that a copied or exported list
+/// is not double-spaced; the paragraphs between other blocks stay.
+void joinItems(QTextDocument& document);
 
 Layout layout(const QTextDocument& document);
 

@@ -1,5 +1,6 @@
 #include "text/Pasteboard.h"
 
+#include "text/ListParagraphs.h"
 #include "text/RichBridge.h"
 #include "text/html/HtmlSanitizer.h"
 #include "text/rtf/RtfReader.h"
@@ -119,6 +120,8 @@ std::unique_ptr<QTextDocument> paste()
 std::unique_ptr<QMimeData> mimeData(const RichDocument& document)
 {
     const auto text = RichBridge::attributed(document);
+    // The editor's space between two items would double-space the list wherever it is pasted.
+    ListParagraphs::joinItems(*text);
     auto data = std::make_unique<QMimeData>();
     data->setText(document.text());
     if (const RtfCodec& codec = rtfCodec(); codec.write) {

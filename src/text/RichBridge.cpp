@@ -377,10 +377,9 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
     QTextCharFormat separatorFormat;
     separatorFormat.setFont(baseFont(), QTextCharFormat::FontPropertiesAll);
 
+    // One counter per depth. Any other block ends the list, an empty one too; bulleted and numbered items count
+    // alike, so a numbered item after a bullet shows its place in the list.
     std::map<qint64, qint64> counters;
-    // Whether each level of the current list is numbered. A level that changes between bullets and numbers
-    // starts a new list, numbered from 1, as the exported documents number it.
-    std::map<qint64, bool> numberedLevels;
     bool firstBlock = true;
     for (const RichBlock& block : document.blocks) {
         const bool isItem = block.type == QLatin1String("li");
@@ -400,24 +399,13 @@ std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
 
         QString marker;
         if (!isItem) {
-            // An empty paragraph looks like the space between two items, and the text keeps nothing of it.
-            const bool empty = std::all_of(block.runs.begin(), block.runs.end(),
-                                           [](const RichRun& run) { return run.text.isEmpty(); });
-            if (!empty) {
-                counters.clear();
-                numberedLevels.clear();
-            }
+            counters.clear();
         } else {
             const qint64 depth = std::clamp<qint64>(block.depth.value_or(0), 0, kMaxRenderedDepth);
             const bool decimal = block.list == QLatin1String("ol");
             const qint64 level = std::min(depth, kMaxListLevels - 1);
             paragraph.setProperty(TextConventions::ListLevelsProperty, static_cast<int>(level + 1));
             paragraph.setProperty(TextConventions::ListDecimalProperty, decimal);
-            if (const auto kind = numberedLevels.find(level); kind != numberedLevels.end() && kind->second != decimal) {
-                counters.clear();
-                numberedLevels.clear();
-            }
-            numberedLevels[level] = decimal;
             counters.erase(counters.upper_bound(depth), counters.end());
             const qint64 number = ++counters[depth];
             marker = decimal ? QString::number(number) + QLatin1Char('.') : QStringLiteral("•");

@@ -10,6 +10,8 @@
 
 using namespace lorvane;
 
+Q_DECLARE_METATYPE(JobResult)
+
 namespace {
 
 QJsonValue parse(const char* json)
@@ -230,6 +232,50 @@ private Q_SLOTS:
         whole.assessment_status = QStringLiteral("done");
         result.metadata->alternatives = std::vector<Draft>{whole};
         QCOMPARE(result.bestDraft(), whole);
+    }
+
+    void limitsAcceptWhatTheEditorTakes_data()
+    {
+        QTest::addColumn<JobResult>("result");
+        QTest::addColumn<bool>("accepted");
+        JobResult atLimit = resultWith(QStringLiteral("completed"));
+        atLimit.output = QString(24'000, QLatin1Char('a'));
+        QTest::newRow("output of 24,000 characters") << atLimit << true;
+        JobResult over = atLimit;
+        over.output->append(QLatin1Char('a'));
+        QTest::newRow("output of 24,001 characters") << over << false;
+        // A letter with its accent is one character of two code units.
+        JobResult accented = resultWith(QStringLiteral("completed"));
+        accented.output = QStringLiteral("e\u0301").repeated(24'000);
+        QTest::newRow("24,000 accented letters") << accented << true;
+        JobResult drafts = resultWith(QStringLiteral("completed"));
+        drafts.metadata = JobMetadata();
+        drafts.metadata->alternatives = std::vector<Draft>(20, draft(QStringLiteral("d"), QStringLiteral("t"), {}));
+        QTest::newRow("twenty drafts") << drafts << true;
+        JobResult tooMany = drafts;
+        tooMany.metadata->alternatives->push_back(draft(QStringLiteral("d"), QStringLiteral("t"), {}));
+        QTest::newRow("twenty-one drafts") << tooMany << false;
+        JobResult longDraft = drafts;
+        longDraft.metadata->alternatives->front().text = QString(24'001, QLatin1Char('d'));
+        QTest::newRow("a draft over the limit") << longDraft << false;
+        JobResult longSource = resultWith(QStringLiteral("completed"));
+        longSource.metadata = JobMetadata();
+        longSource.metadata->source_document = RichDocument(std::vector<RichBlock>(401, RichBlock({RichRun(QStringLiteral("x"))})));
+        QTest::newRow("a source of 401 paragraphs") << longSource << false;
+    }
+
+    void limitsAcceptWhatTheEditorTakes()
+    {
+        QFETCH(JobResult, result);
+        QFETCH(bool, accepted);
+        QCOMPARE(JobResultLimits::accepts(result), accepted);
+        const JobResult bounded = JobResultLimits::bounded(result);
+        QCOMPARE(bounded == result, accepted);
+        if (!accepted) {
+            QCOMPARE(bounded.status, QStringLiteral("failed"));
+            QVERIFY(bounded.terminal());
+            QCOMPARE(bounded.error, std::optional(JobResultLimits::kTooLong));
+        }
     }
 };
 

@@ -227,6 +227,47 @@ private Q_SLOTS:
         QCOMPARE(lorvane::tr(key), expected);
     }
 
+    // Counts read as each language says them: its thousands separator and the form of the counted word that
+    // the number takes, with the catalogue that ships.
+    void countedTextsTakeTheLanguagesForms_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en one") << "en" << qint64(1) << "1 word";
+        QTest::newRow("en none") << "en" << qint64(0) << "0 words";
+        QTest::newRow("en thousands") << "en" << qint64(30005) << "30,005 words";
+        QTest::newRow("de one") << "de" << qint64(1) << "1 Wort";
+        QTest::newRow("de thousands") << "de" << qint64(30005) << "30.005 Wörter";
+        QTest::newRow("fr none") << "fr" << qint64(0) << "0 mot";
+        QTest::newRow("fr two") << "fr" << qint64(2) << "2 mots";
+        QTest::newRow("es one") << "es" << qint64(1) << "1 palabra";
+        QTest::newRow("uk one") << "uk" << qint64(21) << "21 слово";
+        QTest::newRow("uk few") << "uk" << qint64(22) << "22 слова";
+        QTest::newRow("uk many") << "uk" << qint64(25) << "25 слів";
+        QTest::newRow("uk teens") << "uk" << qint64(12) << "12 слів";
+        QTest::newRow("uk thousands") << "uk" << qint64(30002) << "30 002 слова";
+        QTest::newRow("uk eleven") << "uk" << qint64(11) << "11 слів";
+        QTest::newRow("pl one") << "pl" << qint64(1) << "1 słowo";
+        QTest::newRow("pl few") << "pl" << qint64(24) << "24 słowa";
+        QTest::newRow("pl many") << "pl" << qint64(21) << "21 słów";
+        QTest::newRow("pl teens") << "pl" << qint64(14) << "14 słów";
+    }
+
+    void countedTextsTakeTheLanguagesForms()
+    {
+        QFETCH(QString, language);
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        Preferences::setUiLanguage(language);
+        QString shown = L10n::counted(count, QStringLiteral("words"));
+        // Some languages group thousands with a no-break space.
+        shown.replace(QChar(0x00a0), QLatin1Char(' ')).replace(QChar(0x202f), QLatin1Char(' '));
+        QCOMPARE(shown, expected);
+        QCOMPARE(L10n::counted(1, QStringLiteral("examples")).section(QLatin1Char(' '), 1),
+                 lorvane::tr(QStringLiteral("examples#one")));
+    }
+
     void languageWithoutEntryShowsEnglish()
     {
         useCatalogue(R"({"uk": {"Bold": "Жирний"}, "de": {"Bold": "Fett"}})");
@@ -344,15 +385,17 @@ private Q_SLOTS:
         }
     }
 
-    // The keys keep the wording the product was designed with; what this desktop shows names no Mac place
-    // or key, in English too (the catalogue's "en" entry).
+    // The keys keep the wording the product was designed with; what this desktop shows names no Mac place,
+    // key or setting, in English too (the catalogue's "en" entry).
     void shownTextsNameNoMacPlaces()
     {
         const L10n::Catalogue catalogue =
             L10n::decodeCatalogue(readFile(QString::fromLatin1(L10n::kCatalogueResource)));
         static const QRegularExpression macWording(
             QStringLiteral("\\bMac(u|a)?\\b|System Settings|Control–Option|menu bar|Réglages Système|Ajustes del "
-                           "Sistema|Menüleiste|Keychain"));
+                           "Sistema|Menüleiste|Keychain|Reduce Motion|Reduce Transparency|Bewegung reduzieren|"
+                           "Transparenz reduzieren|Reducir movimiento|Reducir transparencia|Réduire la transparence|"
+                           "Зменшити рух|Зменшити прозорість|ograniczania ruchu"));
         QStringList shown;
         for (const QString& language : L10n::languages()) {
             const auto& texts = catalogue.value(language);

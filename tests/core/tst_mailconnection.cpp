@@ -72,6 +72,26 @@ private Q_SLOTS:
         QCOMPARE(MailConnections::fromJsonText(Json::compact(reply.toJson())), reply);
     }
 
+    void aLongListOfMovesIsReadAPageAtATime()
+    {
+        QByteArray moves;
+        for (int i = 0; i < 100'000; ++i) {
+            if (i)
+                moves += ',';
+            moves += "{\"id\":\"m-" + QByteArray::number(i) +
+                     "\",\"action\":\"archive\",\"status\":\"moved\",\"created_at\":1714564800}";
+        }
+        // Beyond the page nothing is decoded, not even a move the rules would refuse.
+        moves += ",{\"id\":7}";
+        const MailConnections reply =
+            MailConnections::fromJsonText(replyText(connectionText("\"recent_moves\":[" + moves + "]")));
+        const MailConnection& connection = reply.connections.front();
+        QCOMPARE(connection.recent_moves->size(), size_t(MailConnection::kMovesRead));
+        QCOMPARE(connection.recent_moves->front().id, QStringLiteral("m-0"));
+        QCOMPARE(connection.recent_moves->back().id, QStringLiteral("m-19"));
+        QCOMPARE(connection.more_moves, 100'001 - MailConnection::kMovesRead);
+    }
+
     void decodingFollowsTheRules_data()
     {
         QTest::addColumn<QByteArray>("connection");

@@ -3,11 +3,14 @@
 
 #include "core/Notifier.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace lorvane;
 
@@ -36,6 +39,39 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { Preferences::useFile(QString()); }
+
+    // Whatever the umask, and whether the folder was there before or open to all, the file and its folder are
+    // the user's alone.
+    void fileAndFolderAreTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("new folder") << false;
+        QTest::newRow("folder open to all") << true;
+    }
+
+    void fileAndFolderAreTheUsersAlone()
+    {
+        QFETCH(bool, folderExists);
+        const QString folder = m_dir.filePath(QStringLiteral("config-%1/Lorvane").arg(QTest::currentDataTag()));
+        if (folderExists) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        }
+        const QString file = folder + QStringLiteral("/Lorvane.ini");
+        Preferences::useFile(file);
+        const mode_t previous = ::umask(0);
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        Preferences::remove(Preferences::kUiLanguage);
+        Preferences::setUiLanguage(QStringLiteral("uk"));
+        ::umask(previous);
+        const auto modeOf = [](const QString& path) {
+            struct stat status = {};
+            return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(file), 0600);
+        QCOMPARE(Preferences::uiLanguage(), std::optional(QStringLiteral("uk")));
+    }
 
     void defaultsWhenNothingIsStored()
     {

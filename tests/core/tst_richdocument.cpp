@@ -1,5 +1,6 @@
 #include "core/json/Json.h"
 #include "core/document/RichDocument.h"
+#include "support/MetaTypes.h"
 #include "support/TestMain.h"
 
 #include <QJsonDocument>
@@ -44,8 +45,6 @@ RichDocument withBlock(const std::function<void(RichBlock&)>& change)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(RichDocument)
 
 class TestRichDocument : public QObject
 {

@@ -264,6 +264,14 @@ bool EndToEnd::startService(const QStringList& options)
     return m_origin.isValid() && !m_origin.isEmpty();
 }
 
+void EndToEnd::completeJobs()
+{
+    if (m_service) {
+        m_service->write("complete\n");
+        m_service->waitForBytesWritten(kLimit);
+    }
+}
+
 void EndToEnd::stopService()
 {
     if (!m_service)

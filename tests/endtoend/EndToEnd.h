@@ -91,8 +91,12 @@ public:
     // The service.
 
     /// Starts the stand-in of the service, keeping its state in the home's cache folder as scripts/run does;
-    /// `options` go to it as well ("--job-polls", "6" for jobs that run longer).
+    /// `options` go to it as well ("--job-polls", "6" for jobs that run longer, "--hold-jobs" for jobs that run
+    /// until `completeJobs`).
     bool startService(const QStringList& options = {});
+    /// Lets the jobs of a stand-in started with "--hold-jobs" complete at their next poll, and later ones at
+    /// their first.
+    void completeJobs();
     /// Stops the stand-in; its state stays for the next start.
     void stopService();
     /// The stand-in's origin, for LORVANE_SERVICE_ORIGIN.

@@ -17,8 +17,9 @@ const QString kText = QStringLiteral("text");
 const QString kHumanWritten =
     QStringLiteral("Likely author: Human-written An estimate from the style of the text, not proof of authorship.");
 
-/// Jobs that run for some seconds at the stand-in, so that a road sees them running on a slow machine too.
-const QStringList kLongerJobs = {QStringLiteral("--job-polls"), QStringLiteral("8")};
+/// Jobs that run at the stand-in until the road lets them complete, so that it sees them running however slow
+/// the machine is.
+const QStringList kHeldJobs = {QStringLiteral("--hold-jobs")};
 
 /// A text of 55 words: enough for both tools' lower limits.
 const QString kLetter = QStringLiteral(
@@ -189,7 +190,7 @@ private Q_SLOTS:
     void ravizezuFromTypedText()
     {
         EndToEnd program;
-        QVERIFY(program.startSignedIn(kLongerJobs));
+        QVERIFY(program.startSignedIn(kHeldJobs));
 
         E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, kLetter));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("55 words"), QStringLiteral("label")}));
@@ -199,6 +200,7 @@ private Q_SLOTS:
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Stop process"), kButton}));
         E2E_VERIFY(program, !program.find({QStringLiteral("Zezurezez"), kButton})->enabled);
 
+        program.completeJobs();
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Complete"), QStringLiteral("status bar")}));
         const std::optional<Accessible> summary = program.waitFor({kHumanWritten, QStringLiteral("label")});
         E2E_VERIFY(program, summary);
@@ -223,7 +225,7 @@ private Q_SLOTS:
     void zezurezezFromTypedText()
     {
         EndToEnd program;
-        QVERIFY(program.startSignedIn(kLongerJobs));
+        QVERIFY(program.startSignedIn(kHeldJobs));
 
         E2E_VERIFY(program, program.click({QStringLiteral("Zezurezez"), kButton}));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Zezurezez options"), kButton}));
@@ -232,6 +234,7 @@ private Q_SLOTS:
         E2E_VERIFY(program, program.click({QStringLiteral("Humanize"), kButton}));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Stop process"), kButton}));
 
+        program.completeJobs();
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Complete"), QStringLiteral("status bar")}));
         const QString rewritten = QStringLiteral("Rewritten: ") + kLetter;
         const std::optional<Accessible> draft = program.waitFor({QStringLiteral("Rewritten draft"), kText});
@@ -262,7 +265,7 @@ private Q_SLOTS:
     void quitDuringJobAndRestore()
     {
         EndToEnd program;
-        QVERIFY(program.startSignedIn(kLongerJobs));
+        QVERIFY(program.startSignedIn(kHeldJobs));
 
         E2E_VERIFY(program, program.typeInto({QStringLiteral("Text to review"), kText}, kLetter));
         E2E_VERIFY(program, program.click({QStringLiteral("Analyze"), kButton}));
@@ -275,6 +278,7 @@ private Q_SLOTS:
         QVERIFY(program.launch());
         const std::optional<Accessible> editor = program.waitFor({QStringLiteral("Text to review"), kText});
         E2E_VERIFY(program, editor && editor->text == kLetter);
+        program.completeJobs();
         E2E_VERIFY(program, program.waitFor({kHumanWritten, QStringLiteral("label")}));
         E2E_VERIFY(program, program.waitFor({QStringLiteral("Complete"), QStringLiteral("status bar")}));
         QCOMPARE(jobsOf(program), 1);

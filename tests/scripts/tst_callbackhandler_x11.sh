@@ -32,37 +32,40 @@ printf '[Desktop Entry]\nType=Application\nName=My Lorvane\nExec=/home/me/lorvan
 grep -qxF 'Name=My Lorvane' "$installed_name" 2>/dev/null || fail "the user's own entry was removed"
 rm -f "$installed_name"
 
-names=('plain' 'a&b' 'back\slash' '100%' "it's" 'say "hi"' 'with space' '$HOME and `date`' 'tab	here' '#(x);|<y>*?~')
+# The program is reached through xdg-open, the launcher of a session without a desktop environment, and, where
+# GLib's gio is installed, through a launcher that reads the Desktop Entry rules; it is still reached after the
+# folder that scripts/run keeps for its run is gone.
+names=('plain' 'a&b' 'back\slash' '100%' "it's" 'say "hi"' 'with space' '$HOME and `date`' 'tab	here' '#(x);|<y>*?~'
+    'ünïcode' $'line\nbreak')
+open_link() {
+    rm -f "$RECORD"
+    if [ "$1" = gio ]; then
+        # gio starts the program and returns at once.
+        gio launch "$entry" "$callback" >/dev/null 2>&1 || true
+        for _ in $(seq 1 200); do
+            [ -s "$RECORD" ] && break
+            sleep 0.05
+        done
+    else
+        # xdg-open without a desktop environment returns when the program has ended.
+        xdg-open "$callback" >/dev/null 2>&1 || true
+    fi
+    cat "$RECORD" 2>/dev/null || true
+}
 for name in "${names[@]}"; do
     folder="$work/builds/$name"
     mkdir -p "$folder"
     program="$folder/lorvane"
     printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$RECORD"\n' >"$program"
     chmod +x "$program"
-    links=$(mktemp -d)
-
+    run=$(mktemp -d /tmp/lorvane-run.XXXXXX)
+    (cd "$run" && "$top/scripts/register-callback-handler" "$program")
+    rm -rf "$run"
     for launcher in xdg-open gio; do
         if [ "$launcher" = gio ] && ! command -v gio >/dev/null; then
             continue
         fi
-        # GLib looks for the program before it turns "%%" back into "%", so it finds none there.
-        if [ "$launcher" = gio ] && [[ "$name" == *%* ]]; then
-            continue
-        fi
-        rm -f "$RECORD"
-        # The quoted Exec line is what a reader of the rules gets; the link is what xdg-open needs.
-        if [ "$launcher" = gio ]; then
-            "$top/scripts/register-callback-handler" "$program"
-            gio launch "$entry" "$callback" >/dev/null 2>&1 || true
-        else
-            "$top/scripts/register-callback-handler" "$program" "$links"
-            xdg-open "$callback" >/dev/null 2>&1 || true
-        fi
-        for _ in $(seq 1 200); do
-            [ -s "$RECORD" ] && break
-            sleep 0.05
-        done
-        got=$(cat "$RECORD" 2>/dev/null || true)
+        got=$(open_link "$launcher")
         if [ "$got" != "$callback" ]; then
             fail "$launcher, build folder \"$name\": the program got \"$got\""
             grep '^Exec=' "$entry" >&2 || true
@@ -70,6 +73,30 @@ for name in "${names[@]}"; do
             echo "PASS: $launcher, build folder \"$name\""
         fi
     done
-    rm -rf "$links"
 done
+
+# The handler never leads into a folder another user can make: the entry's program is in this user's own data
+# folder, and once the build's folder is gone and made again by someone else, their program is not started.
+exec_program=$(grep '^Exec=' "$entry" | sed 's/^Exec=//; s/ %u$//')
+case "$exec_program" in "$XDG_DATA_HOME"/*) ;; *) fail "the entry names $exec_program, outside the data folder" ;; esac
+[ "$(stat -c %a "$(dirname "$exec_program")")" = 700 ] || fail "the handler's folder is open to other users"
+folder="$work/builds/taken"
+mkdir -p "$folder"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$RECORD"\n' >"$folder/lorvane"
+chmod 755 "$folder/lorvane"
+"$top/scripts/register-callback-handler" "$folder/lorvane"
+got=$(open_link xdg-open)
+[ "$got" = "$callback" ] || fail "the build in a folder of the user's own was not started"
+rm -rf "$folder"
+got=$(open_link xdg-open)
+[ -z "$got" ] || fail "the handler started something after the build was deleted"
+if [ "$(id -u)" -eq 0 ] && getent passwd nobody >/dev/null; then
+    chmod 755 "$work" "$work/builds"
+    mkdir -p "$folder"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$RECORD"\n' >"$folder/lorvane"
+    chmod 755 "$folder/lorvane"
+    chown -R nobody "$folder"
+    got=$(open_link xdg-open)
+    [ -z "$got" ] || fail "the handler started another user's program in the build's place"
+fi
 [ "$failures" -eq 0 ]

@@ -217,6 +217,7 @@ private Q_SLOTS:
         QCOMPARE(child<QPlainTextEdit>(pane, "excludedDomainsEditor")->toPlainText(), QStringLiteral("example.org"));
         QCOMPARE(child<QPlainTextEdit>(pane, "excludedLabelsEditor")->toPlainText(), QStringLiteral("Label_7"));
         QCOMPARE(pane->findChildren<QWidget*>("mailMoveRow").size(), 2);
+        QVERIFY(!shown(pane, "mailMoreMoves"));
         // The rows that come with a list get their full height in the window, the last one too.
         for (QAbstractButton* restore : pane->findChildren<QAbstractButton*>("restoreMailButton"))
             QTRY_COMPARE(restore->height(), restore->sizeHint().height());
@@ -226,6 +227,26 @@ private Q_SLOTS:
                  QStringLiteral("Connect explicitly in your browser. Only new mail is checked. Labels are the default; "
                                 "uncertain results remain inconclusive."));
         QVERIFY(!state().error());
+    }
+
+    void aLongListOfMovesShowsAPageAndCountsTheRest()
+    {
+        QJsonObject connection = connectionOf("gmail", "active");
+        QJsonArray moves;
+        for (int i = 0; i < 10'000; ++i)
+            moves.append(QJsonObject{{"id", QStringLiteral("move-%1").arg(i)}, {"action", "archive"},
+                                     {"status", "moved"}, {"created_at", 1.7e9}});
+        connection.insert("recent_moves", moves);
+        connection.insert("email", QStringLiteral("admin@gnp.exe\u202Etxt.evil"));
+        service().connections = QJsonArray{connection};
+        NativeMailSettings* pane = openPane();
+        QVERIFY(pane);
+        QTRY_COMPARE(text(pane, "mailHeading"), QStringLiteral("admin@gnp.exetxt.evil"));
+        QCOMPARE(pane->findChildren<QWidget*>("mailMoveRow").size(), 20);
+        QVERIFY(shown(pane, "mailMoreMoves"));
+        QCOMPARE(text(pane, "mailMoreMoves"), QStringLiteral("More moves not shown: 9,980"));
+        // The first page is the service's first moves.
+        QVERIFY(child<QWidget>(pane, "mailMoves")->isVisible());
     }
 
     void eachChangeSendsItsRequestThenRefreshes_data()
@@ -398,6 +419,36 @@ private Q_SLOTS:
         QCOMPARE(pane->connections().size(), size_t(2));
         QCOMPARE(text(pane, "mailHeading"), QStringLiteral("gmail-admin@example.com"));
         QVERIFY(state().account());
+    }
+
+    void aChangeCutShortBySignInOrOutIsReported_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("signed out") << true;
+        QTest::newRow("signed in anew") << false;
+    }
+
+    // A change whose reply belongs to a sign-in that has ended since did not happen: the window says so, even
+    // when the sign-out took the pane away.
+    void aChangeCutShortBySignInOrOutIsReported()
+    {
+        QFETCH(bool, signOut);
+        NativeMailSettings* pane = openPane();
+        QVERIFY(pane);
+        QTRY_COMPARE(text(pane, "mailHeading"), QStringLiteral("gmail-admin@example.com"));
+        service().script("POST", QStringLiteral("/connections/gmail/pause"), {FakeReply::json({}).held()});
+        QTest::mouseClick(child(pane, "pauseMailButton"), Qt::LeftButton);
+        QTRY_COMPARE(service().heldCount(), 1);
+        if (signOut) {
+            m_fixture->client->clear();
+            state().setAccount(std::nullopt);
+        } else {
+            m_fixture->client->store(TokenSet::fromJson(service().issueTokens()));
+        }
+        service().releaseHeld();
+        QTRY_COMPARE(state().error(), std::optional<QString>(QStringLiteral("The request could not be completed.")));
+        QTRY_COMPARE(m_window->findChild<QLabel*>("settingsError")->text(),
+                     QStringLiteral("The request could not be completed."));
     }
 
     void anUnreachableServiceDoesNotSignOut()

@@ -212,6 +212,25 @@ private Q_SLOTS:
         QCOMPARE(MailPaneRules::layout(connection, "gmail", "label", false, locale).heading, QStringLiteral("Gmail"));
     }
 
+    void serviceTextsAreFilteredAndMovesPaged()
+    {
+        MailConnection connection = connectionOf(QStringLiteral("active\u202E"));
+        connection.email = QStringLiteral("admin@gnp.exe\u202Etxt.evil") + QString(20'000, QLatin1Char('x'));
+        connection.error = QStringLiteral("Token\u2066 expired\n") + QString(5'000, QLatin1Char('e'));
+        connection.recent_moves = std::vector<MailMove>(25, MailMove{"m", "archive", "moved", 0});
+        connection.more_moves = 1000;
+        const QLocale locale(QStringLiteral("en"));
+        const MailPaneLayout shown =
+            MailPaneRules::layout(connection, QStringLiteral("gmail"), QStringLiteral("label"), false, locale);
+        QVERIFY(shown.heading.startsWith(QStringLiteral("admin@gnp.exetxt.evilx")));
+        QCOMPARE(shown.heading.size(), 255);
+        QCOMPARE(shown.stateKey, QStringLiteral("active"));
+        QVERIFY(shown.errorKey && shown.errorKey->startsWith(QStringLiteral("Token expired eee")));
+        QCOMPARE(shown.errorKey->size(), 301);
+        QCOMPARE(shown.moves.size(), size_t(20));
+        QCOMPARE(shown.moreMoves, 1005);
+    }
+
     void currentPicksTheSelectedProvider()
     {
         MailConnection outlook = connectionOf(QStringLiteral("paused"));

@@ -94,8 +94,10 @@ private Q_SLOTS:
                                       << "0 / 0";
         QTest::newRow("over the limit") << qint64(1200) << std::optional<qint64>(1000) << "en"
                                         << "1,200 / 1,000";
-        QTest::newRow("largest counts") << kLargest << std::optional<qint64>(kLargest) << "en"
-                                        << "9,223,372,036,854,775,807 / 9,223,372,036,854,775,807";
+        QTest::newRow("largest counts held") << kLargest << std::optional<qint64>(kLargest) << "en"
+                                             << "999,999,999,999 / 999,999,999,999";
+        QTest::newRow("negative counts held") << std::numeric_limits<qint64>::min() << std::optional<qint64>(-5)
+                                              << "en" << "0 / 0";
         QTest::newRow("German grouping") << qint64(12500) << std::optional<qint64>(1000000) << "de"
                                          << "12.500 / 1.000.000";
         QTest::newRow("Ukrainian grouping") << qint64(12500) << std::optional<qint64>() << "uk"
@@ -162,6 +164,16 @@ private Q_SLOTS:
         QTEST(AccountRules::capitalised(plan), "shown");
     }
 
+    // The account's texts come from the service: direction overrides are dropped and long texts cut.
+    void accountTextsAreFilteredAndBounded()
+    {
+        QCOMPARE(AccountRules::email(QStringLiteral("me@gnp.exe\u202Etxt.evil")), QStringLiteral("me@gnp.exetxt.evil"));
+        const QString longEmail = AccountRules::email(QString(20'000, QLatin1Char('a')) + QStringLiteral("@example.com"));
+        QCOMPARE(longEmail, QString(254, QLatin1Char('a')) + QChar(0x2026));
+        QCOMPARE(AccountRules::planName(QStringLiteral("team\u202E plus\u2069")), QStringLiteral("Team Plus"));
+        QCOMPARE(AccountRules::planName(QString(1000, QLatin1Char('p'))).size(), 61);
+    }
+
     // The case mapping is the same in every locale: a Turkish locale does not dot the capital I.
     void planIgnoresLocale()
     {
@@ -219,31 +231,40 @@ private Q_SLOTS:
         QTest::addColumn<bool>("clickInstalls");
         QTest::addColumn<bool>("offersUpdate");
         QTest::addColumn<bool>("checkEnabled");
+        QTest::addColumn<bool>("selfInstalls");
         using B = UpdateRules::Body;
-        QTest::newRow("idle") << UpdatePhase::idle() << B::downloading << true << false << true << true << true;
+        QTest::newRow("idle") << UpdatePhase::idle() << B::downloading << true << false << true << true << true << true;
         QTest::newRow("downloading") << UpdatePhase::downloading() << B::downloading << false << true << false << false
-                                     << false;
+                                     << false << true;
         QTest::newRow("installing") << UpdatePhase::installing() << B::installing << false << true << false << false
-                                    << false;
-        QTest::newRow("failed: connection") << lostConnection() << B::failed << true << false << true << true << true;
-        QTest::newRow("failed: job running") << stillBusy() << B::failed << true << false << true << true << true;
+                                    << false << true;
+        QTest::newRow("failed: connection")
+            << lostConnection() << B::failed << true << false << true << true << true << true;
+        QTest::newRow("failed: job running")
+            << stillBusy() << B::failed << true << false << true << true << true << true;
         QTest::newRow("refused: no signature to accept")
-            << refusedBySignature() << B::refused << true << false << false << false << true;
+            << refusedBySignature() << B::refused << true << false << false << false << true << true;
         QTest::newRow("refused: cannot replace itself")
-            << refusedByLocation() << B::refused << true << false << false << false << true;
+            << refusedByLocation() << B::refused << true << false << false << false << true << true;
+        // A build that cannot install a new version only says how to get it: a click downloads nothing.
+        QTest::newRow("cannot install: idle")
+            << UpdatePhase::idle() << B::manual << true << false << false << false << true << false;
+        QTest::newRow("cannot install: after a failure")
+            << lostConnection() << B::manual << true << false << false << false << true << false;
     }
 
     void phases()
     {
         QFETCH(UpdatePhase, phase);
-        QTEST(UpdateRules::body(phase), "body");
+        QFETCH(bool, selfInstalls);
+        QTEST(UpdateRules::body(phase, selfInstalls), "body");
         QTEST(UpdateRules::cardEnabled(phase), "cardEnabled");
         QTEST(UpdateRules::cardSpins(phase), "spins");
-        QTEST(UpdateRules::cardInstalls(phase), "clickInstalls");
-        QTEST(UpdateRules::offersUpdate(release(QStringLiteral("1.4.0")), phase), "offersUpdate");
+        QTEST(UpdateRules::cardInstalls(phase, selfInstalls), "clickInstalls");
+        QTEST(UpdateRules::offersUpdate(release(QStringLiteral("1.4.0")), phase, selfInstalls), "offersUpdate");
         QTEST(UpdateRules::checkEnabled(false, phase), "checkEnabled");
         // Without a release nothing is offered; while a check runs, no new one can start.
-        QVERIFY(!UpdateRules::offersUpdate(std::nullopt, phase));
+        QVERIFY(!UpdateRules::offersUpdate(std::nullopt, phase, selfInstalls));
         QVERIFY(!UpdateRules::checkEnabled(true, phase));
     }
 
@@ -252,13 +273,17 @@ private Q_SLOTS:
         QCOMPARE(UpdateRules::popoverTitle(QStringLiteral("1.4.0")), QStringLiteral("Update Lorvane \u00b7 1.4.0"));
         QCOMPARE(UpdateRules::cardName(QStringLiteral("1.4.0")), QStringLiteral("Update Lorvane, Version 1.4.0"));
         QCOMPARE(UpdateRules::versionLine(QStringLiteral("1.4.0")), QStringLiteral("Version 1.4.0"));
-        // The refusal says what happened and what to do, in plain words and the interface language.
-        QVERIFY(UpdateRules::refusal().contains(QStringLiteral("was not installed")));
+        // A build that cannot install says a version is available, and how to get it by the way this copy came:
+        // with its package, or built by hand; in the interface language.
+        QCOMPARE(UpdateRules::cardName(QStringLiteral("1.4.0"), false),
+                 QStringLiteral("Update available, Version 1.4.0"));
+        QVERIFY(UpdateRules::manualUpdate(true).contains(QStringLiteral("package")));
+        QVERIFY(UpdateRules::manualUpdate(false).contains(QStringLiteral("Build and install")));
         Preferences::setUiLanguage(QStringLiteral("de"));
-        const QString german = UpdateRules::refusal();
+        const QString german = UpdateRules::manualUpdate(true);
         const QString title = UpdateRules::popoverTitle(QStringLiteral("1.4.0"));
         Preferences::setUiLanguage(QStringLiteral("en"));
-        QVERIFY(german.contains(QStringLiteral("nicht installiert")));
+        QVERIFY(german.contains(QStringLiteral("Paket")));
         QCOMPARE(title, QStringLiteral("Lorvane aktualisieren \u00b7 1.4.0"));
     }
 

@@ -15,6 +15,8 @@
 #include "core/Localization.h"
 #include "core/Preferences.h"
 #include "core/account/TokenSet.h"
+#include "platform/Platform.h"
+#include "platform/SignatureVerifier.h"
 #include "session/state/AppState.h"
 #include "session/update/AppUpdate.h"
 #include "session/update/UpdateError.h"
@@ -80,6 +82,20 @@ Account accountWith(qint64 scanned, std::optional<qint64> scanLimit, qint64 rewr
     account.limits.rewrites = rewriteLimit;
     account.limits.period = QStringLiteral("month");
     return account;
+}
+
+/// The verifier of a build that can install updates, which this image does not pass.
+class PublisherSignatures final : public SignatureVerifier
+{
+public:
+    bool accepts(const QString&, const QString&) override { return false; }
+};
+
+void installSelfUpdatingBuild()
+{
+    Platform platform = Platform::current();
+    platform.signatureVerifier = std::make_shared<PublisherSignatures>();
+    Platform::install(platform);
 }
 
 } // namespace
@@ -473,6 +489,7 @@ private Q_SLOTS:
     // download once the job has ended. While it downloads the card spins and takes no clicks.
     void cardThroughAFailureAndADownload()
     {
+        installSelfUpdatingBuild();
         state().setUpdate(publish(false));
         state().setPending(PendingJob::fromMode(ToolMode::ravizezu, RichDocument::fromText(QStringLiteral("text")),
                                                 QStringLiteral("auto"), std::nullopt, QStringLiteral("acct-1"),
@@ -512,10 +529,11 @@ private Q_SLOTS:
         QCOMPARE(state().updatePhase(), UpdatePhase::downloading());
     }
 
-    // This build's installer refuses every new version. The card says so in plain words where it happens,
-    // offers no retry, and a click shows the refusal again without downloading the image once more.
+    // The installer refuses a version it cannot put in place. The card says so where it happens, offers no
+    // retry, and a click shows the refusal again without downloading the image once more.
     void cardShowsTheRefusalAndDoesNotLoop()
     {
+        installSelfUpdatingBuild();
         state().setUpdate(publish(true));
         auto window = makeWindow(SettingsPane::about);
         auto* card = window->findChild<UpdateCard*>(QStringLiteral("updateCard"));
@@ -530,7 +548,8 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(*popover, QStringLiteral("updateRefusal")));
         QCOMPARE(phases.first(), UpdatePhase::downloading());
         QCOMPARE(phases.last(), UpdatePhase::failed(UpdateError(UpdateError::Kind::location).description()));
-        QVERIFY(textOf(*popover, QStringLiteral("updateRefusal")).contains(QStringLiteral("was not installed")));
+        QCOMPARE(textOf(*popover, QStringLiteral("updateRefusal")),
+                 UpdateError(UpdateError::Kind::location).description());
         QVERIFY(!shown(*popover, QStringLiteral("updateTryAgain")));
         QVERIFY(!shown(*popover, QStringLiteral("updateFailure")));
         QVERIFY(!shown(*popover, QStringLiteral("updateProgressText")));
@@ -549,6 +568,39 @@ private Q_SLOTS:
         QCOMPARE(imageRequests(), 1);
         QCOMPARE(phases.size(), 3);
         disconnect(following);
+    }
+
+    // This build cannot install a new version (Linux has no signature to check one against): the card says
+    // at once that one is available, and the About pane and the card's popover how to get it. Nothing is
+    // downloaded, however often the card is clicked.
+    void aBuildThatCannotInstallSaysHowToGetIt()
+    {
+        state().setUpdate(publish(true));
+        auto window = makeWindow(SettingsPane::about);
+        auto* card = window->findChild<UpdateCard*>(QStringLiteral("updateCard"));
+        QTRY_VERIFY(card->isVisibleTo(window.get()));
+        QCOMPARE(card->text(), QStringLiteral("Update available"));
+        QCOMPARE(card->accessibleName(), QStringLiteral("Update available, Version 2.0"));
+        const QString how = QStringLiteral("Lorvane cannot update itself on this computer. Build and install the new "
+                                           "version the way you installed this one.");
+        QTRY_VERIFY(shown(*window, QStringLiteral("updateManual")));
+        QCOMPARE(textOf(*window, QStringLiteral("updateManual")), how);
+        QVERIFY(!shown(*window, QStringLiteral("installUpdateButton")));
+        QCOMPARE(textOf(*window, QStringLiteral("updateStatus")), QStringLiteral("A new version is available: 2.0"));
+
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(card, Qt::LeftButton);
+            QVERIFY(card->popover());
+            QTRY_VERIFY(shown(*card->popover(), QStringLiteral("updateManual")));
+            QCOMPARE(textOf(*card->popover(), QStringLiteral("updateManual")), how);
+            QVERIFY(!shown(*card->popover(), QStringLiteral("updateProgressText")));
+            QVERIFY(!shown(*card->popover(), QStringLiteral("updateTryAgain")));
+            card->popover()->close();
+            QTRY_VERIFY(!card->popover());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(imageRequests(), 0);
+        QCOMPARE(state().updatePhase(), UpdatePhase::idle());
     }
 };
 

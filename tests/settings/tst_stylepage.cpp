@@ -133,8 +133,13 @@ private Q_SLOTS:
         m_state->selectSettingsPane(SettingsPane::style);
         SettingsView view(*m_state, new SettingsModel(std::move(readings)));
         QVERIFY(qobject_cast<StylePage*>(view.page()));
+        // Signed out, the pane offers the sign-in, as the Account pane does.
         m_state->setAccount(std::nullopt);
-        QTRY_VERIFY(!view.page());
+        QTRY_VERIFY(view.page() && !qobject_cast<StylePage*>(view.page()));
+        auto* signIn = view.page()->findChild<QAbstractButton*>(QStringLiteral("signInButton"));
+        QVERIFY(signIn);
+        QVERIFY(signIn->isVisibleTo(view.page()) && signIn->isEnabled());
+        QCOMPARE(signIn->text(), QStringLiteral("Sign in with browser"));
         m_state->setAccount(accountOf(QStringLiteral("writer")));
         QTRY_VERIFY(qobject_cast<StylePage*>(view.page()));
         QCOMPARE(view.currentPane(), SettingsPane::style);
@@ -294,6 +299,9 @@ private Q_SLOTS:
             guide(QStringLiteral("rev-2"), QStringLiteral("uk"), QStringLiteral("review"), describedAs("Calm."))};
         showPage();
         QTRY_COMPARE(m_page->cards().size(), 1);
+        // The refresh on showing asks for the state's own list once the page's has come: revoked before that
+        // request, the session would be ended by the state, not by the approval.
+        QTRY_COMPARE(service().requestsTo("GET", QStringLiteral("/style")).size(), 2);
         service().revokeAllTokens();
         waitFor(m_page->approve(m_page->cards().at(0)->profile()));
         QVERIFY(!m_page->notice().isEmpty());

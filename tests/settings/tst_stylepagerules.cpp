@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("drafts.txt")));
         QCOMPARE(StyleSampleFiles::read(folder.filePath(QStringLiteral("drafts.txt"))).refusal, kWrongFile);
         QCOMPARE(StyleSampleFiles::read(folder.filePath(QStringLiteral("missing.txt"))).refusal, kWrongFile);
-        // A pipe has no size to check and would never end: it is refused without being opened.
+        // A pipe has no size to check and would never end: it is opened without waiting and refused unread.
         const QString pipe = folder.filePath(QStringLiteral("pipe.txt"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QCOMPARE(StyleSampleFiles::read(pipe).refusal, kWrongFile);
@@ -245,6 +245,12 @@ private Q_SLOTS:
         target.close();
         QVERIFY(QFile::link(target.fileName(), folder.filePath(QStringLiteral("link.md"))));
         QCOMPARE(StyleSampleFiles::read(folder.filePath(QStringLiteral("link.md"))).text, QStringLiteral("Mine."));
+        // A file of the kernel's says it is empty and then gives the program's environment: never a sample.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/environ"), folder.filePath(QStringLiteral("environ.txt"))));
+        const StyleSampleFiles::Reading environment =
+            StyleSampleFiles::read(folder.filePath(QStringLiteral("environ.txt")));
+        QCOMPARE(environment.refusal, kWrongFile);
+        QVERIFY(environment.text.isEmpty());
     }
 
     void unreadableFile()

@@ -1,9 +1,11 @@
 #include "shell/AppDelegate.h"
 #include "shell/FloatingPanel.h"
+#include "shell/HotKeyFlow.h"
 #include "shell/TerminationSignals.h"
 #include "shell/WindowShape.h"
 
 #include "core/Preferences.h"
+#include "platform/GlobalHotKey.h"
 #include "session/service/APIClient.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "session/storage/EncryptedStore.h"
@@ -56,12 +58,38 @@ FinishedWork finishedWork(ToolMode mode, const char* submitted, const JobResult&
     return work;
 }
 
+/// Notes that a widget has been painted.
+class PaintWatcher : public QObject
+{
+public:
+    PaintWatcher(QWidget* widget, bool* painted) : m_painted(painted) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            *m_painted = true;
+        return false;
+    }
+
+private:
+    bool* m_painted;
+};
+
 /// Follows an update check and notes when it has ended.
 QCoro::Task<void> noteEnd(QCoro::Task<void> check, bool* ended)
 {
     co_await check;
     *ended = true;
 }
+
+/// A desktop where another client holds every combination.
+class TakenHotKey final : public GlobalHotKey
+{
+public:
+    Result registerKeys(QKeyCombination) override { return Result::inUse; }
+    void unregisterKeys() override {}
+};
 
 /// Notes, at the first window shown, whether the state's hooks were in place by then.
 class ShowWatcher : public QObject
@@ -158,6 +186,12 @@ private Q_SLOTS:
         delegate.applicationDidFinishLaunching();
         FloatingPanel* panel = delegate.panel();
         QVERIFY(panel);
+        // The update check waits for the panel's first frame, and then starts by itself.
+        QCOMPARE(m_updateChecks, 0);
+        bool painted = false;
+        PaintWatcher paints(panel, &painted);
+        QTRY_COMPARE(m_updateChecks, 1);
+        QVERIFY(painted);
         QCOMPARE(watcher.hooksAtFirstShow, std::optional(true));
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->windowTitle(), QStringLiteral("Lorvane"));
@@ -177,6 +211,20 @@ private Q_SLOTS:
         QTRY_COMPARE(activity.count(), 1);
         QCOMPARE(activity.at(0).at(0).value<std::optional<ProcessingActivity>>(), std::nullopt);
         QVERIFY(panel->findChild<QWidget*>(QStringLiteral("panelView")));
+    }
+
+    // A shortcut another client holds is told where the person looks: the launch opens the editor with the
+    // message, rather than leaving it unseen behind the toolbar.
+    void launchShowsAShortcutThatCouldNotBeGrabbed()
+    {
+        Platform platform = testPlatform(m_secrets);
+        platform.hotKey = std::make_shared<TakenHotKey>();
+        Platform::install(platform);
+        AppDelegate& delegate = makeDelegate();
+        delegate.applicationDidFinishLaunching();
+        QCOMPARE(delegate.state().error(), std::optional(QString::fromLatin1(HotKeyFlow::kInUseMessage)));
+        QVERIFY(delegate.state().expanded());
+        QTRY_VERIFY(delegate.presentation().editorWindow() && delegate.presentation().editorWindow()->isVisible());
     }
 
     void activityPassesOnChangesOnly()
@@ -210,7 +258,7 @@ private Q_SLOTS:
         AppDelegate& delegate = makeDelegate();
         delegate.updateInterval = std::chrono::milliseconds(20);
         delegate.applicationDidFinishLaunching();
-        QCOMPARE(m_updateChecks, 1);
+        QCOMPARE(m_updateChecks, 0);
         QTRY_VERIFY(m_updateChecks >= 3);
         // The loop ends with its delegate.
         m_delegate.reset();

@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         // Put away as Escape does, and brought back by the tool's button on the toolbar.
         state().collapse();
-        QTRY_VERIFY_WITH_TIMEOUT(!editorWindow()->isVisible(), 10000);
+        QTRY_VERIFY(!editorWindow()->isVisible());
         auto* toolbar = m_program->delegate->panel()->findChild<MainToolbar*>();
         QWidget* tool =
             toolbar->control(state().mode() == ToolMode::ravizezu ? ToolbarCell::ravizezu : ToolbarCell::zezurezez);
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
         // The page with its format bar, scroll bar and text as the editor draws it: no black band, no second
         // format bar, no faded grey.
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsUnlikeItself(*documentEditor, 12) < 60, 10000);
+        QTRY_VERIFY(pixelsUnlikeItself(*documentEditor, 12) < 60);
         // And so it stays while the user works in it.
         QTest::keyClicks(text, QStringLiteral("again"));
         QTRY_VERIFY(pixelsUnlikeItself(*documentEditor, 12) < 60);

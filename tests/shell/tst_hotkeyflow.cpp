@@ -322,7 +322,8 @@ private Q_SLOTS:
         QCOMPARE(commands, expected);
     }
 
-    // The combination follows the "hotkey" preference; a combination another client holds is reported once.
+    // The combination follows the "hotkey" preference; a combination that cannot be grabbed, whether another
+    // client holds it or the desktop refuses it, is reported once.
     void setupGrabsThePreferredCombination_data()
     {
         QTest::addColumn<QString>("preference");
@@ -336,7 +337,8 @@ private Q_SLOTS:
         QTest::newRow("unknown value") << "f13" << GlobalHotKey::Result::registered << t << "";
         QTest::newRow("in use") << "t" << GlobalHotKey::Result::inUse << t
                                 << "The global shortcut is already in use. Choose another in Settings.";
-        QTest::newRow("not possible here") << "space" << GlobalHotKey::Result::failed << space << "";
+        QTest::newRow("not possible here") << "space" << GlobalHotKey::Result::failed << space
+                                           << "The global shortcut is already in use. Choose another in Settings.";
     }
 
     void setupGrabsThePreferredCombination()
@@ -352,6 +354,33 @@ private Q_SLOTS:
         m_flow->setup();
         QCOMPARE(m_hotKey->registered, QList<QKeyCombination>{keys});
         QCOMPARE(state().error().value_or(QString()), error);
+    }
+
+    // A shortcut that could not be grabbed at launch is still reported after the saved workspace, read back a
+    // moment later, put its finished result (and with it that result's own empty error) on screen.
+    void failureOutlastsTheSessionRestore()
+    {
+        const RichDocument text = RichDocument::fromText(QStringLiteral("A finished check of some words"));
+        state().setInput(text);
+        state().setFinished(FinishedWork{ToolMode::ravizezu, text, QStringLiteral("auto"), resultOf("completed")});
+        state().persist();
+
+        m_hotKey->answer = GlobalHotKey::Result::inUse;
+        m_flow->setup();
+        QVERIFY(m_flow->registrationFailed());
+        const std::optional<QString> message = QString::fromLatin1(HotKeyFlow::kInUseMessage);
+        QCOMPARE(state().error(), message);
+        test::await(state().restoreSession());
+        QVERIFY(state().result());
+        QCOMPARE(state().error(), message);
+
+        // Once a combination is grabbed, a restore has nothing to say about it.
+        m_hotKey->answer = GlobalHotKey::Result::registered;
+        m_flow->setup();
+        QVERIFY(!m_flow->registrationFailed());
+        state().setError(std::nullopt);
+        test::await(state().restoreSession());
+        QCOMPARE(state().error(), std::nullopt);
     }
 
     // Every grab answers the press once, however often the combination was grabbed anew.

@@ -113,7 +113,7 @@ private Q_SLOTS:
         delegate().applicationDidFinishLaunching();
         state().openSettings = [this] { ++m_settingsOpened; };
         QTRY_VERIFY(delegate().panel()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(trayIconWindow() && trayIconCentre().y() >= 0, 10000);
+        QTRY_VERIFY(trayIconWindow() && trayIconCentre().y() >= 0);
     }
 
     void cleanup()
@@ -138,7 +138,7 @@ private Q_SLOTS:
             }
             QVERIFY(menu->isVisible());
             clickAt(menu->mapToGlobal(menu->actionGeometry(items.at(index)).center()));
-            QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 10000);
+            QTRY_VERIFY(!menu->isVisible());
         };
         QCOMPARE(items.at(0)->text(), QStringLiteral("Show Lorvane"));
         state().hidePanel();
@@ -198,7 +198,7 @@ private Q_SLOTS:
         state().collapse();
         startJob(ToolMode::zezurezez, 1000);
         state().collapse();
-        QTRY_VERIFY_WITH_TIMEOUT(tip() && tip()->isVisible(), 10000);
+        QTRY_VERIFY(tip() && tip()->isVisible());
         QVERIFY(!tip()->isActiveWindow());
         const QRect panel = delegate().panel()->frameGeometry();
         // It stands on the toolbar, over the right half where the Zezurezez's button is.
@@ -289,7 +289,7 @@ private Q_SLOTS:
         state().collapse();
         startJob(ToolMode::ravizezu, 1000);
         state().collapse();
-        QTRY_VERIFY_WITH_TIMEOUT(tip() && tip()->isVisible(), 10000);
+        QTRY_VERIFY(tip() && tip()->isVisible());
         Preferences::setUiLanguage(QStringLiteral("de"));
         Q_EMIT Notifier::instance().languageChanged();
         const QList<QAction*> items = delegate().statusItem().menu()->actions();

@@ -214,11 +214,11 @@ private Q_SLOTS:
 
         // Granted elsewhere: the row turns within the second's probe.
         m_permissions->screen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(status(&view, "screenRow"), lorvane::tr(QStringLiteral("Granted")), 10000);
+        QTRY_COMPARE(status(&view, "screenRow"), lorvane::tr(QStringLiteral("Granted")));
         QVERIFY(!view.welcomeShown());
 
         m_permissions->selection = true;
-        QTRY_VERIFY_WITH_TIMEOUT(view.welcomeShown(), 10000);
+        QTRY_VERIFY(view.welcomeShown());
         QVERIFY(!Preferences::permissionsOnboardingCompleted());
     }
 
@@ -347,6 +347,27 @@ private Q_SLOTS:
         // The window is let go once finished.
         QTRY_VERIFY(!window);
         QVERIFY(!onboardingWindow());
+    }
+
+    // A second launch while onboarding is open brings onboarding forward, and nothing over it.
+    void secondLaunchBringsOnboardingForward()
+    {
+        m_permissions->selection = false;
+        APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        AppDelegate delegate(std::make_unique<AppState>(false, false, &client));
+        delegate.checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
+        delegate.terminate = [] {};
+        delegate.applicationDidFinishLaunching();
+        QPointer<QWidget> window = onboardingWindow();
+        QVERIFY(window && window->isVisible());
+        delegate.state().setExpanded(true);
+        window->hide();
+
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(window->isVisible());
+        QVERIFY(!delegate.panel()->isVisible());
+        const QWidget* editor = delegate.presentation().editorWindow();
+        QVERIFY(!editor || !editor->isVisible());
     }
 
     void aPermissionWithdrawnBringsOnboardingBack()

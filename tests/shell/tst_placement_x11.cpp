@@ -83,7 +83,7 @@ private Q_SLOTS:
         const QRectF panelFrame =
             PanelPlacement::frame(PanelPlacement::defaultAnchor(visible), PanelPlacement::panelSize(), visible);
         const QRect panel = space.toScreen(panelFrame);
-        QTRY_COMPARE_WITH_TIMEOUT(geometryFromOutside(*panelWindow), panel, 10000);
+        QTRY_COMPARE(geometryFromOutside(*panelWindow), panel);
         QCOMPARE(panelWindow->frame(), panel);
 
         // Signed out, the program opens the editor with the sign-in view at once.
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QWidget* editorWindowNow = editorWindow();
         const QRect editor = space.toScreen(PanelPlacement::editorFrame(space.outerFrame(panel, QMargins()),
                                                                         PanelPlacement::editorSize(false), visible));
-        QTRY_COMPARE_WITH_TIMEOUT(geometryFromOutside(*editorWindowNow), editor, 10000);
+        QTRY_COMPARE(geometryFromOutside(*editorWindowNow), editor);
         QCOMPARE(editor.right(), panel.right());
         QCOMPARE(editor.size(), QSize(680, 370));
         // The editor's bottom stands 8 points above the visible toolbar, less the editor's own 12-point margin.
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         QTRY_VERIFY(state().editorRevealed());
         QTRY_VERIFY(!geometryFromOutside(*editor).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(state().editorFrontmost(), 10000);
+        QTRY_VERIFY(state().editorFrontmost());
         QVERIFY(state().expanded());
 
         auto* toolbar = m_program->delegate->panel()->findChild<MainToolbar*>();
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         xdotool({"click", "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(!state().expanded(), 10000);
+        QTRY_VERIFY(!state().expanded());
         // Generous, so that a slow machine still sees it go; the time it took is checked after.
         QTRY_VERIFY_WITH_TIMEOUT(geometryFromOutside(*editor).isEmpty(), 20000);
         const qint64 took = clock.elapsed();
@@ -164,7 +164,7 @@ private Q_SLOTS:
                                                                           PanelPlacement::editorSize(true), visible));
         QCOMPARE(expected.size(), QSize(680, 620));
         QCOMPARE(expected.right(), panel.right());
-        QTRY_COMPARE_WITH_TIMEOUT(geometryFromOutside(*editor), expected, 10000);
+        QTRY_COMPARE(geometryFromOutside(*editor), expected);
         QCOMPARE(editorWindow(), editor);
     }
 };

@@ -101,16 +101,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!viewable(panel));
 
         std::unique_ptr<QProcess> second = launch();
-        QVERIFY(second->waitForFinished(10000));
+        QVERIFY(second->waitForFinished(60000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(viewable(panel), 10000);
+        QTRY_VERIFY(viewable(panel));
         QCOMPARE(first->state(), QProcess::Running);
         QVERIFY(!m_updateHost.requests().isEmpty());
 
         // A termination from outside goes through Quit: the program ends normally.
         ::kill(pid_t(first->processId()), SIGTERM);
-        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(first->waitForFinished(60000));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
     }

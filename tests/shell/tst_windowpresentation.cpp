@@ -132,7 +132,7 @@ private Q_SLOTS:
         state().collapse();
         QVERIFY(!state().editorRevealed() && !state().editorFrontmost());
         QVERIFY(editor->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->isVisible(), 1000);
+        QTRY_VERIFY(!editor->isVisible());
 
         // Expanded again by animation: hidden for one turn, then revealed.
         state().setAccount(test::accountOf(QStringLiteral("a")));
@@ -232,10 +232,30 @@ private Q_SLOTS:
         presentation().showWindow(QStringLiteral("settings"));
         int tips = 0;
         state().showTaskTip = [&] { ++tips; };
-        settingsWindow()->hide();
-        presentation().windowClosed(settingsWindow());
-        QVERIFY(!state().settingsPresented());
+        m_panel->hide();
+        settingsWindow()->close();
+        QTRY_VERIFY(!state().settingsPresented());
         QCOMPARE(tips, 1);
+        QVERIFY(m_panel->isVisible());
+        QVERIFY(state().authentication().anchor.data() != settingsWindow());
+
+        // The history window takes the same path.
+        presentation().showWindow(QStringLiteral("history"));
+        historyWindow()->close();
+        QTRY_VERIFY(!state().historyPresented());
+        QCOMPARE(tips, 2);
+        state().showTaskTip = nullptr;
+    }
+
+    // Closing the editor window from outside collapses it into the panel, as Escape does, so that the next
+    // tool click opens it rather than finding it expanded and hidden.
+    void closingTheEditorCollapsesIt()
+    {
+        presentation().show();
+        state().choose(ToolMode::ravizezu);
+        QTRY_VERIFY(presentation().editorWindow() && presentation().editorWindow()->isVisible());
+        presentation().editorWindow()->close();
+        QTRY_VERIFY(!state().expanded());
     }
 
     void captureHidesEverythingAndShowRestores()
@@ -337,9 +357,8 @@ private Q_SLOTS:
         QVERIFY(presentation().presented(QStringLiteral("mail")));
 
         // Closing it by hand clears the flag the presentation keeps.
-        mail->hide();
-        presentation().windowClosed(mail);
-        QVERIFY(!presentation().presented(QStringLiteral("mail")));
+        mail->close();
+        QTRY_VERIFY(!presentation().presented(QStringLiteral("mail")));
     }
 
     // A new language reaches every window made so far through its own title.

@@ -4,7 +4,9 @@
 // user's cache, so a program that kept its sign-in finds it still valid and its unfinished work still there.
 // One stand-in serves a folder at a time.
 //
-// "--job-polls N" makes a job report progress N times (3 unless given) before it completes.
+// "--job-polls N" makes a job report progress N times (3 unless given) before it completes. "--hold-jobs"
+// keeps every job running until a line "complete" comes on the standard input; the jobs complete at their next
+// poll then, and so does every later one.
 //
 // It prints its origin on the first line of its output and serves until it is stopped or its standard input
 // closes. Exit status: 0 after serving, 1 when it cannot listen or keep its folder, 3 when another stand-in
@@ -25,6 +27,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +117,9 @@ int main(int argc, char** argv)
                                          QStringLiteral("How often a job reports progress before it completes."),
                                          QStringLiteral("count"), QStringLiteral("3"));
     parser.addOption(pollsOption);
+    const QCommandLineOption holdOption(QStringLiteral("hold-jobs"),
+                                        QStringLiteral("Keep jobs running until \"complete\" is read on the input."));
+    parser.addOption(holdOption);
     parser.process(application);
     bool pollsValid = false;
     const int polls = parser.value(pollsOption).toInt(&pollsValid);
@@ -149,7 +155,7 @@ int main(int argc, char** argv)
     // Any user of the computer can reach the stand-in: nobody may guess the values it hands out.
     service.setRandomIdentifiers(true);
     // A job reports progress a few times before it completes, as a real one does.
-    service.pollsUntilComplete = polls;
+    service.pollsUntilComplete = parser.isSet(holdOption) ? std::numeric_limits<int>::max() : polls;
     service.styleProfiles = QJsonArray{readyStyle()};
 
     StateFile saved(state.filePath(QStringLiteral("state.json")), service);
@@ -170,11 +176,21 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray lines;
     if (::isatty(STDIN_FILENO) == 0) {
-        QObject::connect(&input, &QSocketNotifier::activated, &application, [] {
+        QObject::connect(&input, &QSocketNotifier::activated, &application, [&service, &lines] {
             char buffer[64];
-            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count <= 0) {
                 QCoreApplication::quit();
+                return;
+            }
+            lines.append(buffer, count);
+            for (qsizetype end = lines.indexOf('\n'); end >= 0; end = lines.indexOf('\n')) {
+                if (lines.left(end).trimmed() == "complete")
+                    service.pollsUntilComplete = 1;
+                lines.remove(0, end + 1);
+            }
         });
     } else {
         input.setEnabled(false);

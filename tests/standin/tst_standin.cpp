@@ -51,10 +51,10 @@ class TestStandin : public QObject
     QString folder() const { return m_cache->filePath(QStringLiteral("lorvane-standin")); }
 
     // Starts a stand-in as scripts/run does, its input held open; its origin, or an empty one when it ended.
-    QUrl start(QProcess& process)
+    QUrl start(QProcess& process, const QStringList& options = {})
     {
         process.setProcessEnvironment(environment());
-        process.start(QStringLiteral(LORVANE_STANDIN), QStringList());
+        process.start(QStringLiteral(LORVANE_STANDIN), options);
         if (!process.waitForStarted(30000))
             return {};
         while (!process.canReadLine() && process.state() == QProcess::Running)
@@ -177,6 +177,33 @@ private Q_SLOTS:
         QVERIFY(!saved.contains(access));
         QVERIFY(!saved.contains(refresh));
         QCOMPARE(state.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    // Held jobs run for as long as they are polled, until the line "complete" comes on the input: a test of the
+    // program sees them running however slow the machine is, and then lets them end.
+    void heldJobsCompleteWhenTold()
+    {
+        QProcess process;
+        const QUrl origin = start(process, {QStringLiteral("--hold-jobs")});
+        QVERIFY(!origin.isEmpty());
+        const QByteArray access = signIn(origin).value(QLatin1String("access_token")).toString().toUtf8();
+        QVERIFY(!access.isEmpty());
+        const Answer job = call(origin, "POST", api(QStringLiteral("/analyze")),
+                                QJsonObject{{"text", "Five words to assess here."},
+                                            {"document", QJsonObject{{"blocks", QJsonArray()}}},
+                                            {"language", "en"}},
+                                access, "key-1");
+        QCOMPARE(job.status, 200);
+        const QString path = api(QStringLiteral("/analyze/") + job.json.value(QLatin1String("id")).toString());
+        const auto status = [&] { return call(origin, "GET", path, {}, access).json.value(QLatin1String("status")); };
+        // More polls than a job that is not held reports progress for.
+        for (int poll = 0; poll < 12; ++poll)
+            QCOMPARE(status(), QJsonValue(QStringLiteral("running")));
+
+        process.write("comp");
+        process.write("lete\n");
+        QVERIFY(QTest::qWaitFor([&] { return status() == QJsonValue(QStringLiteral("completed")); }, 30000));
+        QVERIFY(stop(process));
     }
 
     // A second stand-in on the same folder would hand out what the first does not know: it refuses to start

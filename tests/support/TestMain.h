@@ -5,6 +5,29 @@
 
 #include <QTest>
 
+// QtTest gives an awaited condition five seconds unless told otherwise. Under the sanitizers, on two cores that
+// other work keeps busy, a window, a reply or a timer takes longer than that now and then; an awaiting test
+// holds on such a machine, and a passing one takes no longer for it.
+#define LORVANE_AWAIT_MS 20000
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, LORVANE_AWAIT_MS)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, LORVANE_AWAIT_MS)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, LORVANE_AWAIT_MS)
+#undef QTRY_COMPARE_EQ
+#define QTRY_COMPARE_EQ(left, right) QTRY_COMPARE_EQ_WITH_TIMEOUT(left, right, LORVANE_AWAIT_MS)
+#undef QTRY_COMPARE_NE
+#define QTRY_COMPARE_NE(left, right) QTRY_COMPARE_NE_WITH_TIMEOUT(left, right, LORVANE_AWAIT_MS)
+#undef QTRY_COMPARE_LT
+#define QTRY_COMPARE_LT(left, right) QTRY_COMPARE_LT_WITH_TIMEOUT(left, right, LORVANE_AWAIT_MS)
+#undef QTRY_COMPARE_LE
+#define QTRY_COMPARE_LE(left, right) QTRY_COMPARE_LE_WITH_TIMEOUT(left, right, LORVANE_AWAIT_MS)
+#undef QTRY_COMPARE_GT
+#define QTRY_COMPARE_GT(left, right) QTRY_COMPARE_GT_WITH_TIMEOUT(left, right, LORVANE_AWAIT_MS)
+#undef QTRY_COMPARE_GE
+#define QTRY_COMPARE_GE(left, right) QTRY_COMPARE_GE_WITH_TIMEOUT(left, right, LORVANE_AWAIT_MS)
+
 namespace lorvane::test {
 
 // A test's main; it gets the command line with the test's name in place of the runner's.

@@ -2,6 +2,7 @@
 #include "text/ListParagraphs.h"
 #include "text/Pasteboard.h"
 #include "text/TextConventions.h"
+#include "support/MetaTypes.h"
 #include "support/TestMain.h"
 #include "support/RichRecords.h"
 
@@ -57,18 +58,20 @@ QStringList editorMarkers(const QTextDocument& text)
     return markers;
 }
 
-// The markers a word processor shows for the list definitions the exports write: each definition counts
-// per level, and an item restarts the count of the levels below it.
+// The markers a word processor shows for the list definitions the exports write: each level of a definition
+// counts on from its start, and an item restarts the count of the levels below it.
 QStringList exportedMarkers(const QTextDocument& text)
 {
     QStringList markers;
-    std::map<std::pair<int, int>, int> counters;
-    for (const auto& item : ListParagraphs::layout(text).blocks) {
+    const ListParagraphs::Layout layout = ListParagraphs::layout(text);
+    std::map<std::pair<int, int>, int> counted;
+    for (const auto& item : layout.blocks) {
         if (!item)
             continue;
         for (int level = item->depth + 1; level < ListParagraphs::kLevels; ++level)
-            counters.erase({item->list, level});
-        const int number = ++counters[{item->list, item->depth}];
+            counted.erase({item->list, level});
+        const int number =
+            layout.starts[std::size_t(item->list)][std::size_t(item->depth)] + counted[{item->list, item->depth}]++;
         markers << (item->numbered ? QString::number(number) + QLatin1Char('.') : QStringLiteral("•"));
     }
     return markers;
@@ -94,8 +97,6 @@ void installFakeRtf(int* writes = nullptr)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(RichDocument)
 
 class TestRichBridge : public QObject
 {
@@ -292,21 +293,28 @@ private Q_SLOTS:
         QTest::newRow("paragraph restarts")
             << RichDocument({item("a", "ol", 0), RichBlock({run("p")}), item("b", "ol", 0)})
             << QStringList{"\t1.\ta", "p", "\t1.\tb"};
-        QTest::newRow("numbers after bullets start at 1")
+        // Bulleted and numbered items count alike, and an item without a kind is a bullet that counts.
+        QTest::newRow("numbers after bullets count them")
             << RichDocument({item("a", "ul", 0), item("b", "ul", 0), item("c", "ol", 0), item("d", "ol", 0)})
-            << QStringList{"\t•\ta", "\t•\tb", "\t1.\tc", "\t2.\td"};
-        QTest::newRow("bullets after numbers, then numbers again")
+            << QStringList{"\t•\ta", "\t•\tb", "\t3.\tc", "\t4.\td"};
+        QTest::newRow("numbered, bulleted, numbered")
             << RichDocument({item("a", "ol", 0), item("b", "ul", 0), item("c", "ol", 0)})
-            << QStringList{"\t1.\ta", "\t•\tb", "\t1.\tc"};
+            << QStringList{"\t1.\ta", "\t•\tb", "\t3.\tc"};
+        QTest::newRow("an item without a kind")
+            << RichDocument({item("a", std::nullopt, 0), item("b", "ol", 0)}) << QStringList{"\t•\ta", "\t2.\tb"};
         QTest::newRow("bullets nested in numbers keep the count")
             << RichDocument({item("a", "ol", 0), item("b", "ul", 1), item("c", "ol", 0)})
             << QStringList{"\t1.\ta", "\t•\tb", "\t2.\tc"};
-        QTest::newRow("a level that changes kind starts a new list")
-            << RichDocument({item("a", "ol", 0), item("b", "ol", 1), item("c", "ul", 1), item("d", "ol", 0)})
-            << QStringList{"\t1.\ta", "\t1.\tb", "\t•\tc", "\t1.\td"};
-        QTest::newRow("an empty paragraph does not interrupt")
-            << RichDocument({item("a", "ol", 0), RichBlock({run("")}), item("b", "ol", 0)})
-            << QStringList{"\t1.\ta", "\t2.\tb"};
+        QTest::newRow("a level that changes kind counts on")
+            << RichDocument(
+                   {item("a", "ol", 0), item("b", "ol", 1), item("c", "ul", 1), item("d", "ol", 1), item("e", "ol", 0)})
+            << QStringList{"\t1.\ta", "\t1.\tb", "\t•\tc", "\t3.\td", "\t2.\te"};
+        QTest::newRow("an empty paragraph restarts")
+            << RichDocument({item("a", "ol", 0), item("b", "ol", 0), RichBlock({run("")}), item("c", "ol", 0)})
+            << QStringList{"\t1.\ta", "\t2.\tb", "\t1.\tc"};
+        QTest::newRow("a heading restarts")
+            << RichDocument({item("a", "ol", 0), block(QStringLiteral("h2"), {run("h")}), item("b", "ol", 0)})
+            << QStringList{"\t1.\ta", "h", "\t1.\tb"};
         QTest::newRow("deeper counters dropped")
             << RichDocument({item("a", "ol", 1), item("b", "ol", 0), item("c", "ol", 1)})
             << QStringList{"\t1.\ta", "\t1.\tb", "\t1.\tc"};
@@ -317,8 +325,11 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         const auto text = RichBridge::attributed(input);
         QCOMPARE(blockTexts(*text), texts);
-        if (std::none_of(input.blocks.begin(), input.blocks.end(),
-                         [](const RichBlock& b) { return b.type == QLatin1String("p") && b.runs[0].text.isEmpty(); }))
+        // Empty paragraphs vanish on the way back, and an item without a kind comes back bulleted.
+        if (std::none_of(input.blocks.begin(), input.blocks.end(), [](const RichBlock& b) {
+                return (b.type == QLatin1String("p") && b.runs[0].text.isEmpty()) ||
+                       (b.type == QLatin1String("li") && !b.list);
+            }))
             QCOMPARE(json(RichBridge::document(*text)), json(input));
         // What the editor shows is what the exports give: their list definitions number the same way.
         QCOMPARE(exportedMarkers(*text), editorMarkers(*text));
@@ -596,6 +607,21 @@ private Q_SLOTS:
         read.setHtml(html);
         QCOMPARE(read.toPlainText().simplified(), RichBridge::attributed(document)->toPlainText().simplified());
         QCOMPARE(RichBridge::document(read).blocks[1].runs[0].bold, std::optional<bool>(true));
+    }
+
+    // A list from the service, copied, reaches other applications as one paragraph per item: the editor's space
+    // between items stays out, while the space between other blocks stays.
+    void copiedListIsNotDoubleSpaced()
+    {
+        const RichDocument document({RichBlock({run("Intro")}), item("one", "ol", 0), item("two", "ol", 0),
+                                     item("three", "ul", 1), RichBlock({run("After")})});
+        const auto data = Pasteboard::mimeData(document);
+        QTextDocument read;
+        read.setHtml(data->html());
+        QStringList paragraphs;
+        for (QTextBlock b = read.begin(); b.isValid(); b = b.next())
+            paragraphs << b.text().simplified();
+        QCOMPARE(paragraphs, (QStringList{"Intro", "", "1. one", "2. two", "• three", "", "After"}));
     }
 
     void copyThenPasteKeepsFormatting()

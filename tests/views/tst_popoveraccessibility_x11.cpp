@@ -146,15 +146,15 @@ private Q_SLOTS:
         QStringList names;
         QTRY_VERIFY2_WITH_TIMEOUT(
             containsAll(names = showingNames(), {QStringLiteral("Use my style"), QStringLiteral("Translate")}),
-            qPrintable(names.join(QStringLiteral(" | "))), 10000);
+            qPrintable(names.join(QStringLiteral(" | "))), LORVANE_AWAIT_MS);
         options->setPresented(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!showingNames().contains(QStringLiteral("Use my style")), 10000);
+        QTRY_VERIFY(!showingNames().contains(QStringLiteral("Use my style")));
 
         exports->setPresented(true);
         QVERIFY(QTest::qWaitForWindowExposed(exports->popup()));
         QTRY_VERIFY2_WITH_TIMEOUT(
             containsAll(names = showingNames(), {QStringLiteral("Word (.docx)"), QStringLiteral("PDF")}),
-            qPrintable(names.join(QStringLiteral(" | "))), 10000);
+            qPrintable(names.join(QStringLiteral(" | "))), LORVANE_AWAIT_MS);
         exports->setPresented(false);
     }
 };

@@ -1,7 +1,8 @@
 #include "core/jobs/JobResult.h"
 
-#include "core/json/Json.h"
+#include "core/document/ServiceText.h"
 #include "core/document/Unicode.h"
+#include "core/json/Json.h"
 
 #include <cmath>
 
@@ -208,5 +209,75 @@ bool JobResult::operator==(const JobResult& other) const
            Unicode::canonicallyEqual(status, other.status) && Unicode::canonicallyEqual(error, other.error) &&
            Unicode::canonicallyEqual(output, other.output) && Unicode::canonicallyEqual(stage, other.stage);
 }
+
+namespace JobResultLimits {
+
+namespace {
+
+bool textFits(const QString& text)
+{
+    // A text has at least one code unit per character, so the count is needed only above the limit.
+    return text.size() <= DocumentLimits::characters || Unicode::characterCount(text) <= DocumentLimits::characters;
+}
+
+bool documentFits(const RichDocument& document)
+{
+    if (static_cast<qint64>(document.blocks.size()) > DocumentLimits::blocks)
+        return false;
+    qint64 runs = 0;
+    qint64 units = 0;
+    for (const RichBlock& block : document.blocks) {
+        runs += static_cast<qint64>(block.runs.size());
+        for (const RichRun& run : block.runs)
+            units += run.text.size();
+    }
+    if (runs > DocumentLimits::runs)
+        return false;
+    if (units <= DocumentLimits::characters)
+        return true;
+    qint64 characters = 0;
+    for (const RichBlock& block : document.blocks) {
+        for (const RichRun& run : block.runs)
+            characters += Unicode::characterCount(run.text);
+    }
+    return characters <= DocumentLimits::characters;
+}
+
+} // namespace
+
+bool accepts(const JobResult& result)
+{
+    if (result.output && !textFits(*result.output))
+        return false;
+    if (!result.metadata)
+        return true;
+    if (result.metadata->source_document && !documentFits(*result.metadata->source_document))
+        return false;
+    if (!result.metadata->alternatives)
+        return true;
+    const std::vector<Draft>& drafts = *result.metadata->alternatives;
+    if (static_cast<qsizetype>(drafts.size()) > kDrafts)
+        return false;
+    for (const Draft& draft : drafts) {
+        if (!textFits(draft.text) || (draft.document && !documentFits(*draft.document)))
+            return false;
+    }
+    return true;
+}
+
+JobResult bounded(JobResult result)
+{
+    if (result.error)
+        result.error = ServiceText::shown(*result.error);
+    if (accepts(result))
+        return result;
+    JobResult refused;
+    refused.id = std::move(result.id);
+    refused.status = QStringLiteral("failed");
+    refused.error = kTooLong;
+    return refused;
+}
+
+} // namespace JobResultLimits
 
 } // namespace lorvane

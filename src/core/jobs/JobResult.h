@@ -96,4 +96,22 @@ struct JobResult
     bool operator==(const JobResult& other) const;
 };
 
+/// What of a job's reply may reach the person, the editor, the workspace and history.
+namespace JobResultLimits {
+
+/// The most drafts a rewrite offers; the service sends a handful.
+inline constexpr qsizetype kDrafts = 20;
+/// The error of a job whose result is larger than the document limits allow.
+inline const QString kTooLong = QStringLiteral("The service sent a result too long to show.");
+
+/// Whether every text of the result (its output, each draft and document) keeps within the document limits,
+/// with at most `kDrafts` drafts.
+bool accepts(const JobResult& result);
+
+/// The result made fit to show: its error filtered and cut like every text of the service, and a result
+/// that `accepts` refuses turned into a failed job that says so, without its texts.
+JobResult bounded(JobResult result);
+
+} // namespace JobResultLimits
+
 } // namespace lorvane

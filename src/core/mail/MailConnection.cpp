@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace lorvane {
 
 namespace {
@@ -97,7 +99,15 @@ MailConnection MailConnection::fromJson(const QJsonValue& value, const QSet<QStr
     connection.error = json.optionalString("error");
     connection.stats =
         statsOf(json.object("stats"), fractional, JsonNumberForms::child(pointer, QStringLiteral("stats")));
-    connection.recent_moves = json.optionalList<MailMove>("recent_moves");
+    if (const std::optional<QJsonArray> moves = json.optionalArray("recent_moves")) {
+        std::vector<MailMove> read;
+        const qsizetype kept = std::min(moves->size(), kMovesRead);
+        read.reserve(static_cast<size_t>(kept));
+        for (qsizetype i = 0; i < kept; ++i)
+            read.push_back(MailMove::fromJson(moves->at(i)));
+        connection.recent_moves = std::move(read);
+        connection.more_moves = moves->size() - kept;
+    }
     return connection;
 }
 

@@ -58,7 +58,14 @@ struct MailConnection
     bool actions_available = false;
     std::optional<QString> error;
     Stats stats;
+    /// The first `kMovesRead` of the moves the service listed, in its order.
     std::optional<std::vector<MailMove>> recent_moves;
+    /// How many moves the service listed beyond those: counted, never decoded, so that a reply listing
+    /// thousands costs no more than one listing a page. Not a field of the service's record.
+    qint64 more_moves = 0;
+
+    /// The most moves decoded from one connection: a page, as many as the Mail pane shows.
+    static constexpr qsizetype kMovesRead = 20;
 
     /// The decoded value cannot show how a count was written, so this accepts 3.0 as the count 3; replies
     /// are decoded from their text (`MailConnections::fromJsonText`), which refuses it.

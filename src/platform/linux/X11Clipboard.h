@@ -20,12 +20,13 @@ public:
     /// What `save` keeps at most, over all types: a bigger clipboard would stall the copy keystroke.
     static constexpr qsizetype kMaxSavedBytes = 16 * 1024 * 1024;
     /// How long `save` waits for the owner's next answer before it gives up on it, in milliseconds: a
-    /// hung owner holds the shortcut up this long at most.
-    static constexpr qint64 kSavePatienceMs = 1000;
+    /// hung owner holds the shortcut up this long at most. A busy desktop, where people copy large
+    /// things too, leaves an owner's process without a core for a second and more now and then; given
+    /// up on then, the clipboard would not come back after the copy keystroke.
+    static constexpr qint64 kSavePatienceMs = 2500;
     /// How long `save` takes at most, over all types, for an owner that keeps answering, in milliseconds.
-    /// A busy machine moves a clipboard of a few megabytes in pieces for seconds; given up on, it would
-    /// not come back after the copy keystroke.
-    static constexpr qint64 kSaveCeilingMs = 5000;
+    /// A busy machine moves a clipboard of several megabytes in pieces for seconds.
+    static constexpr qint64 kSaveCeilingMs = 15000;
 
     explicit X11Clipboard(QObject* parent = nullptr);
     ~X11Clipboard() override;

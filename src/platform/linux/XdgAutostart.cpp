@@ -104,6 +104,11 @@ QString XdgAutostart::execLine(const QStringList& command)
         }
         quoted << QLatin1Char('"') + text + QLatin1Char('"');
     }
+    // GLib looks the program up before it turns "%%" back into "%", so a program path with a "%" would never
+    // be found and the entry would not start: env, which it finds, starts the program instead. (env would take
+    // a path with "=" for a variable; such a path keeps the plain form.)
+    if (!command.isEmpty() && command.first().contains(QLatin1Char('%')) && !command.first().contains(QLatin1Char('=')))
+        quoted.prepend(QStringLiteral("env"));
     return quoted.join(QLatin1Char(' '));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ApplicationBundle.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace lorvane::ApplicationBundle {
@@ -42,6 +43,20 @@ QString buildText()
 QStringList launchCommand(const QString& bundle)
 {
     return {bundle + QLatin1Char('/') + installed().program};
+}
+
+bool packaged()
+{
+    // The package's file list names every file it installed, the program among them.
+    QFile list(QStringLiteral("/var/lib/dpkg/info/lorvane.list"));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().toUtf8();
+    while (!list.atEnd()) {
+        if (list.readLine().trimmed() == program)
+            return true;
+    }
+    return false;
 }
 
 } // namespace lorvane::ApplicationBundle

@@ -4,6 +4,7 @@
 
 #include "core/Localization.h"
 #include "core/Teardown.h"
+#include "core/document/ServiceText.h"
 #include "core/jobs/ToolMode.h"
 #include "core/jobs/TranslationLanguage.h"
 #include "session/storage/Keychain.h"
@@ -112,48 +113,6 @@ double retryDelay(const QNetworkReply* reply)
 /// How much of a reply the network layer may hold unread.
 constexpr qint64 kReadChunk = 256 * 1024;
 
-/// The most of the service's "detail" text a message shows; a sentence or two, never a page.
-constexpr qsizetype kDetailLimit = 300;
-
-/// Invisible format characters: direction embeddings, overrides, isolates and marks, which reorder the text
-/// around them, and zero-width spaces and joiners of words, which hide where one word ends. In a message they
-/// could make it read as something else. The zero-width joiner and non-joiner stay: scripts and emoji are
-/// shaped with them.
-bool isHiddenFormat(char32_t character)
-{
-    if (character == 0x200C || character == 0x200D)
-        return false;
-    return QChar::category(character) == QChar::Other_Format;
-}
-
-/// The service's "detail" text made fit to show: control and hidden format characters dropped (line breaks and
-/// tabs become spaces), white space runs joined, and cut after `kDetailLimit` characters with an ellipsis.
-QString shownDetail(const QString& detail)
-{
-    QString kept;
-    bool cut = false;
-    for (const char32_t character : QStringView(detail).toUcs4()) {
-        if (isHiddenFormat(character))
-            continue;
-        const bool space = QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control;
-        if (space) {
-            if (!kept.isEmpty() && !kept.endsWith(QLatin1Char(' ')))
-                kept += QLatin1Char(' ');
-            continue;
-        }
-        const QString text = QString::fromUcs4(&character, 1);
-        if (kept.size() + text.size() > kDetailLimit) {
-            cut = true;
-            break;
-        }
-        kept += text;
-    }
-    kept = kept.trimmed();
-    if (cut)
-        kept += QChar(0x2026);
-    return kept;
-}
-
 QString errorMessage(const QByteArray& body)
 {
     QJsonParseError error{};
@@ -161,7 +120,7 @@ QString errorMessage(const QByteArray& body)
     if (error.error == QJsonParseError::NoError && document.isObject()) {
         const QJsonValue detail = document.object().value(QLatin1String("detail"));
         if (detail.isString()) {
-            const QString shown = shownDetail(detail.toString());
+            const QString shown = ServiceText::shown(detail.toString());
             if (!shown.isEmpty())
                 return shown;
         }

@@ -241,6 +241,12 @@ void AppState::inputDidChange()
         setResult(std::nullopt);
         setShowOriginal(true);
     }
+    // A refusal for the text's length goes as soon as the text fits.
+    if (m_error == StateTexts::kTextTooLong && lengthNotice() != StateTexts::kTextTooLong)
+        setError(std::nullopt);
+    else if (m_error == StateTexts::kZezurezezLimits &&
+             (m_mode != ToolMode::zezurezez || ZezurezezLimits::accepts(wordCount(), m_language)))
+        setError(std::nullopt);
     saveSoon();
 }
 
@@ -376,6 +382,21 @@ qint64 AppState::wordCount() const
     // Counted as the text changes: views ask after every keystroke, and a count of the whole text each
     // time made typing in a long text slow.
     return (m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords)->words();
+}
+
+std::optional<QString> AppState::lengthNotice() const
+{
+    const QTextDocument& text = input();
+    // The document's own length counts code units and one separator per paragraph, never fewer than the
+    // characters the limit counts: only a text that long is counted exactly.
+    if (text.characterCount() - 1 > DocumentLimits::characters) {
+        const qint64 separators = std::max(0, text.blockCount() - 1);
+        if (Unicode::characterCount(text.toPlainText()) - separators > DocumentLimits::characters)
+            return StateTexts::kTextTooLong;
+    }
+    if (m_mode == ToolMode::zezurezez && wordCount() > ZezurezezLimits::maximum(m_language))
+        return StateTexts::kZezurezezLimits;
+    return std::nullopt;
 }
 
 std::vector<Draft> AppState::drafts() const

@@ -150,6 +150,10 @@ public:
     // Computed values, derived on every read.
     /// The words of the editor text by the current tool's rule.
     qint64 wordCount() const;
+    /// What keeps the editor text from being sent for its length, in English, as soon as it is too long:
+    /// over the characters a document may hold, or over the Zezurezez's words for the language. Nothing
+    /// while it fits.
+    std::optional<QString> lengthNotice() const;
     /// The best draft of the result, alone, or nothing.
     std::vector<Draft> drafts() const;
     /// A completed rewrite with text is shown and no job is pending.
@@ -242,6 +246,9 @@ Q_SIGNALS:
     void finishedChanged();
     void selectionSourceChanged();
     void replacingChanged();
+    /// The signed-in account's saved workspace was read back (at start-up and after a sign-in); what it put on
+    /// screen replaced what was there.
+    void sessionRestored();
 
 private:
     void setSettingsPane(SettingsPane pane);
@@ -342,7 +349,9 @@ public:
 
     /// Starts a job of the editor text, or resumes the pending one. Never fails: errors become `error`.
     QCoro::Task<void> run();
-    /// Stops the pending job on the service and follows it to its end. Never fails.
+    /// Stops the pending job on the service and follows it to its end. When the service cannot be reached
+    /// or is failing, the job ends here at once ("Cancelled") and its stop is sent again until the service
+    /// answers. Never fails.
     QCoro::Task<void> cancel();
 
     /// Restores the signed-in account, its saved workspace and style profiles, then resumes a pending job.
@@ -379,6 +388,8 @@ private:
     void startPolling(const QString& id, ToolMode kind);
     /// Whether `stop` belongs to the polling task the state runs now.
     bool isCurrentPolling(const std::stop_token& stop) const;
+    /// Sends the stop of a job that already ended on screen again, with back-off, until the service answers.
+    QCoro::Task<void> retryStop(PendingJob job);
     /// Fetches a style list; a failure is handled here and gives nothing.
     QCoro::Task<std::optional<StyleList>> fetchStyles(QString path);
     /// Reads the signed-in account's saved workspace and applies it.
@@ -425,6 +436,8 @@ public:
     bool importFile(const QUrl& url);
     /// Writes the shown document to a local file in `format`. (`export` itself is a keyword.)
     void exportDocument(ExportFormat format, const QUrl& url);
+    /// Writes `document`, the one shown when the export was asked for, to a local file in `format`.
+    void exportDocument(ExportFormat format, const QUrl& url, const RichDocument& document);
     /// Shows the running job's tool, or the last finished work with its result.
     void openFinishedWork();
     /// Hides the windows, lets the user pick a screen region and puts its image into review.

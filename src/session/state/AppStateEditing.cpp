@@ -360,8 +360,13 @@ bool AppState::importFile(const QUrl& url)
 
 void AppState::exportDocument(ExportFormat format, const QUrl& url)
 {
+    exportDocument(format, url, displayedDocument());
+}
+
+void AppState::exportDocument(ExportFormat format, const QUrl& url, const RichDocument& document)
+{
     try {
-        const QByteArray bytes = DocumentFile::data(displayedDocument(), format);
+        const QByteArray bytes = DocumentFile::data(document, format);
         if (!url.isLocalFile())
             throw std::runtime_error("export location is not a local file");
         QSaveFile file(url.toLocalFile());

@@ -101,6 +101,21 @@ bool withinLimits(const RichDocument& document)
            characters <= DocumentLimits::characters;
 }
 
+/// Whether a stop failed for a reason that passes (no reply, a failing or busy service), rather than being
+/// answered by the service.
+bool stopNeedsAnotherTry(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TransportError&) {
+        return true;
+    } catch (const APIError& service) {
+        return service.status == 0 || service.status == 408 || service.status == 429 || service.status >= 500;
+    } catch (...) {
+    }
+    return false;
+}
+
 QString jobPath(ToolMode kind, const QString& id)
 {
     return QLatin1Char('/') + endpoint(kind) + QLatin1Char('/') + APIClient::pathSegment(id);
@@ -229,16 +244,24 @@ QCoro::Task<void> AppState::poll(QString id, ToolMode kind, std::stop_token stop
         try {
             QCoro::Task<JobResult> request = client->request<JobResult>(jobPath(kind, id), QStringLiteral("GET"),
                                                                         std::nullopt, std::nullopt, true, stop);
-            const JobResult reply = co_await request;
+            // Texts the person sees are filtered and cut here, and a result too large for the editor ends the
+            // job as failed before it reaches the editor, the workspace or history.
+            const JobResult reply = JobResultLimits::bounded(co_await request);
             if (!current())
                 break;
             setResult(reply);
             setStatus(progressText(reply));
             if (reply.terminal()) {
                 finish(reply, kind);
+                // The job is over: what this task still does (the save, the account's refresh) follows no job,
+                // and the next job's start must not take it for a task that follows that one.
+                if (isCurrentPolling(stop))
+                    m_polling.reset();
                 // The result is applied and nothing is left to retry: a failed save is shown as such instead
                 // of announcing a retry that never comes.
-                if (!m_storage->save())
+                QCoro::Task<bool> saving = m_storage->saved();
+                const bool saved = co_await saving;
+                if (!self || !saved)
                     break;
                 if (m_finished && didFinish)
                     didFinish(*m_finished);
@@ -357,6 +380,27 @@ QCoro::Task<void> AppState::cancel()
         // for ever. A refused sign-in, a time-out and a busy service leave it for another try.
         const bool refused = service && service->status >= 400 && service->status < 500 && service->status != 401 &&
                              service->status != 403 && service->status != 408 && service->status != 429;
+        if (stopNeedsAnotherTry(failure) && sameJob()) {
+            // The person asked to stop and confirmed it: the job ends on screen now, whatever it does on the
+            // service meanwhile, and its stop goes again until the service takes it. A result that arrives
+            // later belongs to no job any more and is not shown as the current work.
+            if (m_polling)
+                m_polling->request_stop();
+            const PendingJob stopped = *m_pending;
+            setBusy(false);
+            setPending(std::nullopt);
+            setResult(std::nullopt);
+            setShowOriginal(true);
+            setError(std::nullopt);
+            setStatus(kCancelled);
+            try {
+                persist();
+            } catch (...) {
+                setError(kSaveFailed);
+            }
+            retryStop(stopped);
+            co_return;
+        }
         if (refused && sameJob()) {
             if (m_polling)
                 m_polling->request_stop();
@@ -371,6 +415,46 @@ QCoro::Task<void> AppState::cancel()
             }
         }
         handle(failure);
+    }
+}
+
+QCoro::Task<void> AppState::retryStop(PendingJob job)
+{
+    QPointer<AppState> self(this);
+    APIClient* client = m_client;
+    const std::stop_token lifetime = m_lifetime.get_token();
+    double previousWait = JobPolling::kFirstBackoff;
+    while (self && !lifetime.stop_requested()) {
+        double asked = 0;
+        try {
+            // Tokens of another account cannot stop this one's job.
+            if (!m_account || m_account->id != job.accountID)
+                co_return;
+            if (!job.id) {
+                QCoro::Task<JobResult> submission = client->submit(job);
+                const JobResult accepted = co_await submission;
+                if (!self)
+                    co_return;
+                job.id = accepted.id;
+            }
+            QCoro::Task<JobResult> deletion =
+                client->request<JobResult>(jobPath(job.mode, *job.id), QStringLiteral("DELETE"));
+            co_await deletion;
+            co_return;
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            if (!stopNeedsAnotherTry(failure))
+                co_return;
+            if (const std::optional<APIError> service = serviceError(failure))
+                asked = service->retryAfter;
+        }
+        if (!self)
+            co_return;
+        const double delay = JobPolling::nextDelay(previousWait, asked);
+        QCoro::Task<bool> wait = waitFor(delay, lifetime);
+        if (!co_await wait)
+            co_return;
+        previousWait = delay;
     }
 }
 

@@ -49,6 +49,7 @@ QCoro::Task<void> AppState::restoreSession()
     if (resize)
         resize();
     restoreDrafts();
+    Q_EMIT sessionRestored();
 
     QCoro::Task<void> profiles = refreshProfiles();
     co_await profiles;
@@ -223,7 +224,8 @@ QCoro::Task<void> AppState::checkForUpdate(bool manual, std::stop_token stop)
 
 QCoro::Task<void> AppState::installUpdate()
 {
-    if (!m_update || m_updatePhase.inProgress())
+    // A build that cannot install a new version does not download it either: the settings say how to get it.
+    if (!m_update || m_updatePhase.inProgress() || !AppUpdate::canInstall())
         co_return;
     if (m_pending || m_busy || m_capturing) {
         setUpdatePhase(UpdatePhase::failed(kUpdateRefused));
@@ -257,6 +259,7 @@ QCoro::Task<void> AppState::installUpdate()
     }
 
     m_storage->save();
+    m_storage->waitForSaves();
     AppUpdate::relaunch();
 }
 

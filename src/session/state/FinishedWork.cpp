@@ -24,7 +24,9 @@ FinishedWork FinishedWork::fromJson(const QJsonValue& value)
     work.mode = rawFromJson<ToolMode>(json.required("mode"), "FinishedWork.mode");
     work.document = json.record<RichDocument>("document");
     work.language = json.string("language");
-    work.result = json.record<JobResult>("result");
+    // Saved by earlier versions as the service sent it: a huge or reordering error, or a result over the
+    // document limits, would freeze or mislead every window that shows it.
+    work.result = JobResultLimits::bounded(json.record<JobResult>("result"));
     return work;
 }
 

@@ -1,48 +1,218 @@
 #include "session/storage/WorkspaceStorage.h"
 
 #include "core/json/Json.h"
+#include "session/storage/CryptoThreadState.h"
 #include "session/storage/EncryptedStore.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 Q_LOGGING_CATEGORY(lcWorkspace, "app.lorvane.desktop.workspace")
 
 namespace lorvane {
 
+namespace {
+
+/// The name under which an entry's encoding is kept. An entry is recorded once per job and never rewritten
+/// (recording keeps an entry already there, retention only drops and orders), so its identity and time of
+/// recording name its content.
+QString historyKey(const HistoryEntry& entry)
+{
+    return entry.id().normalized(QString::NormalizationForm_C) + QLatin1Char('@') +
+           QString::number(entry.savedAt.toMSecsSinceEpoch());
+}
+
+} // namespace
+
+/// One save as the storage's thread receives it: the record, and the history as the keys of its entries in
+/// order, with a copy of only those entries the encoder does not hold yet.
+struct WorkspaceStorage::Job
+{
+    QString name;
+    StoredWorkspace record;
+    std::vector<QString> history;
+    QHash<QString, HistoryEntry> fresh;
+};
+
+/// What the saves keep from one to the next, on the storage's thread.
+struct WorkspaceStorage::Encoder
+{
+    /// The JSON of each history entry by its key; the encodings belong to one account and are dropped when
+    /// the history goes to another one or away.
+    QHash<QString, QByteArray> historyJson;
+
+    /// The record as JSON, with the history's entries taken from the encodings kept from earlier saves.
+    QByteArray encode(const Job& job)
+    {
+        // The history is most of the file and rarely changes between two saves, so its entries are encoded
+        // once and spliced into the record's own JSON, which is encoded without them. The file is assembled
+        // in one buffer: megabytes of history are copied once, not once per step.
+        QHash<QString, QByteArray> used;
+        std::vector<QByteArray> entries;
+        entries.reserve(job.history.size());
+        qsizetype historySize = 0;
+        for (const QString& key : job.history) {
+            QByteArray json = historyJson.value(key);
+            if (json.isEmpty()) {
+                const auto fresh = job.fresh.constFind(key);
+                if (fresh == job.fresh.cend())
+                    continue;
+                json = Json::compact(fresh->toJson());
+            }
+            historySize += json.size() + 1;
+            used.insert(key, json);
+            entries.push_back(std::move(json));
+        }
+        historyJson = std::move(used);
+
+        const QByteArray own = Json::compact(job.record.toJson());
+        Q_ASSERT(own.endsWith('}') && !job.record.history);
+        QByteArray json;
+        json.reserve(own.size() + historySize + 16);
+        json.append(own.constData(), own.size() - 1);
+        if (own.size() > 2)
+            json += ',';
+        json += "\"history\":[";
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i > 0)
+                json += ',';
+            json += entries[i];
+        }
+        json += "]}";
+        return json;
+    }
+};
+
 WorkspaceStorage::WorkspaceStorage(bool persistence, Source source, QObject* parent)
-    : QObject(parent), m_persistence(persistence), m_source(std::move(source)), m_timer(new QTimer(this))
+    : QObject(parent), m_persistence(persistence), m_source(std::move(source)), m_timer(new QTimer(this)),
+      m_encoder(std::make_shared<Encoder>())
 {
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(kSaveDelayMs);
     connect(m_timer, &QTimer::timeout, this, [this] { save(); });
+    m_thread.setMaxThreadCount(1);
+    m_thread.setObjectName(QStringLiteral("workspace saving"));
 }
 
+// The thread pool, the last member, is destroyed first and waits for the saves still queued: a save asked
+// for before the end is on disk when the storage is gone.
 WorkspaceStorage::~WorkspaceStorage() = default;
+
+std::optional<QFuture<std::exception_ptr>> WorkspaceStorage::enqueue()
+{
+    if (!m_persistence)
+        return std::nullopt;
+    std::optional<Snapshot> snapshot = m_source();
+    if (!snapshot)
+        return std::nullopt;
+
+    auto job = std::make_shared<Job>();
+    job->name = StoredWorkspace::fileName(snapshot->record.accountID);
+    job->record = std::move(snapshot->record);
+    QSet<QString> sent;
+    if (snapshot->history) {
+        job->history.reserve(snapshot->history->size());
+        for (const HistoryEntry& entry : *snapshot->history) {
+            QString key = historyKey(entry);
+            if (!m_sentHistory.contains(key))
+                job->fresh.insert(key, entry);
+            sent.insert(key);
+            job->history.push_back(std::move(key));
+        }
+    }
+    // The encoder keeps exactly the entries of the last save it encoded, which is this one once it runs.
+    m_sentHistory = std::move(sent);
+
+    return QtConcurrent::run(&m_thread, [job, encoder = m_encoder]() -> std::exception_ptr {
+        const CryptoThreadState cryptoState;
+        try {
+            EncryptedStore::saveData(encoder->encode(*job), job->name);
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+}
 
 void WorkspaceStorage::write()
 {
-    if (!m_persistence)
+    const std::optional<QFuture<std::exception_ptr>> queued = enqueue();
+    if (!queued)
         return;
-    const std::optional<Snapshot> snapshot = m_source();
-    if (!snapshot)
-        return;
-    EncryptedStore::saveData(encode(*snapshot), StoredWorkspace::fileName(snapshot->record.accountID));
+    if (const std::exception_ptr failure = queued->result())
+        std::rethrow_exception(failure);
 }
 
-bool WorkspaceStorage::save()
+QCoro::Task<void> WorkspaceStorage::written()
+{
+    std::optional<QFuture<std::exception_ptr>> queued = enqueue();
+    if (!queued)
+        co_return;
+    const std::exception_ptr failure = co_await *queued;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void WorkspaceStorage::save()
+{
+    std::optional<QFuture<std::exception_ptr>> queued;
+    try {
+        queued = enqueue();
+    } catch (...) {
+        report(std::current_exception());
+        return;
+    }
+    if (queued)
+        queued->then(this, [this](const std::exception_ptr& failure) {
+            if (failure)
+                report(failure);
+        });
+}
+
+QCoro::Task<bool> WorkspaceStorage::saved()
+{
+    const QPointer<WorkspaceStorage> self(this);
+    std::optional<QFuture<std::exception_ptr>> queued;
+    try {
+        queued = enqueue();
+    } catch (...) {
+        report(std::current_exception());
+        co_return false;
+    }
+    if (!queued)
+        co_return true;
+    // The save itself always ends: the storage waits for it before it goes.
+    const std::exception_ptr failure = co_await *queued;
+    if (!failure)
+        co_return true;
+    if (self)
+        self->report(failure);
+    co_return false;
+}
+
+void WorkspaceStorage::report(const std::exception_ptr& failure)
 {
     try {
-        write();
-        return true;
+        std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         qCWarning(lcWorkspace) << "the workspace could not be saved:" << error.what();
     } catch (...) {
         qCWarning(lcWorkspace) << "the workspace could not be saved";
     }
     Q_EMIT saveFailed();
-    return false;
+}
+
+void WorkspaceStorage::waitForSaves()
+{
+    m_thread.waitForDone();
+    // The failures of those saves are told before this returns: at quit nothing turns the event loop again.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void WorkspaceStorage::saveSoon()
@@ -60,6 +230,8 @@ void WorkspaceStorage::cancelScheduled()
 std::optional<StoredWorkspace> WorkspaceStorage::read(const QString& accountID, const QDateTime& now)
 {
     const QString name = StoredWorkspace::fileName(accountID);
+    // What was saved last is what is read.
+    waitForSaves();
     std::optional<StoredWorkspace> workspace;
     try {
         workspace = EncryptedStore::read<StoredWorkspace>(name);
@@ -81,6 +253,8 @@ void WorkspaceStorage::remove(const QString& accountID)
 {
     if (!m_persistence)
         return;
+    // A save still queued would bring the file back.
+    waitForSaves();
     try {
         EncryptedStore::remove(StoredWorkspace::fileName(accountID));
     } catch (const std::exception& error) {
@@ -92,53 +266,15 @@ void WorkspaceStorage::remove(const QString& accountID)
 
 void WorkspaceStorage::forgetEncodedHistory()
 {
-    m_historyJson.clear();
+    m_sentHistory.clear();
+    // In turn with the saves: one queued before still finds what it was sent against.
+    m_thread.start([encoder = m_encoder] { encoder->historyJson.clear(); });
 }
 
 void WorkspaceStorage::removeExpired(const QDateTime& now)
 {
     EncryptedStore::removeExpired(now);
     EncryptedStore::removeLeftovers();
-}
-
-QByteArray WorkspaceStorage::encode(const Snapshot& snapshot)
-{
-    // The history is most of the file and rarely changes between two saves, so its entries are encoded once
-    // and spliced into the record's own JSON, which is encoded without them. The file is assembled in one
-    // buffer: megabytes of history are copied once, not once per step.
-    static const std::vector<HistoryEntry> none;
-    const std::vector<HistoryEntry>& history = snapshot.history ? *snapshot.history : none;
-    QHash<QString, QByteArray> used;
-    std::vector<QByteArray> entries;
-    entries.reserve(history.size());
-    qsizetype historySize = 0;
-    for (const HistoryEntry& entry : history) {
-        const QString key = entry.id().normalized(QString::NormalizationForm_C) + QLatin1Char('@') +
-                            QString::number(entry.savedAt.toMSecsSinceEpoch());
-        QByteArray json = m_historyJson.value(key);
-        if (json.isEmpty())
-            json = Json::compact(entry.toJson());
-        historySize += json.size() + 1;
-        used.insert(key, json);
-        entries.push_back(std::move(json));
-    }
-    m_historyJson = std::move(used);
-
-    const QByteArray own = Json::compact(snapshot.record.toJson());
-    Q_ASSERT(own.endsWith('}') && !snapshot.record.history);
-    QByteArray json;
-    json.reserve(own.size() + historySize + 16);
-    json.append(own.constData(), own.size() - 1);
-    if (own.size() > 2)
-        json += ',';
-    json += "\"history\":[";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            json += ',';
-        json += entries[i];
-    }
-    json += "]}";
-    return json;
 }
 
 } // namespace lorvane

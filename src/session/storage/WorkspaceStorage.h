@@ -5,11 +5,18 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QThreadPool>
 
+#include <QCoroTask>
+
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +27,10 @@ namespace lorvane {
 /// The saved workspace of the signed-in account on disk: saving it at once or after a pause, reading and
 /// removing it, and the start-up clean-up of old files. Whatever the occasion, a save that fails is told
 /// to the user the same way, through `saveFailed`.
+///
+/// A save takes what it writes on the calling thread, at once, and encodes, seals and writes it on the
+/// storage's own thread, one save after the other in the order they were asked for: the window never waits
+/// for megabytes of history to be encoded, and a later save always lands after an earlier one.
 class WorkspaceStorage : public QObject
 {
     Q_OBJECT
@@ -47,11 +58,18 @@ public:
 
     bool persistence() const { return m_persistence; }
 
-    /// Saves at once. Throws what the store throws; the previous file then stays as it was.
+    /// Saves what is current and waits until it is on disk. Throws what the store throws; the previous file
+    /// then stays as it was.
     void write();
-    /// Saves at once; a failure is logged and reported through `saveFailed`, never thrown. False when the
-    /// save failed.
-    bool save();
+    /// Saves what is current; resumes once it is on disk, and throws as `write` does.
+    QCoro::Task<void> written();
+    /// Saves what is current without waiting; a failure is logged and reported through `saveFailed`, never
+    /// thrown.
+    void save();
+    /// Saves as `save` does, and resumes once the save is on disk: false when it failed.
+    QCoro::Task<bool> saved();
+    /// Waits until every save asked for so far is on disk, or has failed and been reported.
+    void waitForSaves();
     /// Schedules `save()` in `kSaveDelayMs`, replacing a save already scheduled, so a burst of changes
     /// writes once.
     void saveSoon();
@@ -62,7 +80,7 @@ public:
     /// case the key comes back), it is another account's, or it was saved more than `kLifetimeSeconds` before
     /// `now` (the file is then deleted).
     std::optional<StoredWorkspace> read(const QString& accountID, const QDateTime& now);
-    /// Deletes the saved workspace of `accountID`; never fails.
+    /// Deletes the saved workspace of `accountID`, after the saves asked for before; never fails.
     void remove(const QString& accountID);
     /// Drops the encodings kept from earlier saves; call it when the history goes to another account or away.
     void forgetEncodedHistory();
@@ -76,17 +94,25 @@ Q_SIGNALS:
     void saveFailed();
 
 private:
-    /// The record as JSON, with the history's entries taken from the cache where they were encoded before.
-    QByteArray encode(const Snapshot& snapshot);
+    struct Encoder;
+    struct Job;
+
+    /// Takes the snapshot and queues its writing; nothing when there is nothing to write.
+    std::optional<QFuture<std::exception_ptr>> enqueue();
+    /// Logs a failed save and tells `saveFailed`.
+    void report(const std::exception_ptr& failure);
 
     bool m_persistence = false;
     Source m_source;
     /// The debounced save: restarted by every change, so a burst of edits writes once.
     QTimer* m_timer = nullptr;
-    /// The JSON of each history entry, by identity and time of recording. An entry is recorded once per job
-    /// and never rewritten (recording keeps an entry already there, retention only drops and orders), so
-    /// these two name its content; the cache belongs to one account and is emptied when it changes.
-    QHash<QString, QByteArray> m_historyJson;
+    /// The history entries the encoder holds, by the key it keeps them under: only entries not among them
+    /// are copied into a save.
+    QSet<QString> m_sentHistory;
+    /// Used by the saves only, one at a time, in order, on the storage's thread.
+    std::shared_ptr<Encoder> m_encoder;
+    /// One thread, so that saves are written in the order they were taken.
+    QThreadPool m_thread;
 };
 
 } // namespace lorvane

@@ -494,6 +494,12 @@ QCoro::Task<void> install(QString image, ReleaseInfo release)
         std::rethrow_exception(failure);
 }
 
+bool canInstall()
+{
+    const std::shared_ptr<SignatureVerifier> installed = Platform::current().signatureVerifier;
+    return installed && installed->acceptsAny();
+}
+
 bool verified(const QString& application, qint64 build)
 {
     return verifiedWith(*verifier(), application, build);

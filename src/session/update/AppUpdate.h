@@ -105,6 +105,10 @@ std::optional<QString> digest(const QString& path);
 /// image and everything made on the way are removed however it ends.
 QCoro::Task<void> install(QString image, ReleaseInfo release);
 
+/// Whether this build can install a new version at all: its verifier can accept one. Where it cannot, a new
+/// version is only announced, and never downloaded.
+bool canInstall();
+
 /// The signature and identity check of a copied application: the platform verifier accepts it for the
 /// bundle identifier, and its information file names the bundle identifier and the build `build`.
 bool verified(const QString& application, qint64 build);

@@ -68,6 +68,7 @@ UsageRow::UsageRow(const QString& titleKey, QWidget* parent) : QWidget(parent)
     line->addStretch(1);
     m_amount = new BrandLabel(QString(), Brand::font(TypeScale::kBody), Brand::mutedInk, this);
     m_amount->setObjectName(QStringLiteral("usageAmount"));
+    m_amount->setTabularDigits(true);
     line->addWidget(m_amount);
     column->addLayout(line);
     m_bar = new UsageBar(this);

@@ -1,9 +1,11 @@
 #include "settings/mail/MailPaneRules.h"
 
 #include "core/Localization.h"
+#include "core/document/ServiceText.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lorvane::MailPaneRules {
@@ -54,12 +56,13 @@ MailPaneLayout layout(const std::optional<MailConnection>& current, const QStrin
         return shown;
     shown.connectionShown = true;
     if (current->email)
-        shown.heading = *current->email;
+        shown.heading = ServiceText::shown(*current->email, kHeadingLimit);
     else
         shown.heading = selected == QLatin1String("gmail") ? QStringLiteral("Gmail") : QStringLiteral("Outlook");
-    shown.stateKey = current->state;
+    shown.stateKey = ServiceText::shown(current->state);
     shown.awaitingReview = !current->available;
-    shown.errorKey = current->error;
+    if (current->error)
+        shown.errorKey = ServiceText::shown(*current->error);
     shown.controlsShown = current->state != QLatin1String("disconnected");
     if (!shown.controlsShown)
         return shown;
@@ -70,12 +73,17 @@ MailPaneLayout layout(const std::optional<MailConnection>& current, const QStrin
     const bool moving = action != QLatin1String("label");
     shown.permissionShown = moving;
     shown.saveEnabled = !moving || confirmAction;
+    shown.moreMoves = current->more_moves;
     if (current->recent_moves) {
-        for (const MailMove& move : *current->recent_moves) {
+        const auto& moves = *current->recent_moves;
+        const qsizetype listed = std::min(static_cast<qsizetype>(moves.size()), kMovesShown);
+        for (qsizetype i = 0; i < listed; ++i) {
+            const MailMove& move = moves[static_cast<size_t>(i)];
             shown.moves.push_back(
                 {move.id, moveDate(move.created_at, locale),
                  move.action == QLatin1String("archive") ? QStringLiteral("Archive") : QStringLiteral("Spam or Junk")});
         }
+        shown.moreMoves += static_cast<qint64>(moves.size()) - listed;
     }
     return shown;
 }

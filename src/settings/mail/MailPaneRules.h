@@ -50,7 +50,10 @@ struct MailPaneLayout
     /// The permission toggle is shown: the chosen action moves messages out of the inbox.
     bool permissionShown = false;
     bool saveEnabled = false;
+    /// A page of the recent moves, at most `MailPaneRules::kMovesShown`.
     std::vector<MailMoveRow> moves;
+    /// How many recent moves the page leaves out; a line counts them.
+    qint64 moreMoves = 0;
 
     bool operator==(const MailPaneLayout& other) const = default;
 };
@@ -58,13 +61,19 @@ struct MailPaneLayout
 /// The rules of the Mail pane that need no widget.
 namespace MailPaneRules {
 
+/// The most recent moves the pane lists: a page; the rest are counted.
+inline constexpr qsizetype kMovesShown = MailConnection::kMovesRead;
+/// The most of the mailbox address the heading shows; an address has at most 254 characters.
+inline constexpr qsizetype kHeadingLimit = 254;
+
 /// The periods of the statistics lines, in their order, as the keys of "stats".
 inline const QStringList kPeriods{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("30")};
 
 /// The record of `provider` in the list (the first one when the service sent several), or none.
 std::optional<MailConnection> current(const std::vector<MailConnection>& connections, const QString& provider);
 
-/// What the pane shows for the selected provider's record, the chosen action and the permission toggle.
+/// What the pane shows for the selected provider's record, the chosen action and the permission toggle. The
+/// service's texts are filtered and bounded like its other messages.
 MailPaneLayout layout(const std::optional<MailConnection>& current, const QString& selected, const QString& action,
                       bool confirmAction, const QLocale& locale);
 

@@ -217,6 +217,8 @@ void NativeMailSettings::build()
     m_moves->setObjectName(QStringLiteral("mailMoves"));
     m_moveRows = stack(m_moves, kSpacing);
     controls->addWidget(m_moves);
+    m_moreMoves = textLine(TypeScale::kCaption, secondaryInk, QStringLiteral("mailMoreMoves"));
+    controls->addWidget(m_moreMoves);
 
     record->addWidget(m_controls);
     column->addWidget(m_connection);
@@ -300,8 +302,9 @@ QCoro::Task<void> NativeMailSettings::refresh(std::stop_token stop)
         MailConnections list = co_await MailConnectionRequests::list(&m_client, stop);
         if (self && !stop.stop_requested())
             showConnections(std::move(list.connections));
-    } catch (const CancellationError&) {
     } catch (...) {
+        // A list cut short by a sign-in or sign-out is a failure like any other; one the pane's going stopped
+        // says nothing.
         if (self && !stop.stop_requested())
             m_state.handle(std::current_exception());
     }
@@ -310,11 +313,16 @@ QCoro::Task<void> NativeMailSettings::refresh(std::stop_token stop)
 QCoro::Task<void> NativeMailSettings::mutate(Mutation change)
 {
     QPointer<NativeMailSettings> self(this);
+    QPointer<AppState> state(&m_state);
     bool done = false;
     try {
         co_await change(&m_client, m_selected);
         done = true;
     } catch (const CancellationError&) {
+        // Cut short by a sign-in or sign-out, which may also have taken the pane away: the change the person
+        // asked for did not happen, and the window says so.
+        if (state)
+            state->handle(std::current_exception());
     } catch (...) {
         if (self)
             m_state.handle(std::current_exception());
@@ -361,6 +369,10 @@ void NativeMailSettings::relayout()
         rebuildMoves(shown.moves);
     // An empty list takes no room, not even the spacing around it.
     m_moves->setVisible(!shown.moves.empty());
+    m_moreMoves->setVisible(shown.moreMoves > 0);
+    m_moreMoves->setText(shown.moreMoves > 0 ? lorvane::tr(QStringLiteral("More moves not shown:")) +
+                                                   QLatin1Char(' ') + QLocale(L10n::language()).toString(shown.moreMoves)
+                                             : QString());
 }
 
 void NativeMailSettings::rebuildMoves(const std::vector<MailMoveRow>& moves)

@@ -129,6 +129,8 @@ private:
     QWidget* m_moves = nullptr;
     QVBoxLayout* m_moveRows = nullptr;
     std::vector<MailMoveRow> m_shownMoves;
+    /// Counts the recent moves beyond the page the pane lists.
+    BrandLabel* m_moreMoves = nullptr;
     BrandActionButton* m_refresh = nullptr;
 };
 

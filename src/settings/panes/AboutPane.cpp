@@ -11,6 +11,7 @@
 #include "core/Preferences.h"
 #include "platform/ApplicationBundle.h"
 #include "session/state/AppState.h"
+#include "session/update/AppUpdate.h"
 #include "views/ViewBinding.h"
 #include "views/brand/artwork/BrandMark.h"
 #include "views/brand/controls/BrandActionStyle.h"
@@ -77,6 +78,11 @@ AboutPane::AboutPane(AppState& state, SettingsModel& model, QWidget* parent)
     m_status->setObjectName(QStringLiteral("updateStatus"));
     m_status->setWordWrap(true);
     lines->addWidget(m_status);
+    // Where this build cannot install a new version, how to get it, as soon as one is known.
+    m_manual = new BrandLabel(QString(), Brand::font(TypeScale::kCallout), Brand::lineInk, updates);
+    m_manual->setObjectName(QStringLiteral("updateManual"));
+    m_manual->setWordWrap(true);
+    lines->addWidget(m_manual);
     auto* rhythm = new SettingsLabel(QStringLiteral("Lorvane checks for updates when it opens and every few hours."),
                                      Brand::font(TypeScale::kCaption), Brand::mutedInk, updates);
     rhythm->setWordWrap(true);
@@ -138,7 +144,10 @@ void AboutPane::refresh()
     m_version->setText(versionLine());
     m_status->setText(lorvane::tr(UpdateRules::status(shown.checkingUpdate(), shown.update(), shown.updateLookup())));
     m_spinner->setVisible(shown.checkingUpdate());
-    m_install->setVisible(UpdateRules::offersUpdate(shown.update(), shown.updatePhase()));
+    const bool selfInstalls = AppUpdate::canInstall();
+    m_manual->setVisible(shown.update() && !selfInstalls);
+    m_manual->setText(UpdateRules::manualUpdate(ApplicationBundle::packaged()));
+    m_install->setVisible(UpdateRules::offersUpdate(shown.update(), shown.updatePhase(), selfInstalls));
     m_install->setText(lorvane::tr(QStringLiteral("Update Lorvane")));
     m_install->updateGeometry();
     m_check->setEnabled(UpdateRules::checkEnabled(shown.checkingUpdate(), shown.updatePhase()));

@@ -29,6 +29,7 @@ private:
     void refresh();
 
     BrandLabel* m_version;
+    BrandLabel* m_manual;
     BrandLabel* m_status;
     ActivitySpinner* m_spinner;
     QPushButton* m_install;

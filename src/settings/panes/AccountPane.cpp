@@ -58,9 +58,12 @@ AccountPane::AccountPane(AppState& state, SettingsModel& model, QWidget* parent)
     m_email = new BrandLabel(QString(), Brand::font(TypeScale::kHeadline, QFont::DemiBold), Brand::lineInk, m_signedIn);
     m_email->setObjectName(QStringLiteral("accountEmail"));
     m_email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long address is cut where the pane ends instead of widening it past the usage amounts.
+    m_email->setElided(true);
     names->addWidget(m_email);
     m_plan = new BrandLabel(QString(), Brand::font(TypeScale::kBody), Brand::mutedInk, m_signedIn);
     m_plan->setObjectName(QStringLiteral("accountPlan"));
+    m_plan->setElided(true);
     names->addWidget(m_plan);
     header->addLayout(names, 1);
     column->addLayout(header);
@@ -127,7 +130,7 @@ void AccountPane::refresh()
     m_signOut->setEnabled(!state().busy());
     if (!account)
         return;
-    m_email->setText(account->email);
+    m_email->setText(AccountRules::email(account->email));
     m_plan->setText(AccountRules::planName(account->plan));
     m_scanned->present(account->usage.scan_words, account->limits.scan_words);
     m_humanized->present(account->usage.rewrites, account->limits.rewrites);

@@ -1,6 +1,9 @@
 #include "settings/panes/AccountRules.h"
 
 #include "core/Localization.h"
+#include "core/document/ServiceText.h"
+
+#include <algorithm>
 
 namespace lorvane::AccountRules {
 
@@ -37,17 +40,23 @@ QString capitalised(const QString& text)
     return shown;
 }
 
+QString email(const QString& address)
+{
+    return ServiceText::shown(address, kEmailLimit);
+}
+
 QString planName(const QString& plan)
 {
-    return lorvane::tr(capitalised(plan));
+    return lorvane::tr(capitalised(ServiceText::shown(plan, kPlanLimit)));
 }
 
 QString amount(qint64 used, std::optional<qint64> limit, const QLocale& locale)
 {
     QLocale grouped = locale;
     grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return grouped.toString(used) + QStringLiteral(" / ") +
-           (limit ? grouped.toString(*limit) : QStringLiteral("\u221e"));
+    const auto clamped = [](qint64 count) { return std::clamp(count, qint64(0), kLargestAmount); };
+    return grouped.toString(clamped(used)) + QStringLiteral(" / ") +
+           (limit ? grouped.toString(clamped(*limit)) : QStringLiteral("\u221e"));
 }
 
 std::optional<double> fill(qint64 used, std::optional<qint64> limit)

@@ -209,6 +209,7 @@ QWidget* sampleRow(const StyleSample& sample, int position, StyleBuilder* builde
                                      QLatin1Char(' ') + lorvane::tr(QStringLiteral("words")),
                                  digits, StyleShapes::muted, row);
     words->setObjectName(QStringLiteral("styleSampleWords"));
+    words->setTabularDigits(true);
     line->addWidget(words);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("styleSampleRemove"));
@@ -258,6 +259,7 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent)
     goal->setSpacing(8);
     QFont goalFont = Brand::font(22, QFont::DemiBold);
     m_goalNumber = new BrandLabel(QString(), goalFont, StyleShapes::ink, this);
+    m_goalNumber->setTabularDigits(true);
     goal->addWidget(m_goalNumber, 0, Qt::AlignBaseline);
     goal->addWidget(label(QStringLiteral("words to start, across at least 3 texts"), Brand::font(TypeScale::kCallout),
                           StyleShapes::ink, this),
@@ -332,10 +334,12 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent)
     QFont digits = Brand::font(TypeScale::kCaption);
     m_words = new BrandLabel(QString(), digits, StyleShapes::muted, this);
     m_words->setObjectName(QStringLiteral("styleWordCounter"));
+    m_words->setTabularDigits(true);
     counterRow->addWidget(m_words);
     counterRow->addStretch(1);
     m_count = new BrandLabel(QString(), digits, StyleShapes::muted, this);
     m_count->setObjectName(QStringLiteral("styleSampleCounter"));
+    m_count->setTabularDigits(true);
     counterRow->addWidget(m_count);
     counters->addLayout(counterRow);
     m_goal = new GoalBar(this);
@@ -450,11 +454,9 @@ void StyleBuilder::refreshCounters()
     const QString language = L10n::language();
     const qint64 words = StyleSamples::words(m_draft.texts());
     m_words->setText(StylePageRules::number(words, language) + QStringLiteral(" / ") +
-                     StylePageRules::number(StyleSamples::minimumWords, language) + QLatin1Char(' ') +
-                     lorvane::tr(QStringLiteral("words")));
-    m_count->setText(QString::number(m_draft.samples.size()) + QStringLiteral(" / ") +
-                     QString::number(StyleSamples::minimumCount) + QLatin1Char(' ') +
-                     lorvane::tr(QStringLiteral("examples")));
+                     L10n::counted(StyleSamples::minimumWords, QStringLiteral("words")));
+    m_count->setText(StylePageRules::number(m_draft.samples.size(), language) + QStringLiteral(" / ") +
+                     L10n::counted(StyleSamples::minimumCount, QStringLiteral("examples")));
     m_goal->setValue(int(qMin(words, StyleSamples::minimumWords)));
     m_goalNumber->setText(StylePageRules::number(StyleSamples::minimumWords, language));
 }

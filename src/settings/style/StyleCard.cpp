@@ -4,6 +4,7 @@
 #include "settings/style/StylePageRules.h"
 
 #include "core/Localization.h"
+#include "core/document/ServiceText.h"
 #include "views/Accessibility.h"
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/controls/BrandActionStyle.h"
@@ -197,7 +198,7 @@ void StyleCard::refresh()
     m_buildingText->setText(lorvane::tr(QStringLiteral("Looking for repeated habits in your writing…")));
     m_buildingRow->setAccessibleName(m_buildingText->text());
     m_error->setVisible(m_profile.error.has_value());
-    m_error->setText(m_profile.error ? lorvane::tr(*m_profile.error) : QString());
+    m_error->setText(m_profile.error ? lorvane::tr(ServiceText::shown(*m_profile.error)) : QString());
     const StylePageRules::FirstAction action = StylePageRules::firstAction(m_profile);
     m_approve->setText(lorvane::tr(QStringLiteral("This sounds like me")));
     m_approve->setVisible(action == StylePageRules::FirstAction::approve);

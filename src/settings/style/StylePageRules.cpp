@@ -83,9 +83,9 @@ FirstAction firstAction(const StyleProfile& profile)
 
 QString counts(const StyleProfile& profile, const QString& uiLanguage)
 {
-    return number(profile.word_count, uiLanguage) + QLatin1Char(' ') + lorvane::tr(QStringLiteral("words")) +
-           QStringLiteral(" \u00b7 ") + QString::number(profile.sample_count) + QLatin1Char(' ') +
-           lorvane::tr(QStringLiteral("examples"));
+    Q_UNUSED(uiLanguage);
+    return L10n::counted(profile.word_count, QStringLiteral("words")) + QStringLiteral(" \u00b7 ") +
+           L10n::counted(profile.sample_count, QStringLiteral("examples"));
 }
 
 std::vector<Trait> traits(const std::map<QString, QString>& values)

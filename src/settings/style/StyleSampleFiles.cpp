@@ -1,6 +1,7 @@
 #include "settings/style/StyleSampleFiles.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
+
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -15,17 +16,20 @@ bool acceptedName(const QString& path)
 
 Reading read(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!acceptedName(path) || !info.isFile() || info.size() > kMaximumBytes)
+    if (!acceptedName(path))
         return {{}, QString::fromLatin1(kWrongFile)};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QString::fromLatin1(kNotUtf8)};
-    const QByteArray bytes = file.read(kMaximumBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return {{}, QString::fromLatin1(kNotUtf8)};
-    if (bytes.size() > kMaximumBytes)
+    RegularFile::Contents contents = RegularFile::read(path, kMaximumBytes);
+    switch (contents.outcome) {
+    case RegularFile::Outcome::read:
+        break;
+    case RegularFile::Outcome::missing:
+    case RegularFile::Outcome::notRegular:
+    case RegularFile::Outcome::tooLarge:
         return {{}, QString::fromLatin1(kWrongFile)};
+    case RegularFile::Outcome::failed:
+        return {{}, QString::fromLatin1(kNotUtf8)};
+    }
+    const QByteArray& bytes = contents.bytes;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())

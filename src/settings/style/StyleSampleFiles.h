@@ -27,9 +27,10 @@ struct Reading
     std::optional<QString> refusal;
 };
 
-/// Reads the file at `path` whole. The name and the size are checked first, and only a regular file (a link
-/// to one included) of an accepted size is opened: a folder, a device or a pipe has no size to accept, and
-/// reading a pipe would never end. A file that grew past the limit since its size was read is refused too.
+/// Reads the file at `path` whole. The name is checked first; the file is then opened without waiting and what
+/// was opened is checked: only a regular file (a link to one included) of an accepted size is read, at most to
+/// the limit. A folder, a device, a pipe or a file of the kernel's has no size to accept, and reading a pipe
+/// would never end. A file that grew past the limit since its size was read is refused too.
 Reading read(const QString& path);
 
 } // namespace StyleSampleFiles

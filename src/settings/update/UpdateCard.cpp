@@ -6,7 +6,9 @@
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
+#include "platform/ApplicationBundle.h"
 #include "session/state/AppState.h"
+#include "session/update/AppUpdate.h"
 #include "views/Accessibility.h"
 #include "views/ViewBinding.h"
 #include "views/brand/artwork/Symbols.h"
@@ -39,6 +41,13 @@ QColor popoverText(ColorScheme scheme)
 QFont titleFont()
 {
     return Brand::font(UpdateCard::kTitleSize, QFont::DemiBold);
+}
+
+// How this copy was installed does not change while it runs.
+bool packaged()
+{
+    static const bool value = ApplicationBundle::packaged();
+    return value;
 }
 
 } // namespace
@@ -91,6 +100,11 @@ UpdatePopover::UpdatePopover(AppState& state, QWidget* parent) : QWidget(parent)
     m_refusal->setFont(Brand::font(TypeScale::kCallout));
     column->addWidget(m_refusal);
 
+    m_manual = new BrandLabel(QString(), Brand::font(TypeScale::kCallout), popoverText, this);
+    m_manual->setObjectName(QStringLiteral("updateManual"));
+    m_manual->setWordWrap(true);
+    column->addWidget(m_manual);
+
     follow(this, [this] { refresh(); })
         .on(&m_state, &AppState::updateChanged, &AppState::updatePhaseChanged)
         .onPreferences({Preferences::kUiLanguage});
@@ -99,13 +113,13 @@ UpdatePopover::UpdatePopover(AppState& state, QWidget* parent) : QWidget(parent)
 void UpdatePopover::refresh()
 {
     const std::optional<ReleaseInfo>& release = m_state.update();
-    present(release ? release->version : QString(), m_state.updatePhase());
+    present(release ? release->version : QString(), m_state.updatePhase(), AppUpdate::canInstall());
 }
 
-void UpdatePopover::present(const QString& version, const UpdatePhase& phase)
+void UpdatePopover::present(const QString& version, const UpdatePhase& phase, bool selfInstalls)
 {
-    m_title->setText(UpdateRules::popoverTitle(version));
-    const UpdateRules::Body body = UpdateRules::body(phase);
+    m_title->setText(UpdateRules::popoverTitle(version, selfInstalls));
+    const UpdateRules::Body body = UpdateRules::body(phase, selfInstalls);
     m_progress->setVisible(body == UpdateRules::Body::downloading || body == UpdateRules::Body::installing);
     m_progressText->setText(lorvane::tr(body == UpdateRules::Body::installing
                                             ? QStringLiteral("Installing\u2026 Lorvane will restart.")
@@ -115,7 +129,9 @@ void UpdatePopover::present(const QString& version, const UpdatePhase& phase)
     m_tryAgain->setText(lorvane::tr(QStringLiteral("Try again")));
     m_tryAgain->updateGeometry();
     m_refusal->setVisible(body == UpdateRules::Body::refused);
-    m_refusal->setText(UpdateRules::refusal());
+    m_refusal->setText(lorvane::tr(phase.message()));
+    m_manual->setVisible(body == UpdateRules::Body::manual);
+    m_manual->setText(UpdateRules::manualUpdate(packaged()));
     // The popover grows or shrinks with what it says.
     if (auto* popup = qobject_cast<BrandPopup*>(parentWidget()))
         popup->refit();
@@ -145,7 +161,7 @@ BrandPopup* UpdateCard::popover() const
 
 void UpdateCard::clickedCard()
 {
-    const bool install = UpdateRules::cardInstalls(m_state.updatePhase());
+    const bool install = UpdateRules::cardInstalls(m_state.updatePhase(), AppUpdate::canInstall());
     // Opened first, so it reads "Downloading the update…" from the first moment.
     m_model.setUpdatePresented(true);
     presentPopover();
@@ -157,18 +173,18 @@ void UpdateCard::clickedCard()
 
 void UpdateCard::refresh()
 {
-    present(m_state.update(), m_state.updatePhase());
+    present(m_state.update(), m_state.updatePhase(), AppUpdate::canInstall());
     presentPopover();
 }
 
-void UpdateCard::present(const std::optional<ReleaseInfo>& release, const UpdatePhase& phase)
+void UpdateCard::present(const std::optional<ReleaseInfo>& release, const UpdatePhase& phase, bool selfInstalls)
 {
     setVisible(release.has_value());
     setEnabled(UpdateRules::cardEnabled(phase));
     m_spinner->setVisible(UpdateRules::cardSpins(phase));
     m_version = release ? release->version : QString();
-    setText(lorvane::tr(QStringLiteral("Update Lorvane")));
-    setAccessibleName(UpdateRules::cardName(m_version));
+    setText(UpdateRules::cardTitle(selfInstalls));
+    setAccessibleName(UpdateRules::cardName(m_version, selfInstalls));
     updateGeometry();
     update();
 }

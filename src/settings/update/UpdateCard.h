@@ -19,7 +19,8 @@ class ErrorLabel;
 class SettingsModel;
 
 /// The content of the update card's popover: the release, then what the installation is doing, its failure
-/// with "Try again", or the installer's refusal of the new version, which no new attempt gets past.
+/// with "Try again", the installer's refusal of the new version, which no new attempt gets past, or, where
+/// this build cannot install a new version, how to get it.
 class UpdatePopover : public QWidget
 {
     Q_OBJECT
@@ -32,7 +33,8 @@ public:
     explicit UpdatePopover(AppState& state, QWidget* parent = nullptr);
 
     /// Shows `phase` of the installation of `version`; the popover does so by itself as the state changes.
-    void present(const QString& version, const UpdatePhase& phase);
+    /// `selfInstalls`: whether this build can install it (`AppUpdate::canInstall`).
+    void present(const QString& version, const UpdatePhase& phase, bool selfInstalls = true);
 
 private:
     void refresh();
@@ -45,11 +47,13 @@ private:
     ErrorLabel* m_failureText;
     BrandActionButton* m_tryAgain;
     ErrorLabel* m_refusal;
+    BrandLabel* m_manual;
 };
 
 /// The update card at the foot of the settings sidebar, shown while a newer release is known: the release's
 /// version, a spinner while it downloads or installs, and a click that starts the installation and opens the
-/// popover that follows it. After the installer refused the release, a click only shows why again.
+/// popover that follows it. After the installer refused the release, a click only shows why again; where this
+/// build cannot install a new version, the card says one is available and a click shows how to get it.
 class UpdateCard : public QAbstractButton
 {
     Q_OBJECT
@@ -70,7 +74,7 @@ public:
     /// The popover while it is shown.
     BrandPopup* popover() const;
     /// Shows `phase` of the installation of `release`; the card does so by itself as the state changes.
-    void present(const std::optional<ReleaseInfo>& release, const UpdatePhase& phase);
+    void present(const std::optional<ReleaseInfo>& release, const UpdatePhase& phase, bool selfInstalls = true);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -7,14 +7,18 @@ namespace lorvane::UpdateRules {
 
 namespace {
 
-// What this build's installer refusing a version means for the user, and what to do instead.
-constexpr char kRefusal[] = "Lorvane cannot replace itself on this computer, so the update was not installed. "
-                            "Install the new version the same way you installed Lorvane.";
+// How to get a new version where this build cannot install it, by the way this copy was installed.
+constexpr char kPackagedUpdate[] = "Lorvane cannot update itself on this computer. Install the new version’s "
+                                   "package the way you installed this one.";
+constexpr char kBuiltUpdate[] = "Lorvane cannot update itself on this computer. Build and install the new "
+                                "version the way you installed this one.";
 
 } // namespace
 
-Body body(const UpdatePhase& phase)
+Body body(const UpdatePhase& phase, bool selfInstalls)
 {
+    if (!selfInstalls)
+        return Body::manual;
     switch (phase.kind()) {
     case UpdatePhase::Kind::idle:
     case UpdatePhase::Kind::downloading:
@@ -32,8 +36,7 @@ bool refused(const UpdatePhase& phase)
     if (phase.kind() != UpdatePhase::Kind::failed)
         return false;
     // The installer refuses a version when the copy it unpacked fails the signature check, or when the
-    // running copy is not one it can replace in place. Neither changes by downloading the image again: on
-    // Linux there is no platform signature to accept and no bundle to swap, so every version ends here.
+    // running copy is not one it can replace in place. Neither changes by downloading the image again.
     const QString& message = phase.message();
     return message == UpdateError(UpdateError::Kind::signature).description() ||
            message == UpdateError(UpdateError::Kind::location).description();
@@ -49,14 +52,14 @@ bool cardSpins(const UpdatePhase& phase)
     return phase.inProgress();
 }
 
-bool cardInstalls(const UpdatePhase& phase)
+bool cardInstalls(const UpdatePhase& phase, bool selfInstalls)
 {
-    return !phase.inProgress() && !refused(phase);
+    return selfInstalls && !phase.inProgress() && !refused(phase);
 }
 
-bool offersUpdate(const std::optional<ReleaseInfo>& update, const UpdatePhase& phase)
+bool offersUpdate(const std::optional<ReleaseInfo>& update, const UpdatePhase& phase, bool selfInstalls)
 {
-    if (!update)
+    if (!update || !selfInstalls)
         return false;
     const UpdatePhase::Kind kind = phase.kind();
     return kind == UpdatePhase::Kind::idle || (kind == UpdatePhase::Kind::failed && !refused(phase));
@@ -80,14 +83,19 @@ QString status(bool checking, const std::optional<ReleaseInfo>& update, const st
     return QStringLiteral("Check whether a newer version is available.");
 }
 
-QString popoverTitle(const QString& version)
+QString popoverTitle(const QString& version, bool selfInstalls)
 {
-    return lorvane::tr(QStringLiteral("Update Lorvane")) + QStringLiteral(" \u00b7 ") + version;
+    return cardTitle(selfInstalls) + QStringLiteral(" \u00b7 ") + version;
 }
 
-QString cardName(const QString& version)
+QString cardTitle(bool selfInstalls)
 {
-    return lorvane::tr(QStringLiteral("Update Lorvane")) + QStringLiteral(", ") + versionLine(version);
+    return lorvane::tr(selfInstalls ? QStringLiteral("Update Lorvane") : QStringLiteral("Update available"));
+}
+
+QString cardName(const QString& version, bool selfInstalls)
+{
+    return cardTitle(selfInstalls) + QStringLiteral(", ") + versionLine(version);
 }
 
 QString versionLine(const QString& version)
@@ -95,9 +103,9 @@ QString versionLine(const QString& version)
     return lorvane::tr(QStringLiteral("Version")) + QLatin1Char(' ') + version;
 }
 
-QString refusal()
+QString manualUpdate(bool packaged)
 {
-    return lorvane::tr(QString::fromUtf8(kRefusal));
+    return lorvane::tr(QString::fromUtf8(packaged ? kPackagedUpdate : kBuiltUpdate));
 }
 
 } // namespace lorvane::UpdateRules

@@ -23,11 +23,15 @@ enum class Body {
     /// The failure's message in red and "Try again".
     failed,
     /// The installer refused this version: the same refusal would come back after every new download, so
-    /// the popover says so in plain words and offers no retry.
+    /// the popover shows the message and offers no retry.
     refused,
+    /// This build cannot install a new version: the popover says how to get it instead, and nothing is
+    /// downloaded.
+    manual,
 };
 
-Body body(const UpdatePhase& phase);
+/// `selfInstalls`: whether this build can install a new version itself (`AppUpdate::canInstall`).
+Body body(const UpdatePhase& phase, bool selfInstalls);
 
 /// Whether the installer refused the downloaded version, as opposed to a failure that a new attempt may get
 /// past (a lost connection, a job still running). A refusal comes back for the same release every time.
@@ -37,13 +41,13 @@ bool refused(const UpdatePhase& phase);
 bool cardEnabled(const UpdatePhase& phase);
 /// The card shows a spinner instead of its arrow while a download or installation runs.
 bool cardSpins(const UpdatePhase& phase);
-/// A click on the card starts an installation, unless the installer already refused this version: then it
-/// only shows the refusal again.
-bool cardInstalls(const UpdatePhase& phase);
+/// A click on the card starts an installation, unless the installer already refused this version or this
+/// build cannot install one: then it only opens the popover.
+bool cardInstalls(const UpdatePhase& phase, bool selfInstalls);
 
 /// "Update Lorvane" in the About pane: while a release is known and the phase is idle or failed, but not
-/// after the installer refused it.
-bool offersUpdate(const std::optional<ReleaseInfo>& update, const UpdatePhase& phase);
+/// after the installer refused it, nor where this build cannot install it.
+bool offersUpdate(const std::optional<ReleaseInfo>& update, const UpdatePhase& phase, bool selfInstalls);
 /// "Check for updates" is disabled while a check, a download or an installation runs.
 bool checkEnabled(bool checking, const UpdatePhase& phase);
 
@@ -53,13 +57,16 @@ bool checkEnabled(bool checking, const UpdatePhase& phase);
 QString status(bool checking, const std::optional<ReleaseInfo>& update, const std::optional<UpdateLookup>& lookup);
 
 /// The popover's title: "Update Lorvane · 1.4.0", translated.
-QString popoverTitle(const QString& version);
-/// The card's accessible name: "Update Lorvane, Version 1.4.0", translated.
-QString cardName(const QString& version);
+QString popoverTitle(const QString& version, bool selfInstalls = true);
+/// The card's title, translated: "Update Lorvane", or "Update available" where this build cannot install it.
+QString cardTitle(bool selfInstalls);
+/// The card's accessible name: its title, a comma and the version line, translated.
+QString cardName(const QString& version, bool selfInstalls = true);
 /// The card's second line: "Version 1.4.0", translated.
 QString versionLine(const QString& version);
-/// What the popover says when the installer refused the new version, translated.
-QString refusal();
+/// How to get a new version that this build cannot install, by the way this copy was installed (`packaged`:
+/// by the system's package manager), translated.
+QString manualUpdate(bool packaged);
 
 } // namespace UpdateRules
 

@@ -6,9 +6,12 @@
 #include "settings/mail/MailPane.h"
 #include "settings/panes/PrivacyPane.h"
 #include "settings/window/SettingsRules.h"
+#include "settings/controls/SignInBlock.h"
 #include "settings/style/StylePage.h"
 
 #include "session/state/AppState.h"
+
+#include <QVBoxLayout>
 
 namespace lorvane {
 
@@ -46,8 +49,16 @@ SettingsPage* make(SettingsPane pane, AppState& state, SettingsModel& model)
         return new PrivacyPane(state, model);
     case SettingsPane::about:
         return new AboutPane(state, model);
-    case SettingsPane::style:
-        return state.account() ? new StylePage(state, model) : nullptr;
+    case SettingsPane::style: {
+        if (state.account())
+            return new StylePage(state, model);
+        // Signed out, the pane offers the sign-in the Account pane offers.
+        auto* page = new SettingsPage(pane, state, model);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new SignInBlock(state, page));
+        return page;
+    }
     case SettingsPane::mail:
         return new MailPane(state, model);
     }

@@ -6,7 +6,6 @@
 #include "views/Accessibility.h"
 #include "views/AttachedWindowContent.h"
 
-#include <QCloseEvent>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -25,13 +24,6 @@ SettingsWindow::SettingsWindow(AppState& state, SettingsModel* model, QWidget* p
     setMinimumSize(SettingsView::kMinimumSize);
     setWindowTitle(SettingsRules::windowTitle());
     resize(kInitialSize);
-}
-
-void SettingsWindow::closeEvent(QCloseEvent* event)
-{
-    QWidget::closeEvent(event);
-    if (event->isAccepted())
-        Q_EMIT closed();
 }
 
 void SettingsWindow::changeEvent(QEvent* event)

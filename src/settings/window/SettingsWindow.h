@@ -22,13 +22,8 @@ public:
 
     SettingsView* view() const { return m_view; }
 
-Q_SIGNALS:
-    /// The user closed the window (it is hidden, not destroyed).
-    void closed();
-
 protected:
     void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     SettingsView* m_view;

@@ -6,6 +6,7 @@
 #include "platform/LoadableModule.h"
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
+#include "text/ListParagraphs.h"
 #include "text/RichBridge.h"
 #include "text/html/HtmlSanitizer.h"
 #include "text/rtf/RtfReader.h"
@@ -22,6 +23,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -119,11 +121,38 @@ std::optional<QString> decodedText(const QByteArray& bytes)
     return text;
 }
 
+// Counts toward the document limit the characters of `text` that every later step keeps: those that do not
+// begin with white space, which line-end normalising and trimming never touch. Once the count is past the
+// limit the text is too long whatever follows, so the rest is not looked at.
+class LengthGuard
+{
+public:
+    /// False once the text seen so far is surely longer than a document may be.
+    bool add(const QString& text)
+    {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype start = 0;
+        qsizetype end = 0;
+        while ((end = finder.toNextBoundary()) != -1) {
+            if (!text.at(start).isSpace() && ++m_kept > DocumentLimits::characters)
+                return false;
+            start = end;
+        }
+        return true;
+    }
+
+private:
+    qint64 m_kept = 0;
+};
+
 ImportedFile plainText(const QByteArray& bytes)
 {
     const auto text = decodedText(bytes);
     if (!text)
         fail(Kind::unreadable);
+    // A text of many times the limit is refused before it is split into paragraphs.
+    if (!LengthGuard().add(*text))
+        fail(Kind::tooLong);
     return DocumentFile::fitted(RichDocument::fromText(DocumentFile::normalized(*text)), std::nullopt);
 }
 
@@ -155,8 +184,15 @@ ImportedFile pdfText(const QByteArray& bytes)
     // Without the reader no PDF can be read, whatever it holds.
     const PdfReaderModule::Entry* reader = pdfReaderModule();
     QStringList pageTexts;
-    if (!reader || !reader->pageTexts(bytes, &pageTexts))
+    // The pages are read until the text is surely too long: a book of thousands of pages is refused after
+    // its first few instead of after reading and freeing them all.
+    LengthGuard guard;
+    bool tooLong = false;
+    const auto more = [&guard, &tooLong](const QString& page) { return !(tooLong = !guard.add(page)); };
+    if (!reader || !reader->pageTexts(bytes, &pageTexts, more))
         fail(Kind::unreadable);
+    if (tooLong)
+        fail(Kind::tooLong);
 
     QStringList pages;
     for (const QString& text : std::as_const(pageTexts)) {
@@ -543,7 +579,10 @@ std::unique_ptr<QTextDocument> printable(const RichDocument& document)
 
 QByteArray docx(const RichDocument& document)
 {
-    return DocxWriter::write(*printable(document));
+    const std::unique_ptr<QTextDocument> text = printable(document);
+    // A word processor spaces the items of a list itself: the editor's space between them would double it.
+    ListParagraphs::joinItems(*text);
+    return DocxWriter::write(*text);
 }
 
 QByteArray pdf(const RichDocument& document)

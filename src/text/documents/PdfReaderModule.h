@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
+
 // The PDF reader is a module of its own that the program loads when a PDF is first imported: the PDF library
 // and the image codec it brings cost every launch almost half a megabyte of memory and their start-up work,
 // and most sessions never import a PDF. The module's one entry point hands back this table of functions.
@@ -13,14 +15,18 @@ inline constexpr char kRelativePath[] = "../lib/lorvane/modules/liblorvane_pdfre
 /// The name of the entry point, a function taking nothing and returning `const Entry*`.
 inline constexpr char kEntryPoint[] = "lorvane_pdfreader_entry";
 /// Changes whenever `Entry` changes, so a stale module is refused rather than called.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
+
+/// Told each page's text as it is read; false stops the reading there.
+using PageSink = std::function<bool(const QString& text)>;
 
 struct Entry
 {
     int version;
-    /// Puts the text of each page of the PDF in `bytes` into `pages`, blank pages included; false when the
-    /// document cannot be read (damaged, or locked with a password).
-    bool (*pageTexts)(const QByteArray& bytes, QStringList* pages);
+    /// Puts the text of each page of the PDF in `bytes` into `pages`, blank pages included, until `more`
+    /// answers false for a page, which is the last one read; false when the document cannot be read
+    /// (damaged, or locked with a password).
+    bool (*pageTexts)(const QByteArray& bytes, QStringList* pages, const PageSink& more);
 };
 
 } // namespace lorvane::PdfReaderModule

@@ -27,6 +27,8 @@ using Status = DocxReader::Status;
 // Word processors offer nine list levels; the document model keeps six.
 constexpr int kMaxListLevels = 6;
 constexpr int kMaxHeadingLevel = 6;
+// Where a list starts counting, bounded so that a file cannot make its numbers overflow.
+constexpr int kMaxListStart = 1000000;
 // Style inheritance is a chain of a handful of styles; a longer one is a loop in a damaged file.
 constexpr int kMaxStyleChain = 32;
 
@@ -308,6 +310,8 @@ struct Style
 struct ListLevel
 {
     QString format;
+    /// The number the level's first item shows.
+    int start = 1;
     ParagraphProperties paragraph;
 };
 
@@ -593,6 +597,8 @@ Status Reader::readNumbering(const QByteArray& data)
         while (xml.readNextStartElement()) {
             if (isWordElement(xml, "numFmt")) {
                 entry.format = wordAttribute(xml, "val").value_or(QString());
+            } else if (isWordElement(xml, "start")) {
+                entry.start = std::clamp(integer(wordAttribute(xml, "val")).value_or(1), 0, kMaxListStart);
             } else if (isWordElement(xml, "pPr")) {
                 entry.paragraph = readParagraphProperties(xml);
                 continue;
@@ -879,7 +885,7 @@ Status Reader::endParagraph()
         blockFormat.setProperty(TextConventions::ListDecimalProperty, numbered);
         std::vector<int>& counters = m_counters[numberingId];
         counters.resize(std::size_t(level) + 1, 0);
-        const int number = ++counters[std::size_t(level)];
+        const int number = list->start + counters[std::size_t(level)]++;
         marker = numbered ? QString::number(number) + u'.' : QStringLiteral("•");
         // The list's own indentation belongs to the list; only what the paragraph adds is its indent.
         indent = m_paragraph.itemIndent

@@ -100,6 +100,7 @@ private:
     QString m_family;
     std::vector<std::optional<ListParagraphs::Item>> m_blockLists;
     std::vector<ListParagraphs::Definition> m_lists;
+    std::vector<std::array<int, kListLevels>> m_listStarts;
     std::vector<QString> m_links; // relationship rId(3 + index)
 };
 
@@ -262,7 +263,7 @@ QByteArray Writer::numbering() const
             const bool numbered = m_lists[list][std::size_t(level)].value_or(false);
             xml.writeStartElement(kWord, QStringLiteral("lvl"));
             xml.writeAttribute(kWord, QStringLiteral("ilvl"), QString::number(level));
-            wordValue(xml, "start", QStringLiteral("1"));
+            wordValue(xml, "start", QString::number(m_listStarts[list][std::size_t(level)]));
             wordValue(xml, "numFmt", numbered ? QStringLiteral("decimal") : QStringLiteral("bullet"));
             wordValue(xml, "lvlText", numbered ? QStringLiteral("%%1.").arg(level + 1) : QStringLiteral("•"));
             wordValue(xml, "lvlJc", QStringLiteral("left"));
@@ -291,6 +292,7 @@ void Writer::collectLists()
     ListParagraphs::Layout lists = ListParagraphs::layout(m_document);
     m_blockLists = std::move(lists.blocks);
     m_lists = std::move(lists.lists);
+    m_listStarts = std::move(lists.starts);
 }
 
 QString Writer::linkRelationship(const QString& href)

@@ -106,6 +106,7 @@ private:
     std::vector<QRgb> m_colorOrder;
     std::vector<std::optional<ListParagraphs::Item>> m_lists; // per block
     std::vector<ListParagraphs::Definition> m_runs;
+    std::vector<std::array<int, kListLevels>> m_runStarts;
     double m_defaultSize = kFallbackFontSize;
 };
 
@@ -148,6 +149,7 @@ void Writer::collect()
     ListParagraphs::Layout lists = ListParagraphs::layout(m_document);
     m_lists = std::move(lists.blocks);
     m_runs = std::move(lists.lists);
+    m_runStarts = std::move(lists.starts);
 }
 
 void Writer::header()
@@ -171,7 +173,7 @@ void Writer::header()
             const bool numbered = m_runs[run][std::size_t(level)].value_or(false);
             const int format = numbered ? RtfListFormats::kDecimal : RtfListFormats::kBullet;
             m_out += "\n{\\listlevel\\levelnfc" + number(format) + "\\levelnfcn" + number(format) +
-                     "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1";
+                     "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat" + number(m_runStarts[run][std::size_t(level)]);
             if (numbered)
                 m_out += "{\\leveltext\\'02\\'0" + number(level) + ".;}{\\levelnumbers\\'01;}";
             else

@@ -138,8 +138,10 @@ QWidget* DocumentEditor::buildEditableFace()
             [this] { m_state.editorHistory().textView()->lorvaneUnderline(); });
 
     row->addStretch(1);
+    // Red while the text is too long to send.
     m_wordCount = new BrandLabel(
-        QString(), Brand::font(TypeScale::kCaption), [](ColorScheme) { return Brand::grey(0.38); }, bar);
+        QString(), Brand::font(TypeScale::kCaption),
+        [this](ColorScheme scheme) { return m_overLength ? Brand::red(scheme) : Brand::grey(0.38); }, bar);
     m_wordCount->setObjectName(QStringLiteral("wordCountLabel"));
     row->addWidget(m_wordCount);
     row->addWidget(new DocumentDivider(kDividerHeight, bar));
@@ -157,6 +159,14 @@ QWidget* DocumentEditor::buildEditableFace()
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_state.clearText(); });
 
     column->addWidget(bar);
+    m_lengthNotice = new BrandLabel(QString(), Brand::font(TypeScale::kCaption),
+                                    [](ColorScheme scheme) { return Brand::red(scheme); }, m_editableFace);
+    m_lengthNotice->setObjectName(QStringLiteral("lengthNotice"));
+    m_lengthNotice->setWordWrap(true);
+    m_lengthNotice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lengthNotice->setContentsMargins(12, 0, 12, 6);
+    m_lengthNotice->hide();
+    column->addWidget(m_lengthNotice);
     column->addWidget(new DocumentDivider(0, m_editableFace));
 
     auto* area = new QWidget(m_editableFace);
@@ -283,6 +293,15 @@ void DocumentEditor::inputDidChange()
     m_placeholder->setVisible(DocumentEditorRules::placeholderShown(length));
     m_clear->setEnabled(DocumentEditorRules::clearEnabled(length, m_state.pending().has_value()));
     m_wordCount->setText(DocumentEditorRules::wordCountText(m_state.wordCount()));
+    // Said as soon as the text is over the limit, beside the count, not only once a run is refused.
+    const std::optional<QString> notice = m_state.lengthNotice();
+    if (m_overLength != notice.has_value()) {
+        m_overLength = notice.has_value();
+        m_wordCount->update();
+    }
+    m_lengthNotice->setText(notice ? lorvane::tr(*notice) : QString());
+    m_lengthNotice->setAccessibleName(m_lengthNotice->text());
+    m_lengthNotice->setVisible(notice.has_value());
 }
 
 void DocumentEditor::openFile()

@@ -90,6 +90,9 @@ private:
     PlainSymbolButton* m_italic = nullptr;
     PlainSymbolButton* m_underline = nullptr;
     BrandLabel* m_wordCount = nullptr;
+    /// Why the text cannot be sent for its length, under the counter while it is too long.
+    BrandLabel* m_lengthNotice = nullptr;
+    bool m_overLength = false;
     PlainSymbolButton* m_open = nullptr;
     PlainSymbolButton* m_clear = nullptr;
     QShortcut* m_openShortcut = nullptr;

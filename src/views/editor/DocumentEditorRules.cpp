@@ -26,7 +26,7 @@ bool placeholderShown(qsizetype inputLength)
 
 QString wordCountText(qint64 words)
 {
-    return QString::number(words) + QLatin1Char(' ') + lorvane::tr(QStringLiteral("words"));
+    return L10n::counted(words, QStringLiteral("words"));
 }
 
 } // namespace lorvane::DocumentEditorRules

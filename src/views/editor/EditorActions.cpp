@@ -139,6 +139,7 @@ EditorActionsRules::Snapshot EditorActions::snapshot() const
     state.capturing = m_state.capturing();
     state.hasRewrite = m_state.hasRewrite();
     state.wordCount = m_state.wordCount();
+    state.overLength = m_state.lengthNotice().has_value();
     // A text with words is not empty: the shown text is converted only when it has none, not per keystroke.
     state.displayedEmpty =
         !(m_state.showOriginal() && state.wordCount > 0) && m_state.displayedDocument().text().isEmpty();

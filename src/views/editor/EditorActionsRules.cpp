@@ -7,7 +7,7 @@ namespace lorvane::EditorActionsRules {
 
 bool primaryEnabled(const Snapshot& state)
 {
-    if (state.busy || state.capturing)
+    if (state.busy || state.capturing || state.overLength)
         return false;
     const qint64 words = state.wordCount;
     if (state.mode == ToolMode::ravizezu)

@@ -23,6 +23,8 @@ struct Snapshot
     /// The trimmed text of the displayed document is empty.
     bool displayedEmpty = true;
     qint64 wordCount = 0;
+    /// The text is too long to send (the state's length notice is shown).
+    bool overLength = false;
     /// "auto" or a language code.
     QString language = QStringLiteral("auto");
     bool replaceable = false;
@@ -59,7 +61,7 @@ struct Layout
 
 /// Whether the run button may start a job: never while busy or capturing; the Ravizezu needs 5 words and has
 /// no upper limit here, the Zezurezez 50 up to its language's limit (2000 for "en" and "auto", else 1000),
-/// both ends included.
+/// both ends included; neither while the text is too long to send.
 bool primaryEnabled(const Snapshot& state);
 
 /// The tool the transfer button hands the shown text to: the other one.

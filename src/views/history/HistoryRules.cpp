@@ -215,7 +215,7 @@ Detail detail(const HistoryEntry& entry, bool showOriginal)
 
 QString wordCountText(qint64 words)
 {
-    return QString::number(words) + QLatin1Char(' ') + lorvane::tr(QStringLiteral("words"));
+    return L10n::counted(words, QStringLiteral("words"));
 }
 
 CopyButton copyButton(bool copied)

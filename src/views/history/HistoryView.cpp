@@ -256,6 +256,7 @@ QWidget* HistoryView::buildSidebar()
     count->setContentsMargins(18, 0, 18, 10);
     m_countTitle = new BrandLabel(QString(), Brand::font(12, QFont::DemiBold), Brand::mutedInk, sidebar);
     m_count = new BrandLabel(QString(), Brand::font(12), Brand::mutedInk, sidebar);
+    m_count->setTabularDigits(true);
     m_count->setObjectName(QStringLiteral("historyCount"));
     count->addWidget(m_countTitle);
     count->addStretch(1);

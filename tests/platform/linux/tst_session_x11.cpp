@@ -18,7 +18,7 @@ private Q_SLOTS:
         QVERIFY(QGuiApplication::primaryScreen()->geometry().width() >= 1024);
     }
 
-    void offersASystemTray() { QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000); }
+    void offersASystemTray() { QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable()); }
 };
 
 LORVANE_TEST_MAIN(TestSession)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
@@ -84,13 +85,16 @@ private Q_SLOTS:
         owner.waitForFinished();
     }
 
-    // A clipboard of several megabytes comes in pieces, and from a slow owner (or on a busy machine) that
-    // takes longer than a hung owner is given for one answer: it is read whole all the same.
+    // A clipboard of several megabytes and several types from a slow owner (or on a busy machine) takes
+    // longer than a hung owner is given for one answer: it is read whole all the same, within the time the
+    // copy keystroke gives it.
     void slowOwnerIsReadWhole()
     {
         const QByteArray html(12 * 1024 * 1024, 'h');
         auto data = std::make_unique<QMimeData>();
         data->setData(QStringLiteral("text/html"), html);
+        data->setData(QStringLiteral("application/x-lorvane-first"), "first");
+        data->setData(QStringLiteral("application/x-lorvane-second"), "second");
         QGuiApplication::clipboard()->setMimeData(data.release());
         QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
 
@@ -98,21 +102,27 @@ private Q_SLOTS:
         // event loop here answers each piece late.
         std::atomic<bool> done = false;
         SavedClipboard saved;
+        QElapsedTimer clock;
+        qint64 took = 0;
         std::thread reading([&] {
+            clock.start();
             if (const auto reader = X11SelectionReader::open())
-                saved = reader->read(X11Clipboard::kMaxSavedBytes, std::chrono::milliseconds(1000),
-                                     std::chrono::milliseconds(60000));
+                saved = reader->read(X11Clipboard::kMaxSavedBytes, std::chrono::milliseconds(X11Clipboard::kSavePatienceMs),
+                                     std::chrono::milliseconds(X11Clipboard::kSaveCeilingMs));
+            took = clock.elapsed();
             done = true;
         });
-        // Asleep for a while, then awake long enough to send a piece, and so on.
+        // Asleep for a while, then awake long enough to answer, and so on: each answer comes late by up to a
+        // third of the patience, which leaves a starved core the rest. The owner's four answers (its types,
+        // then each type) take longer together than one answer may.
         QTimer sluggish;
         sluggish.setSingleShot(true);
         connect(&sluggish, &QTimer::timeout, this, [&sluggish] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            sluggish.start(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(X11Clipboard::kSavePatienceMs / 3));
+            sluggish.start(0);
         });
         sluggish.start(0);
-        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 90000);
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, X11Clipboard::kSaveCeilingMs + 60000);
         sluggish.stop();
         reading.join();
         QVERIFY(finished);
@@ -123,6 +133,8 @@ private Q_SLOTS:
                 read = bytes;
         }
         QCOMPARE(read.size(), html.size());
+        QCOMPARE(saved.front().size(), size_t(3));
+        QVERIFY2(took > X11Clipboard::kSavePatienceMs, qPrintable(QString::number(took)));
         QGuiApplication::clipboard()->clear();
     }
 

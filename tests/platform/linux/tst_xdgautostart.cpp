@@ -1,7 +1,10 @@
 #include "platform/linux/XdgAutostart.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,7 +82,41 @@ private Q_SLOTS:
                                 << QStringLiteral("\"/home/a b/lorvane\" \"--x\"");
         QTest::newRow("reserved") << QStringList{"/a\"b`c$d"} << QStringLiteral("\"/a\\\\\"b\\\\`c\\\\$d\"");
         QTest::newRow("backslash") << QStringList{"/a\\b"} << QStringLiteral("\"/a\\\\\\\\b\"");
-        QTest::newRow("field code") << QStringList{"/a%u"} << QStringLiteral("\"/a%%u\"");
+        QTest::newRow("field code") << QStringList{"/a%u"} << QStringLiteral("env \"/a%%u\"");
+        QTest::newRow("field code in an argument") << QStringList{"/a", "%u"} << QStringLiteral("\"/a\" \"%%u\"");
+    }
+
+    // The entry starts as the session would start it, through a launcher that reads the Desktop Entry rules.
+    void entryStartsTheProgram_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << QStringLiteral("bin");
+        QTest::newRow("percent") << QStringLiteral("100% sure");
+        QTest::newRow("field code") << QStringLiteral("a%ub");
+        QTest::newRow("quote and dollar") << QStringLiteral("it's $HOME");
+    }
+
+    void entryStartsTheProgram()
+    {
+        QFETCH(QString, folder);
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        if (gio.isEmpty())
+            QSKIP("GLib's gio is not installed");
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(folder));
+        const QString program = home.filePath(folder + QStringLiteral("/lorvane"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho started >\"$0.record\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        XdgAutostart autostart(home.filePath(QStringLiteral("autostart")), {program});
+        QVERIFY(autostart.setEnabled(true));
+        QProcess launch;
+        launch.start(gio, {QStringLiteral("launch"), autostart.entryPath()});
+        QVERIFY(launch.waitForFinished(30000));
+        QCOMPARE(launch.readAllStandardError(), QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program + QStringLiteral(".record")), 30000);
     }
 
     void execQuoting()

@@ -43,14 +43,24 @@ int launch(const QString& name, const QStringList& arguments)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
 }
 
-// Runs `work` in a child process under the unprivileged "nobody" user and returns its exit status, while
-// this process's event loop goes on serving the channel. Only system calls run in the child.
-template <typename Work> int asAnotherUser(Work work)
+// Becomes the unprivileged "nobody" user in `folder`, entered first: names relative to it then reach its
+// files whether or not the folders above it let nobody through (a private temporary folder, the root of a
+// freshly made system owned and kept by root). False when it cannot.
+bool becomeAnotherUserIn(const char* folder)
 {
+    return ::chdir(folder) == 0 && ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+           ::setresuid(65534, 65534, 65534) == 0;
+}
+
+// Runs `work` in a child process under the unprivileged "nobody" user, in `folder` (see becomeAnotherUserIn),
+// and returns its exit status, while this process's event loop goes on serving the channel. Only system calls
+// run in the child.
+template <typename Work> int asAnotherUser(const QString& folder, Work work)
+{
+    const QByteArray path = QFile::encodeName(folder);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-            ::setresuid(65534, 65534, 65534) != 0)
+        if (!becomeAnotherUserIn(path.constData()))
             ::_exit(90);
         ::_exit(work());
     }
@@ -281,8 +291,8 @@ private Q_SLOTS:
         QVERIFY(openToEveryone(m_name));
         QSignalSpy callbacks(&instance, &SingleInstance::callbackReceived);
         QSignalSpy shows(&instance, &SingleInstance::showRequested);
-        const sockaddr_un address = addressOf(m_name);
-        const int sent = asAnotherUser([&] {
+        const sockaddr_un address = addressOf(QFileInfo(m_name).fileName());
+        const int sent = asAnotherUser(m_directory->path(), [&] {
             const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
                 return 10;
@@ -299,14 +309,14 @@ private Q_SLOTS:
 
         // A channel that another user listens on is told nothing.
         const QString foreign = m_directory->filePath(QStringLiteral("foreign"));
-        const sockaddr_un foreignAddress = addressOf(foreign);
+        const sockaddr_un foreignAddress = addressOf(QStringLiteral("foreign"));
+        const QByteArray folder = QFile::encodeName(m_directory->path());
         int ready[2];
         QCOMPARE(::pipe(ready), 0);
         int received = -1;
         const pid_t listener = ::fork();
         if (listener == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                ::setresuid(65534, 65534, 65534) != 0)
+            if (!becomeAnotherUserIn(folder.constData()))
                 ::_exit(90);
             const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::bind(server, reinterpret_cast<const sockaddr*>(&foreignAddress), sizeof foreignAddress) != 0 ||

@@ -105,12 +105,21 @@ class TestAppState : public QObject
         return EncryptedStore::folder() + QStringLiteral("/workspace-") + id + QStringLiteral(".encrypted");
     }
 
+    /// What is on disk once the saves asked for so far are written.
     std::optional<StoredWorkspace> saved(const QString& id)
     {
+        if (m_state)
+            m_state->workspace().waitForSaves();
         return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(id));
     }
 
-    qsizetype saves() const { return m_fixture->secrets->calls.filter(QStringLiteral("read:draft-key")).size(); }
+    /// The saves that reached the key, counted once no save is being written.
+    qsizetype saves() const
+    {
+        if (m_state)
+            m_state->workspace().waitForSaves();
+        return m_fixture->secrets->calls.filter(QStringLiteral("read:draft-key")).size();
+    }
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -621,8 +630,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Keychain::KeyError, state().persist());
         QCOMPARE(state().error(), std::nullopt);
         state().saveSoon();
-        QTRY_COMPARE_WITH_TIMEOUT(state().error(),
-                                  std::optional(QStringLiteral("Your draft could not be saved securely.")), 2000);
+        QTRY_COMPARE(state().error(), std::optional(QStringLiteral("Your draft could not be saved securely.")));
     }
 
     void aBurstOfEditsSavesOnce()
@@ -642,7 +650,7 @@ private Q_SLOTS:
         if (longestPause > WorkspaceStorage::kSaveDelayMs - 100)
             QSKIP("the event loop stalled between the edits");
         QCOMPARE(saves(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(saves(), 1, 2000);
+        QTRY_COMPARE(saves(), 1);
         const qint64 delay = clock.elapsed() - lastEdit;
         QVERIFY2(delay >= WorkspaceStorage::kSaveDelayMs - 10, qPrintable(QString::number(delay)));
         QTest::qWait(WorkspaceStorage::kSaveDelayMs + 200);
@@ -665,7 +673,7 @@ private Q_SLOTS:
         QTest::qWait(WorkspaceStorage::kSaveDelayMs + 100 - int(second));
         if (clock.elapsed() - second < WorkspaceStorage::kSaveDelayMs)
             QCOMPARE(saves(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(saves(), 1, 1000);
+        QTRY_COMPARE(saves(), 1);
         QVERIFY(clock.elapsed() - second >= WorkspaceStorage::kSaveDelayMs - 10);
         QTest::qWait(200);
         QCOMPARE(saves(), 1);

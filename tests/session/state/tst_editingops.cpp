@@ -148,6 +148,42 @@ private Q_SLOTS:
 
     // Tools
 
+    // A text too long to send is said as soon as it is, and the refusal of a run goes once the text fits.
+    void lengthIsSaidAtOnceAndItsRefusalGoesWhenTheTextFits_data()
+    {
+        QTest::addColumn<ToolMode>("mode");
+        QTest::addColumn<QString>("tooLong");
+        QTest::addColumn<QString>("fits");
+        QTest::addColumn<QString>("notice");
+        const QString sentence = QStringLiteral("Seven short words make one line here. ");
+        QTest::newRow("characters") << ToolMode::ravizezu << sentence.repeated(700) << sentence.repeated(20)
+                                    << QStringLiteral("This text is too long. Lorvane accepts up to 24,000 "
+                                                      "characters per document.");
+        QTest::newRow("rewrite words") << ToolMode::zezurezez << sentence.repeated(300) << sentence.repeated(20)
+                                       << QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to "
+                                                         "1,000 in other languages.");
+    }
+
+    void lengthIsSaidAtOnceAndItsRefusalGoesWhenTheTextFits()
+    {
+        QFETCH(ToolMode, mode);
+        QFETCH(QString, tooLong);
+        QFETCH(QString, fits);
+        QFETCH(QString, notice);
+        state().choose(mode);
+        state().setLanguage(QStringLiteral("en"));
+        state().setInput(RichDocument::fromText(tooLong));
+        QCOMPARE(state().lengthNotice(), std::optional(notice));
+        test::await(state().run());
+        QCOMPARE(state().error(), std::optional(notice));
+        // Typing on, still too long, leaves it; the text that fits takes it away.
+        state().setInput(RichDocument::fromText(tooLong + QStringLiteral("more")));
+        QCOMPARE(state().error(), std::optional(notice));
+        state().setInput(RichDocument::fromText(fits));
+        QCOMPARE(state().lengthNotice(), std::nullopt);
+        QCOMPARE(state().error(), std::nullopt);
+    }
+
     void chooseWhenTheToolCannotChange_data()
     {
         QTest::addColumn<bool>("signedIn");

@@ -498,6 +498,31 @@ private Q_SLOTS:
         QCOMPARE(StoredWorkspace::fileName(QStringLiteral("acct")), QStringLiteral("workspace-acct"));
     }
 
+    void savedHugeErrorsAndResultsAreBoundedOnLoad()
+    {
+        // Saved by an earlier version as a hostile service sent them: the history and the finished work of a
+        // workspace come back with the error a message can show, and an oversized result as a failed job.
+        HistoryEntry failed = entryOfMode(ToolMode::ravizezu, QStringLiteral("j1"), 0, QStringLiteral("failed"));
+        failed.work.result.error = QStringLiteral("\u202Egnp.exe ") + QString(5'000'000, QLatin1Char('e'));
+        HistoryEntry oversized = entryOfMode(ToolMode::zezurezez, QStringLiteral("j2"), 0);
+        oversized.work.result.output = QString(30'000, QLatin1Char('o'));
+        StoredWorkspace workspace;
+        workspace.accountID = QStringLiteral("acct");
+        workspace.savedAt = kNowMidSecond;
+        workspace.finished = failed.work;
+        workspace.history = std::vector<HistoryEntry>{failed, oversized};
+
+        const StoredWorkspace loaded = StoredWorkspace::fromJson(Json::parse(Json::compact(workspace.toJson())));
+        const QString shown = QStringLiteral("gnp.exe ") + QString(292, QLatin1Char('e')) + QChar(0x2026);
+        QCOMPARE(loaded.finished->result.error, std::optional(shown));
+        QCOMPARE(loaded.history->at(0).work.result.error, std::optional(shown));
+        const JobResult& refused = loaded.history->at(1).work.result;
+        QCOMPARE(refused.status, QStringLiteral("failed"));
+        QCOMPARE(refused.error, std::optional(QStringLiteral("The service sent a result too long to show.")));
+        QCOMPARE(refused.output, std::nullopt);
+        QCOMPARE(refused.id, QStringLiteral("j2"));
+    }
+
     void workspaceDecoding_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -95,8 +95,11 @@ class TestJobs : public QObject
     /// The identifier the service gave the job.
     QString m_jobId;
 
+    /// What is on disk once the saves asked for so far are written.
     std::optional<StoredWorkspace> saved()
     {
+        if (m_state)
+            m_state->workspace().waitForSaves();
         return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(QStringLiteral("acct-1")));
     }
 
@@ -112,7 +115,7 @@ class TestJobs : public QObject
     // Runs the event loop until the job has ended and the account refresh that follows has been sent.
     void settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!state().busy() && !state().pending(), 10000);
+        QTRY_VERIFY(!state().busy() && !state().pending());
         QTRY_VERIFY(m_events.contains(QStringLiteral("GET /account")));
     }
 
@@ -395,6 +398,26 @@ private Q_SLOTS:
         QCOMPARE(state().status(), QStringLiteral("Complete"));
     }
 
+    // The task of a job that has ended still saves and refreshes the account; a next job whose submission fails
+    // meanwhile is told as any failed submission, not taken for a stop that follows the job itself.
+    void failedSubmissionWhileThePreviousJobWindsDown()
+    {
+        m_fixture->service->script("GET", QStringLiteral("/account"),
+                                   {FakeReply::json(m_fixture->service->account).held()});
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(m_fixture->service->heldCount(), 1);
+        QCOMPARE(state().pending(), std::nullopt);
+
+        m_fixture->service->script("POST", "/analyze",
+                                   {FakeReply::detail(503, QStringLiteral("Down for maintenance."))});
+        state().setInput(RichDocument::fromText(words(6)));
+        test::await(state().run());
+        QCOMPARE(state().error(), std::optional(QStringLiteral("Down for maintenance.")));
+        QVERIFY(!state().busy());
+        QVERIFY(state().pending() && !state().pending()->id);
+    }
+
     void unusableJobIdIsAFailedSubmission_data()
     {
         QTest::addColumn<QString>("id");
@@ -538,6 +561,61 @@ private Q_SLOTS:
         QVERIFY(m_announced.isEmpty());
     }
 
+    void hostileEndOfAJobIsFilteredOrRefused_data()
+    {
+        QTest::addColumn<QJsonObject>("job");
+        QTest::addColumn<QString>("error");
+        const auto ended = [](const QString& status) {
+            return QJsonObject{{QStringLiteral("id"), QStringLiteral("job-scripted")}, {QStringLiteral("status"), status}};
+        };
+        QJsonObject huge = ended(QStringLiteral("failed"));
+        huge.insert(QStringLiteral("error"), QString(1'000'000, QLatin1Char('x')));
+        QTest::newRow("megabyte error") << huge << QString(300, QLatin1Char('x')) + QChar(0x2026);
+        QJsonObject reordered = ended(QStringLiteral("failed"));
+        reordered.insert(QStringLiteral("error"), QStringLiteral("Blocked gnp.exe\u202Etxt.evil\n\u0007now"));
+        QTest::newRow("direction override") << reordered << QStringLiteral("Blocked gnp.exetxt.evil now");
+        QJsonObject longOutput = ended(QStringLiteral("completed"));
+        longOutput.insert(QStringLiteral("output"), QString(24'001, QLatin1Char('w')));
+        QTest::newRow("output over the limits")
+            << longOutput << QStringLiteral("The service sent a result too long to show.");
+        QJsonObject manyBlocks = ended(QStringLiteral("completed"));
+        QJsonArray blocks;
+        for (int i = 0; i < 401; ++i)
+            blocks.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("p")},
+                                      {QStringLiteral("runs"), QJsonArray{QJsonObject{{QStringLiteral("text"), "w"}}}}});
+        const QJsonObject draft{{QStringLiteral("id"), QStringLiteral("d1")},
+                                {QStringLiteral("text"), QStringLiteral("w")},
+                                {QStringLiteral("document"),
+                                 QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("blocks"), blocks}}}};
+        manyBlocks.insert(QStringLiteral("metadata"),
+                          QJsonObject{{QStringLiteral("alternatives"), QJsonArray{draft}}});
+        QTest::newRow("draft over the limits")
+            << manyBlocks << QStringLiteral("The service sent a result too long to show.");
+    }
+
+    void hostileEndOfAJobIsFilteredOrRefused()
+    {
+        QFETCH(QJsonObject, job);
+        QFETCH(QString, error);
+        m_fixture->service->script("GET", "/rewrite/*", {FakeReply::json(job)});
+        state().setMode(ToolMode::zezurezez);
+        state().setInput(RichDocument::fromText(words(60)));
+        state().run();
+        settle();
+
+        // What the editor, the history and the saved workspace hold is a failed job with the bounded error.
+        QCOMPARE(state().error(), std::optional(error));
+        QVERIFY(!state().hasRewrite());
+        QVERIFY(state().result() && state().result()->status == QLatin1String("failed"));
+        QCOMPARE(state().result()->output, std::nullopt);
+        QCOMPARE(state().history().size(), size_t(1));
+        const JobResult& recorded = state().history().front().work.result;
+        QCOMPARE(recorded.status, QStringLiteral("failed"));
+        QCOMPARE(recorded.error, std::optional(error));
+        QCOMPARE(recorded.metadata, std::nullopt);
+        QCOMPARE(saved()->finished->result, recorded);
+    }
+
     void finishedJobThatCannotBeSavedSaysSo()
     {
         m_scale = 300;
@@ -604,7 +682,7 @@ private Q_SLOTS:
     }
 
     // A job the service refuses to stop (it cannot find it, or will not take its identifier) can never be
-    // followed to its end either: the stop ends it here. A busy or failing service leaves it for another try.
+    // followed to its end either: the stop ends it here.
     void refusedStopEndsTheJob_data()
     {
         QTest::addColumn<int>("status");
@@ -612,8 +690,6 @@ private Q_SLOTS:
         QTest::newRow("not found") << 404 << true;
         QTest::newRow("identifier refused") << 400 << true;
         QTest::newRow("gone") << 410 << true;
-        QTest::newRow("too many requests") << 429 << false;
-        QTest::newRow("service error") << 503 << false;
     }
 
     void refusedStopEndsTheJob()
@@ -635,6 +711,52 @@ private Q_SLOTS:
             return;
         QVERIFY(saved() && !saved()->pending);
         QVERIFY(m_announced.isEmpty());
+    }
+
+    // The person confirmed the stop while the service is down or busy: the job ends on screen at once, its
+    // stop goes again until the service takes it, and the result the job reaches meanwhile is not shown.
+    void stopDuringAnOutageEndsTheJobAtOnce_data()
+    {
+        QTest::addColumn<QList<FakeReply>>("failures");
+        QTest::newRow("service unavailable") << QList<FakeReply>{FakeReply::detail(503, QStringLiteral("Down.")),
+                                                                 FakeReply::detail(502, QStringLiteral("Down."))};
+        QTest::newRow("too many requests") << QList<FakeReply>{retryAfter(429, "1")};
+        QTest::newRow("dropped connection")
+            << QList<FakeReply>{FakeReply::dropped(), FakeReply::dropped(), FakeReply::dropped()};
+    }
+
+    void stopDuringAnOutageEndsTheJobAtOnce()
+    {
+        QFETCH(QList<FakeReply>, failures);
+        m_scale = 300;
+        m_fixture->service->pollsUntilComplete = 3;
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
+        m_fixture->service->script("DELETE", "/analyze/*", failures);
+        const QString job = QStringLiteral("/analyze/") + m_jobId;
+
+        test::await(state().cancel());
+        QCOMPARE(state().status(), QStringLiteral("Cancelled"));
+        QCOMPARE(state().error(), std::nullopt);
+        QCOMPARE(state().pending(), std::nullopt);
+        QVERIFY(!state().busy());
+        QCOMPARE(state().result(), std::nullopt);
+        QVERIFY(saved() && !saved()->pending);
+
+        // The stop is sent again until the service answers it.
+        const qsizetype answered = failures.size() + 1;
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->service->requestsTo("DELETE", "/analyze/*").size(), answered, 30000);
+        QVERIFY(m_events.contains(QStringLiteral("DELETE ") + job));
+        // Once answered, it is not sent again.
+        QTest::qWait(12 * m_scale);
+        QCOMPARE(m_fixture->service->requestsTo("DELETE", "/analyze/*").size(), answered);
+        // The job was not followed to a result that would take the place of what the person sees.
+        QCOMPARE(state().status(), QStringLiteral("Cancelled"));
+        QCOMPARE(state().result(), std::nullopt);
+        QVERIFY(!state().finished());
+        QVERIFY(m_announced.isEmpty());
+        QVERIFY(state().history().empty());
     }
 
     void stopWhileTheSubmissionIsUnderWay()

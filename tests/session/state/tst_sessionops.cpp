@@ -91,6 +91,13 @@ public:
     bool accepts(const QString&, const QString&) override { return true; }
 };
 
+/// A verifier that could accept a release, but not this one.
+class RefusingVerifier final : public SignatureVerifier
+{
+public:
+    bool accepts(const QString&, const QString&) override { return false; }
+};
+
 PendingJob jobOf(const QString& text, std::optional<QString> id)
 {
     PendingJob job = PendingJob::fromMode(ToolMode::ravizezu, RichDocument::fromText(text), QStringLiteral("auto"),
@@ -192,8 +199,11 @@ class TestSessionOps : public QObject
         return workspace;
     }
 
+    /// What is on disk once the saves asked for so far are written.
     std::optional<StoredWorkspace> saved()
     {
+        if (m_state)
+            m_state->workspace().waitForSaves();
         return EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(kAccount));
     }
 
@@ -866,13 +876,27 @@ private Q_SLOTS:
 
     void installRefusedByTheVerifierShowsItsMessage()
     {
-        // The Linux verifier: no platform signature to check, so every image is refused.
-        setUpUpdater(nullptr);
+        setUpUpdater(std::make_shared<RefusingVerifier>());
         state().setUpdate(publish(kRunningBuild + 1));
         test::await(state().installUpdate());
         QCOMPARE(state().updatePhase(), UpdatePhase::failed(UpdateError(UpdateError::Kind::signature).description()));
         QCOMPARE(contentsOf(installedBundle() + QStringLiteral("/Contents/MacOS/Lorvane")), QByteArray("old program"));
         QCOMPARE(m_quits, 0);
+    }
+
+    // The Linux verifier has no platform signature to check and refuses every image: the new version is not
+    // downloaded at all, however often the installation is asked for.
+    void aBuildThatCannotInstallDownloadsNothing()
+    {
+        setUpUpdater(nullptr);
+        state().setUpdate(publish(kRunningBuild + 1));
+        const qsizetype before = m_host->requests().size();
+        test::await(state().installUpdate());
+        test::await(state().installUpdate());
+        QCOMPARE(m_host->requests().size(), before);
+        QVERIFY(m_phases.isEmpty());
+        QCOMPARE(state().updatePhase(), UpdatePhase::idle());
+        QCOMPARE(contentsOf(installedBundle() + QStringLiteral("/Contents/MacOS/Lorvane")), QByteArray("old program"));
     }
 };
 

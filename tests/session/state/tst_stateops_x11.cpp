@@ -322,10 +322,10 @@ private Q_SLOTS:
 
         if (change == QLatin1String("deselect")) {
             runToEnd(QStringLiteral("xdotool"), {"key", "End"});
-            QTRY_COMPARE_WITH_TIMEOUT(other->state().value("selected").toString(), QString(), 10000);
+            QTRY_COMPARE(other->state().value("selected").toString(), QString());
         } else if (change == QLatin1String("quit")) {
             QVERIFY(other->quit());
-            QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(source.processIdentifier), 10000);
+            QTRY_VERIFY(!m_applications.runningApplication(source.processIdentifier));
         }
 
         // The user is back in our window; pasting brings the other application forward again.
@@ -333,7 +333,7 @@ private Q_SLOTS:
         ours.setWindowTitle(QStringLiteral("Lorvane"));
         ours.resize(200, 100);
         ours.show();
-        QTRY_VERIFY_WITH_TIMEOUT(ours.isActiveWindow(), 10000);
+        QTRY_VERIFY(ours.isActiveWindow());
         QVERIFY(inFront(qint32(QCoreApplication::applicationPid())));
 
         state().setExpanded(false);
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(state().capturing());
         QCOMPARE(visibility, QList<bool>{false});
 
-        QTRY_COMPARE_WITH_TIMEOUT(overlays().size(), QGuiApplication::screens().size(), 10000);
+        QTRY_COMPARE(overlays().size(), QGuiApplication::screens().size());
         QScreen* screen = QGuiApplication::screenAt(text.center());
         CaptureRegionSelection* view = nullptr;
         for (CaptureRegionSelection* overlay : overlays()) {
@@ -434,10 +434,10 @@ private Q_SLOTS:
         QList<bool> visibility;
         state().captureVisibility = [&visibility](bool visible) { visibility << visible; };
         Running capture(state().capture());
-        QTRY_COMPARE_WITH_TIMEOUT(overlays().size(), QGuiApplication::screens().size(), 10000);
+        QTRY_COMPARE(overlays().size(), QGuiApplication::screens().size());
         QTRY_VERIFY(QApplication::focusWidget() && overlays().contains(QApplication::focusWidget()));
         runToEnd(QStringLiteral("xdotool"), {"key", "Escape"});
-        QTRY_VERIFY_WITH_TIMEOUT(capture.done(), 10000);
+        QTRY_VERIFY(capture.done());
         QVERIFY(!capture.error());
         QVERIFY(overlays().isEmpty());
         QCOMPARE(state().captureReview(), std::nullopt);

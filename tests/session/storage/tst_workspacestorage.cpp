@@ -97,11 +97,11 @@ private Q_SLOTS:
     {
         const auto storage = makeStorage(true);
         m_history = {entryOf("two", 2), entryOf("three", 3)};
-        QVERIFY(storage->save());
+        storage->write();
         // The second save reuses the first one's encodings of the entries it still has.
         m_history = {entryOf("one", 1), entryOf("two", 2)};
         m_record->documents.insert(QStringLiteral("zezurezez"), RichDocument::fromText(QStringLiteral("Other")));
-        QVERIFY(storage->save());
+        storage->write();
 
         StoredWorkspace expected = *m_record;
         expected.history = m_history;
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void failedSaveIsReportedOnceAndKeepsTheFile()
     {
         const auto storage = makeStorage(true);
-        QVERIFY(storage->save());
+        storage->write();
         const QByteArray before = contentsOf(pathOf("A"));
         QVERIFY(!before.isEmpty());
         QSignalSpy failures(storage.get(), &WorkspaceStorage::saveFailed);
@@ -120,12 +120,13 @@ private Q_SLOTS:
 
         QVERIFY_THROWS_EXCEPTION(Keychain::KeyError, storage->write());
         QCOMPARE(failures.size(), 0);
-        QVERIFY(!storage->save());
+        storage->save();
+        QVERIFY(failures.wait(5000));
         QCOMPARE(failures.size(), 1);
         QCOMPARE(contentsOf(pathOf("A")), before);
 
         storage->saveSoon();
-        QVERIFY(failures.wait(5000));
+        QVERIFY(failures.wait(20000));
         QCOMPARE(failures.size(), 2);
     }
 
@@ -149,10 +150,70 @@ private Q_SLOTS:
         QSignalSpy failures(storage.get(), &WorkspaceStorage::saveFailed);
 
         storage->write();
-        QVERIFY(storage->save());
+        storage->save();
+        storage->waitForSaves();
+        QCoreApplication::processEvents();
 
         QCOMPARE(m_snapshots, snapshots);
         QCOMPARE(failures.size(), 0);
+        QVERIFY(!QFileInfo::exists(pathOf("A")));
+    }
+
+    void eachSaveWritesWhatWasCurrentWhenAskedInTheOrderAsked()
+    {
+        const auto storage = makeStorage(true);
+        QSignalSpy failures(storage.get(), &WorkspaceStorage::saveFailed);
+        // Enough history that the saves queue up behind one another.
+        for (int i = 0; i < 200; ++i)
+            m_history.push_back(entryOf(QStringLiteral("job-%1").arg(i), i));
+        StoredWorkspace last;
+        for (int round = 0; round < 30; ++round) {
+            m_record = recordOf(QStringLiteral("A"), QStringLiteral("Draft %1").arg(round));
+            m_history.erase(m_history.begin());
+            m_history.push_back(entryOf(QStringLiteral("late-%1").arg(round), 300 + round));
+            storage->save();
+            last = *m_record;
+            last.history = m_history;
+        }
+        // What changes after the last save is not part of it, however late the save is written.
+        m_record = recordOf(QStringLiteral("A"), QStringLiteral("Not saved"));
+        m_history.clear();
+
+        QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(last));
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.size(), 0);
+    }
+
+    void historyIsWrittenWholeAfterItsEncodingsAreForgotten()
+    {
+        const auto storage = makeStorage(true);
+        m_history = {entryOf("one", 1), entryOf("two", 2)};
+        storage->save();
+        storage->forgetEncodedHistory();
+        storage->save();
+        StoredWorkspace expected = *m_record;
+        expected.history = m_history;
+        QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(expected));
+    }
+
+    void saveAskedForBeforeTheEndIsOnDiskWhenTheStorageIsGone()
+    {
+        for (int i = 0; i < 200; ++i)
+            m_history.push_back(entryOf(QStringLiteral("job-%1").arg(i), i));
+        makeStorage(true)->save();
+        StoredWorkspace expected = *m_record;
+        expected.history = m_history;
+        QCOMPARE(makeStorage(true)->read(QStringLiteral("A"), kNow), std::optional(expected));
+    }
+
+    void removeComesAfterTheSavesBeforeIt()
+    {
+        const auto storage = makeStorage(true);
+        for (int i = 0; i < 200; ++i)
+            m_history.push_back(entryOf(QStringLiteral("job-%1").arg(i), i));
+        storage->save();
+        storage->remove(QStringLiteral("A"));
+        storage->waitForSaves();
         QVERIFY(!QFileInfo::exists(pathOf("A")));
     }
 
@@ -169,7 +230,7 @@ private Q_SLOTS:
     void unreadableOrForeignWorkspaceReadsAsNone()
     {
         const auto storage = makeStorage(true);
-        QVERIFY(storage->save());
+        storage->write();
         // A file under A's name that holds B's workspace is not A's.
         EncryptedStore::save(recordOf(QStringLiteral("B"), QStringLiteral("B's")), StoredWorkspace::fileName("A"));
         QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::nullopt);

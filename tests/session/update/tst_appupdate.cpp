@@ -26,9 +26,11 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 using namespace lorvane;
@@ -1089,8 +1091,18 @@ void TestAppUpdate::relaunchArguments()
 
 void TestAppUpdate::waiterStartsProgramAfterExit()
 {
+    // The old process runs until the test ends it.
     qint64 pid = 0;
-    QVERIFY(QProcess::startDetached(QStringLiteral("/bin/sleep"), {QStringLiteral("1.5")}, QString(), &pid));
+    QVERIFY(QProcess::startDetached(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, QString(), &pid));
+    struct Old
+    {
+        pid_t pid;
+        ~Old()
+        {
+            if (pid)
+                ::kill(pid, SIGKILL);
+        }
+    } old{pid_t(pid)};
     const QStringList launch{path(QStringLiteral("tools/logger")), QStringLiteral("a folder/Lorvane.app"),
                              QStringLiteral("$(touch injected)"), QStringLiteral("'; touch injected; '\"")};
     QProcess waiter;
@@ -1099,7 +1111,8 @@ void TestAppUpdate::waiterStartsProgramAfterExit()
     QVERIFY(waiter.waitForStarted());
     QTest::qWait(300);
     QVERIFY2(!QFileInfo::exists(path(QStringLiteral("launch.log"))), "launched before the old process ended");
-    QVERIFY(waiter.waitForFinished(10000));
+    QCOMPARE(::kill(std::exchange(old.pid, 0), SIGTERM), 0);
+    QVERIFY(waiter.waitForFinished(60000));
     QCOMPARE(waiter.exitCode(), 0);
     QCOMPARE(
         QString::fromUtf8(contentsOf(path(QStringLiteral("launch.log")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -1114,7 +1127,7 @@ void TestAppUpdate::waiterGivesUp()
     waiter.start(
         QString::fromLatin1(AppUpdate::kShell),
         AppUpdate::relaunchArguments(QCoreApplication::applicationPid(), {path(QStringLiteral("tools/logger"))}, 3));
-    QVERIFY(waiter.waitForFinished(10000));
+    QVERIFY(waiter.waitForFinished(60000));
     QCOMPARE(waiter.exitCode(), 1);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("launch.log"))));
 }

@@ -134,7 +134,7 @@ private Q_SLOTS:
         // A real key press through the X server: it reaches the overlay only if the overlay has the keyboard.
         QTRY_VERIFY(QApplication::focusWidget() && overlays().contains(QApplication::focusWidget()));
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        QTRY_VERIFY_WITH_TIMEOUT(capture.done(), 10000);
+        QTRY_VERIFY(capture.done());
         QVERIFY(!capture.outcome().error);
         QVERIFY(capture.outcome().value);
         QVERIFY(!*capture.outcome().value);

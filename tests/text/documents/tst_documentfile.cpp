@@ -1,4 +1,6 @@
 #include "text/documents/DocumentFile.h"
+#include "platform/LoadableModule.h"
+#include "text/documents/PdfReaderModule.h"
 #include "text/docx/DocxWriter.h"
 #include "text/TextConventions.h"
 #include "support/TestMain.h"
@@ -142,6 +144,7 @@ private Q_SLOTS:
     void printable();
     void pdfExport();
     void pdfExportStopsAtPageLimit();
+    void pdfReadingStopsWhereItIsTold();
 };
 
 void TestDocumentFile::vocabulary()
@@ -222,6 +225,20 @@ void TestDocumentFile::importErrors_data()
 
     QTest::newRow("24,001 characters") << QByteArray(24001, 'x') << "txt" << Kind::tooLong;
     QTest::newRow("401 paragraphs") << paragraphs(401) << "txt" << Kind::tooLong;
+    QByteArray million;
+    while (million.size() < 1'000'000)
+        million += "Words and spaces, ";
+    QTest::newRow("a million characters") << million << "txt" << Kind::tooLong;
+    // Text that only its last pages would bring over the limit, and text far over it that is refused after its
+    // first pages: the reading stops there, and the answer is the same.
+    QStringList lines;
+    for (int i = 0; i < 2500; ++i)
+        lines << QStringLiteral("Line %1 of the book").arg(i, 4, 10, QLatin1Char('0'));
+    const auto pdfOf = [](const QStringList& text) {
+        return DocumentFile::data(RichDocument({block("p", {run(text.join(u'\n'))})}), ExportFormat::pdf);
+    };
+    QTest::newRow("pdf just over the limit") << pdfOf(lines.mid(0, 1400)) << "pdf" << Kind::tooLong;
+    QTest::newRow("pdf far over the limit") << pdfOf(lines) << "pdf" << Kind::tooLong;
 }
 
 void TestDocumentFile::importErrors()
@@ -783,6 +800,32 @@ void TestDocumentFile::pdfExportStopsAtPageLimit()
     const QByteArray pdf = DocumentFile::data(lines(count), ExportFormat::pdf);
     QCOMPARE(pdfPageCount(pdf), DocumentFile::kMaxPdfPages);
     QCOMPARE(pageLines(pdf, DocumentFile::kMaxPdfPages - 1).last(), QStringLiteral("Line %1").arg(count - 2));
+}
+
+void TestDocumentFile::pdfReadingStopsWhereItIsTold()
+{
+    const auto* reader = LoadableModule::besideProgram<PdfReaderModule::Entry>(
+        PdfReaderModule::kRelativePath, PdfReaderModule::kEntryPoint, PdfReaderModule::kVersion);
+    QVERIFY(reader);
+
+    QStringList lines;
+    for (int i = 0; i < 600; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    const QByteArray pdf = DocumentFile::data(RichDocument({block("p", {run(lines.join(u'\n'))})}), ExportFormat::pdf);
+    const int pageCount = pdfPageCount(pdf);
+    QVERIFY(pageCount > 5);
+
+    // A long document is read only up to the page the reader is told to stop at.
+    QStringList pages;
+    int told = 0;
+    QVERIFY(reader->pageTexts(pdf, &pages, [&told](const QString&) { return ++told < 3; }));
+    QCOMPARE(told, 3);
+    QCOMPARE(pages.size(), 3);
+    QVERIFY(pages.first().contains(QStringLiteral("Line 0")));
+
+    pages.clear();
+    QVERIFY(reader->pageTexts(pdf, &pages, [](const QString&) { return true; }));
+    QCOMPARE(pages.size(), pageCount);
 }
 
 LORVANE_TEST_MAIN(TestDocumentFile)

@@ -1,11 +1,14 @@
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
 #include "text/RichBridge.h"
+#include "text/documents/DocumentFile.h"
+#include "support/MetaTypes.h"
 #include "support/TestMain.h"
 #include "support/RichRecords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -155,6 +158,8 @@ private Q_SLOTS:
     void writtenPackage();
     void writtenTextSurvives_data();
     void writtenTextSurvives();
+    void exportedListsShowTheEditorsNumbers_data();
+    void exportedListsShowTheEditorsNumbers();
 };
 
 void TestDocx::formatting_data()
@@ -391,6 +396,57 @@ void TestDocx::writtenTextSurvives()
     QTextDocument read;
     QCOMPARE(DocxReader::read(DocxWriter::write(source), read), Status::ok);
     QCOMPARE(read.toRawText(), expected);
+}
+
+namespace {
+
+RichBlock listItem(const QString& text, std::optional<QString> kind, qint64 depth = 0)
+{
+    return block(QStringLiteral("li"), {run(text)}, [&](RichBlock& b) {
+        b.list = kind;
+        b.depth = depth;
+    });
+}
+
+// The paragraphs as a reader of the file shows them, markers included, with tabs as spaces.
+QStringList paragraphsOf(const QTextDocument& text)
+{
+    QStringList paragraphs;
+    for (QTextBlock b = text.begin(); b.isValid(); b = b.next())
+        paragraphs << b.text().simplified();
+    return paragraphs;
+}
+
+} // namespace
+
+void TestDocx::exportedListsShowTheEditorsNumbers_data()
+{
+    QTest::addColumn<RichDocument>("document");
+    QTest::addColumn<QStringList>("paragraphs");
+    const RichBlock intro({run("Intro")});
+    const RichBlock after({run("After")});
+    QTest::newRow("numbered, bulleted, numbered")
+        << RichDocument({intro, listItem("a", "ol"), listItem("b", "ul"), listItem("c", "ol"), after})
+        << QStringList{"Intro", "", "1. a", "• b", "3. c", "", "After"};
+    QTest::newRow("an item without a kind")
+        << RichDocument({listItem("a", std::nullopt), listItem("b", "ol")}) << QStringList{"• a", "2. b"};
+    QTest::newRow("an empty paragraph restarts")
+        << RichDocument({listItem("a", "ol"), listItem("b", "ol"), RichBlock({run("")}), listItem("c", "ol")})
+        << QStringList{"1. a", "2. b", "", "", "", "1. c"};
+    QTest::newRow("nested") << RichDocument({listItem("a", "ol"), listItem("b", "ol", 1), listItem("c", "ul", 1),
+                                             listItem("d", "ol", 1), listItem("e", "ol")})
+                            << QStringList{"1. a", "1. b", "• c", "3. d", "2. e"};
+}
+
+// The exported file numbers its lists as the editor does, with no empty paragraph between two items: a word
+// processor spaces a list itself, and the editor's space between items would double it.
+void TestDocx::exportedListsShowTheEditorsNumbers()
+{
+    QFETCH(RichDocument, document);
+    QFETCH(QStringList, paragraphs);
+    QTextDocument read;
+    QCOMPARE(DocxReader::read(DocumentFile::docx(document), read), Status::ok);
+    QCOMPARE(paragraphsOf(read), paragraphs);
 }
 
 LORVANE_TEST_MAIN(TestDocx)

@@ -102,6 +102,30 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
     }
 
+    // A list typed on in the editor and copied reaches other applications without an empty paragraph after
+    // each item, numbered as the editor numbers it.
+    void copiedTypedListIsNotDoubleSpaced()
+    {
+        DocumentTextView view;
+        RichBlock first({run("first")});
+        first.type = QStringLiteral("li");
+        first.list = QStringLiteral("ol");
+        RichBlock second = first;
+        second.runs = {run("second")};
+        load(view, RichDocument({first, second}));
+        view.moveCursor(QTextCursor::End);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::keyClicks(&view, QStringLiteral("third"));
+        view.selectAll();
+        view.copy();
+        QTextDocument read;
+        read.setHtml(QGuiApplication::clipboard()->mimeData()->html());
+        QStringList paragraphs;
+        for (QTextBlock b = read.begin(); b.isValid(); b = b.next())
+            paragraphs << b.text().simplified();
+        QCOMPARE(paragraphs, (QStringList{"1. first", "2. second", "3. third"}));
+    }
+
     void boldToggleUndoesExactly()
     {
         DocumentTextView view;

@@ -79,7 +79,7 @@ private Q_SLOTS:
         // The user's clipboard belongs to another process, with plain text and HTML.
         m_holder = std::make_unique<SelectionHelper>(QStringList{"--hold-clipboard", kPrevious, kPreviousHtml}, false);
         QVERIFY(m_holder->ready());
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), kPrevious, 10000);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), kPrevious);
     }
 
     void cleanup()
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(!front->localizedName.isEmpty());
         QCOMPARE(m_applications.runningApplication(other.pid()), front);
         QVERIFY(other.quit());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(other.pid()), 10000);
+        QTRY_VERIFY(!m_applications.runningApplication(other.pid()));
     }
 
     // Neither keystrokes nor the clipboard reach other applications this way under Wayland.
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(inFront(other.pid()));
         if (accessible) {
             // The helper registers on the accessibility bus shortly after its window shows.
-            QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+            QTRY_VERIFY(m_applications.focusedElement(other.pid()).has_value());
         } else {
             QVERIFY(!m_applications.focusedElement(other.pid()).has_value());
         }
@@ -156,7 +156,7 @@ private Q_SLOTS:
         SelectionHelper other({QStringLiteral("hunter2"), QStringLiteral("--password")}, true);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        QTRY_VERIFY(m_applications.focusedElement(other.pid()).has_value());
         QVERIFY(m_applications.focusedElement(other.pid())->secure);
 
         const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         SelectionHelper other({QStringLiteral("Frozen words")}, true);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        QTRY_VERIFY(m_applications.focusedElement(other.pid()).has_value());
         QVERIFY(other.hang());
 
         QElapsedTimer sinceTick;
@@ -207,7 +207,8 @@ private Q_SLOTS:
         ticker.stop();
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("The selected words"));
-        QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+        // One answer's patience, and time to spare for a busy machine, but not the owner's whole hang.
+        QVERIFY2(longestGap < X11Clipboard::kSavePatienceMs + 2500, qPrintable(QString::number(longestGap)));
     }
 
     // What the other application copies is read with a size cap and deadlines, away from the event loop:
@@ -298,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(owner.waitForStarted());
         owner.write(html);
         owner.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(clipboardTextFromOutside("TARGETS").contains(QLatin1String("text/html")), 10000);
+        QTRY_VERIFY(clipboardTextFromOutside("TARGETS").contains(QLatin1String("text/html")));
         SelectionHelper other({QStringLiteral("The selected words")}, false);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
@@ -339,7 +340,7 @@ private Q_SLOTS:
         const auto application = m_applications.frontmostApplication();
         QVERIFY(application);
         if (accessible)
-            QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+            QTRY_VERIFY(m_applications.focusedElement(other.pid()).has_value());
 
         // The user has come back to our window; replacing brings the other application forward again.
         QWidget ours;
@@ -348,7 +349,7 @@ private Q_SLOTS:
         // The window manager focuses a new window by itself. Asking Qt as well would send a request that
         // Qt holds back until the window is mapped, and that could arrive after the replace's own.
         ours.show();
-        QTRY_VERIFY_WITH_TIMEOUT(ours.isActiveWindow(), 10000);
+        QTRY_VERIFY(ours.isActiveWindow());
         QVERIFY(inFront(qint32(QCoreApplication::applicationPid())));
 
         const SelectionSource source(application->processIdentifier, application->localizedName,
@@ -370,7 +371,7 @@ private Q_SLOTS:
                         "text/uri-list=" + uris, "application/x-private-notes=mine"},
             false);
         QVERIFY(m_holder->ready());
-        QTRY_COMPARE_WITH_TIMEOUT(clipboardTextFromOutside("x-special/gnome-copied-files"), files, 10000);
+        QTRY_COMPARE(clipboardTextFromOutside("x-special/gnome-copied-files"), files);
         SelectionHelper other({QStringLiteral("The selected words")}, false);
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
@@ -416,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(other.ready());
         QVERIFY(inFront(other.pid()));
         const auto application = m_applications.frontmostApplication();
-        QTRY_VERIFY_WITH_TIMEOUT(m_applications.focusedElement(other.pid()).has_value(), 10000);
+        QTRY_VERIFY(m_applications.focusedElement(other.pid()).has_value());
 
         const SelectionSource source(application->processIdentifier, application->localizedName,
                                      QStringLiteral("Old words"));
@@ -425,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(other.state().value("text").toString(), QStringLiteral("Other words"));
 
         QVERIFY(other.quit());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_applications.runningApplication(source.processIdentifier), 10000);
+        QTRY_VERIFY(!m_applications.runningApplication(source.processIdentifier));
         const SelectionOutcome closed = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
         QCOMPARE(closed.kind(), SelectionError::Kind::applicationClosed);
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);

@@ -97,7 +97,8 @@ private Q_SLOTS:
     void selectionReadableInEitherScheme();
     void placeholderStaysInFront_data();
     void placeholderStaysInFront();
-    void wordCountHasNoSingular();
+    void wordCountTakesTheFormOfItsNumber();
+    void tooLongIsSaidBesideTheCount();
     void scrollBarOnlyWithSomethingToScroll();
     void rewriteFaceShowsTheDraftReadOnly();
     void editorBuiltOverAShownRewrite();
@@ -323,20 +324,36 @@ void DocumentEditorTest::scrollBarOnlyWithSomethingToScroll()
     QTRY_VERIFY(!bar->isVisible());
 }
 
-void DocumentEditorTest::wordCountHasNoSingular()
+void DocumentEditorTest::tooLongIsSaidBesideTheCount()
+{
+    auto& area = editor();
+    auto* notice = area.findChild<QLabel*>(QStringLiteral("lengthNotice"));
+    QVERIFY(notice);
+    QVERIFY(!notice->isVisible());
+    const QString sentence = QStringLiteral("Seven short words make one line here. ");
+    m_state->setInput(RichDocument::fromText(sentence.repeated(700)));
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), lorvane::tr(QStringLiteral("This text is too long. Lorvane accepts up to 24,000 "
+                                                         "characters per document.")));
+    QCOMPARE(area.findChild<QLabel*>(QStringLiteral("wordCountLabel"))->text(), QStringLiteral("4,900 words"));
+    m_state->setInput(RichDocument::fromText(sentence));
+    QTRY_VERIFY(!notice->isVisible());
+}
+
+void DocumentEditorTest::wordCountTakesTheFormOfItsNumber()
 {
     auto& area = editor();
     auto* count = area.findChild<QLabel*>(QStringLiteral("wordCountLabel"));
     QCOMPARE(count->text(), QStringLiteral("0 words"));
     type(QStringLiteral("Hello"));
-    QTRY_COMPARE(count->text(), QStringLiteral("1 words"));
+    QTRY_COMPARE(count->text(), QStringLiteral("1 word"));
     type(QStringLiteral(" there friend"));
     QTRY_COMPARE(count->text(), QStringLiteral("3 words"));
 
     Preferences::setUiLanguage(QStringLiteral("de"));
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(&area, &change);
-    QCOMPARE(count->text(), QStringLiteral("3 ") + lorvane::tr(QStringLiteral("words")));
+    QCOMPARE(count->text(), QStringLiteral("3 Wörter"));
     QCOMPARE(tool(QStringLiteral("boldButton"))->accessibleName(), lorvane::tr(QStringLiteral("Bold")));
 }
 

@@ -82,6 +82,7 @@ private Q_SLOTS:
 
     void primaryEnabling_data();
     void primaryEnabling();
+    void primaryWaitsForATextThatFits();
     void layoutRules_data();
     void layoutRules();
 
@@ -174,6 +175,20 @@ void EditorActionsTest::primaryEnabling_data()
     QTest::newRow("zezurezez de 1001") << zezurezez << false << false << 1001 << "de" << false;
     QTest::newRow("zezurezez busy") << zezurezez << true << false << 100 << "en" << false;
     QTest::newRow("zezurezez capturing") << zezurezez << false << true << 100 << "en" << false;
+}
+
+void EditorActionsTest::primaryWaitsForATextThatFits()
+{
+    for (const ToolMode mode : {ravizezu, zezurezez}) {
+        Snapshot state;
+        state.mode = mode;
+        state.wordCount = 100;
+        state.displayedEmpty = false;
+        state.overLength = true;
+        QVERIFY(!primaryEnabled(state));
+        state.overLength = false;
+        QVERIFY(primaryEnabled(state));
+    }
 }
 
 void EditorActionsTest::primaryEnabling()

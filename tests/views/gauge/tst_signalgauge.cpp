@@ -274,14 +274,14 @@ void SignalGaugeTest::needleSweepsFromTheLeft()
     gauge.setLevel(5);
     QVERIFY(gauge.sweeping());
     QVERIFY(gauge.needleAngle() < -45);
-    QTRY_VERIFY_WITH_TIMEOUT(!gauge.sweeping(), 5000);
+    QTRY_VERIFY(!gauge.sweeping());
     QCOMPARE(gauge.needleAngle(), SignalGauge::restingAngle(5));
 
     // A change of level starts again from the left.
     gauge.setLevel(2);
     QVERIFY(gauge.sweeping());
     QVERIFY(gauge.needleAngle() < -45);
-    QTRY_COMPARE_WITH_TIMEOUT(gauge.needleAngle(), SignalGauge::restingAngle(2), 5000);
+    QTRY_COMPARE(gauge.needleAngle(), SignalGauge::restingAngle(2));
 }
 
 void SignalGaugeTest::animationsPreferenceStopsTheSweep()

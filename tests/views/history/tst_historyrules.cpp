@@ -448,7 +448,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         Preferences::useFile(home.filePath(QStringLiteral("preferences.ini")));
         Preferences::setUiLanguage(QStringLiteral("de"));
-        QCOMPARE(HistoryRules::wordCountText(12345), QStringLiteral("12345 Wörter"));
+        QCOMPARE(HistoryRules::wordCountText(12345), QStringLiteral("12.345 Wörter"));
+        QCOMPARE(HistoryRules::wordCountText(1), QStringLiteral("1 Wort"));
         Preferences::useFile({});
     }
 };

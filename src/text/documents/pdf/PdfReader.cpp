@@ -7,7 +7,7 @@
 
 namespace {
 
-bool pageTexts(const QByteArray& bytes, QStringList* pages)
+bool pageTexts(const QByteArray& bytes, QStringList* pages, const lorvane::PdfReaderModule::PageSink& more)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -19,8 +19,11 @@ bool pageTexts(const QByteArray& bytes, QStringList* pages)
     // A password-protected document does not load, like a damaged one: either way it cannot be read.
     if (pdf.status() != QPdfDocument::Status::Ready || pdf.error() != QPdfDocument::Error::None)
         return false;
-    for (int page = 0; page < pdf.pageCount(); ++page)
+    for (int page = 0; page < pdf.pageCount(); ++page) {
         pages->append(pdf.getAllText(page).text());
+        if (more && !more(pages->constLast()))
+            break;
+    }
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace lorvane {
 
 /// A plain-text label drawn in a colour of the brand palette, picked by the scheme it is drawn in at every
@@ -25,14 +27,26 @@ public:
     /// One line, cut with an ellipsis where it does not fit, instead of wrapping or growing.
     void setElided(bool elided);
 
+    /// Draws every digit at one advance, the widest digit's, so a count keeps its width as it changes. The
+    /// fonts have no feature switch for it here, so each digit is centred in that advance.
+    void setTabularDigits(bool tabular);
+
+    /// The width of `text` in `font` with its digits drawn at one advance.
+    static qreal tabularWidth(const QString& text, const QFont& font);
+
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Draws the text on one line from the baseline's start at `origin`, digits at one advance.
+    static void drawTabular(QPainter& painter, QPointF origin, const QString& text);
+
     Colour m_colour;
     bool m_elided = false;
+    bool m_tabular = false;
 };
 
 } // namespace lorvane

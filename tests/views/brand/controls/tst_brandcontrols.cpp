@@ -2,6 +2,7 @@
 // state, what a click or key writes, and how they follow the scheme and the interface language.
 #include "views/brand/controls/AppearanceChoices.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/brand/controls/BrandLabel.h"
 #include "views/brand/controls/BrandSegments.h"
 #include "views/brand/controls/BrandSwitch.h"
 #include "views/brand/controls/SettingsRow.h"
@@ -54,6 +55,53 @@ class BrandControlsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A counter keeps its width as it counts: every digit takes the widest digit's advance, in the label's
+    // size and where it draws, whatever the face's own figures.
+    void countersKeepTheirWidth_data()
+    {
+        QTest::addColumn<QString>("narrow");
+        QTest::addColumn<QString>("wide");
+        QTest::addColumn<int>("size");
+        QTest::newRow("count") << "11"
+                               << "80" << 12;
+        QTest::newRow("goal") << "1,111"
+                              << "8,000" << 22;
+        QTest::newRow("counter") << "111 / 1,200 words"
+                                 << "908 / 1,200 words" << 11;
+    }
+
+    void countersKeepTheirWidth()
+    {
+        QFETCH(QString, narrow);
+        QFETCH(QString, wide);
+        QFETCH(int, size);
+        const QFont font = Brand::font(size);
+        BrandLabel label(narrow, font, Brand::mutedInk);
+        label.setTabularDigits(true);
+        const QSize narrowSize = label.sizeHint();
+        label.setText(wide);
+        QCOMPARE(label.sizeHint(), narrowSize);
+        QCOMPARE(BrandLabel::tabularWidth(narrow, font), BrandLabel::tabularWidth(wide, font));
+
+        // Drawn, what follows the digits stands at the same place for either count.
+        if (!narrow.back().isLetter())
+            return;
+        const auto lastInk = [&](const QString& text) {
+            label.setText(text);
+            label.resize(narrowSize.width() + 40, narrowSize.height());
+            const QImage image = label.grab().toImage();
+            const QRgb background = image.pixel(image.width() - 1, 0);
+            for (int x = image.width() - 1; x >= 0; --x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(x, y) != background)
+                        return x;
+            return -1;
+        };
+        const int narrowEnd = lastInk(narrow);
+        QVERIFY(narrowEnd > 0);
+        QCOMPARE(lastInk(wide), narrowEnd);
+    }
+
     void initTestCase();
     void init();
 
