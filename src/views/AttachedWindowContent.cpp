@@ -13,6 +13,8 @@ AttachedWindowContent::AttachedWindowContent(QWidget* content, int minimumHeight
     : QScrollArea(parent), m_minimumHeight(minimumHeight)
 {
     setObjectName(QStringLiteral("attachedWindowContent"));
+    // Not a control: Tab goes straight to the content's controls, and the area scrolls to the one reached.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     // Sideways only on a screen narrower than the content's minimum (a small display at a large scale).
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -30,6 +30,7 @@
 #include "views/brand/menus/LanguageMenu.h"
 
 #include "support/FakeLaunchAtLogin.h"
+#include "support/FocusChain.h"
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
 #include "support/TestPlatform.h"
@@ -52,6 +53,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using namespace lorvane;
@@ -162,6 +164,52 @@ private Q_SLOTS:
         QCOMPARE(window->size(), SettingsWindow::kInitialSize);
         window->resize(300, 300);
         QVERIFY(window->width() >= 780 && window->height() >= 560);
+    }
+
+    void tabGoesFromTheSidebarIntoThePane_data()
+    {
+        QTest::addColumn<SettingsPane>("pane");
+        QTest::newRow("general") << SettingsPane::general;
+        QTest::newRow("account") << SettingsPane::account;
+        QTest::newRow("privacy") << SettingsPane::privacy;
+        QTest::newRow("about") << SettingsPane::about;
+    }
+
+    // Tab reads the window as a person does: the pane list, the pane, then the update card and the link at
+    // the foot; every stop has a name for assistive technology.
+    void tabGoesFromTheSidebarIntoThePane()
+    {
+        QFETCH(SettingsPane, pane);
+        state().setAccount(test::accountOf(QStringLiteral("a1")));
+        state().selectSettingsPane(pane);
+        auto window = makeWindow();
+        SettingsView& view = *window->view();
+        const std::vector<SidebarRow*>& rows = view.sidebar()->rows();
+        QWidget* content = view.findChild<QWidget*>(QStringLiteral("paneContent"));
+        QWidget* card = view.findChild<QWidget*>(QStringLiteral("updatePopover"));
+        QStringList places;
+        QStringList unnamed;
+        for (QWidget* widget : focusChain(rows.front())) {
+            QString place = QStringLiteral("other ") + widget->objectName();
+            if (std::find(rows.begin(), rows.end(), widget) != rows.end())
+                place = QStringLiteral("sidebar");
+            else if (content->isAncestorOf(widget))
+                place = QStringLiteral("pane");
+            else if (card->isAncestorOf(widget))
+                place = QStringLiteral("card");
+            else if (widget->objectName() == QLatin1String("serviceSiteLink"))
+                place = QStringLiteral("footer");
+            if (places.isEmpty() || places.back() != place)
+                places << place;
+            if (QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty())
+                unnamed << QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName();
+        }
+        // The card has controls only while an update is known.
+        const QStringList plain{QStringLiteral("sidebar"), QStringLiteral("pane"), QStringLiteral("footer")};
+        const QStringList withCard{QStringLiteral("sidebar"), QStringLiteral("pane"), QStringLiteral("card"),
+                                   QStringLiteral("footer")};
+        QVERIFY2(places == plain || places == withCard, qPrintable(places.join(QStringLiteral(", "))));
+        QCOMPARE(unnamed, QStringList());
     }
 
     // On a screen too small for the minimum (1024 × 768 at scale 2) the placement fits the window to the

@@ -16,11 +16,14 @@
 #include "views/editor/DocumentEditor.h"
 #include "views/editor/EditorColumn.h"
 
+#include "support/FocusChain.h"
 #include "support/TestMain.h"
 #include "support/TestPlatform.h"
 #include "support/ViewFixture.h"
 #include "support/StateRecords.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -326,6 +329,55 @@ private Q_SLOTS:
             return QString();
         };
         QTRY_COMPARE(whiteBands(), QString());
+    }
+
+    // The editor window by keyboard alone: every control Tab reaches has a name; Tab types a tab in the text,
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the text for the controls around it, Escape comes back to the text.
+    void editorByKeyboard()
+    {
+        state().setAccount(test::accountOf(QStringLiteral("a")));
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        auto* view = new PanelColumn(state(), &window);
+        EditorColumn::install(*view, state());
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window.resize(560, 480);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        state().setEditorRevealed(true);
+        QTRY_VERIFY(!view->revealing());
+        DocumentTextView* text = view->findChild<DocumentEditor*>()->currentEditor()->textView();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+
+        QStringList unnamed;
+        for (QWidget* widget : test::focusChain(text)) {
+            if (QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty())
+                unnamed << QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName();
+        }
+        QCOMPARE(unnamed, QStringList());
+
+        QTest::keyClick(text, Qt::Key_Tab);
+        QTRY_COMPARE(state().input().toPlainText(), QStringLiteral("\t"));
+        QVERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next && next != text && window.isAncestorOf(next));
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), text);
+        QTest::keyClick(text, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QWidget* before = QApplication::focusWidget();
+        QVERIFY(before && before != text && window.isAncestorOf(before));
+        QTest::keyClick(before, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), text);
+        QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(QApplication::focusWidget() != text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), text);
+        // The control keys typed nothing.
+        QCOMPARE(state().input().toPlainText(), QStringLiteral("\t"));
     }
 
     void escapeCollapsesOnlyWhenExpanded()

@@ -9,6 +9,7 @@
 #include "views/Accessibility.h"
 #include "views/brand/artwork/BrandMark.h"
 #include "views/brand/palette/ColourPairs.h"
+#include "views/FocusOrder.h"
 #include "views/brand/controls/FocusRing.h"
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/palette/TypeScale.h"
@@ -202,7 +203,8 @@ SettingsSidebar::SettingsSidebar(AppState& state, QWidget* parent) : QWidget(par
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(kFooterPadding, kFooterPadding, kFooterPadding, kFooterPadding);
-    footer->addWidget(new SiteLink(this), 0, Qt::AlignLeft);
+    m_siteLink = new SiteLink(this);
+    footer->addWidget(m_siteLink, 0, Qt::AlignLeft);
     column->addLayout(footer);
 }
 
@@ -210,6 +212,16 @@ void SettingsSidebar::setUpdateCard(QWidget* card)
 {
     card->setParent(this);
     m_cardSlot->addWidget(card);
+    m_card = card;
+}
+
+void SettingsSidebar::orderFocus(QWidget* pane)
+{
+    QList<QWidget*> order;
+    for (SidebarRow* row : m_rows)
+        order << row;
+    order << pane << m_card << m_siteLink;
+    FocusOrder::chain(order);
 }
 
 void SettingsSidebar::show(const std::vector<SettingsPane>& panes, SettingsPane shown)

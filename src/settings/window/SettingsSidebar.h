@@ -67,6 +67,8 @@ public:
     /// Lists the given panes, in this order, with `shown` selected.
     void show(const std::vector<SettingsPane>& panes, SettingsPane shown);
     const std::vector<SidebarRow*>& rows() const { return m_rows; }
+    /// Puts Tab's order into reading order: the pane list, then `pane`, then the update card and the link.
+    void orderFocus(QWidget* pane);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +77,8 @@ private:
     AppState& m_state;
     QVBoxLayout* m_list;
     QVBoxLayout* m_cardSlot;
+    QWidget* m_card = nullptr;
+    QWidget* m_siteLink;
     std::vector<SidebarRow*> m_rows;
 };
 

@@ -124,6 +124,8 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
 
     m_scroll = new QScrollArea(paneColumn);
     m_scroll->setObjectName(QStringLiteral("paneScroll"));
+    // Not a control: Tab goes from the sidebar straight to the pane's controls, scrolled to as reached.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -177,6 +179,8 @@ void SettingsView::refresh()
         m_signedIn = signedIn;
         showPane(shown);
     }
+    // Rows and pages are made anew as the account and the pane change: the order is laid again each time.
+    m_sidebar->orderFocus(m_scroll->widget());
 }
 
 void SettingsView::showPane(SettingsPane pane)

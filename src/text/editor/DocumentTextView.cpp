@@ -561,6 +561,22 @@ void DocumentTextView::dropEvent(QDropEvent* event)
     event->setAccepted(taken);
 }
 
+bool DocumentTextView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && (key->modifiers() & Qt::ControlModifier)) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            // The text edit keeps Tab for itself; the widget's own step goes on along the window's chain.
+            QWidget::focusNextPrevChild(!back);
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
 void DocumentTextView::keyPressEvent(QKeyEvent* event)
 {
     if (event == QKeySequence::Undo) {

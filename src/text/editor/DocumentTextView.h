@@ -87,6 +87,8 @@ public Q_SLOTS:
     void redo();
 
 protected:
+    /// Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab move the keyboard on to the controls around the text.
+    bool event(QEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;

@@ -25,13 +25,16 @@
 #include "views/toolbar/PanelDragArea.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextEdit>
 #include <QVariantAnimation>
 
 namespace lorvane {
@@ -503,6 +506,25 @@ void EditorScreen::applyRunning(qreal progress)
     m_stepListBlur->setBlurRadius(reveal.blurRadius);
     m_stepListBlur->setEnabled(reveal.blurRadius > 0);
     m_card->setStepListOffset(reveal.offset);
+}
+
+void EditorScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        const QWidget* focused = QApplication::focusWidget();
+        if (!qobject_cast<const QTextEdit*>(focused)) {
+            QWidget* card = m_editor ? m_editor : this;
+            const auto texts = card->findChildren<QTextEdit*>();
+            for (QTextEdit* text : texts) {
+                if (text->isVisibleTo(this) && text->isEnabled() && text->focusPolicy() != Qt::NoFocus) {
+                    text->setFocus(Qt::ShortcutFocusReason);
+                    event->accept();
+                    return;
+                }
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EditorScreen::changeEvent(QEvent* event)

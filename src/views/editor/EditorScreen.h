@@ -65,6 +65,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    /// Escape on a control around the text takes the keyboard back into the text; in the text it goes on.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();

@@ -1,5 +1,6 @@
 #include "views/editor/PlainSymbolButton.h"
 
+#include "views/brand/controls/FocusRing.h"
 #include "views/brand/palette/Brand.h"
 #include "views/brand/artwork/Symbols.h"
 
@@ -13,7 +14,9 @@ PlainSymbolButton::PlainSymbolButton(const QString& symbol, int frame, int glyph
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     // The editor window keeps the keyboard in the text: a click on a tool must not take it away.
+    // Where a window lets Tab reach it, the ring shows keyboard focus.
     setFocusPolicy(Qt::NoFocus);
+    FocusRing::follow(this);
 }
 
 void PlainSymbolButton::setHelp(const QString& help)
@@ -51,6 +54,8 @@ void PlainSymbolButton::paintEvent(QPaintEvent*)
     const qreal inset = (m_frame - m_glyph) / 2.0;
     Symbols::draw(painter, m_symbol, QRectF(inset, inset, m_glyph, m_glyph),
                   m_pick ? m_pick(Brand::schemeOf(this)) : m_colour);
+    painter.setOpacity(1);
+    FocusRing::paintIfShown(painter, this, m_frame / 2.0);
 }
 
 } // namespace lorvane

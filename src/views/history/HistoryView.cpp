@@ -1,5 +1,7 @@
 #include "views/history/HistoryView.h"
 
+#include "views/FocusOrder.h"
+
 #include "views/ViewBinding.h"
 #include "views/brand/controls/BrandActionStyle.h"
 #include "views/brand/controls/BrandLabel.h"
@@ -213,6 +215,8 @@ QWidget* HistoryView::buildHeader()
     m_clearSearch = new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 24, 14, m_searchBox);
     m_clearSearch->setObjectName(QStringLiteral("historyClearSearch"));
     m_clearSearch->setColour([](ColorScheme scheme) { return Brand::mutedInk(scheme); });
+    // Tab reaches it after the field; a click still leaves the keyboard in the field.
+    m_clearSearch->setFocusPolicy(Qt::TabFocus);
     field->addWidget(m_clearSearch);
     row->addWidget(m_searchBox);
 
@@ -422,6 +426,7 @@ void HistoryView::render()
     static_cast<HistoryPlaceholder*>(m_noHistory)
         ->action()
         ->setEnabled(HistoryRules::newCheckEnabled(m_state.pending().has_value(), m_state.capturing()));
+    orderFocus();
     m_rendering = false;
 }
 
@@ -456,6 +461,13 @@ void HistoryView::retranslate()
         panel->action()->setAccessibleName(static_cast<QAbstractButton*>(panel->action())->text());
     }
     m_list->viewport()->update();
+    orderFocus();
+}
+
+void HistoryView::orderFocus()
+{
+    // Reading order: the search, the filter, the list, then the shown entry or placeholder.
+    FocusOrder::chain({m_searchBox, m_filter, m_list, m_pane, m_signIn});
 }
 
 void HistoryView::copyShown()

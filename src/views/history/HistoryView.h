@@ -72,6 +72,8 @@ private:
     void applyTheme();
     void restyle();
     void retranslate();
+    /// Puts Tab's order into reading order again after controls were made anew.
+    void orderFocus();
     void copyShown();
 
     AppState& m_state;

@@ -20,6 +20,7 @@
 #include "views/editor/PlainSymbolButton.h"
 #include "views/gauge/SignalSummary.h"
 
+#include "support/FocusChain.h"
 #include "support/HistoryRecords.h"
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
@@ -237,6 +238,50 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>("historyDetailError")->text(), QStringLiteral("Server unavailable."));
         QVERIFY(child<QWidget>("historyDetailError")->isVisible());
         QCOMPARE(text("historyDetailStatus"), QStringLiteral("Processing failed"));
+    }
+
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("as opened") << false;
+        // A new language makes the filter's and the switch's segments anew.
+        QTest::newRow("after a language change") << true;
+    }
+
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(bool, translated);
+        open();
+        clickRow(1);
+        type(QStringLiteral("o"));
+        QCOMPARE(shownId(), QStringLiteral("zezurezez:z1"));
+        if (translated) {
+            Preferences::setUiLanguage(QStringLiteral("de"));
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(&view(), &change);
+        }
+        QWidget* textView = view().detail()->editor()->textView();
+        const auto stops = [&] {
+            QStringList names;
+            for (QWidget* widget : focusChain(view().searchField())) {
+                if (widget == textView)
+                    names << QStringLiteral("text");
+                else if (widget->objectName() == QLatin1String("brandSegment"))
+                    names << widget->parentWidget()->objectName();
+                else
+                    names << widget->objectName();
+            }
+            return names.join(u',');
+        };
+        const QStringList expected{
+            QStringLiteral("historySearchField"), QStringLiteral("historyClearSearch"),
+            QStringLiteral("historyFilter"),      QStringLiteral("historyFilter"),
+            QStringLiteral("historyFilter"),      QStringLiteral("historyList"),
+            QStringLiteral("historyTextView"),    QStringLiteral("historyTextView"),
+            QStringLiteral("text"),               QStringLiteral("historyCopyButton"),
+        };
+        // New segments show once the event loop has turned.
+        QTRY_COMPARE(stops(), expected.join(u','));
     }
 
     void copyPutsTheShownTextOnTheClipboard()
