@@ -17,6 +17,8 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <atomic>
+
 namespace lorvane::SelectedText {
 
 namespace {
@@ -59,14 +61,20 @@ bool inFront(OtherApplications& applications, qint32 processIdentifier)
 // The copy keystroke can land after the copy wait gave up on it, and the user's clipboard would then
 // hold the other application's selection instead of what they copied. Watch a little longer and put it
 // back if that happens.
+// The watch ends with the next capture: that capture's own copy changes the clipboard too, and must not be
+// taken for this one's late copy.
+std::atomic<quint64> capturesStarted{0};
+
 QCoro::Task<> restoreLateCopy(std::shared_ptr<Clipboard> board, qint64 recorded, SavedClipboard saved)
 {
+    const quint64 capture = capturesStarted.load();
     for (int step = 0; board->changeCount() == recorded; ++step) {
-        if (step == kLateCopySteps)
+        if (step == kLateCopySteps || capturesStarted.load() != capture)
             co_return;
         co_await wait(kStep, {});
     }
-    board->restore(saved);
+    if (capturesStarted.load() == capture)
+        board->restore(saved);
 }
 
 // A selection's owner may offer any amount of text, or never answer: the reading has a size cap and
@@ -93,6 +101,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
     const auto apps = applications();
     const auto board = pasteboard();
     const qint32 pid = application.processIdentifier;
+    ++capturesStarted;
 
     if (!apps->trusted())
         throw SelectionError(SelectionError::Kind::permission);
