@@ -4,6 +4,7 @@
 // layout; later ones are measured as the median of 20. Target: the first opening within 100 ms, as the median
 // of nine fresh processes.
 // Run it on the offscreen platform or inside an X session (scripts/x11-session build/bench/bench_settingswindow).
+#include "BenchSupport.h"
 #include "core/account/Account.h"
 #include "core/Preferences.h"
 #include "platform/Appearance.h"
@@ -33,18 +34,9 @@
 #include <vector>
 
 using namespace lorvane;
+using bench::NoSecrets;
 
 namespace {
-
-/// No secrets: the state asks for none while the window opens.
-class NoSecrets final : public SecretStore
-{
-public:
-    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
-    Status update(const QString&, const QString&, const QByteArray&) override { return Status::NotFound; }
-    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Success; }
-    Status remove(const QString&, const QString&) override { return Status::NotFound; }
-};
 
 class LightAppearance final : public Appearance
 {

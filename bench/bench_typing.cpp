@@ -6,6 +6,7 @@
 // 95th percentile time per keystroke, including the event processing that lays out and paints, and the
 // editor's median as a multiple of the reference's. Targets: at both sizes at most 1.3 times the reference,
 // so a keystroke costs no more in a long text than Qt's own editor does; a median under 2 ms at 24,000.
+#include "BenchSupport.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "session/state/AppState.h"
@@ -28,40 +29,10 @@
 #include <vector>
 
 using namespace lorvane;
+using bench::NoSecrets;
+using bench::documentOf;
 
 namespace {
-
-/// The state asks for a saved session nobody has here.
-class NoSecrets final : public SecretStore
-{
-public:
-    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
-    Status update(const QString&, const QString&, const QByteArray&) override { return Status::NotFound; }
-    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Success; }
-    Status remove(const QString&, const QString&) override { return Status::NotFound; }
-};
-
-RichDocument documentOf(int paragraphs)
-{
-    std::vector<RichBlock> blocks;
-    for (int i = 0; i < paragraphs; ++i) {
-        // 60 characters per paragraph: 400 × 60 = 24,000.
-        RichRun start(QStringLiteral("Paragraph %1 opens with plain words, ").arg(i, 4, 10, QLatin1Char('0')));
-        RichRun rest(QString(60 - start.text.size(), QLatin1Char('x')));
-        if (i % 3 == 0)
-            rest.bold = true;
-        if (i % 10 == 0)
-            rest.color = QStringLiteral("#999999");
-        RichBlock block({start, rest});
-        if (i % 7 == 0) {
-            block.type = QStringLiteral("li");
-            block.list = QStringLiteral("ol");
-            block.depth = i % 2;
-        }
-        blocks.push_back(block);
-    }
-    return RichDocument(std::move(blocks));
-}
 
 struct Timing
 {

@@ -4,6 +4,7 @@
 // stretch that gets a reading colour, then the typing is undone and redone in turns. Reports the median time per undo and per redo, including the event processing
 // that lays out and paints, and the share of the viewport repainted per step. Target: undo and redo at most
 // 1.5 times the plain editor's at every size.
+#include "BenchSupport.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "session/state/AppState.h"
@@ -27,40 +28,10 @@
 #include <vector>
 
 using namespace lorvane;
+using bench::NoSecrets;
+using bench::documentOf;
 
 namespace {
-
-/// The state asks for a saved session nobody has here.
-class NoSecrets final : public SecretStore
-{
-public:
-    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
-    Status update(const QString&, const QString&, const QByteArray&) override { return Status::NotFound; }
-    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Success; }
-    Status remove(const QString&, const QString&) override { return Status::NotFound; }
-};
-
-RichDocument documentOf(int paragraphs)
-{
-    std::vector<RichBlock> blocks;
-    for (int i = 0; i < paragraphs; ++i) {
-        // 60 characters per paragraph: 400 × 60 = 24,000.
-        RichRun start(QStringLiteral("Paragraph %1 opens with plain words, ").arg(i, 4, 10, QLatin1Char('0')));
-        RichRun rest(QString(60 - start.text.size(), QLatin1Char('x')));
-        if (i % 3 == 0)
-            rest.bold = true;
-        if (i % 10 == 0)
-            rest.color = QStringLiteral("#999999");
-        RichBlock block({start, rest});
-        if (i % 7 == 0) {
-            block.type = QStringLiteral("li");
-            block.list = QStringLiteral("ol");
-            block.depth = i % 2;
-        }
-        blocks.push_back(block);
-    }
-    return RichDocument(std::move(blocks));
-}
 
 struct Steps
 {

@@ -49,11 +49,15 @@ Layout layout(const QTextDocument& document)
         std::optional<Item> list = item(block);
         if (list) {
             const auto depth = std::size_t(list->depth);
-            const std::optional<int> number = list->numbered ? shownNumber(block.text()) : std::nullopt;
+            // The number the item shows, if any, read once into plain values (GCC takes the optional for
+            // uninitialised further down).
+            const std::optional<int> shown = list->numbered ? shownNumber(block.text()) : std::nullopt;
+            const bool showsNumber = shown.has_value();
+            const int number = shown.value_or(1);
             bool restart = current < 0;
             if (!restart) {
                 const std::optional<bool>& level = result.lists[std::size_t(current)][depth];
-                restart = (level && *level != list->numbered) || (level && number && next[depth] != *number);
+                restart = (level && *level != list->numbered) || (level && showsNumber && next[depth] != number);
             }
             if (restart) {
                 result.lists.emplace_back();
@@ -66,7 +70,7 @@ Layout layout(const QTextDocument& document)
             auto& starts = result.starts[std::size_t(current)];
             if (!levels[depth]) {
                 levels[depth] = list->numbered;
-                starts[depth] = number.value_or(1);
+                starts[depth] = number;
                 next[depth] = starts[depth];
             }
             ++next[depth];

@@ -37,11 +37,6 @@ QList<QAbstractButton*> segmentsOf(const QWidget& bar)
     return bar.findChildren<QAbstractButton*>(QStringLiteral("brandSegment"));
 }
 
-QColor pixelAt(QWidget& widget, QPoint point)
-{
-    return widget.grab().toImage().pixelColor(point);
-}
-
 /// Colours compared after painting: each channel within two steps.
 bool near(const QColor& a, const QColor& b)
 {
