@@ -186,7 +186,8 @@ private Q_SLOTS:
         SettingsView& view = *window->view();
         const std::vector<SidebarRow*>& rows = view.sidebar()->rows();
         QWidget* content = view.findChild<QWidget*>(QStringLiteral("paneContent"));
-        QWidget* card = view.findChild<QWidget*>(QStringLiteral("updatePopover"));
+        QWidget* card = view.findChild<QWidget*>(QStringLiteral("updateCard"));
+        QVERIFY(content);
         QStringList places;
         QStringList unnamed;
         for (QWidget* widget : focusChain(rows.front())) {
@@ -195,7 +196,7 @@ private Q_SLOTS:
                 place = QStringLiteral("sidebar");
             else if (content->isAncestorOf(widget))
                 place = QStringLiteral("pane");
-            else if (card->isAncestorOf(widget))
+            else if (card && (card == widget || card->isAncestorOf(widget)))
                 place = QStringLiteral("card");
             else if (widget->objectName() == QLatin1String("serviceSiteLink"))
                 place = QStringLiteral("footer");

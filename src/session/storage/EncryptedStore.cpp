@@ -226,8 +226,13 @@ QByteArray key()
 
 void saveData(const QByteArray& plaintext, const QString& name)
 {
+    saveData(plaintext, name, key());
+}
+
+void saveData(const QByteArray& plaintext, const QString& name, const QByteArray& key)
+{
     const QString path = pathOf(name);
-    const QByteArray sealed = seal(plaintext, key());
+    const QByteArray sealed = seal(plaintext, key);
     writeAtomically(path, sealed);
 }
 

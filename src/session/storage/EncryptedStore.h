@@ -63,6 +63,8 @@ QByteArray key();
 
 /// Seals the bytes and writes them to name + ".encrypted", atomically and with permissions 0600.
 void saveData(const QByteArray& plaintext, const QString& name);
+/// The same with a key read before, by `key()`.
+void saveData(const QByteArray& plaintext, const QString& name, const QByteArray& key);
 
 /// The opened bytes of name + ".encrypted", or nothing when no such file exists.
 std::optional<QByteArray> readData(const QString& name);

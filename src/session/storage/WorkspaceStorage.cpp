@@ -34,6 +34,7 @@ QString historyKey(const HistoryEntry& entry)
 struct WorkspaceStorage::Job
 {
     QString name;
+    QByteArray key;
     StoredWorkspace record;
     std::vector<QString> history;
     QHash<QString, HistoryEntry> fresh;
@@ -114,6 +115,9 @@ std::optional<QFuture<std::exception_ptr>> WorkspaceStorage::enqueue()
 
     auto job = std::make_shared<Job>();
     job->name = StoredWorkspace::fileName(snapshot->record.accountID);
+    // The key is read here: the secret service's client library keeps objects for the thread that asks, and
+    // never lets go of those made on the saving thread.
+    job->key = EncryptedStore::key();
     job->record = std::move(snapshot->record);
     QSet<QString> sent;
     if (snapshot->history) {
@@ -132,7 +136,7 @@ std::optional<QFuture<std::exception_ptr>> WorkspaceStorage::enqueue()
     return QtConcurrent::run(&m_thread, [job, encoder = m_encoder]() -> std::exception_ptr {
         const CryptoThreadState cryptoState;
         try {
-            EncryptedStore::saveData(encoder->encode(*job), job->name);
+            EncryptedStore::saveData(encoder->encode(*job), job->name, job->key);
             return nullptr;
         } catch (...) {
             return std::current_exception();

@@ -60,21 +60,33 @@ bool inFront(OtherApplications& applications, qint32 processIdentifier)
 
 // The copy keystroke can land after the copy wait gave up on it, and the user's clipboard would then
 // hold the other application's selection instead of what they copied. Watch a little longer and put it
-// back if that happens.
-// The watch ends with the next capture: that capture's own copy changes the clipboard too, and must not be
-// taken for this one's late copy.
+// back if that happens. The watch goes on by itself while the capture ends, and ends with the next capture:
+// that capture's own copy changes the clipboard too, and must not be taken for this one's late copy. It is a
+// timer owned by the application, so a watch still running at quit goes with it.
 std::atomic<quint64> capturesStarted{0};
 
-QCoro::Task<> restoreLateCopy(std::shared_ptr<Clipboard> board, qint64 recorded, SavedClipboard saved)
+void watchForLateCopy(std::shared_ptr<Clipboard> board, qint64 recorded, SavedClipboard saved)
 {
-    const quint64 capture = capturesStarted.load();
-    for (int step = 0; board->changeCount() == recorded; ++step) {
-        if (step == kLateCopySteps || capturesStarted.load() != capture)
-            co_return;
-        co_await wait(kStep, {});
-    }
-    if (capturesStarted.load() == capture)
+    if (board->changeCount() != recorded) {
         board->restore(saved);
+        return;
+    }
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(kStep);
+    auto kept = std::make_shared<SavedClipboard>(std::move(saved));
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, board = std::move(board), recorded, kept, capture = capturesStarted.load(), steps = 0]()
+                         mutable {
+                             if (capturesStarted.load() != capture) {
+                                 timer->deleteLater();
+                             } else if (board->changeCount() != recorded) {
+                                 board->restore(*kept);
+                                 timer->deleteLater();
+                             } else if (++steps >= kLateCopySteps) {
+                                 timer->deleteLater();
+                             }
+                         });
+    timer->start();
 }
 
 // A selection's owner may offer any amount of text, or never answer: the reading has a size cap and
@@ -154,7 +166,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
             throw;
         }
         if (!inFront(*apps, pid)) {
-            co_await restoreLateCopy(board, recorded, saved);
+            watchForLateCopy(board, recorded, saved);
             throw SelectionError(SelectionError::Kind::changedApplication);
         }
         if (board->changeCount() != recorded) {
@@ -171,7 +183,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
         // copy: the whole copy wait is for those that cannot tell.
         if (step == kCopySteps || (toldNothingSelected && step == kNothingSelectedCopySteps)) {
             // The message need not wait for the watch: it goes on by itself.
-            restoreLateCopy(board, recorded, saved);
+            watchForLateCopy(board, recorded, saved);
             throw SelectionError(SelectionError::Kind::empty);
         }
     }

@@ -121,8 +121,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Keychain::KeyError, storage->write());
         QCOMPARE(failures.size(), 0);
         storage->save();
-        QVERIFY(failures.wait(5000));
-        QCOMPARE(failures.size(), 1);
+        QTRY_COMPARE(failures.size(), 1);
         QCOMPARE(contentsOf(pathOf("A")), before);
 
         storage->saveSoon();

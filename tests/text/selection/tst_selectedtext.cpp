@@ -495,8 +495,9 @@ private Q_SLOTS:
         };
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::changedApplication);
+        // A copy that lands after the message is put back by the watch that goes on after it.
+        QTRY_COMPARE(desktop().callCount("restore"), landsAfterSwitch < 0 ? 0 : 1);
         QCOMPARE(desktop().items, usersClipboard());
-        QCOMPARE(desktop().callCount("restore"), landsAfterSwitch < 0 ? 0 : 1);
     }
 
     void captureRestoresACopyThatLandsAfterTheLastStep()
