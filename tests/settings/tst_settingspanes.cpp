@@ -328,7 +328,7 @@ private Q_SLOTS:
         if (failure == QLatin1String("unreachable") || failure == QLatin1String("unavailable") ||
             failure == QLatin1String("refused")) {
             const QList<FakeReply> replies =
-                failure == QLatin1String("unreachable")   ? QList<FakeReply>{FakeReply::dropped()}
+                failure == QLatin1String("unreachable")   ? QList<FakeReply>(2, FakeReply::dropped())
                 : failure == QLatin1String("unavailable") ? QList<FakeReply>{FakeReply::detail(503, QString())}
                                                           : QList<FakeReply>{FakeReply::detail(
                                                                 409, QStringLiteral("This account is being moved."))};
