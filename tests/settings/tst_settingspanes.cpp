@@ -328,14 +328,15 @@ private Q_SLOTS:
         if (failure == QLatin1String("unreachable") || failure == QLatin1String("unavailable") ||
             failure == QLatin1String("refused")) {
             const QList<FakeReply> replies =
-                failure == QLatin1String("unreachable")   ? QList<FakeReply>(2, FakeReply::dropped())
-                : failure == QLatin1String("unavailable") ? QList<FakeReply>{FakeReply::detail(503, QString())}
-                                                          : QList<FakeReply>{FakeReply::detail(
-                                                                409, QStringLiteral("This account is being moved."))};
+                failure == QLatin1String("unreachable") ? QList<FakeReply>(2, FakeReply::dropped())
+                : failure == QLatin1String("unavailable")
+                    ? QList<FakeReply>{FakeReply::detail(503, QString())}
+                    : QList<FakeReply>{FakeReply::detail(409, QStringLiteral("This account is being moved."))};
             service().script("GET", QStringLiteral("/account"), replies);
             QCoro::waitFor(state().refreshAccount());
         } else if (failure == QLatin1String("login item")) {
-            state().handle(std::make_exception_ptr(LaunchAtLoginError(QString::fromLatin1(LaunchAtLogin::kEnableFailed))));
+            state().handle(
+                std::make_exception_ptr(LaunchAtLoginError(QString::fromLatin1(LaunchAtLogin::kEnableFailed))));
         } else {
             state().setError(QStringLiteral("Your work could not be saved on this computer."));
         }
@@ -345,8 +346,7 @@ private Q_SLOTS:
 
         if (pane == SettingsPane::account) {
             service().account = accountWith(13000, 50000, 1200, 1000).toJson();
-            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshAccountButton")),
-                              Qt::LeftButton);
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshAccountButton")), Qt::LeftButton);
             QTRY_COMPARE(window->findChild<UsageRow*>(QStringLiteral("humanizationsRow"))->amountText(),
                          QStringLiteral("1,200 / 1,000"));
         } else {

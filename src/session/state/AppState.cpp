@@ -44,8 +44,8 @@ AppState::Failure failureOf(const std::exception_ptr& error)
     } catch (const TransportError&) {
         return AppState::Failure::unreachable;
     } catch (const APIError& service) {
-        const bool unavailable = service.status == 0 || service.status == 502 || service.status == 503 ||
-                                 service.status == 504;
+        const bool unavailable =
+            service.status == 0 || service.status == 502 || service.status == 503 || service.status == 504;
         if (unavailable)
             return AppState::Failure::unreachable;
     } catch (const LaunchAtLoginError&) {
