@@ -154,8 +154,8 @@ MainToolbar::MainToolbar(AppState& state, QWidget* parent) : QWidget(parent), m_
             m_state.historyClick();
     });
 
-    // The word on the button has its own catalogue entry: where "Settings" is a long word (German, Ukrainian,
-    // Polish), the button carries a shorter one that fits at the toolbar's size, and its tip and accessible name
+    // The word on the button has its own catalogue entry: where "Settings" is a long word (German, Ukrainian),
+    // the button carries a short form that stays readable at the toolbar's size, and its tip and accessible name
     // keep the full word of the window title and the tray menu.
     m_settings = addTool(QStringLiteral("gearshape"), QStringLiteral("Settings#toolbar"), QStringLiteral("Settings"),
                          std::nullopt);

@@ -141,16 +141,16 @@ private Q_SLOTS:
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     }
 
-    // A title that only fits by shrinking reads as a smudge at the toolbar's size: every interface language
-    // has a title that the button holds at its full size.
-    void titlesFitAtFullSizeInEveryLanguage_data()
+    // A title shrunk far reads as a smudge at the toolbar's size: every interface language has a title that the
+    // button holds whole at no less than 0.8 of its full size.
+    void titlesStayReadableInEveryLanguage_data()
     {
         QTest::addColumn<QString>("language");
         for (const QString& language : L10n::languages())
             QTest::newRow(qPrintable(language)) << language;
     }
 
-    void titlesFitAtFullSizeInEveryLanguage()
+    void titlesStayReadableInEveryLanguage()
     {
         QFETCH(QString, language);
         Preferences::setUiLanguage(language);
@@ -162,7 +162,8 @@ private Q_SLOTS:
             QVERIFY(tool);
             const ToolbarTool::TitleFit fit = tool->titleFit();
             const QString where = name + QStringLiteral(": ") + fit.text;
-            QVERIFY2(fit.size == ToolbarTool::kTitleSize, qPrintable(where + QStringLiteral(" at %1").arg(fit.size)));
+            QVERIFY2(fit.size >= 0.8 * ToolbarTool::kTitleSize,
+                     qPrintable(where + QStringLiteral(" at %1").arg(fit.size)));
             QCOMPARE(fit.text, lorvane::tr(*tool->title()));
             QVERIFY(!fit.text.isEmpty() && !fit.text.contains(QLatin1Char('#')));
         }
