@@ -323,4 +323,16 @@ LORVANE_GALLERY_STATE("settings/style", [](const Context&) {
     return window;
 });
 
+// Nobody signed in: the pane asks for a sign-in instead of showing guides.
+LORVANE_GALLERY_STATE("settings/style-signed-out", [](const Context&) {
+    auto* state = new AppState(false, false, &client());
+    state->selectSettingsPane(SettingsPane::style);
+    auto* window = new SettingsWindow(*state, modelOf(false));
+    state->setParent(window);
+    if (auto* shown = qobject_cast<StylePage*>(window->view()->page()))
+        shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
+    window->resize(SettingsWindow::kInitialSize);
+    return window;
+});
+
 } // namespace lorvane::gallery
