@@ -154,8 +154,11 @@ MainToolbar::MainToolbar(AppState& state, QWidget* parent) : QWidget(parent), m_
             m_state.historyClick();
     });
 
-    m_settings =
-        addTool(QStringLiteral("gearshape"), QStringLiteral("Settings"), QStringLiteral("Settings"), std::nullopt);
+    // The word on the button has its own catalogue entry: where "Settings" is a long word (German, Ukrainian),
+    // the button carries a short form that stays readable at the toolbar's size, and its tip and accessible name
+    // keep the full word of the window title and the tray menu.
+    m_settings = addTool(QStringLiteral("gearshape"), QStringLiteral("Settings#toolbar"), QStringLiteral("Settings"),
+                         std::nullopt);
     const auto openSettings = [this] {
         if (m_state.settingsClick)
             m_state.settingsClick();

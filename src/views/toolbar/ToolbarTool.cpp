@@ -105,6 +105,29 @@ QSizeF ToolbarTool::designSize() const
     return {width() / m_scaleX, height() / m_scaleY};
 }
 
+ToolbarTool::TitleFit ToolbarTool::titleFit() const
+{
+    if (!m_title)
+        return {};
+    // The title shrinks to 0.7 of its size before it is cut short, so long translations still fit.
+    const qreal room = std::max<qreal>(0, designSize().width() - 2 * contentPadding() - iconFrame().width() - kSpacing);
+    TitleFit fit{lorvane::tr(*m_title), kTitleSize, 0};
+    QFont font = Brand::font(kTitleSize, QFont::DemiBold);
+    fit.width = QFontMetricsF(font).horizontalAdvance(fit.text);
+    if (fit.width > room) {
+        const qreal shrink = std::max(kTitleMinimumScale, room / fit.width);
+        fit.size = std::max(1, int(std::floor(kTitleSize * shrink)));
+        font.setPixelSize(int(fit.size));
+        const QFontMetricsF metrics(font);
+        fit.width = metrics.horizontalAdvance(fit.text);
+        if (fit.width > room) {
+            fit.text = metrics.elidedText(fit.text, Qt::ElideRight, room);
+            fit.width = metrics.horizontalAdvance(fit.text);
+        }
+    }
+    return fit;
+}
+
 void ToolbarTool::paintEvent(QPaintEvent*)
 {
     const QSizeF size = designSize();
@@ -133,27 +156,12 @@ void ToolbarTool::paintEvent(QPaintEvent*)
     const QColor iconColour = withOpacity(isSelected ? Brand::cobalt() : Brand::grey(0.45), opacity);
     const QColor titleColour = withOpacity(isSelected ? Brand::cobalt() : Brand::grey(0.30), opacity);
 
-    // The title shrinks to 0.7 of its size before it is cut short, so long translations still fit.
     const QSizeF icon = iconFrame();
     const qreal available = size.width() - 2 * contentPadding();
+    const TitleFit title = titleFit();
     QFont font = Brand::font(kTitleSize, QFont::DemiBold);
-    QString title;
-    qreal titleWidth = 0;
-    if (m_title) {
-        title = lorvane::tr(*m_title);
-        const qreal room = std::max<qreal>(0, available - icon.width() - kSpacing);
-        titleWidth = QFontMetricsF(font).horizontalAdvance(title);
-        if (titleWidth > room) {
-            const qreal shrink = std::max(kTitleMinimumScale, room / titleWidth);
-            font.setPixelSize(std::max(1, int(std::floor(kTitleSize * shrink))));
-            const QFontMetricsF metrics(font);
-            titleWidth = metrics.horizontalAdvance(title);
-            if (titleWidth > room) {
-                title = metrics.elidedText(title, Qt::ElideRight, room);
-                titleWidth = metrics.horizontalAdvance(title);
-            }
-        }
-    }
+    font.setPixelSize(std::max(1, int(title.size)));
+    const qreal titleWidth = title.width;
     const qreal stackWidth = icon.width() + (m_title ? kSpacing + titleWidth : 0);
     const qreal left = contentPadding() + (available - stackWidth) / 2;
     const QRectF iconRect(left, (size.height() - icon.height()) / 2, icon.width(), icon.height());
@@ -169,7 +177,7 @@ void ToolbarTool::paintEvent(QPaintEvent*)
         painter.setFont(font);
         painter.setPen(titleColour);
         const QRectF textRect(iconRect.right() + kSpacing, 0, titleWidth + 1, size.height());
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title.text);
     }
 }
 

@@ -57,6 +57,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    /// How the title is drawn at the button's present size: its text in the interface language, cut short
+    /// with an ellipsis when even the smallest size does not hold it, and its pixel size in design units.
+    struct TitleFit
+    {
+        QString text;
+        qreal size = 0;
+        qreal width = 0;
+    };
+    /// The title as it is drawn now; empty for a button without a title.
+    TitleFit titleFit() const;
+
 Q_SIGNALS:
     /// The pointer has entered the button (not when it leaves).
     void hoverEntered();

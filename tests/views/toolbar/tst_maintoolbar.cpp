@@ -5,7 +5,9 @@
 #include "views/toolbar/ToolbarBackdrop.h"
 #include "views/toolbar/ToolbarTool.h"
 
+#include "core/Localization.h"
 #include "core/Preferences.h"
+#include "views/brand/palette/Brand.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "support/MemorySecretStore.h"
@@ -137,6 +139,34 @@ private Q_SLOTS:
         QCOMPARE(button->toolTip(), label);
         // The panel must never take the keyboard from the application the user is writing in.
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+
+    // A title shrunk far reads as a smudge at the toolbar's size: every interface language has a title that the
+    // button holds whole at no less than 0.8 of its full size.
+    void titlesStayReadableInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : L10n::languages())
+            QTest::newRow(qPrintable(language)) << language;
+    }
+
+    void titlesStayReadableInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        Preferences::setUiLanguage(language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(m_host.get(), &change);
+        for (const QString& name :
+             {QStringLiteral("tool.ravizezu"), QStringLiteral("tool.zezurezez"), QStringLiteral("gearshape")}) {
+            auto* tool = control<ToolbarTool>(name);
+            QVERIFY(tool);
+            const ToolbarTool::TitleFit fit = tool->titleFit();
+            const QString where = name + QStringLiteral(": ") + fit.text;
+            QVERIFY2(fit.size >= 0.8 * ToolbarTool::kTitleSize,
+                     qPrintable(where + QStringLiteral(" at %1").arg(fit.size)));
+            QCOMPARE(fit.text, lorvane::tr(*tool->title()));
+            QVERIFY(!fit.text.isEmpty() && !fit.text.contains(QLatin1Char('#')));
+        }
     }
 
     void labelsFollowTheInterfaceLanguage()
