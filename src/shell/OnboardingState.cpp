@@ -16,6 +16,19 @@ OnboardingState::OnboardingState(Probe screenAccess, Probe selectionAccess, Prob
             return probe() ? SelectionShortfall::none : SelectionShortfall::session;
         };
     }
+    start();
+}
+
+OnboardingState::OnboardingState(Probe screenAccess, std::function<SelectionShortfall()> selectionShortfall,
+                                 Probe windowManager, QObject* parent)
+    : QObject(parent), m_screenAccess(std::move(screenAccess)), m_selectionAccess(std::move(selectionShortfall)),
+      m_windowManager(std::move(windowManager))
+{
+    start();
+}
+
+void OnboardingState::start()
+{
     if (!m_windowManager && m_screenAccess && m_selectionAccess)
         m_windowManager = [] { return true; };
     if (!m_screenAccess || !m_selectionAccess || !m_windowManager) {

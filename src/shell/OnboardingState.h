@@ -56,6 +56,9 @@ public:
     /// empty window manager probe beside two given ones takes the window manager as running.
     explicit OnboardingState(Probe screenAccess = {}, Probe selectionAccess = {}, Probe windowManager = {},
                              QObject* parent = nullptr);
+    /// With a probe that tells what keeps the selection out of reach, rather than only whether something does.
+    OnboardingState(Probe screenAccess, std::function<SelectionShortfall()> selectionShortfall, Probe windowManager,
+                    QObject* parent = nullptr);
 
     /// The last probed answers; false until probed.
     bool screenAllowed() const { return m_screenAllowed; }
@@ -105,6 +108,9 @@ Q_SIGNALS:
     void helpChanged();
 
 private:
+    /// Fills in the probes not given from the installed platform, then probes once.
+    void start();
+
     Probe m_screenAccess;
     std::function<SelectionShortfall()> m_selectionAccess;
     Probe m_windowManager;
