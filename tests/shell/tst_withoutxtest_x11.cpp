@@ -21,6 +21,7 @@
 #include "support/X11Fixtures.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -110,6 +111,12 @@ private Q_SLOTS:
         QTRY_COMPARE(delegate.state().error(), std::optional(QString::fromUtf8(OnboardingState::kNoXTestHelp)));
         QVERIFY(delegate.state().expanded());
         QTRY_VERIFY(delegate.panel()->isVisible());
+        // Said in the editor beside the panel, in the interface's words.
+        QTRY_VERIFY(editorWindow() && editorWindow()->isVisible());
+        auto* said = editorWindow()->findChild<QLabel*>(QStringLiteral("editorError"));
+        QVERIFY(said);
+        QTRY_VERIFY(said->isVisible());
+        QCOMPARE(said->text(), lorvane::tr(QString::fromUtf8(OnboardingState::kNoXTestHelp)));
         QVERIFY(!onboardingWindowShown());
         QVERIFY(!delegate.hotKey().selectingText());
     }
