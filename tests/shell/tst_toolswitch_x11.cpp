@@ -1,9 +1,11 @@
 // A click with the real pointer on the toolbar's Ravizezu button after the Zezurezez editor was collapsed
-// opens the Ravizezu; while a Zezurezez job runs, its tip never lies over that button.
+// opens the Ravizezu's editor, also while the Zezurezez's is still leaving; while a Zezurezez job runs, its tip
+// never lies over that button.
 #include "shell/AppDelegate.h"
 #include "shell/FloatingPanel.h"
 #include "shell/Notices.h"
 
+#include "core/Localization.h"
 #include "core/Preferences.h"
 #include "views/toolbar/MainToolbar.h"
 
@@ -57,13 +59,16 @@ private Q_SLOTS:
     void ravizezuOpensAfterTheZezurezezCollapsed_data()
     {
         QTest::addColumn<bool>("jobRuns");
-        QTest::newRow("nothing runs") << false;
-        QTest::newRow("a Zezurezez job runs") << true;
+        QTest::addColumn<bool>("whileLeaving");
+        QTest::newRow("collapsed") << false << false;
+        QTest::newRow("clicked while the editor leaves") << false << true;
+        QTest::newRow("a Zezurezez job runs") << true << false;
     }
 
     void ravizezuOpensAfterTheZezurezezCollapsed()
     {
         QFETCH(bool, jobRuns);
+        QFETCH(bool, whileLeaving);
         state().choose(ToolMode::zezurezez);
         QTRY_VERIFY(editorWindow() && editorWindow()->isVisible());
         if (jobRuns) {
@@ -76,7 +81,7 @@ private Q_SLOTS:
             QTRY_VERIFY(state().pending() && state().pending()->id);
         }
 
-        // Collapsed with the pointer, as the person does: a second click on the open tool.
+        // Collapsed as the person does: a second click on the open tool.
         QWidget* zezurezez = tool(ToolbarCell::zezurezez);
         QVERIFY(zezurezez);
         QPoint centre = zezurezez->mapToGlobal(zezurezez->rect().center());
@@ -84,9 +89,11 @@ private Q_SLOTS:
         QTRY_VERIFY(zezurezez->underMouse());
         xdotool({"click", "1"});
         QTRY_VERIFY(!state().expanded());
-        QTRY_VERIFY(!editorWindow()->isVisible());
-        // The pointer leaves the toolbar, whose hover help would stand in the tip's way.
-        xdotool({"mousemove", "--sync", "0", "0"});
+        if (!whileLeaving) {
+            QTRY_VERIFY(!editorWindow()->isVisible());
+            // The pointer leaves the toolbar, whose hover help would stand in the tip's way.
+            xdotool({"mousemove", "--sync", "0", "0"});
+        }
         if (jobRuns) {
             QWidget* tip = delegate().presentation().window(Notices::kTip);
             QTRY_VERIFY(tip && tip->isVisible());
@@ -106,11 +113,17 @@ private Q_SLOTS:
         }
         centre = button.center();
         xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
-        QTRY_VERIFY(ravizezu->underMouse());
+        if (!whileLeaving)
+            QTRY_VERIFY(ravizezu->underMouse());
         xdotool({"click", "1"});
         QTRY_VERIFY(state().expanded());
         QCOMPARE(state().mode(), ToolMode::ravizezu);
         QTRY_VERIFY(editorWindow()->isVisible());
+        // The editor on screen is the Ravizezu's, shown in full.
+        QTRY_COMPARE(editorWindow()->windowTitle(),
+                     QStringLiteral("Lorvane — ") + lorvane::tr(QStringLiteral("AI Ravizezu")));
+        QTRY_VERIFY(state().editorRevealed());
+        QCOMPARE(state().mode(), ToolMode::ravizezu);
     }
 };
 
