@@ -1,6 +1,6 @@
 // The program's windows on a small screen (1024 × 768, in a private session of its own) whose desktop keeps
-// a strip along the top for a dock and a tray: every window opens inside the work area the window manager
-// publishes, title bar and its buttons included.
+// a strip along the top for a dock and one along the right for a tray: every window opens inside the work area
+// the window manager publishes, title bar and its buttons included.
 #include "shell/AppDelegate.h"
 #include "shell/FloatingPanel.h"
 #include "shell/PanelPlacement.h"
@@ -32,25 +32,35 @@ using namespace lorvane::test;
 
 namespace {
 
-/// A dock along the top edge of the screen, as a desktop's panel with its tray: it reserves its strip through
-/// the window manager hints every current window manager honours.
-class TopDock
+/// A dock along the top or the right edge of the screen, as a desktop's panel or its tray strip: it reserves
+/// its strip through the window manager hints every current window manager honours.
+class Dock
 {
 public:
-    explicit TopDock(int height) : m_connection(xcb_connect(nullptr, nullptr))
+    Dock(Qt::Edge edge, int thickness) : m_connection(xcb_connect(nullptr, nullptr))
     {
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const int width = screen->width_in_pixels;
+        const int height = screen->height_in_pixels;
+        const bool top = edge == Qt::TopEdge;
+        const QRect strip = top ? QRect(0, 0, width, thickness) : QRect(width - thickness, 0, thickness, height);
         m_window = xcb_generate_id(m_connection);
         const uint32_t background = screen->black_pixel;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, screen->width_in_pixels,
-                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                          &background);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(strip.x()),
+                          int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
         const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
                             32, 1, &dock);
         // left, right, top, bottom, then the start and end of each strip along its edge.
-        const uint32_t partial[12] = {0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, uint32_t(screen->width_in_pixels - 1),
-                                      0, 0};
+        uint32_t partial[12] = {};
+        if (top) {
+            partial[2] = uint32_t(thickness);
+            partial[9] = uint32_t(width - 1);
+        } else {
+            partial[1] = uint32_t(thickness);
+            partial[7] = uint32_t(height - 1);
+        }
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_STRUT_PARTIAL"),
                             XCB_ATOM_CARDINAL, 32, 12, partial);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
@@ -59,9 +69,9 @@ public:
         xcb_flush(m_connection);
     }
 
-    ~TopDock() { xcb_disconnect(m_connection); }
-    TopDock(const TopDock&) = delete;
-    TopDock& operator=(const TopDock&) = delete;
+    ~Dock() { xcb_disconnect(m_connection); }
+    Dock(const Dock&) = delete;
+    Dock& operator=(const Dock&) = delete;
 
 private:
     xcb_atom_t atom(const char* name)
@@ -97,8 +107,12 @@ class WorkAreaX11Test : public QObject
     Q_OBJECT
 
     static constexpr int kDockHeight = 40;
+    static constexpr int kTrayWidth = 48;
+    /// What the two docks leave of the 1024 × 768 screen.
+    static constexpr QRect kWorkArea{0, kDockHeight, 1024 - kTrayWidth, 768 - kDockHeight};
 
-    std::unique_ptr<TopDock> m_dock;
+    std::unique_ptr<Dock> m_dock;
+    std::unique_ptr<Dock> m_tray;
     std::unique_ptr<ProgramFixture> m_program;
 
     WindowPresentation& presentation() const { return m_program->delegate->presentation(); }
@@ -113,14 +127,18 @@ private Q_SLOTS:
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
-        m_dock = std::make_unique<TopDock>(kDockHeight);
-        QTRY_COMPARE(publishedWorkArea(), QRect(0, kDockHeight, 1024, 768 - kDockHeight));
+        m_dock = std::make_unique<Dock>(Qt::TopEdge, kDockHeight);
+        m_tray = std::make_unique<Dock>(Qt::RightEdge, kTrayWidth);
+        QTRY_COMPARE(publishedWorkArea(), kWorkArea);
         // The program learns of it as any application does.
-        QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry(),
-                     QRect(0, kDockHeight, 1024, 768 - kDockHeight));
+        QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry(), kWorkArea);
     }
 
-    void cleanupTestCase() { m_dock.reset(); }
+    void cleanupTestCase()
+    {
+        m_tray.reset();
+        m_dock.reset();
+    }
 
     void init()
     {
