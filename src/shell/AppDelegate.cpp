@@ -79,7 +79,9 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     connect(m_presentation.get(), &WindowPresentation::windowMade, m_statusItem.get(), &StatusItem::addWindowActions);
     connect(m_hotKey.get(), &HotKeyFlow::reopenRequested, this, &AppDelegate::applicationShouldHandleReopen);
     connect(m_hotKey.get(), &HotKeyFlow::showRequested, this, &AppDelegate::show);
-    connect(m_hotKey.get(), &HotKeyFlow::onboardingRequested, this, &AppDelegate::showOnboarding);
+    // Through `show`, which asks the onboarding first: where only the shortcut's own needs are missing and the
+    // person went on without it, the panel shows what the shortcut lacks instead.
+    connect(m_hotKey.get(), &HotKeyFlow::onboardingRequested, this, &AppDelegate::show);
     connect(m_hotKey.get(), &HotKeyFlow::readingSelection, m_statusItem.get(), &StatusItem::setReadingSelection);
     // `show` asks here first, with both permissions read afresh.
     m_presentation->setOnboarding([weak = QPointer(this)] {
