@@ -38,7 +38,8 @@ QString takeString(gchar* text)
     return result;
 }
 
-/// An element of the accessibility tree that takes the keyboard focus and is on screen.
+/// An element of the accessibility tree that can take the keyboard focus, on screen or not: a screen reader
+/// lists the hidden ones too.
 struct FocusStop
 {
     QString name;
@@ -50,8 +51,7 @@ void collectFocusStops(AtspiAccessible* node, int depth, QList<FocusStop>& found
     if (!node || depth > 40 || found.size() > 2000)
         return;
     if (AtspiStateSet* states = atspi_accessible_get_state_set(node)) {
-        if (atspi_state_set_contains(states, ATSPI_STATE_FOCUSABLE) &&
-            atspi_state_set_contains(states, ATSPI_STATE_SHOWING))
+        if (atspi_state_set_contains(states, ATSPI_STATE_FOCUSABLE))
             found << FocusStop{takeString(atspi_accessible_get_name(node, nullptr)),
                                takeString(atspi_accessible_get_role_name(node, nullptr))};
         g_object_unref(states);
