@@ -2,12 +2,14 @@
 
 #include "core/Localization.h"
 #include "views/Accessibility.h"
+#include "views/brand/controls/FocusRing.h"
 #include "views/brand/palette/Brand.h"
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/artwork/ToolArtwork.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -36,7 +38,9 @@ ToolbarTool::ToolbarTool(const QString& symbol, const std::optional<QString>& ti
     : QAbstractButton(parent), m_symbol(symbol), m_title(title), m_help(help), m_tool(tool)
 {
     setObjectName(tool ? QStringLiteral("tool.") + toRaw(*tool) : symbol);
-    setFocusPolicy(Qt::NoFocus);
+    // By Tab only: a click on the floating panel must leave the keyboard with the application the user types in.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::follow(this);
     // Checked keeps the tool's selection; assistive technology hears it as selected, not ticked.
     setCheckable(true);
     Accessibility::mark(this, Accessibility::Kind::selectable);
@@ -179,6 +183,9 @@ void ToolbarTool::paintEvent(QPaintEvent*)
         const QRectF textRect(iconRect.right() + kSpacing, 0, titleWidth + 1, size.height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title.text);
     }
+
+    painter.resetTransform();
+    FocusRing::paintIfShown(painter, this, kCornerRadius * std::min(m_scaleX, m_scaleY));
 }
 
 void ToolbarTool::paintSpinner(QPainter& painter, const QRectF& frame) const
@@ -226,6 +233,17 @@ void ToolbarTool::changeEvent(QEvent* event)
         update();
     }
     QAbstractButton::changeEvent(event);
+}
+
+void ToolbarTool::keyPressEvent(QKeyEvent* event)
+{
+    // Enter runs the focused tool as Space does, as desktop toolbars do.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ToolbarTool::showEvent(QShowEvent* event)

@@ -17,7 +17,8 @@ namespace lorvane {
 ///
 /// The title and help text are English keys, translated whenever the button is drawn; the help text is
 /// also the tip and the accessible name. The object name is the symbol's name, or "tool.<raw value>" for a
-/// tool's button. Clicks are reported through `clicked()`; the button never takes keyboard focus.
+/// tool's button. Clicks are reported through `clicked()`. A click never gives it the keyboard focus; Tab and
+/// the arrow keys do, while its window holds the keyboard, and then Space or Enter runs it.
 class ToolbarTool : public QAbstractButton
 {
     Q_OBJECT
@@ -77,6 +78,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool hitButton(const QPoint& position) const override;
