@@ -154,9 +154,8 @@ struct ListShape
     bool decimal = false;
 };
 
-ListShape listShapeOf(const QTextBlock& block)
+ListShape listShapeOf(const QTextBlock& block, const QTextBlockFormat& format)
 {
-    const QTextBlockFormat format = block.blockFormat();
     if (const auto levels = integerProperty(format, TextConventions::ListLevelsProperty); levels && *levels > 0)
         return {*levels, format.boolProperty(TextConventions::ListDecimalProperty)};
     // A real text list only arrives from outside (pasted or imported HTML): Qt draws its marker itself.
@@ -167,9 +166,8 @@ ListShape listShapeOf(const QTextBlock& block)
     return {};
 }
 
-qreal headIndentOf(const QTextBlock& block)
+qreal headIndentOf(const QTextBlock& block, const QTextBlockFormat& format)
 {
-    const QTextBlockFormat format = block.blockFormat();
     const qreal indentWidth = block.document() ? block.document()->indentWidth() : 40;
     qreal head = format.leftMargin() + format.indent() * indentWidth;
     if (const QTextList* list = block.textList())
@@ -207,11 +205,12 @@ CapturedBlock captureBlock(const QTextBlock& block)
         captured.fragments.push_back({start, end, fragment.charFormat()});
         start = end;
     }
-    const ListShape list = listShapeOf(block);
+    const QTextBlockFormat format = block.blockFormat();
+    const ListShape list = listShapeOf(block, format);
     captured.listLevels = list.levels;
     captured.decimalList = list.decimal;
-    captured.headIndent = headIndentOf(block);
-    captured.alignment = block.blockFormat().alignment();
+    captured.headIndent = headIndentOf(block, format);
+    captured.alignment = format.alignment();
     return captured;
 }
 
