@@ -249,8 +249,8 @@ RichBlock blockOf(const CapturedBlock& content, qsizetype from, qsizetype to)
         result.indent = indentFrom(truncatedIndent(content.headIndent));
     result.align = alignmentOf(content.alignment);
 
-    for (auto fragment = fragmentFrom(content, from);
-         fragment != content.fragments.end() && fragment->start < to; ++fragment) {
+    for (auto fragment = fragmentFrom(content, from); fragment != content.fragments.end() && fragment->start < to;
+         ++fragment) {
         const QTextCharFormat& format = fragment->format;
         if (isObject(format))
             continue;
@@ -357,7 +357,8 @@ RichDocument document(const TextCapture& text)
 {
     std::vector<RichBlock> blocks;
     for (const CapturedBlock& block : text.blocks)
-        forEachParagraph(block.text, [&](qsizetype start, qsizetype end) { blocks.push_back(blockOf(block, start, end)); });
+        forEachParagraph(block.text,
+                         [&](qsizetype start, qsizetype end) { blocks.push_back(blockOf(block, start, end)); });
     if (!blocks.empty())
         return RichDocument(std::move(blocks));
     // Nothing but line breaks, or nothing at all: the text as it stands.
