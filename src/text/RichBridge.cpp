@@ -154,9 +154,8 @@ struct ListShape
     bool decimal = false;
 };
 
-ListShape listShapeOf(const QTextBlock& block)
+ListShape listShapeOf(const QTextBlock& block, const QTextBlockFormat& format)
 {
-    const QTextBlockFormat format = block.blockFormat();
     if (const auto levels = integerProperty(format, TextConventions::ListLevelsProperty); levels && *levels > 0)
         return {*levels, format.boolProperty(TextConventions::ListDecimalProperty)};
     // A real text list only arrives from outside (pasted or imported HTML): Qt draws its marker itself.
@@ -167,9 +166,8 @@ ListShape listShapeOf(const QTextBlock& block)
     return {};
 }
 
-qreal headIndentOf(const QTextBlock& block)
+qreal headIndentOf(const QTextBlock& block, const QTextBlockFormat& format)
 {
-    const QTextBlockFormat format = block.blockFormat();
     const qreal indentWidth = block.document() ? block.document()->indentWidth() : 40;
     qreal head = format.leftMargin() + format.indent() * indentWidth;
     if (const QTextList* list = block.textList())
@@ -177,9 +175,9 @@ qreal headIndentOf(const QTextBlock& block)
     return head;
 }
 
-std::optional<QString> alignmentOf(const QTextBlockFormat& format)
+std::optional<QString> alignmentOf(Qt::Alignment alignment)
 {
-    const Qt::Alignment horizontal = format.alignment() & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     if (horizontal & Qt::AlignHCenter)
         return QStringLiteral("center");
     if (horizontal & Qt::AlignJustify)
@@ -189,54 +187,57 @@ std::optional<QString> alignmentOf(const QTextBlockFormat& format)
     return std::nullopt;
 }
 
+using CapturedBlock = TextCapture::Block;
+using CapturedFragment = TextCapture::Fragment;
+
 // A Qt block's text and formatted stretches, read once: a block may hold many paragraphs (next-line
 // characters end them too), and reading the block again for each would take quadratic time.
-struct BlockContent
+CapturedBlock captureBlock(const QTextBlock& block)
 {
-    struct Fragment
-    {
-        qsizetype start;
-        qsizetype end;
-        QTextCharFormat format;
-    };
-    QString text;
-    std::vector<Fragment> fragments;
-
-    explicit BlockContent(const QTextBlock& block) : text(block.text())
-    {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const qsizetype start = fragment.position() - block.position();
-            fragments.push_back({start, start + fragment.length(), fragment.charFormat()});
-        }
+    CapturedBlock captured;
+    captured.text = block.text();
+    // A block's fragments follow each other without gaps, so their offsets are summed rather than asked for:
+    // each position lookup walks the document's tree.
+    qsizetype start = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const qsizetype end = start + fragment.length();
+        captured.fragments.push_back({start, end, fragment.charFormat()});
+        start = end;
     }
+    const QTextBlockFormat format = block.blockFormat();
+    const ListShape list = listShapeOf(block, format);
+    captured.listLevels = list.levels;
+    captured.decimalList = list.decimal;
+    captured.headIndent = headIndentOf(block, format);
+    captured.alignment = format.alignment();
+    return captured;
+}
 
-    /// The first fragment that ends after `position`.
-    std::vector<Fragment>::const_iterator from(qsizetype position) const
-    {
-        return std::upper_bound(fragments.begin(), fragments.end(), position,
-                                [](qsizetype at, const Fragment& fragment) { return at < fragment.end; });
-    }
-};
+/// The first fragment that ends after `position`.
+std::vector<CapturedFragment>::const_iterator fragmentFrom(const CapturedBlock& content, qsizetype position)
+{
+    return std::upper_bound(content.fragments.begin(), content.fragments.end(), position,
+                            [](qsizetype at, const CapturedFragment& fragment) { return at < fragment.end; });
+}
 
-RichBlock blockOf(const QTextBlock& block, const BlockContent& content, qsizetype from, qsizetype to)
+RichBlock blockOf(const CapturedBlock& content, qsizetype from, qsizetype to)
 {
     const QString& text = content.text;
     RichBlock result;
     result.runs.clear();
 
     QTextCharFormat first;
-    if (const auto found = content.from(from); found != content.fragments.end() && found->start <= from)
+    if (const auto found = fragmentFrom(content, from); found != content.fragments.end() && found->start <= from)
         first = found->format;
 
     const QVariant type = first.property(TextConventions::BlockProperty);
     result.type = type.typeId() == QMetaType::QString ? type.toString() : QStringLiteral("p");
 
-    const ListShape list = listShapeOf(block);
-    if (list.levels > 0) {
+    if (content.listLevels > 0) {
         result.type = QStringLiteral("li");
-        result.list = list.decimal ? QStringLiteral("ol") : QStringLiteral("ul");
-        result.depth = std::min(list.levels - 1, kMaxListLevels - 1);
+        result.list = content.decimalList ? QStringLiteral("ol") : QStringLiteral("ul");
+        result.depth = std::min(content.listLevels - 1, kMaxListLevels - 1);
         const auto marker = markerPattern().match(QStringView(text).mid(from, to - from));
         if (marker.hasMatch())
             from += marker.capturedLength();
@@ -245,10 +246,11 @@ RichBlock blockOf(const QTextBlock& block, const BlockContent& content, qsizetyp
     if (const auto indent = integerProperty(first, TextConventions::IndentProperty))
         result.indent = indentFrom(*indent);
     else
-        result.indent = indentFrom(truncatedIndent(headIndentOf(block)));
-    result.align = alignmentOf(block.blockFormat());
+        result.indent = indentFrom(truncatedIndent(content.headIndent));
+    result.align = alignmentOf(content.alignment);
 
-    for (auto fragment = content.from(from); fragment != content.fragments.end() && fragment->start < to; ++fragment) {
+    for (auto fragment = fragmentFrom(content, from); fragment != content.fragments.end() && fragment->start < to;
+         ++fragment) {
         const QTextCharFormat& format = fragment->format;
         if (isObject(format))
             continue;
@@ -265,6 +267,26 @@ RichBlock blockOf(const QTextBlock& block, const BlockContent& content, qsizetyp
     if (result.runs.empty())
         result.runs.emplace_back(QString());
     return result;
+}
+
+/// Calls `paragraph` with the start and end of each paragraph of a block's text: a Qt block is one paragraph,
+/// except that a next-line character inside it also ends one. Trailing line breaks are left out, and so are
+/// paragraphs with nothing else.
+template <typename Paragraph> void forEachParagraph(const QString& text, Paragraph paragraph)
+{
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QChar(0x0085), start);
+        end = end < 0 ? text.size() : end + 1;
+        qsizetype cut = end;
+        while (cut > start && isNewline(text.at(cut - 1)))
+            --cut;
+        if (cut > start)
+            paragraph(start, cut);
+        if (end >= text.size())
+            break;
+        start = end;
+    }
 }
 
 qint64 headingLevel(const QString& type)
@@ -308,61 +330,47 @@ QFont headingFont(const QString& type)
 
 QString blockText(const QTextBlock& block)
 {
-    const BlockContent content(block);
-    const QString& text = content.text;
+    const CapturedBlock content = captureBlock(block);
     QStringList pieces;
     // The same paragraphs `document` makes of the block.
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(QChar(0x0085), start);
-        end = end < 0 ? text.size() : end + 1;
-        qsizetype cut = end;
-        while (cut > start && isNewline(text.at(cut - 1)))
-            --cut;
-        if (cut > start) {
-            QString piece;
-            for (const RichRun& run : blockOf(block, content, start, cut).runs)
-                piece += run.text;
-            pieces << piece;
-        }
-        if (end >= text.size())
-            break;
-        start = end;
-    }
+    forEachParagraph(content.text, [&](qsizetype start, qsizetype end) {
+        QString piece;
+        for (const RichRun& run : blockOf(content, start, end).runs)
+            piece += run.text;
+        pieces << piece;
+    });
     return pieces.join(QStringLiteral("\n\n"));
+}
+
+TextCapture capture(const QTextDocument& text)
+{
+    TextCapture captured;
+    if (text.isEmpty())
+        return captured;
+    captured.blocks.reserve(size_t(text.blockCount()));
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next())
+        captured.blocks.push_back(captureBlock(block));
+    return captured;
+}
+
+RichDocument document(const TextCapture& text)
+{
+    std::vector<RichBlock> blocks;
+    for (const CapturedBlock& block : text.blocks)
+        forEachParagraph(block.text,
+                         [&](qsizetype start, qsizetype end) { blocks.push_back(blockOf(block, start, end)); });
+    if (!blocks.empty())
+        return RichDocument(std::move(blocks));
+    // Nothing but line breaks, or nothing at all: the text as it stands.
+    QStringList plain;
+    for (const CapturedBlock& block : text.blocks)
+        plain << block.text;
+    return RichDocument::fromText(plain.join(QLatin1Char('\n')));
 }
 
 RichDocument document(const QTextDocument& text)
 {
-    if (text.isEmpty())
-        return RichDocument::fromText(QString());
-
-    std::vector<RichBlock> blocks;
-    QString plain;
-    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        const BlockContent content(block);
-        const QString& blockText = content.text;
-        if (block != text.begin())
-            plain += QLatin1Char('\n');
-        plain += blockText;
-        // A Qt block is one paragraph, except that a next-line character inside it also ends one.
-        qsizetype start = 0;
-        while (start <= blockText.size()) {
-            qsizetype end = blockText.indexOf(QChar(0x0085), start);
-            end = end < 0 ? blockText.size() : end + 1;
-            qsizetype cut = end;
-            while (cut > start && isNewline(blockText.at(cut - 1)))
-                --cut;
-            if (cut > start)
-                blocks.push_back(blockOf(block, content, start, cut));
-            if (end >= blockText.size())
-                break;
-            start = end;
-        }
-    }
-    if (blocks.empty())
-        return RichDocument::fromText(plain);
-    return RichDocument(std::move(blocks));
+    return document(capture(text));
 }
 
 std::unique_ptr<QTextDocument> attributed(const RichDocument& document)

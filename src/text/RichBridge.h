@@ -8,13 +8,15 @@
 #include <QString>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFormat>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Conversion between the document model and the editor's attributed text (a QTextDocument following
-// TextConventions). Stateless; used on the GUI thread. HTML enters through `HtmlSanitizer`, the clipboard
-// through `Pasteboard`.
+// TextConventions). Stateless; used on the GUI thread, except where a function says otherwise. HTML enters
+// through `HtmlSanitizer`, the clipboard through `Pasteboard`.
 namespace lorvane::RichBridge {
 
 /// The base font: the system font at 15 px, created once on first use.
@@ -25,6 +27,36 @@ QFont headingFont(const QString& type);
 
 /// Editor text to document. Never fails.
 RichDocument document(const QTextDocument& text);
+
+/// What `document` reads of an editor text, copied out of it: the blocks' texts, their formatted stretches
+/// (formats are shared, not copied) and the block properties the document model keeps. Taking it is the only
+/// part of the conversion that needs the text itself; the rest may run on any thread.
+struct TextCapture
+{
+    struct Fragment
+    {
+        qsizetype start;
+        qsizetype end;
+        QTextCharFormat format;
+    };
+    struct Block
+    {
+        QString text;
+        /// In order, back to back, offsets into `text`.
+        std::vector<Fragment> fragments;
+        qint64 listLevels = 0;
+        bool decimalList = false;
+        qreal headIndent = 0;
+        Qt::Alignment alignment;
+    };
+    std::vector<Block> blocks;
+};
+
+/// Copies what `document` reads of `text`; call it on the thread that owns the text.
+TextCapture capture(const QTextDocument& text);
+
+/// The document of a captured editor text, the same `document` gives for the text itself; safe on any thread.
+RichDocument document(const TextCapture& text);
 
 /// The text `document` gives one Qt block: the texts of the document blocks made of it, joined by "\n\n"
 /// (list markers and embedded objects left out). Words never span two Qt blocks, so counting the words of

@@ -196,7 +196,7 @@ void AppState::setHistoryPresented(bool presented)
 void AppState::setHistory(std::vector<HistoryEntry> history)
 {
     // Comparing two histories costs more than telling the observers: every entry holds whole documents.
-    m_history = std::move(history);
+    m_history = std::make_shared<const std::vector<HistoryEntry>>(std::move(history));
     Q_EMIT historyChanged();
 }
 
@@ -549,16 +549,18 @@ std::optional<WorkspaceStorage::Snapshot> AppState::workspaceSnapshot()
 {
     if (!m_account)
         return std::nullopt;
-    // The text is converted only here, never per keystroke.
-    m_documents.insert(documentKey(), RichBridge::document(input()));
     const QDateTime savedAt = now();
-    if (!HistoryArchive::isRetained(m_history, savedAt))
-        setHistory(HistoryArchive::retained(m_history, savedAt));
+    if (!HistoryArchive::isRetained(*m_history, savedAt))
+        setHistory(HistoryArchive::retained(*m_history, savedAt));
 
+    // The text a save took before goes with this one only when it is another tool's: this one's text is taken
+    // afresh.
+    if (m_savedInput && m_savedInput->first == documentKey())
+        m_savedInput.reset();
     WorkspaceStorage::Snapshot snapshot;
     StoredWorkspace& record = snapshot.record;
     record.accountID = m_account->id;
-    record.documents = m_documents;
+    record.documents = documents();
     record.pending = m_pending;
     record.savedAt = savedAt;
     record.mode = m_mode;
@@ -566,8 +568,22 @@ std::optional<WorkspaceStorage::Snapshot> AppState::workspaceSnapshot()
     record.finished = m_finished;
     record.translationEnabled = m_translationEnabled;
     record.translationTarget = m_translationTarget;
-    snapshot.history = &m_history;
+    snapshot.history = m_history;
+    // The text is converted only for a save, never per keystroke, and then on the saving thread: here it is
+    // only copied out of the editor. The documents kept here take it in when they are next read.
+    snapshot.editorKey = documentKey();
+    snapshot.editor = std::make_shared<const RichBridge::TextCapture>(RichBridge::capture(input()));
+    m_savedInput.emplace(snapshot.editorKey, snapshot.editor);
     return snapshot;
+}
+
+QMap<QString, RichDocument>& AppState::documents()
+{
+    if (m_savedInput) {
+        m_documents.insert(m_savedInput->first, RichBridge::document(*m_savedInput->second));
+        m_savedInput.reset();
+    }
+    return m_documents;
 }
 
 void AppState::releaseWorkspace()
@@ -580,6 +596,7 @@ void AppState::releaseWorkspace()
     }
     const bool jobWasRunning = m_pending.has_value();
     m_documents.clear();
+    m_savedInput.reset();
     setPending(std::nullopt);
     setResult(std::nullopt);
     setFinished(std::nullopt);
@@ -615,6 +632,7 @@ void AppState::restoreWorkspace(const StoredWorkspace& workspace)
     if (!m_account || m_account->id != workspace.accountID)
         return;
     m_documents = workspace.documents;
+    m_savedInput.reset();
     setPending(workspace.pending);
     setFinished(workspace.finished);
     const std::optional<TranslationLanguage> jobTarget =
@@ -641,7 +659,7 @@ void AppState::restoreWorkspace(const StoredWorkspace& workspace)
     RichDocument shown = RichDocument::fromText(QString());
     if (m_pending)
         shown = m_pending->document;
-    else if (const auto stored = m_documents.constFind(documentKey()); stored != m_documents.constEnd())
+    else if (const auto stored = documents().constFind(documentKey()); stored != m_documents.constEnd())
         shown = *stored;
     // The restored draft is where the editor's history starts: Undo cannot empty it, nor bring back the
     // text of whoever was signed in before.

@@ -82,7 +82,7 @@ public:
     void setSettingsPresented(bool presented);
     bool historyPresented() const { return m_historyPresented; }
     void setHistoryPresented(bool presented);
-    const std::vector<HistoryEntry>& history() const { return m_history; }
+    const std::vector<HistoryEntry>& history() const { return *m_history; }
     void setHistory(std::vector<HistoryEntry> history);
     SettingsPane settingsPane() const { return m_settingsPane; }
     /// "editor" or "completed".
@@ -289,7 +289,7 @@ private:
     void writeInput(const QTextDocument& text, InputStep step = InputStep::asShown);
     void inputDidChange();
     void showError(bool signOut, const QString& message);
-    /// Steps 3 to 5 of a save: the editor text goes into the documents, the history is pruned, and the
+    /// Steps 3 to 5 of a save: the editor text is captured for the saved documents, the history is pruned, and the
     /// record is taken from the state. Nothing while signed out.
     std::optional<WorkspaceStorage::Snapshot> workspaceSnapshot();
     /// Drops the editor texts, job, result and finished work of an account that is no longer signed in,
@@ -304,7 +304,8 @@ private:
     bool m_editorFrontmost = false;
     bool m_settingsPresented = false;
     bool m_historyPresented = false;
-    std::vector<HistoryEntry> m_history;
+    // Replaced whole, never changed in place: a save shares it with the saving thread.
+    std::shared_ptr<const std::vector<HistoryEntry>> m_history = std::make_shared<const std::vector<HistoryEntry>>();
     SettingsPane m_settingsPane = SettingsPane::general;
     QString m_screen = QStringLiteral("editor");
     std::optional<JobResult> m_result;
@@ -344,6 +345,11 @@ private:
     WordTally* m_zezurezezWords = nullptr;
     /// The editor document of each tool, keyed by the tool's raw value.
     QMap<QString, RichDocument> m_documents;
+    /// The current tool's text as the last save took it, not yet converted: it goes into `m_documents` when
+    /// something reads them, so that a save converts the text only on the saving thread.
+    std::optional<std::pair<QString, std::shared_ptr<const RichBridge::TextCapture>>> m_savedInput;
+    /// `m_documents`, with the text the last save took in them.
+    QMap<QString, RichDocument>& documents();
     /// Stops the polling of the running job.
     std::optional<std::stop_source> m_polling;
     /// Requested as the state goes: ends the account refresh that runs then.

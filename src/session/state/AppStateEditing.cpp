@@ -97,7 +97,7 @@ void AppState::choose(ToolMode mode)
     }
 
     const RichDocument leaving = RichBridge::document(input());
-    m_documents.insert(documentKey(), leaving);
+    documents().insert(documentKey(), leaving);
     // Recognised text goes along to the new tool with its preview.
     const std::optional<RichDocument> carried = m_capturePreview ? std::optional(leaving) : std::nullopt;
 
@@ -110,7 +110,7 @@ void AppState::choose(ToolMode mode)
     if (!carried)
         setStatus(QString());
 
-    const RichDocument shown = carried ? *carried : m_documents.value(documentKey(), emptyDocument());
+    const RichDocument shown = carried ? *carried : documents().value(documentKey(), emptyDocument());
     // The tool's own view usually still holds its text; writing it again would only add an undo step.
     if (RichBridge::document(input()) != editorForm(shown)) {
         m_restoring = true;
@@ -234,6 +234,7 @@ void AppState::clearSavedWork()
     m_storage->cancelScheduled();
     m_storage->remove(m_account->id);
     m_documents.clear();
+    m_savedInput.reset();
     m_storage->forgetEncodedHistory();
     setFinished(std::nullopt);
     setHistory({});
@@ -398,7 +399,7 @@ void AppState::openFinishedWork()
     }
     if (willShowEditor)
         willShowEditor();
-    m_documents.insert(documentKey(), RichBridge::document(input()));
+    documents().insert(documentKey(), RichBridge::document(input()));
 
     // A copy: the hooks above and the writes below may replace the finished work.
     const FinishedWork work = *m_finished;

@@ -318,7 +318,7 @@ void AppState::finish(const JobResult& result, ToolMode kind)
     setFinished(FinishedWork{kind, std::move(document), std::move(language), result});
     // A job of another account is never recorded in this one's history.
     if (m_account && m_pending && m_pending->accountID == m_account->id && m_finished)
-        setHistory(HistoryArchive::recording(*m_finished, m_history, now()));
+        setHistory(HistoryArchive::recording(*m_finished, *m_history, now()));
 
     setResult(result);
     setBusy(false);

@@ -29,15 +29,15 @@ QString historyKey(const HistoryEntry& entry)
 
 } // namespace
 
-/// One save as the storage's thread receives it: the record, and the history as the keys of its entries in
-/// order, with a copy of only those entries the encoder does not hold yet.
+/// One save as the storage's thread receives it.
 struct WorkspaceStorage::Job
 {
     QString name;
     QByteArray key;
     StoredWorkspace record;
-    std::vector<QString> history;
-    QHash<QString, HistoryEntry> fresh;
+    QString editorKey;
+    std::shared_ptr<const RichBridge::TextCapture> editor;
+    std::shared_ptr<const std::vector<HistoryEntry>> history;
 };
 
 /// What the saves keep from one to the next, on the storage's thread.
@@ -55,19 +55,18 @@ struct WorkspaceStorage::Encoder
         // in one buffer: megabytes of history are copied once, not once per step.
         QHash<QString, QByteArray> used;
         std::vector<QByteArray> entries;
-        entries.reserve(job.history.size());
         qsizetype historySize = 0;
-        for (const QString& key : job.history) {
-            QByteArray json = historyJson.value(key);
-            if (json.isEmpty()) {
-                const auto fresh = job.fresh.constFind(key);
-                if (fresh == job.fresh.cend())
-                    continue;
-                json = Json::compact(fresh->toJson());
+        if (job.history) {
+            entries.reserve(job.history->size());
+            for (const HistoryEntry& entry : *job.history) {
+                const QString key = historyKey(entry);
+                QByteArray json = historyJson.value(key);
+                if (json.isEmpty())
+                    json = Json::compact(entry.toJson());
+                historySize += json.size() + 1;
+                used.insert(key, json);
+                entries.push_back(std::move(json));
             }
-            historySize += json.size() + 1;
-            used.insert(key, json);
-            entries.push_back(std::move(json));
         }
         historyJson = std::move(used);
 
@@ -119,23 +118,17 @@ std::optional<QFuture<std::exception_ptr>> WorkspaceStorage::enqueue()
     // never lets go of those made on the saving thread.
     job->key = EncryptedStore::key();
     job->record = std::move(snapshot->record);
-    QSet<QString> sent;
-    if (snapshot->history) {
-        job->history.reserve(snapshot->history->size());
-        for (const HistoryEntry& entry : *snapshot->history) {
-            QString key = historyKey(entry);
-            if (!m_sentHistory.contains(key))
-                job->fresh.insert(key, entry);
-            sent.insert(key);
-            job->history.push_back(std::move(key));
-        }
-    }
-    // The encoder keeps exactly the entries of the last save it encoded, which is this one once it runs.
-    m_sentHistory = std::move(sent);
+    job->editorKey = std::move(snapshot->editorKey);
+    job->editor = std::move(snapshot->editor);
+    job->history = std::move(snapshot->history);
 
     return QtConcurrent::run(&m_thread, [job, encoder = m_encoder]() -> std::exception_ptr {
         const CryptoThreadState cryptoState;
         try {
+            if (job->editor) {
+                job->record.documents.insert(job->editorKey, RichBridge::document(*job->editor));
+                job->editor.reset();
+            }
             EncryptedStore::saveData(encoder->encode(*job), job->name, job->key);
             return nullptr;
         } catch (...) {
@@ -270,8 +263,7 @@ void WorkspaceStorage::remove(const QString& accountID)
 
 void WorkspaceStorage::forgetEncodedHistory()
 {
-    m_sentHistory.clear();
-    // In turn with the saves: one queued before still finds what it was sent against.
+    // In turn with the saves: one queued before still finds the encodings it may reuse.
     m_thread.start([encoder = m_encoder] { encoder->historyJson.clear(); });
 }
 

@@ -2,13 +2,13 @@
 
 #include "session/state/History.h"
 #include "session/storage/StoredWorkspace.h"
+#include "text/RichBridge.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -42,11 +42,15 @@ public:
     static constexpr qint64 kLifetimeSeconds = 2'592'000;
 
     /// What one save writes: the record without its history, and the history beside it, which is most of
-    /// the file and is encoded from the owner's own list rather than from a copy.
+    /// the file and is shared with its owner, who replaces it rather than changes it. The editor's text comes
+    /// captured, not yet converted: the saving thread converts it and puts it into the record's documents
+    /// under `editorKey`, so a long draft never holds the window.
     struct Snapshot
     {
         StoredWorkspace record;
-        const std::vector<HistoryEntry>* history = nullptr;
+        std::shared_ptr<const std::vector<HistoryEntry>> history;
+        QString editorKey;
+        std::shared_ptr<const RichBridge::TextCapture> editor;
     };
     /// Takes the snapshot a save writes, or nothing when there is nothing to save (no account signed in).
     /// Called only when a save is about to be written, never without persistence.
@@ -106,9 +110,6 @@ private:
     Source m_source;
     /// The debounced save: restarted by every change, so a burst of edits writes once.
     QTimer* m_timer = nullptr;
-    /// The history entries the encoder holds, by the key it keeps them under: only entries not among them
-    /// are copied into a save.
-    QSet<QString> m_sentHistory;
     /// Used by the saves only, one at a time, in order, on the storage's thread.
     std::shared_ptr<Encoder> m_encoder;
     /// One thread, so that saves are written in the order they were taken.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace lorvane {
 
@@ -135,6 +136,8 @@ DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
     start.setBlockFormat(Typeface::paragraphFormat());
     document()->clearUndoRedoStacks();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentTextView::showVisibleReadingColors);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int, int, int added) { m_insertedSinceCleared += added; });
 }
 
 bool DocumentTextView::applyPageMargins(QTextDocument* document)
@@ -161,6 +164,9 @@ void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& rep
     const int length = text->characterCount() - 1;
     if (range.start < 0 || range.length < 0 || range.start + range.length > length)
         return;
+    if (m_replacementSteps >= kMaxUndoSteps)
+        removeAllUndoActions();
+    ++m_replacementSteps;
     breakUndoCoalescing();
     const TextRange before = selectedRange();
     const bool wholeText = range.start == 0 && range.length == length;
@@ -352,7 +358,29 @@ bool DocumentTextView::canRedo() const
 
 void DocumentTextView::removeAllUndoActions()
 {
-    document()->clearUndoRedoStacks();
+    QTextDocument* text = document();
+    text->clearUndoRedoStacks();
+    m_replacementSteps = 0;
+    // While undo is on, Qt keeps every text ever inserted, even once no step can bring it back, and lets go of
+    // it only when the document is emptied. Once that is much more than the text itself, the text moves into
+    // the emptied document.
+    constexpr qint64 kSlack = 64 * 1024;
+    if (m_insertedSinceCleared > kSlack + 2 * qint64(text->characterCount()))
+        compact();
+}
+
+void DocumentTextView::compact()
+{
+    QTextDocument* text = document();
+    const TextRange selection = selectedRange();
+    const std::unique_ptr<QTextDocument> current(text->clone());
+    text->clear();
+    // Emptying the document also reset its page.
+    applyPageMargins(text);
+    replaceContent(*current);
+    text->clearUndoRedoStacks();
+    m_insertedSinceCleared = text->characterCount();
+    select(selection);
 }
 
 void DocumentTextView::replaceContent(const QTextDocument& value)

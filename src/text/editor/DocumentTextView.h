@@ -38,6 +38,12 @@ public:
     static constexpr qreal kDocumentMargin = 14;
     static constexpr qreal kLinePadding = 5;
 
+    /// The steps of `replaceWithUndo` the undo history holds at most: at this many the history is forgotten
+    /// before the next one, which can then still be undone. Qt keeps every text ever put into a document for
+    /// as long as a step may bring it back, so without a bound a long day of texts replaced from outside only
+    /// grows.
+    static constexpr int kMaxUndoSteps = 100;
+
     /// Gives `document` the page margins, unless it has them already. Answers whether it changed them.
     static bool applyPageMargins(QTextDocument* document);
 
@@ -62,7 +68,7 @@ public:
     void breakUndoCoalescing();
     bool canUndo() const;
     bool canRedo() const;
-    /// Forgets the whole undo history.
+    /// Forgets the whole undo history, and gives back the memory of the texts only it still held.
     void removeAllUndoActions();
     /// Replaces the whole text with `value`, the first block's format included, which inserting the text
     /// alone would leave behind.
@@ -108,9 +114,15 @@ private:
     void select(TextRange range);
     void applyPendingSelection();
     void noteContentsChange(int position, int removed, int added);
+    /// Puts the text, as it stands, into the emptied document, with no undo history and the selection kept.
+    void compact();
     void showVisibleReadingColors();
 
     bool m_configured = false;
+    /// The characters inserted since the document was last emptied: Qt's store of text keeps them all.
+    qint64 m_insertedSinceCleared = 0;
+    /// The steps of `replaceWithUndo` since the undo history was last forgotten.
+    int m_replacementSteps = 0;
     std::optional<TextRange> m_pendingSelection;
     QPointer<QObject> m_host;
     struct ReadingColor

@@ -136,8 +136,8 @@ void RichEditor::updateView(Binding value, bool editable, const QString& label)
             // Qt reports programmatic changes too; the caller already has this text, so nothing echoes.
             m_coordinator->setSynchronizing(true);
             view->replaceContent(*bound);
-            m_coordinator->setSynchronizing(false);
             view->removeAllUndoActions();
+            m_coordinator->setSynchronizing(false);
             // A text to read (a new draft) opens at its start. Left at the end of the inserted text, the
             // caret pulled the view down to the last line whenever it was next brought into view.
             if (!editable)

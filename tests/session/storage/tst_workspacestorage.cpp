@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTest>
 
 using namespace lorvane;
@@ -52,6 +53,8 @@ class TestWorkspaceStorage : public QObject
     /// What the storage's source hands out; nothing stands for "signed out".
     std::optional<StoredWorkspace> m_record;
     std::vector<HistoryEntry> m_history;
+    /// The editor's text a save captures, if any.
+    std::unique_ptr<QTextDocument> m_editor;
     int m_snapshots = 0;
 
     std::unique_ptr<WorkspaceStorage> makeStorage(bool persistence)
@@ -60,7 +63,14 @@ class TestWorkspaceStorage : public QObject
             ++m_snapshots;
             if (!m_record)
                 return std::nullopt;
-            return WorkspaceStorage::Snapshot{*m_record, &m_history};
+            WorkspaceStorage::Snapshot snapshot;
+            snapshot.record = *m_record;
+            snapshot.history = std::make_shared<const std::vector<HistoryEntry>>(m_history);
+            if (m_editor) {
+                snapshot.editorKey = QStringLiteral("ravizezu");
+                snapshot.editor = std::make_shared<const RichBridge::TextCapture>(RichBridge::capture(*m_editor));
+            }
+            return snapshot;
         });
     }
     QString pathOf(const QString& accountID) const
@@ -83,6 +93,7 @@ private Q_SLOTS:
         Platform::install(testPlatform(m_secrets));
         m_record = recordOf(QStringLiteral("A"), QStringLiteral("Draft"));
         m_history.clear();
+        m_editor.reset();
         m_snapshots = 0;
     }
 
@@ -181,6 +192,34 @@ private Q_SLOTS:
         QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(last));
         QCoreApplication::processEvents();
         QCOMPARE(failures.size(), 0);
+    }
+
+    void editorTextIsSavedAsItWasWhenTheSaveWasAsked()
+    {
+        const auto storage = makeStorage(true);
+        // Enough history that the save is still queued when the text changes.
+        for (int i = 0; i < 200; ++i)
+            m_history.push_back(entryOf(QStringLiteral("job-%1").arg(i), i));
+        m_editor = std::make_unique<QTextDocument>();
+        QTextCursor cursor(m_editor.get());
+        cursor.insertText(QStringLiteral("Saved with "));
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.insertText(QStringLiteral("bold"), bold);
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("Second"), QTextCharFormat());
+        const RichDocument asked = RichBridge::document(*m_editor);
+        QCOMPARE(asked.blocks.size(), size_t(2));
+        QVERIFY(asked.blocks[0].runs.size() == 2 && asked.blocks[0].runs[1].bold == true);
+        storage->save();
+        QTextCursor(m_editor.get()).insertText(QStringLiteral("Typed after the save. "));
+        m_editor->clear();
+
+        // The record's older copy of the text gives way to the editor's.
+        StoredWorkspace expected = *m_record;
+        expected.history = m_history;
+        expected.documents.insert(QStringLiteral("ravizezu"), asked);
+        QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(expected));
     }
 
     void historyIsWrittenWholeAfterItsEncodingsAreForgotten()

@@ -719,6 +719,48 @@ private Q_SLOTS:
         QVERIFY(history.canRedo());
     }
 
+    void outsideChangesKeepABoundedHistory()
+    {
+        // Texts replaced from outside all day: the history stays bounded, and what is kept of the text
+        // through the forgetting is the text itself, its formats, page, selection and word count.
+        EditorHistory history;
+        DocumentTextView& view = *history.textView();
+        WordTally tally(view.document(), &WordCount::ravizezu);
+        BoundText bound;
+        const auto textOf = [](int round) {
+            QString words;
+            for (int i = 0; i < 200; ++i)
+                words += QStringLiteral("word%1 ").arg((round + i) % 97);
+            return RichDocument({RichBlock({run(QStringLiteral("Text %1: ").arg(round)), bold(words)}),
+                                 RichBlock({run(QStringLiteral("the end"))})});
+        };
+        bound.assign(textOf(0));
+        RichEditor editor(&history);
+        editor.updateView(bound.binding(), true, QString());
+        const int rounds = 3 * DocumentTextView::kMaxUndoSteps;
+        for (int round = 1; round <= rounds; ++round) {
+            selectRange(view, 3, 2);
+            bound.assign(textOf(round));
+            editor.updateView(bound.binding(), true, QString());
+        }
+        QCOMPARE(json(*view.document()), json(*RichBridge::attributed(textOf(rounds))));
+        QCOMPARE(tally.words(), WordCount::ravizezu(textOf(rounds).text()));
+        QVERIFY(!DocumentTextView::applyPageMargins(view.document()));
+
+        // The newest step still undoes, to the text before it with its selection.
+        view.undo();
+        QCOMPARE(json(*view.document()), json(*RichBridge::attributed(textOf(rounds - 1))));
+        QCOMPARE(view.selectedRange(), (TextRange{3, 2}));
+        QCOMPARE(tally.words(), WordCount::ravizezu(textOf(rounds - 1).text()));
+        view.redo();
+        QCOMPARE(json(*view.document()), json(*RichBridge::attributed(textOf(rounds))));
+
+        int steps = 0;
+        for (; view.canUndo() && steps <= rounds; ++steps)
+            view.undo();
+        QVERIFY2(steps >= 1 && steps <= DocumentTextView::kMaxUndoSteps, qPrintable(QString::number(steps)));
+    }
+
     void readOnlyEditorNeverRecordsOutsideChanges()
     {
         EditorHistory history;
