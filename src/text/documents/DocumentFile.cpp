@@ -179,7 +179,7 @@ const PdfReaderModule::Entry* pdfReaderModule()
     return entry;
 }
 
-ImportedFile pdfText(const QByteArray& bytes)
+ImportedFile pdfText(const QByteArray& bytes, const std::stop_token& stop)
 {
     // Without the reader no PDF can be read, whatever it holds.
     const PdfReaderModule::Entry* reader = pdfReaderModule();
@@ -188,9 +188,13 @@ ImportedFile pdfText(const QByteArray& bytes)
     // its first few instead of after reading and freeing them all.
     LengthGuard guard;
     bool tooLong = false;
-    const auto more = [&guard, &tooLong](const QString& page) { return !(tooLong = !guard.add(page)); };
+    const auto more = [&guard, &tooLong, &stop](const QString& page) {
+        return !stop.stop_requested() && !(tooLong = !guard.add(page));
+    };
     if (!reader || !reader->pageTexts(bytes, &pageTexts, more))
         fail(Kind::unreadable);
+    if (stop.stop_requested())
+        throw DocumentFile::Stopped();
     if (tooLong)
         fail(Kind::tooLong);
 
@@ -389,7 +393,7 @@ QList<QMimeType> contentTypes()
     return types;
 }
 
-ImportedFile read(const QUrl& url)
+ImportedFile read(const QUrl& url, std::stop_token stop)
 {
     if (!url.isLocalFile())
         fail(Kind::unsupported);
@@ -411,11 +415,13 @@ ImportedFile read(const QUrl& url)
     const QByteArray bytes = file.read(kMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         fail(Kind::unreadable);
-    return read(bytes, extension);
+    return read(bytes, extension, std::move(stop));
 }
 
-ImportedFile read(const QByteArray& data, const QString& extension)
+ImportedFile read(const QByteArray& data, const QString& extension, std::stop_token stop)
 {
+    if (stop.stop_requested())
+        throw Stopped();
     if (data.size() > kMaxBytes)
         fail(Kind::tooLarge);
     if (extension == QLatin1String("png") || extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
@@ -430,7 +436,7 @@ ImportedFile read(const QByteArray& data, const QString& extension)
     if (extension == QLatin1String("html") || extension == QLatin1String("htm"))
         return html(data);
     if (extension == QLatin1String("pdf"))
-        return pdfText(data);
+        return pdfText(data, stop);
     fail(Kind::unsupported);
 }
 
