@@ -545,7 +545,16 @@ ImportedFile rich(const QByteArray& bytes, RichType type)
     switch (type) {
     case RichType::rtf: {
         text = std::make_unique<QTextDocument>();
-        const RtfReader::Status status = RtfReader::read(bytes, *text);
+        // The paragraphs are counted as they are read: a file of many times the limit is refused after its
+        // first pages instead of after reading it all. What the plain text below drops or turns into line
+        // ends does not count.
+        LengthGuard guard;
+        const RtfReader::Status status = RtfReader::read(bytes, *text, [&guard](QString paragraph) {
+            paragraph.replace(QChar::ObjectReplacementCharacter, u' ');
+            paragraph.replace(QChar(0xFDD0), u' ');
+            paragraph.replace(QChar(0xFDD1), u' ');
+            return guard.add(paragraph);
+        });
         // The reader's limits lie far beyond what a document may hold: text past them is too long.
         if (status == RtfReader::Status::tooLarge)
             fail(Kind::tooLong);

@@ -241,6 +241,11 @@ void TestDocumentFile::importErrors_data()
     };
     QTest::newRow("pdf just over the limit") << pdfOf(lines.mid(0, 1400)) << "pdf" << Kind::tooLong;
     QTest::newRow("pdf far over the limit") << pdfOf(lines) << "pdf" << Kind::tooLong;
+    const auto rtfOf = [](const QStringList& text) {
+        return "{\\rtf1\\ansi " + text.join(QStringLiteral("\\par\n")).toUtf8() + '}';
+    };
+    QTest::newRow("rtf just over the limit") << rtfOf(lines.mid(0, 1400)) << "rtf" << Kind::tooLong;
+    QTest::newRow("rtf far over the limit") << rtfOf(lines) << "rtf" << Kind::tooLong;
 }
 
 void TestDocumentFile::importErrors()
