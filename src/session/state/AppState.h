@@ -379,7 +379,7 @@ public:
     /// A monotonic wait of `duration` that ends early, with false, when `stop` is requested.
     static QCoro::Task<bool> sleep(std::chrono::milliseconds duration, std::stop_token stop);
     /// Waits until the work of `future` has ended: true then, false as soon as `stop` is requested first.
-    static QCoro::Task<bool> finished(QFuture<void> future, std::stop_token stop);
+    static QCoro::Task<bool> untilDone(QFuture<void> future, std::stop_token stop);
 
 private:
     /// Fetches the style profiles that the rewrite options offer.

@@ -357,7 +357,7 @@ QCoro::Task<bool> AppState::importFile(QUrl url)
         QtConcurrent::run(&m_importThread, [url, stop = import.get_token()] { return readFile(url, stop); });
     const QPointer<AppState> self(this);
     // A cancelled import ends here, without touching the state: the state may be going.
-    if (!co_await finished(QFuture<void>(reading), import.get_token()) || !self)
+    if (!co_await untilDone(QFuture<void>(reading), import.get_token()) || !self)
         co_return false;
     m_import.reset();
     // The text goes to the editor it was opened into, and only while nothing else has claimed it.

@@ -500,7 +500,7 @@ QCoro::Task<bool> AppState::sleep(std::chrono::milliseconds duration, std::stop_
     co_return !stopped;
 }
 
-QCoro::Task<bool> AppState::finished(QFuture<void> future, std::stop_token stop)
+QCoro::Task<bool> AppState::untilDone(QFuture<void> future, std::stop_token stop)
 {
     if (stop.stop_requested())
         co_return false;
