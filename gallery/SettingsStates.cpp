@@ -16,6 +16,7 @@
 #include "views/brand/controls/BrandAlert.h"
 #include "views/brand/controls/SettingsRow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,22 @@ LORVANE_GALLERY_STATE("settings/general-launch-failed", [](const Context&) {
         {false, [](AppState& state) { state.setError(QString::fromLatin1(LaunchAtLogin::kEnableFailed)); }});
     // Tall enough to show the whole pane and the error line under it.
     settings->resize(SettingsWindow::kInitialSize.width(), 1080);
+    return settings;
+});
+
+// At the window's first size, the person at the top of the pane, launch at login fails: the error line under
+// the pane is scrolled into view.
+LORVANE_GALLERY_STATE("settings/general-launch-failed-in-view", [](const Context&) {
+    Preferences::setTheme(QStringLiteral("light"));
+    Preferences::setDisableAnimations(false);
+    SettingsWindow* settings = settingsWindowOf({});
+    settings->show();
+    QApplication::processEvents();
+    if (auto* state = settings->findChild<AppState*>()) {
+        state->setError(QString::fromLatin1(LaunchAtLogin::kEnableFailed));
+        // The line follows the state at the next turn of the event loop.
+        QApplication::processEvents();
+    }
     return settings;
 });
 

@@ -18,8 +18,11 @@
 #include "views/brand/menus/BrandPopup.h"
 #include "views/brand/palette/ColourPairs.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -207,6 +210,29 @@ LORVANE_GALLERY_STATE("settings/style", [](const Context&) {
         shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
     window->resize(SettingsWindow::kInitialSize);
     return window;
+});
+
+// Scrolled down to the builder, "Add example" with too short a text: the page scrolls up to its answer.
+LORVANE_GALLERY_STATE("settings/style-notice-in-view", [](const Context&) {
+    auto* state = new AppState(false, false, &client());
+    state->setAccount(account());
+    state->selectSettingsPane(SettingsPane::style);
+    SettingsModel* model = modelOf(false);
+    model->styleDraft().paste = QStringLiteral("Only a few words.");
+    auto* window = new SettingsWindow(*state, model);
+    state->setParent(window);
+    window->resize(SettingsWindow::kInitialSize);
+    auto* shown = qobject_cast<StylePage*>(window->view()->page());
+    if (!shown)
+        return static_cast<QWidget*>(window);
+    shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
+    shown->builder()->refresh();
+    window->show();
+    QApplication::processEvents();
+    if (auto* scroll = window->view()->findChild<QScrollArea*>(QStringLiteral("paneScroll")))
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shown->addPasted();
+    return static_cast<QWidget*>(window);
 });
 
 } // namespace lorvane::gallery

@@ -15,6 +15,7 @@
 #include "core/Localization.h"
 #include "core/Preferences.h"
 #include "core/account/TokenSet.h"
+#include "platform/LaunchAtLogin.h"
 #include "platform/Platform.h"
 #include "platform/SignatureVerifier.h"
 #include "session/state/AppState.h"
@@ -25,6 +26,7 @@
 
 #include "support/FakeLaunchAtLogin.h"
 #include "support/FakePermissions.h"
+#include "support/MetaTypes.h"
 #include "support/StateFixture.h"
 #include "support/TestMain.h"
 #include "support/UpdateHost.h"
@@ -41,6 +43,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -294,6 +298,63 @@ private Q_SLOTS:
         QVERIFY(m_fixture->client->tokens());
         QVERIFY(shown(*window, QStringLiteral("accountDetails")));
         QVERIFY(!shown(*window, QStringLiteral("signInBlock")));
+    }
+
+    // A later success takes away the message of a failure it ends: a reply of the service ends "the service is
+    // out of reach", a Refresh that goes through ends a login item refused earlier in the window. Messages of
+    // refusals a success does not end, or of something still in force, stay.
+    void aLaterSuccessEndsItsFailure_data()
+    {
+        QTest::addColumn<SettingsPane>("pane");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("about, unreachable") << SettingsPane::about << "unreachable" << true;
+        QTest::newRow("about, unavailable") << SettingsPane::about << "unavailable" << true;
+        QTest::newRow("about, refused") << SettingsPane::about << "refused" << false;
+        QTest::newRow("about, login item") << SettingsPane::about << "login item" << false;
+        QTest::newRow("account, login item") << SettingsPane::account << "login item" << true;
+        QTest::newRow("account, unreachable") << SettingsPane::account << "unreachable" << true;
+        QTest::newRow("account, in force") << SettingsPane::account << "in force" << false;
+    }
+
+    void aLaterSuccessEndsItsFailure()
+    {
+        QFETCH(SettingsPane, pane);
+        QFETCH(QString, failure);
+        QFETCH(bool, ended);
+        const Account account = accountWith(12500, 50000, 340, 1000);
+        signIn(account);
+        auto window = makeWindow(pane);
+        if (failure == QLatin1String("unreachable") || failure == QLatin1String("unavailable") ||
+            failure == QLatin1String("refused")) {
+            const QList<FakeReply> replies =
+                failure == QLatin1String("unreachable") ? QList<FakeReply>(2, FakeReply::dropped())
+                : failure == QLatin1String("unavailable")
+                    ? QList<FakeReply>{FakeReply::detail(503, QString())}
+                    : QList<FakeReply>{FakeReply::detail(409, QStringLiteral("This account is being moved."))};
+            service().script("GET", QStringLiteral("/account"), replies);
+            QCoro::waitFor(state().refreshAccount());
+        } else if (failure == QLatin1String("login item")) {
+            state().handle(
+                std::make_exception_ptr(LaunchAtLoginError(QString::fromLatin1(LaunchAtLogin::kEnableFailed))));
+        } else {
+            state().setError(QStringLiteral("Your work could not be saved on this computer."));
+        }
+        const std::optional<QString> message = state().error();
+        QVERIFY(message);
+        QTRY_VERIFY(shown(*window, QStringLiteral("settingsErrorLine")));
+
+        if (pane == SettingsPane::account) {
+            service().account = accountWith(13000, 50000, 1200, 1000).toJson();
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("refreshAccountButton")), Qt::LeftButton);
+            QTRY_COMPARE(window->findChild<UsageRow*>(QStringLiteral("humanizationsRow"))->amountText(),
+                         QStringLiteral("1,200 / 1,000"));
+        } else {
+            // Any later call: here the style lists the page asks for.
+            QCoro::waitFor(state().refreshStylePage());
+        }
+        QCOMPARE(state().error(), ended ? std::nullopt : message);
+        QTRY_COMPARE(shown(*window, QStringLiteral("settingsErrorLine")), !ended);
     }
 
     void signOutShowsTheSignInBlock()

@@ -17,6 +17,7 @@
 #include "core/Preferences.h"
 #include "platform/linux/XdgAutostart.h"
 #include "session/service/APIClient.h"
+#include "session/service/APIError.h"
 #include "session/state/AppState.h"
 #include "views/brand/controls/BrandAlert.h"
 #include "views/AttachedWindowContent.h"
@@ -46,6 +47,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -339,6 +341,40 @@ private Q_SLOTS:
         QTRY_VERIFY(line->isHidden());
     }
 
+    // The error line is the last thing of the pane: a message that comes while the person looks at the top of
+    // a long pane is scrolled into view, whether the pane's own control failed or a request elsewhere did.
+    void errorLineIsScrolledIntoView_data()
+    {
+        QTest::addColumn<bool>("fromTheSwitch");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("launch at login refused") << true << QString::fromLatin1(LaunchAtLogin::kEnableFailed);
+        QTest::newRow("service unavailable") << false << QStringLiteral("Server unavailable.");
+    }
+
+    void errorLineIsScrolledIntoView()
+    {
+        QFETCH(bool, fromTheSwitch);
+        QFETCH(QString, error);
+        m_login->fails = true;
+        auto window = makeWindow();
+        window->resize(SettingsView::kMinimumSize);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        SettingsView& view = *window->view();
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("paneScroll"));
+        auto* line = view.findChild<QWidget*>(QStringLiteral("settingsErrorLine"));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        if (fromTheSwitch)
+            QTest::mouseClick(window->findChild<BrandSwitch*>(QStringLiteral("launchAtLoginSwitch")), Qt::LeftButton);
+        else
+            state().handle(std::make_exception_ptr(APIError(503, QStringLiteral("Server unavailable."))));
+        QCOMPARE(state().error(), std::optional(error));
+        QTRY_VERIFY(line->isVisible());
+        // The pane is taller than the window: the line was below the fold.
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        const QRect shown(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
+    }
+
     void menusWritePreferences_data()
     {
         QTest::addColumn<QString>("menu");
@@ -498,6 +534,39 @@ private Q_SLOTS:
         QCOMPARE(window->view()->model().launchAtLogin(), shownAfter);
         QCOMPARE(state().error().value_or(QString()), error);
         QTRY_COMPARE(window->findChild<QWidget*>(QStringLiteral("settingsErrorLine"))->isVisible(), !error.isEmpty());
+    }
+
+    // The next change of the switch that goes through takes the message of an earlier refusal away; a message
+    // of anything else stays.
+    void aLaterChangeEndsTheRefusal_data()
+    {
+        QTest::addColumn<bool>("refusedBefore");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("refused, then done") << true << QString();
+        QTest::newRow("another message") << false << QStringLiteral("Server unavailable.");
+    }
+
+    void aLaterChangeEndsTheRefusal()
+    {
+        QFETCH(bool, refusedBefore);
+        QFETCH(QString, after);
+        auto window = makeWindow();
+        auto* toggle = window->findChild<BrandSwitch*>(QStringLiteral("launchAtLoginSwitch"));
+        auto* line = window->findChild<QWidget*>(QStringLiteral("settingsErrorLine"));
+        if (refusedBefore) {
+            m_login->fails = true;
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            QCOMPARE(state().error(), std::optional(QString::fromLatin1(LaunchAtLogin::kEnableFailed)));
+            m_login->fails = false;
+        } else {
+            state().setError(QStringLiteral("Server unavailable."));
+        }
+        QTRY_VERIFY(line->isVisible());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(m_login->current, LaunchAtLogin::Status::enabled);
+        QCOMPARE(state().error().value_or(QString()), after);
+        QTRY_COMPARE(line->isVisible(), !after.isEmpty());
     }
 
     // Coming back to the application reads the permissions and the login item again; bringing the switch in

@@ -32,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -587,6 +589,70 @@ private Q_SLOTS:
         QVERIFY(draft.consent);
         QVERIFY(!m_page->submitting());
         QVERIFY(m_page->builder()->isEnabled());
+    }
+
+    // The notice box is at the top of the page, the builder's buttons at its foot: whatever a press answers is
+    // scrolled into view, in a window too short for the whole page.
+    void answersAreScrolledIntoView_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<QString>("paste");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("create, too few words") << QStringLiteral("styleCreate") << 1 << QString() << kNotReady;
+        QTest::newRow("create, refused by the service")
+            << QStringLiteral("styleCreate") << 3 << QString() << QStringLiteral("Try tomorrow.");
+        QTest::newRow("example too short") << QStringLiteral("styleAddExample") << 0 << wordsText(99)
+                                           << QStringLiteral("At least 100 words per example.");
+        QTest::newRow("file refused") << QStringLiteral("styleUploadArea") << 0 << QString()
+                                      << QString::fromLatin1(StyleSampleFiles::kWrongFile);
+    }
+
+    void answersAreScrolledIntoView()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, samples);
+        QFETCH(QString, paste);
+        QFETCH(QString, notice);
+        m_chosen = {fileOf(QStringLiteral("large.txt"))};
+        service().script("POST", QStringLiteral("/style"), {FakeReply::detail(429, QStringLiteral("Try tomorrow."))});
+        SettingsModel::Readings readings;
+        readings.screenPermission = [] { return true; };
+        readings.selectionPermission = [] { return true; };
+        readings.launchAtLogin = std::make_shared<FakeLaunchAtLogin>();
+        readings.chooseSamples = [this](QWidget*) { return m_chosen; };
+        auto* model = new SettingsModel(std::move(readings));
+        StyleDraft& draft = model->styleDraft();
+        draft.consent = true;
+        for (int i = 0; i < samples; ++i)
+            draft.samples.push_back({QUuid::createUuid(), QStringLiteral("s"), wordsText(400)});
+        m_state->selectSettingsPane(SettingsPane::style);
+        SettingsView view(*m_state, model);
+        view.resize(SettingsView::kMinimumSize);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* page = qobject_cast<StylePage*>(view.page());
+        QVERIFY(page);
+        page->builder()->pasteField()->setPlainText(paste);
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("paneScroll"));
+        auto* box = page->findChild<QWidget*>(QStringLiteral("styleNotice"));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        // Scrolled to the builder, the top of the page, where the box appears, is out of view.
+        QVERIFY(page->mapTo(scroll->viewport(), QPoint(0, 0)).y() + box->sizeHint().height() < 0);
+
+        auto* button = page->findChild<QAbstractButton*>(press);
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(page->notice(), notice);
+        QVERIFY(box->isVisible());
+        const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("notice at %1, %2 tall, viewport %3 tall")
+                                .arg(shown.top())
+                                .arg(shown.height())
+                                .arg(scroll->viewport()->height())));
     }
 
     void repliesAfterThePageWentChangeNothing()

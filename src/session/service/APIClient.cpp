@@ -517,6 +517,7 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
     arrived.clear();
     if (code < 200 || code > 299)
         throw APIError(code, errorMessage(data), retryDelay(reply));
+    Q_EMIT answered();
     co_return data;
 }
 

@@ -156,6 +156,10 @@ public:
     /// as for `request`.
     QCoro::Task<JobResult> submit(PendingJob job, std::stop_token stop = {});
 
+Q_SIGNALS:
+    /// The service answered a request with success (a 2xx reply), before the caller reads the reply.
+    void answered();
+
 private:
     struct Refresh;
 

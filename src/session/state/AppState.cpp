@@ -5,7 +5,9 @@
 #include "core/Teardown.h"
 #include "core/document/Unicode.h"
 #include "core/document/WordCount.h"
+#include "platform/LaunchAtLogin.h"
 #include "session/service/APIClient.h"
+#include "session/service/APIError.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
@@ -33,6 +35,26 @@ bool sameIdentity(const std::optional<Account>& a, const std::optional<Account>&
     return a->id == b->id;
 }
 
+/// How far a later success ends the failure `error` reports.
+AppState::Failure failureOf(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const TransportError&) {
+        return AppState::Failure::unreachable;
+    } catch (const APIError& service) {
+        const bool unavailable =
+            service.status == 0 || service.status == 502 || service.status == 503 || service.status == 504;
+        if (unavailable)
+            return AppState::Failure::unreachable;
+    } catch (const LaunchAtLoginError&) {
+        return AppState::Failure::loginItem;
+    } catch (...) {
+    }
+    return AppState::Failure::other;
+}
+
 } // namespace
 
 AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QObject* parent)
@@ -44,6 +66,8 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
     m_storage = new WorkspaceStorage(persistence, snapshot, this);
     m_importThread.setObjectName(QStringLiteral("document import"));
     connect(m_storage, &WorkspaceStorage::saveFailed, this, [this] { setError(kSaveFailed); });
+    // "Server unavailable." is no longer true once the service answers: the message goes with the outage.
+    connect(m_client, &APIClient::answered, this, [this] { clearFailure(Failure::unreachable); });
 
     m_ravizezuWords = new WordTally(m_ravizezuHistory->textView()->document(), &WordCount::ravizezu, this);
     m_zezurezezWords = new WordTally(m_zezurezezHistory->textView()->document(), &WordCount::zezurezez, this);
@@ -284,6 +308,7 @@ void AppState::setStatus(QString status)
 
 void AppState::setError(std::optional<QString> error)
 {
+    m_failure = Failure::other;
     assign(m_error, std::move(error), &AppState::errorChanged);
 }
 
@@ -468,6 +493,12 @@ EditorHistory& AppState::editorHistory() const
 
 QCoro::Task<void> AppState::refreshAccount()
 {
+    QCoro::Task<bool> fetch = fetchAccount();
+    co_await fetch;
+}
+
+QCoro::Task<bool> AppState::fetchAccount()
+{
     QPointer<AppState> self(this);
     APIClient* client = m_client;
     // Stopped while the state is being destroyed, when it is still there but must not be touched.
@@ -477,16 +508,25 @@ QCoro::Task<void> AppState::refreshAccount()
             QStringLiteral("/account"), QStringLiteral("GET"), std::nullopt, std::nullopt, true, lifetime);
         if (self)
             self->setAccount(std::move(account));
+        co_return true;
     } catch (...) {
         if (self && !lifetime.stop_requested())
             self->handle(std::current_exception());
     }
+    co_return false;
 }
 
 void AppState::handle(std::exception_ptr error)
 {
     const ErrorDisplay display = errorDisplay(error);
     showError(display.signsOut, display.message);
+    m_failure = display.signsOut ? Failure::other : failureOf(error);
+}
+
+void AppState::clearFailure(Failure kind)
+{
+    if (m_error && m_failure == kind)
+        setError(std::nullopt);
 }
 
 void AppState::showError(bool signOut, const QString& message)

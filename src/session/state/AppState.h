@@ -191,6 +191,8 @@ public:
     /// Fetches the account again; a null reply signs out without an error text. Never fails; ends, changing
     /// nothing, within the destruction of the state.
     QCoro::Task<void> refreshAccount();
+    /// The same, telling whether the service answered with the account.
+    QCoro::Task<bool> fetchAccount();
 
     /// A click on a row of the settings sidebar: that pane is shown, and again when the window next opens.
     void selectSettingsPane(SettingsPane pane);
@@ -198,6 +200,19 @@ public:
     /// Shows an error: its description when it has one, else "The request could not be completed."; a
     /// service error with status 401 also signs out and expands the editor.
     void handle(std::exception_ptr error);
+
+    /// What a failure passed to `handle` was, as far as a later success can end it.
+    enum class Failure {
+        /// Anything else, and every message set otherwise: only its own next step takes it away.
+        other,
+        /// The service gave no reply, or said it is unavailable (502, 503, 504).
+        unreachable,
+        /// The desktop refused to add or remove the login item.
+        loginItem,
+    };
+    /// Takes the error away when it shows a failure of `kind`; a message of any other kind stays. A reply of
+    /// the service with success ends an `unreachable` failure by itself.
+    void clearFailure(Failure kind);
 
     /// Saves the signed-in account's workspace at once. Throws what the store throws; does nothing while
     /// signed out or without persistence. Callers that only need the failure shown use `workspace().save()`.
@@ -300,6 +315,8 @@ private:
     bool m_busy = false;
     QString m_status;
     std::optional<QString> m_error;
+    /// What `m_error` reports.
+    Failure m_failure = Failure::other;
     std::optional<PendingJob> m_pending;
     std::vector<StyleProfile> m_profiles;
     QString m_styleRevision;

@@ -19,6 +19,7 @@
 #include "views/history/SymbolMark.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace lorvane {
@@ -29,6 +30,19 @@ constexpr int kAvatarSize = 42;
 constexpr int kAccountHeaderSpacing = 14;
 constexpr int kAccountNamesSpacing = 5;
 constexpr int kUsageDividerSpace = 14;
+
+/// Refresh: the account again, and what a success ends.
+QCoro::Task<void> refreshAccount(AppState& state)
+{
+    QPointer<AppState> shared(&state);
+    QCoro::Task<bool> fetch = state.fetchAccount();
+    const bool answered = co_await fetch;
+    // The person's next step in the settings succeeded: a login item refused earlier in this window is old
+    // news, and its message under this pane would read as the answer to Refresh. A message that stands for
+    // something still in force (the editor's, a save that failed) stays.
+    if (answered && shared)
+        shared->clearFailure(AppState::Failure::loginItem);
+}
 
 } // namespace
 
@@ -101,7 +115,7 @@ AccountPane::AccountPane(AppState& state, SettingsModel& model, QWidget* parent)
     m_refresh->setObjectName(QStringLiteral("refreshAccountButton"));
     // Each press sends its own request, also while one is on its way: the last reply shows.
     connect(m_refresh, &QPushButton::clicked, this, [this] {
-        QCoro::Task<void> refreshing = this->state().refreshAccount();
+        QCoro::Task<void> refreshing = refreshAccount(this->state());
         Q_UNUSED(refreshing);
     });
     buttons->addWidget(m_refresh);

@@ -143,8 +143,11 @@ void GeneralPane::launchAtLoginChanged()
     if (!call)
         return;
     QString error;
-    if (shared.loginItem().setEnabled(*call, &error))
+    if (shared.loginItem().setEnabled(*call, &error)) {
+        // Done this time: the message of an earlier refusal no longer holds.
+        state().clearFailure(AppState::Failure::loginItem);
         return;
+    }
     if (error.isEmpty())
         error = QString::fromLatin1(*call ? LaunchAtLogin::kEnableFailed : LaunchAtLogin::kDisableFailed);
     state().handle(std::make_exception_ptr(LaunchAtLoginError(error)));

@@ -1,6 +1,7 @@
 #include "settings/style/StylePage.h"
 
 #include "settings/window/SettingsModel.h"
+#include "settings/controls/InView.h"
 #include "settings/style/StyleBuilder.h"
 #include "settings/style/StyleCard.h"
 #include "settings/style/StyleDraft.h"
@@ -146,10 +147,19 @@ StyleCard* StylePage::card(const QString& revision) const
 void StylePage::setNotice(const QString& notice)
 {
     m_notice = notice;
-    m_noticeText->setText(lorvane::tr(notice));
-    m_noticeBox->setAccessibleName(m_noticeText->text());
-    m_noticeBox->setVisible(!notice.isEmpty());
+    showNotice();
+    // The box sits at the top of the page, which may be scrolled down to the builder whose button answered
+    // with it: the page scrolls up to it, or the press seems to have done nothing.
+    if (!notice.isEmpty())
+        InView::reveal(m_noticeBox);
     Q_EMIT noticeChanged();
+}
+
+void StylePage::showNotice()
+{
+    m_noticeText->setText(lorvane::tr(m_notice));
+    m_noticeBox->setAccessibleName(m_noticeText->text());
+    m_noticeBox->setVisible(!m_notice.isEmpty());
 }
 
 void StylePage::setSubmitting(bool submitting)
@@ -481,7 +491,7 @@ void StylePage::changeEvent(QEvent* event)
 {
     SettingsPage::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
-        setNotice(m_notice);
+        showNotice();
 }
 
 } // namespace lorvane

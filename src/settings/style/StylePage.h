@@ -102,6 +102,8 @@ protected:
 private:
     StyleDraft& draft() const;
     void setNotice(const QString& notice);
+    /// The box with the message in the interface language, or hidden without one.
+    void showNotice();
     void setSubmitting(bool submitting);
     /// Cards from the state's list: updated in place, added, removed and put in the list's order.
     void refreshCards();

@@ -1,6 +1,7 @@
 #include "settings/window/SettingsView.h"
 
 #include "settings/window/PreferenceBinding.h"
+#include "settings/controls/InView.h"
 #include "settings/controls/SettingsLabel.h"
 #include "settings/window/SettingsModel.h"
 #include "settings/window/SettingsPage.h"
@@ -27,6 +28,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace lorvane {
 
@@ -158,6 +161,7 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
 
     // The window opens complete, not one turn of the event loop later: a binding refreshes once at once.
     follow(this, [this] { refresh(); }).on(&m_state, &AppState::settingsPaneChanged, &AppState::accountChanged);
+    connect(&m_state, &AppState::errorChanged, this, [this] { m_errorNew = true; });
     follow(this, [this] { refreshError(); }).on(&m_state, &AppState::errorChanged);
     watchNotifiedPreferences();
     connect(m_model, &SettingsModel::confirmClearChanged, this, [this] {
@@ -202,6 +206,10 @@ void SettingsView::refreshError()
     const std::optional<QString>& error = m_state.error();
     m_errorLine->setVisible(error.has_value());
     m_error->setText(error ? lorvane::tr(*error) : QString());
+    // The line is the last thing of a pane that may be scrolled anywhere: a new message is scrolled into view,
+    // the same one shown again in another language is not.
+    if (std::exchange(m_errorNew, false) && error)
+        InView::reveal(m_errorLine);
 }
 
 void SettingsView::changeEvent(QEvent* event)

@@ -66,6 +66,8 @@ private:
     QVBoxLayout* m_content;
     QWidget* m_errorLine;
     QLabel* m_error;
+    /// Whether the state's error changed since the line last showed it.
+    bool m_errorNew = false;
     QPointer<SettingsPage> m_page;
     SettingsPane m_shown = SettingsPane::general;
     bool m_built = false;
