@@ -201,8 +201,8 @@ int main(int argc, char** argv)
     const QString longBookPath = write(folder, QStringLiteral("long-book.pdf"), longBook);
 
     const std::vector<std::pair<const char*, QString>> files = {
-        {"1,000,000-character text:", text},     {"20 MB text:", cappedText},          {"20 MB RTF:", cappedRtf},
-        {"20 MB HTML:", cappedHtml},              {"500-page PDF:", bookPath},         {"60,000-page PDF:", longBookPath},
+        {"1,000,000-character text:", text}, {"20 MB text:", cappedText}, {"20 MB RTF:", cappedRtf},
+        {"20 MB HTML:", cappedHtml},         {"500-page PDF:", bookPath}, {"60,000-page PDF:", longBookPath},
     };
 
     bool met = true;

@@ -143,8 +143,8 @@ qsizetype characterStart(QStringConverter::Encoding encoding, QByteArrayView byt
     while (at + 1 < bytes.size()) {
         const auto first = static_cast<uchar>(bytes[at]);
         const auto second = static_cast<uchar>(bytes[at + 1]);
-        const char16_t unit = encoding == QStringConverter::Utf16LE ? char16_t(first | second << 8)
-                                                                     : char16_t(first << 8 | second);
+        const char16_t unit =
+            encoding == QStringConverter::Utf16LE ? char16_t(first | second << 8) : char16_t(first << 8 | second);
         if (!QChar::isLowSurrogate(unit))
             break;
         at += 2;

@@ -475,8 +475,7 @@ class Parser
 public:
     Parser(const QByteArray& rtf, QTextDocument& document, const RtfReader::ParagraphSink* more = nullptr)
         : m_data(rtf), m_cursor(&document), m_more(more)
-    {
-    }
+    {}
 
     RtfReader::Status run();
 

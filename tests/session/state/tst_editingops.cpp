@@ -786,11 +786,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("by");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expanded");
-        QTest::newRow("another import") << "another import" << "The second file" << true;
-        QTest::newRow("closing the editor") << "closing the editor" << "before" << false;
-        QTest::newRow("a selection coming in") << "a selection" << "three words here" << true;
-        QTest::newRow("another tool") << "another tool" << "before" << true;
-        QTest::newRow("a job") << "a job" << "before" << true;
+        QTest::newRow("another import") << "another import"
+                                        << "The second file" << true;
+        QTest::newRow("closing the editor") << "closing the editor"
+                                            << "before" << false;
+        QTest::newRow("a selection coming in") << "a selection"
+                                               << "three words here" << true;
+        QTest::newRow("another tool") << "another tool"
+                                      << "before" << true;
+        QTest::newRow("a job") << "a job"
+                               << "before" << true;
     }
 
     void cancelledImportChangesNothing()
@@ -809,8 +814,8 @@ private Q_SLOTS:
         } else if (by == "closing the editor") {
             state().collapse();
         } else if (by == "a selection") {
-            QVERIFY(state().importSelection(QStringLiteral("three words here"), SelectionCommand::detect(),
-                                            std::nullopt));
+            QVERIFY(
+                state().importSelection(QStringLiteral("three words here"), SelectionCommand::detect(), std::nullopt));
         } else if (by == "another tool") {
             state().choose(ToolMode::zezurezez);
         } else {
@@ -886,9 +891,10 @@ private Q_SLOTS:
         view->ensureCursorVisible();
         QTRY_VERIFY(view->verticalScrollBar()->value() > 1000);
 
-        QCOMPARE(await(state().importFile(QUrl::fromLocalFile(write("short.txt", lines.mid(0, 40).join("\n\n").toUtf8()))))
-                     .value,
-                 true);
+        QCOMPARE(
+            await(state().importFile(QUrl::fromLocalFile(write("short.txt", lines.mid(0, 40).join("\n\n").toUtf8()))))
+                .value,
+            true);
         QCoreApplication::processEvents();
         QTRY_COMPARE(view->verticalScrollBar()->value(), 0);
         QCOMPARE(view->textCursor().position(), 0);
@@ -897,7 +903,8 @@ private Q_SLOTS:
 
     void importedDocxKeepsItsFormatting()
     {
-        QCOMPARE(await(state().importFile(QUrl::fromLocalFile(QStringLiteral(LORVANE_FIXTURES "/documents/formatting.docx"))))
+        QCOMPARE(await(state().importFile(
+                           QUrl::fromLocalFile(QStringLiteral(LORVANE_FIXTURES "/documents/formatting.docx"))))
                      .value,
                  true);
         const RichDocument document = RichBridge::document(state().input());
