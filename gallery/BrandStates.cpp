@@ -19,10 +19,10 @@ QWidget* buttonRow(bool primary)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    auto* normal = new BrandActionButton(tr("Sign in"), primary);
-    auto* pressed = new BrandActionButton(tr("Sign in"), primary);
+    auto* normal = new BrandActionButton(tr(QStringLiteral("Sign in with browser")), primary);
+    auto* pressed = new BrandActionButton(tr(QStringLiteral("Sign in with browser")), primary);
     pressed->setDown(true);
-    auto* disabled = new BrandActionButton(tr("Sign in"), primary);
+    auto* disabled = new BrandActionButton(tr(QStringLiteral("Sign in with browser")), primary);
     disabled->setEnabled(false);
     auto* imageOnly = new BrandActionButton(QString(), primary);
     const auto colours = BrandActionStyle::colours(primary, Brand::applicationScheme(), false);

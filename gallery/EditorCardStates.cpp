@@ -5,6 +5,7 @@
 
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "session/state/StateTexts.h"
 #include "views/brand/menus/BrandPopup.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/editor/DocumentEditor.h"
@@ -189,10 +190,9 @@ LORVANE_GALLERY_STATE("editorcard/failed", [](const Context&) {
                                                      QStringLiteral("auto"), std::nullopt, QStringLiteral("gallery"),
                                                      std::nullopt));
                state.setBusy(false);
-               // A long message from the service: two lines at most, cut at the tail, never read as markup.
-               state.setStatus(QStringLiteral(
-                   "The service could not finish this job because <b>the queue</b> is full right now; your text is "
-                   "kept and you can retry in a minute, or stop the process and try again later today."));
+               // As a job that failed leaves the state: no status, and the service's failure in the program's words.
+               state.setStatus(QString());
+               state.setError(StateTexts::kFallbackError);
            })
         .card;
 });

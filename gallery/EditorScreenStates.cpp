@@ -4,6 +4,8 @@
 
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "session/state/StateTexts.h"
+#include "text/capture/OCRError.h"
 #include "views/Motion.h"
 #include "views/editor/EditorColumn.h"
 #include "views/panel/PanelColumn.h"
@@ -221,8 +223,8 @@ const int editorScreenStatesRegistered = [] {
     });
     addScreen(QStringLiteral("capture-review-error"), [](AppState& s) {
         s.setCaptureReview(CapturedImage{capture(), {}});
-        s.setError(QStringLiteral("No text was found in the captured area. Capture a larger area or one with clearer "
-                                  "text, then try again."));
+        // What the program shows when recognition finds no text.
+        s.setError(StateTexts::errorDisplay(OCRError::empty()).message);
     });
     return 0;
 }();

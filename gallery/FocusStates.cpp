@@ -7,6 +7,7 @@
 #include "views/brand/controls/BrandSegments.h"
 #include "views/editor/ExportButton.h"
 #include "views/editor/SymbolActionButton.h"
+#include "views/toolbar/ToolbarTool.h"
 
 #include "core/Localization.h"
 #include "session/state/AppState.h"
@@ -101,6 +102,14 @@ LORVANE_GALLERY_STATE("focus/keyboard", [](const Context& context) {
                  {QStringLiteral("result"), lorvane::tr(QStringLiteral("Result")), std::nullopt}});
             bar->setFixedWidth(240);
             return std::pair<QWidget*, QWidget*>{bar, bar->findChildren<QAbstractButton*>().constLast()};
+        },
+        [] {
+            // A tool of the floating toolbar at the panel's scale, as the keyboard reaches it there.
+            auto* tool = new ToolbarTool(QStringLiteral("gearshape"), QStringLiteral("Settings"),
+                                         QStringLiteral("Settings"), std::nullopt);
+            tool->setCanvasScale(0.45, 0.45);
+            tool->setFixedSize(qRound(188 * 0.45), qRound(ToolbarTool::kHeight * 0.45));
+            return std::pair<QWidget*, QWidget*>{tool, tool};
         },
     };
     auto* box = new QWidget;

@@ -56,7 +56,8 @@ MailConnection connectionOf(const QString& state)
 }
 
 /// The pane column with the Mail pane showing `connection`, over a state and model of its own.
-QWidget* mailColumn(const MailConnection& connection)
+/// The pane over the one connection; `selected` names another provider to show instead.
+QWidget* mailColumn(const MailConnection& connection, const QString& selected = QString())
 {
     auto* frame = new PaneColumn;
     frame->setFixedWidth(kColumnWidth);
@@ -84,6 +85,8 @@ QWidget* mailColumn(const MailConnection& connection)
     layout->addWidget(pane);
     layout->addStretch(1);
     pane->settings()->showConnections({connection});
+    if (!selected.isEmpty())
+        pane->settings()->setSelected(selected);
     // The pane lays itself out a turn after the list came; the picture shows it laid out.
     QCoreApplication::processEvents();
     // And the layouts take in the rows that came with it before the gallery sizes the picture.
@@ -125,6 +128,11 @@ LORVANE_GALLERY_STATE("settings/mail-disconnected", [](const Context&) {
     connection.available = false;
     connection.email.reset();
     return mailColumn(connection);
+});
+
+// The other provider chosen, for which the service keeps no connection yet.
+LORVANE_GALLERY_STATE("settings/mail-provider-without-record", [](const Context&) {
+    return mailColumn(connectionOf(QStringLiteral("active")), QStringLiteral("outlook"));
 });
 
 } // namespace lorvane::gallery

@@ -1,11 +1,12 @@
-// Gallery states of the tray item and the job notices: the tray pictures, the tip over the toolbar, the popover
-// from the tray item and the stop confirmation.
+// Gallery states of the tray item and the job notices: the tray pictures and tooltips, the tip over the
+// toolbar, the popover from the tray item and the stop confirmation.
 #include "Gallery.h"
 
 #include "shell/NoticeWindow.h"
 #include "shell/Notices.h"
 #include "shell/StatusItem.h"
 
+#include "core/Localization.h"
 #include "core/jobs/PendingJob.h"
 #include "session/state/AppState.h"
 #include "session/state/FinishedWork.h"
@@ -13,7 +14,10 @@
 #include "views/Motion.h"
 #include "views/brand/palette/ColourPairs.h"
 
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
+#include <QToolTip>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -55,6 +59,44 @@ private:
     static constexpr int kColumn = StatusItem::kImageSize + 8 + kLarge + kPadding;
 };
 
+/// The tray item's tooltip in each of its looks, beside the picture it goes with: what the item says while
+/// nothing runs, while each kind of work runs, when a result waits and while the shortcut reads a selection.
+/// Drawn as Qt draws a tooltip, which is how the tray item's tip shows where the tray host leaves it to Qt.
+QWidget* trayTooltips()
+{
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    using Activity = std::optional<ProcessingActivity>;
+    const std::vector<StatusItem::Look> looks{
+        StatusItem::look(Activity(), false, false, std::nullopt),
+        StatusItem::look(ProcessingActivity::ravizezu, true, false, std::nullopt),
+        StatusItem::look(ProcessingActivity::zezurezez, true, false, std::nullopt),
+        StatusItem::look(ProcessingActivity::recognition, false, false, std::nullopt),
+        StatusItem::look(Activity(), false, true, QStringLiteral("Humanization complete")),
+        StatusItem::look(Activity(), false, true, QStringLiteral("Processing failed")),
+        StatusItem::look(Activity(), false, false, std::nullopt, true),
+    };
+    int row = 0;
+    for (const StatusItem::Look& look : looks) {
+        auto* picture = new QLabel(box);
+        picture->setPixmap(StatusItem::image(look.image).pixmap(StatusItem::kImageSize));
+        grid->addWidget(picture, row, 0, Qt::AlignVCenter);
+        auto* tip = new QLabel(lorvane::tr(look.text), box);
+        tip->setFont(QToolTip::font());
+        tip->setPalette(QToolTip::palette());
+        tip->setAutoFillBackground(true);
+        tip->setFrameShape(QFrame::Box);
+        tip->setMargin(3);
+        grid->addWidget(tip, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        ++row;
+    }
+    grid->setColumnStretch(2, 1);
+    return box;
+}
+
 PendingJob runningJob(ToolMode mode)
 {
     PendingJob job = PendingJob::fromMode(mode, RichDocument::fromText(QStringLiteral("Text")), QStringLiteral("auto"),
@@ -87,6 +129,7 @@ void finished(AppState& s)
 
 const int noticeStatesRegistered = [] {
     add(QStringLiteral("shell/tray-images"), [](const Context&) { return new TrayImages; });
+    add(QStringLiteral("shell/tray-tooltips"), [](const Context&) { return trayTooltips(); });
     add(QStringLiteral("shell/notice-tip-running"), [](const Context&) {
         return notice([](AppState& s) {
             s.setPending(runningJob(ToolMode::zezurezez));

@@ -1,6 +1,6 @@
 // Gallery states of the onboarding window: the access page with nothing granted, with the screen granted and
-// the explanation of the missing access to other applications opened, on a desktop without a window manager,
-// and the welcome page.
+// the explanation of the missing access to other applications opened, on an X server without XTest (the way on
+// without the shortcut, its explanation opened), on a desktop without a window manager, and the welcome page.
 #include "Gallery.h"
 
 #include "shell/OnboardingState.h"
@@ -31,6 +31,16 @@ LORVANE_GALLERY_STATE("onboarding/access-explained", [](const Context&) {
     OnboardingView* shown = view(true, false);
     shown->findChild<QPushButton*>(QStringLiteral("selectionSettingsButton"))->click();
     // The view takes the click's change at the next turn of the event loop; the picture is taken after one.
+    QCoreApplication::processEvents();
+    return shown;
+});
+
+LORVANE_GALLERY_STATE("onboarding/without-xtest", [](const Context&) {
+    auto* state = new OnboardingState([] { return true; }, [] { return SelectionShortfall::keystrokes; },
+                                      [] { return true; });
+    auto* shown = new OnboardingView(*state);
+    state->setParent(shown);
+    shown->findChild<QPushButton*>(QStringLiteral("selectionSettingsButton"))->click();
     QCoreApplication::processEvents();
     return shown;
 });

@@ -134,6 +134,25 @@ SettingsWindow* aboutAfterCheck(bool hostAnswers)
     return settings;
 }
 
+/// The About pane while the user's check for updates runs: the update host takes the request and never
+/// answers while the picture is taken. The host goes with the window, and the check then ends unseen.
+SettingsWindow* aboutWhileChecking()
+{
+    AppState* shown = nullptr;
+    SettingsWindow* settings = paneWindowOf(SettingsPane::about, [&shown](AppState& state) { shown = &state; });
+    auto* host = new QTcpServer(settings);
+    host->listen(QHostAddress::LocalHost);
+    bool asked = false;
+    QObject::connect(host, &QTcpServer::newConnection, host, [&asked] { asked = true; });
+    qputenv(AppUpdate::kOriginVariable, "http://127.0.0.1:" + QByteArray::number(host->serverPort()));
+    QCoro::Task<void> checking = shown->checkForUpdate(true);
+    Q_UNUSED(checking);
+    (void)QTest::qWaitFor([&asked] { return asked; }, 20000);
+    qunsetenv(AppUpdate::kOriginVariable);
+    QObject::disconnect(host, &QTcpServer::newConnection, nullptr, nullptr);
+    return settings;
+}
+
 } // namespace
 
 LORVANE_GALLERY_STATE("settings/account-signed-in", [](const Context&) {
@@ -176,6 +195,8 @@ LORVANE_GALLERY_STATE("settings/privacy-granted", [](const Context&) {
 
 LORVANE_GALLERY_STATE("settings/about",
                       [](const Context&) { return paneWindowOf(SettingsPane::about, [](AppState&) {}); });
+
+LORVANE_GALLERY_STATE("settings/about-checking", [](const Context&) { return aboutWhileChecking(); });
 
 LORVANE_GALLERY_STATE("settings/about-up-to-date", [](const Context&) { return aboutAfterCheck(true); });
 

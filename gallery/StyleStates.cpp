@@ -1,6 +1,7 @@
 // Gallery states of the "My style" page: empty, a guide being built, one waiting for review with its whole
 // description and quotes open, a ready one, one that failed, the builder with samples and its counters, the
-// delete confirmation, and the page inside the settings window.
+// samples on their way to a service on this machine, a guide just approved there, the delete confirmation, and
+// the page inside the settings window.
 #include "Gallery.h"
 
 #include "settings/window/SettingsModel.h"
@@ -10,8 +11,14 @@
 #include "settings/style/StyleCard.h"
 #include "settings/style/StylePage.h"
 
+#include "core/json/Json.h"
 #include "core/account/Account.h"
+#include "core/account/TokenSet.h"
 #include "core/style/StyleProfile.h"
+#include "platform/Platform.h"
+#include "platform/SecretStore.h"
+#include "session/service/APIClient.h"
+#include "session/storage/Keychain.h"
 #include "session/state/AppState.h"
 #include "settings/controls/DestructiveButton.h"
 #include "views/brand/menus/BrandConfirmation.h"
@@ -23,6 +30,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -101,18 +111,83 @@ StyleProfile profileOf(const QString& language, const QString& state, bool descr
     return profile;
 }
 
+/// Holds the one session a signed-in client reads when it is made.
+class OneSession final : public SecretStore
+{
+public:
+    Status read(const QString&, const QString& account, QByteArray* value) override
+    {
+        if (account != QLatin1String(Keychain::kSessionAccount))
+            return Status::NotFound;
+        TokenSet tokens;
+        tokens.access_token = QStringLiteral("gallery");
+        tokens.refresh_token = QStringLiteral("gallery");
+        tokens.expires_in = 24 * 3600;
+        tokens.receivedAt = QDateTime::currentDateTimeUtc();
+        *value = Json::compact(tokens.toJson());
+        return Status::Success;
+    }
+    Status update(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
+    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
+    Status remove(const QString&, const QString&) override { return Status::NotFound; }
+};
+
+/// A signed-in client of a service on this machine that lives as long as `owner`: it answers every request
+/// with an empty JSON object once it has the whole request when `answers`, and otherwise takes the requests and never answers them.
+APIClient* localService(QObject* owner, bool answers)
+{
+    auto* host = new QTcpServer(owner);
+    host->listen(QHostAddress::LocalHost);
+    if (answers) {
+        QObject::connect(host, &QTcpServer::newConnection, host, [host] {
+            while (QTcpSocket* socket = host->nextPendingConnection()) {
+                // Answered once the whole request, headers and body, has come in.
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                    socket->setProperty("request", request);
+                    const qsizetype end = request.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    qsizetype length = 0;
+                    for (const QByteArray& line : request.left(end).split('\n'))
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    if (request.size() < end + 4 + length)
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                                  "Connection: close\r\n\r\n{}");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    // Made while the session is there to read; the gallery's own store holds nothing.
+    const Platform gallery = Platform::current();
+    Platform signedIn = gallery;
+    signedIn.secretStore = std::make_shared<OneSession>();
+    Platform::install(signedIn);
+    auto* client = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(host->serverPort())), owner);
+    Platform::install(gallery);
+    return client;
+}
+
 struct StyleSetup
 {
     std::vector<StyleProfile> guides;
     std::function<void(StyleDraft&)> draft = [](StyleDraft&) {};
     std::function<void(StylePage&)> page = [](StylePage&) {};
+    /// The service the page reaches, owned by the picture; none reaches none.
+    std::function<APIClient*(QObject* owner)> service = nullptr;
+    /// Runs last, with the page's state.
+    std::function<void(StylePage&, AppState&)> then = [](StylePage&, AppState&) {};
 };
 
 /// The page alone on the pane column, at its whole height, over a state and a model of its own.
 QWidget* page(const StyleSetup& setup)
 {
     auto* frame = new Column;
-    auto* state = new AppState(false, false, &client());
+    APIClient* service = setup.service ? setup.service(frame) : &client();
+    auto* state = new AppState(false, false, service);
     state->setParent(frame);
     state->setAccount(account());
     state->setStylePage(setup.guides);
@@ -128,6 +203,7 @@ QWidget* page(const StyleSetup& setup)
     layout->addWidget(shown);
     setup.page(*shown);
     shown->builder()->refresh();
+    setup.then(*shown, *state);
     // The page's texts wrap: its height follows from its width, as in the pane's scroll area.
     const int width = kPageWidth + 2 * 28;
     frame->resize(width, frame->layout()->totalHeightForWidth(width));
@@ -178,6 +254,44 @@ LORVANE_GALLERY_STATE("style/builder-counters", [](const Context&) {
     return page(setup);
 });
 
+// The samples on their way to the service: the build button waits for its answer.
+LORVANE_GALLERY_STATE("style/page-submitting", [](const Context&) {
+    StyleSetup setup;
+    setup.service = [](QObject* owner) { return localService(owner, false); };
+    setup.draft = [](StyleDraft& draft) {
+        draft.language = QStringLiteral("en");
+        for (const char* name : {"newsletter-march.md", "blog-travel.txt", "letters.md"})
+            draft.samples.push_back({QUuid::createUuid(), QString::fromLatin1(name), words(420)});
+        draft.consent = true;
+    };
+    setup.then = [](StylePage& shown, AppState&) {
+        QCoro::Task<void> building = shown.build();
+        Q_UNUSED(building);
+        (void)QTest::qWaitFor([&shown] { return shown.submitting(); }, 20000);
+    };
+    return page(setup);
+});
+
+// "This sounds like me" answered: the page says the style is ready, and the guide reads as ready.
+LORVANE_GALLERY_STATE("style/page-approved", [](const Context&) {
+    const StyleProfile review = profileOf(QStringLiteral("en"), QStringLiteral("review"), true);
+    StyleSetup setup{{review}};
+    setup.service = [](QObject* owner) { return localService(owner, true); };
+    setup.then = [review](StylePage& shown, AppState& state) {
+        StyleProfile ready = review;
+        ready.state = QStringLiteral("ready");
+        shown.setRefresh([&state, ready]() -> QCoro::Task<void> {
+            state.setStylePage({ready});
+            co_return;
+        });
+        QCoro::Task<void> approving = shown.approve(review);
+        Q_UNUSED(approving);
+        (void)QTest::qWaitFor([&shown] { return !shown.notice().isEmpty(); }, 20000);
+        QCoreApplication::processEvents();
+    };
+    return page(setup);
+});
+
 /// The confirmation in its popover under the card's "Delete this style", arrow and all, as the user sees it.
 LORVANE_GALLERY_STATE("style/delete-confirmation", [](const Context&) {
     auto* frame = new QWidget;
@@ -203,6 +317,18 @@ LORVANE_GALLERY_STATE("settings/style", [](const Context&) {
     auto* state = new AppState(false, false, &client());
     state->setAccount(account());
     state->setStylePage({profileOf(QStringLiteral("en"), QStringLiteral("review"), true)});
+    state->selectSettingsPane(SettingsPane::style);
+    auto* window = new SettingsWindow(*state, modelOf(false));
+    state->setParent(window);
+    if (auto* shown = qobject_cast<StylePage*>(window->view()->page()))
+        shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
+    window->resize(SettingsWindow::kInitialSize);
+    return window;
+});
+
+// Nobody signed in: the pane asks for a sign-in instead of showing guides.
+LORVANE_GALLERY_STATE("settings/style-signed-out", [](const Context&) {
+    auto* state = new AppState(false, false, &client());
     state->selectSettingsPane(SettingsPane::style);
     auto* window = new SettingsWindow(*state, modelOf(false));
     state->setParent(window);

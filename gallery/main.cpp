@@ -1,6 +1,7 @@
 // Renders every registered window and view state into PNG files, in the light and dark schemes and in the
 // chosen interface languages, so a person can look at them. Arguments: [--out DIR] [--languages en,de,...]
-// [filter ...]; a state is rendered when its name contains one of the filters (all states without any).
+// [--widows] [filter ...]; a state is rendered when its name contains one of the filters (all states without any).
+// With --widows it also names every wrapped label whose last line holds a single word.
 #include "Gallery.h"
 
 #include "core/Localization.h"
@@ -8,11 +9,15 @@
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
+#include "views/brand/controls/BrandLabel.h"
+#include "views/brand/palette/LineBreaks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -67,6 +72,41 @@ void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const
     standardHandler(type, context, message);
 }
 
+/// The wrapped labels of a window whose last line is one word alone ("it.", "an."), as they are laid out now.
+QStringList widowsIn(QWidget* window)
+{
+    QStringList found;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || !label->wordWrap() || label->textFormat() == Qt::RichText)
+            continue;
+        const QString text = label->text();
+        if (text.simplified().count(QLatin1Char(' ')) < 2)
+            continue;
+        // A brand label draws its last two words bound together where they fit a line.
+        const QString shown = qobject_cast<BrandLabel*>(label)
+                                  ? LineBreaks::keepLastWordsTogether(text, QFontMetricsF(label->font()),
+                                                                      label->contentsRect().width())
+                                  : text;
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<QTextLine> lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            lines.append(line);
+        }
+        layout.endLayout();
+        if (lines.size() < 2)
+            continue;
+        const QString last = shown.mid(lines.last().textStart(), lines.last().textLength()).trimmed();
+        if (!last.contains(QLatin1Char(' ')) && !last.contains(QChar(0x00A0)))
+            found.append(text);
+    }
+    return found;
+}
+
 } // namespace
 
 int add(const QString& name, Factory factory)
@@ -94,7 +134,9 @@ int main(int argc, char** argv)
     QCommandLineOption languagesOption(QStringLiteral("languages"), QStringLiteral("Interface languages."),
                                        QStringLiteral("codes"), QStringLiteral("en,de"));
     QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("Only list the states."));
-    parser.addOptions({outOption, languagesOption, listOption});
+    QCommandLineOption widowsOption(QStringLiteral("widows"),
+                                    QStringLiteral("Name wrapped labels that end in a word alone on its line."));
+    parser.addOptions({outOption, languagesOption, listOption, widowsOption});
     parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Parts of state names to render."));
     parser.process(app);
 
@@ -155,6 +197,9 @@ int main(int argc, char** argv)
                     QPainter painter(&picture);
                     painter.drawImage(0, 0, drawn);
                 }
+                if (parser.isSet(widowsOption))
+                    for (const QString& text : gallery::widowsIn(widget.get()))
+                        out << name << " (" << language << "): " << text << '\n';
                 QString file = name;
                 file.replace(QLatin1Char('/'), QLatin1Char('-'));
                 file += QLatin1Char('-') + QString(scheme == ColorScheme::dark ? "dark" : "light") + QLatin1Char('-') +

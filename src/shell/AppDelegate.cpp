@@ -67,6 +67,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     registerWindows();
     // The concerns reach each other only through the delegate.
     connect(m_statusItem.get(), &StatusItem::showRequested, this, &AppDelegate::applicationShouldHandleReopen);
+    connect(m_statusItem.get(), &StatusItem::showFromKeyboardRequested, this, &AppDelegate::showFromKeyboard);
     connect(m_statusItem.get(), &StatusItem::settingsRequested, this, [this] {
         if (m_state->openSettings)
             m_state->openSettings();
@@ -77,9 +78,11 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     m_notices->setTrayIconFrame([this] { return m_statusItem->iconFrame(); });
     // Every window carries the settings and quit commands, so their shortcuts work wherever the keyboard is.
     connect(m_presentation.get(), &WindowPresentation::windowMade, m_statusItem.get(), &StatusItem::addWindowActions);
-    connect(m_hotKey.get(), &HotKeyFlow::reopenRequested, this, &AppDelegate::applicationShouldHandleReopen);
+    connect(m_hotKey.get(), &HotKeyFlow::reopenRequested, this, &AppDelegate::showFromKeyboard);
     connect(m_hotKey.get(), &HotKeyFlow::showRequested, this, &AppDelegate::show);
-    connect(m_hotKey.get(), &HotKeyFlow::onboardingRequested, this, &AppDelegate::showOnboarding);
+    // Through `show`, which asks the onboarding first: where only the shortcut's own needs are missing and the
+    // person went on without it, the panel shows what the shortcut lacks instead.
+    connect(m_hotKey.get(), &HotKeyFlow::onboardingRequested, this, &AppDelegate::show);
     connect(m_hotKey.get(), &HotKeyFlow::readingSelection, m_statusItem.get(), &StatusItem::setReadingSelection);
     // `show` asks here first, with both permissions read afresh.
     m_presentation->setOnboarding([weak = QPointer(this)] {
@@ -573,6 +576,21 @@ void AppDelegate::applicationShouldHandleReopen()
     if (QWidget* onboarding = m_presentation->window(QStringLiteral("onboarding")); onboarding && onboarding->isVisible())
         return;
     m_presentation->bringOpenWindowForward();
+}
+
+void AppDelegate::showFromKeyboard()
+{
+    if (m_notices->completionUnread()) {
+        openTaskWindow();
+        return;
+    }
+    show();
+    if (QWidget* onboarding = m_presentation->window(QStringLiteral("onboarding")); onboarding && onboarding->isVisible())
+        return;
+    if (m_presentation->openWindowBehind())
+        m_presentation->bringOpenWindowForward();
+    else if (m_panel)
+        m_panel->takeKeyboard();
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -63,6 +63,10 @@ public:
     /// The user asked for the application again (a second launch, the tray's show command): opens the
     /// finished work when its completion is unread, else shows the panel and brings an open window forward.
     void applicationShouldHandleReopen();
+    /// The same request made from the keyboard (the hot key while this application is in front, the tray
+    /// menu worked by keys): as `applicationShouldHandleReopen`, except that when no open window waits
+    /// behind another, or the person is already in it, the panel takes the keyboard.
+    void showFromKeyboard();
     /// Releases the global hot key. Saves nothing: quitting has saved already.
     void applicationWillTerminate();
     /// The Quit command, and SIGTERM and SIGINT: saves the workspace, then ends the application whether the

@@ -15,6 +15,8 @@ namespace {
 
 /// How often in a row the panel puts itself back before it accepts where the window manager keeps it.
 constexpr int kMaxCorrections = 4;
+/// How long the window manager has to activate the panel after a request from the keyboard.
+constexpr int kKeyboardGrantMs = 5000;
 
 QRect rounded(const QRectF& frame)
 {
@@ -128,6 +130,85 @@ bool FloatingPanel::handleMouse(QEvent* event)
         return false;
     m_dragAnchor = DragAnchor{mouse->globalPosition(), m_frame.topLeft()};
     return true;
+}
+
+void FloatingPanel::takeKeyboard()
+{
+    if (!isVisible())
+        return;
+    m_keyboard = true;
+    acceptFocus(true);
+    raise();
+    if (isActiveWindow())
+        focusFirstControl();
+    else
+        activateWindow();
+    // A window manager that refuses the request leaves the panel as it was: clicks must not activate it later.
+    QTimer::singleShot(kKeyboardGrantMs, this, [this] {
+        if (m_keyboard && !isActiveWindow())
+            releaseKeyboard();
+    });
+}
+
+void FloatingPanel::focusFirstControl()
+{
+    if (focusWidget())
+        return;
+    QWidget* first = nextInFocusChain();
+    while (first && first != this &&
+           !((first->focusPolicy() & Qt::TabFocus) && first->isVisibleTo(this) && first->isEnabled()))
+        first = first->nextInFocusChain();
+    // Focus given as Tab gives it, so the control shows its focus ring.
+    if (first && first != this)
+        first->setFocus(Qt::TabFocusReason);
+}
+
+void FloatingPanel::acceptFocus(bool accept)
+{
+    // The window system learns it from the window's hints; Qt also refuses to activate a window flagged as
+    // not accepting the focus, so the widget's flags, its attribute and the window's flags change together.
+    const Qt::WindowFlags flags = accept ? windowFlags() & ~Qt::WindowDoesNotAcceptFocus
+                                         : windowFlags() | Qt::WindowDoesNotAcceptFocus;
+    overrideWindowFlags(flags);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus, !accept);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
+}
+
+void FloatingPanel::releaseKeyboard()
+{
+    if (!m_keyboard)
+        return;
+    m_keyboard = false;
+    acceptFocus(false);
+    // The next request starts again at the first control.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+}
+
+void FloatingPanel::changeEvent(QEvent* event)
+{
+    // Activated on request, the first control takes the focus before Qt picks one without a focus ring;
+    // once another window has the focus, clicks leave it where it is again.
+    if (event->type() == QEvent::ActivationChange && m_keyboard) {
+        if (isActiveWindow()) {
+            focusFirstControl();
+        } else {
+            // Closing a menu can take the focus away for a moment and hand it straight back: only a loss that
+            // lasts past the events already queued ends the panel's turn.
+            QTimer::singleShot(0, this, [this] {
+                if (m_keyboard && !isActiveWindow())
+                    releaseKeyboard();
+            });
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void FloatingPanel::hideEvent(QHideEvent* event)
+{
+    releaseKeyboard();
+    QWidget::hideEvent(event);
 }
 
 void FloatingPanel::keyPressEvent(QKeyEvent* event)

@@ -10,8 +10,9 @@
 
 namespace lorvane {
 
-/// The always-on-top toolbar strip. It never becomes active, so typing stays with the application the user
-/// works in; it ignores Escape; a press on a drag zone of the toolbar artwork moves the panel with the
+/// The always-on-top toolbar strip. A click never makes it active, so typing stays with the application the
+/// user works in; only a request from the keyboard (`takeKeyboard`) lets it take the focus, until another
+/// window has it again. It ignores Escape; a press on a drag zone of the toolbar artwork moves the panel with the
 /// pointer, while presses on the toolbar's controls reach the hosted view.
 ///
 /// The panel keeps the frame it was given and puts itself back there: under X a frameless tool window can
@@ -62,6 +63,13 @@ public:
 
     bool isDragging() const { return m_dragAnchor.has_value(); }
 
+    /// The person asked for the panel from the keyboard: it becomes the active window with its first control
+    /// focused, so that Tab and the arrow keys move between its controls and Space or Enter runs one. It
+    /// gives the focus up for good as soon as another window takes it: clicks never make it active.
+    void takeKeyboard();
+    /// Whether the panel holds the keyboard after `takeKeyboard`.
+    bool holdsKeyboard() const { return m_keyboard; }
+
     /// Where a point of the window (Qt's coordinates, y down) lies on the toolbar canvas (y up), for a panel
     /// of the given size. The toolbar's right edge is pinned 12 points inside the panel's right edge, and a
     /// narrower panel shows the toolbar narrower.
@@ -73,6 +81,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct DragAnchor
@@ -87,6 +97,10 @@ private:
     /// Puts the window back on its frame, once the event loop has settled, if it is elsewhere.
     void scheduleFrameCheck();
     void checkFrame();
+    /// Lets the window system give the panel the focus, or keeps it from doing so.
+    void acceptFocus(bool accept);
+    void releaseKeyboard();
+    void focusFirstControl();
 
     std::optional<DragAnchor> m_dragAnchor;
     QPointer<QWidget> m_content;
@@ -94,6 +108,7 @@ private:
     bool m_frameCheckScheduled = false;
     /// Corrections in a row that did not stick; past a few, the window manager's placement is taken.
     int m_corrections = 0;
+    bool m_keyboard = false;
 };
 
 } // namespace lorvane

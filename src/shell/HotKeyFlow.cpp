@@ -1,8 +1,11 @@
 #include "shell/HotKeyFlow.h"
 
+#include "shell/OnboardingState.h"
+
 #include "core/Localization.h"
 #include "core/Preferences.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/Permissions.h"
 #include "platform/Platform.h"
 #include "session/state/AppState.h"
 #include "text/selection/SelectedText.h"
@@ -143,6 +146,15 @@ QCoro::Task<void> HotKeyFlow::checkSelectedText()
         } catch (...) {
         }
         m_state.handle(failure);
+        // In an X11 session the person can do nothing in a settings page: the message names what the
+        // desktop lacks instead.
+        if (permission) {
+            if (const std::shared_ptr<Permissions> permissions = Platform::current().permissions) {
+                const SelectionShortfall shortfall = permissions->selectionShortfall();
+                if (shortfall != SelectionShortfall::none && shortfall != SelectionShortfall::session)
+                    m_state.setError(QString::fromUtf8(OnboardingState::selectionHelp(shortfall)));
+            }
+        }
         m_state.setExpanded(true);
         m_selectingText = false;
         if (permission)

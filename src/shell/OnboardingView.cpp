@@ -154,8 +154,10 @@ public:
         row->addWidget(button, 0, Qt::AlignVCenter);
     }
 
-    void refresh(bool granted, bool helpShown)
+    void refresh(bool granted, bool helpShown, const char* helpKey = nullptr)
     {
+        if (helpKey)
+            m_helpKey = helpKey;
         badge->setGranted(granted);
         m_title->setText(lorvane::tr(QString::fromUtf8(m_titleKey)));
         m_detail->setText(lorvane::tr(QString::fromUtf8(m_detailKey)));
@@ -301,12 +303,18 @@ QWidget* OnboardingView::makeAccessPage()
     column->addWidget(m_privacyNote);
     column->addStretch(1);
     auto* bottom = new QHBoxLayout;
-    m_waiting = label(kCallout, QFont::Normal, muted);
+    m_waiting = label(kCallout, QFont::Normal, muted, true);
+    m_waiting->setObjectName(QStringLiteral("waitingNote"));
     m_checkAgain = new BrandActionButton(QString(), false);
     m_checkAgain->setObjectName(QStringLiteral("checkAgainButton"));
+    // Shown when only the shortcut's needs are missing: everything else works, and waiting would be for ever.
+    m_continue = new BrandActionButton(QString(), true);
+    m_continue->setObjectName(QStringLiteral("continueButton"));
+    connect(m_continue, &BrandActionButton::clicked, this, &OnboardingView::startUsing);
     bottom->addWidget(m_waiting);
     bottom->addStretch(1);
     bottom->addWidget(m_checkAgain);
+    bottom->addWidget(m_continue);
     column->addLayout(bottom);
     return page;
 }
@@ -394,11 +402,16 @@ void OnboardingView::refresh()
                   "Allow these permissions in System Settings to use screen capture and the selected-text shortcut.")));
     m_accessIntro->setColour(noWindowManager ? ink : muted);
     m_screenRow->refresh(screen, m_permissions.screenHelpShown());
-    m_selectionRow->refresh(selection, m_permissions.selectionHelpShown());
+    m_selectionRow->refresh(selection, m_permissions.selectionHelpShown(),
+                            OnboardingState::selectionHelp(m_permissions.selectionShortfall()));
     m_privacyNote->setText(lorvane::tr(
         QStringLiteral("Screen images stay on this Mac. Recognized text is sent only when you run a tool.")));
-    m_waiting->setText(lorvane::tr(QStringLiteral("Waiting for permissions")));
+    const bool shortcutAloneMissing = m_permissions.shortcutAloneMissing();
+    m_waiting->setText(lorvane::tr(shortcutAloneMissing ? QString::fromUtf8(OnboardingState::kShortcutAloneMissing)
+                                                        : QStringLiteral("Waiting for permissions")));
     m_checkAgain->setText(lorvane::tr(QStringLiteral("Check again")));
+    m_continue->setText(lorvane::tr(QStringLiteral("Continue without the shortcut")));
+    m_continue->setVisible(shortcutAloneMissing);
     m_welcomeBadge->setGranted(true);
     m_welcomeTitle->setText(lorvane::tr(QStringLiteral("Welcome to Lorvane")));
     m_welcomeText->setText(lorvane::tr(QStringLiteral("All permissions are granted. Lorvane is ready to use.")));

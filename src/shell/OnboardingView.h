@@ -61,6 +61,7 @@ private:
     BrandLabel* m_privacyNote;
     BrandLabel* m_waiting;
     BrandActionButton* m_checkAgain;
+    BrandActionButton* m_continue;
 
     PermissionBadge* m_welcomeBadge;
     BrandLabel* m_welcomeTitle;

@@ -84,6 +84,25 @@ StatusItem::StatusItem(AppState& state, QObject* parent) : QObject(parent), m_st
 
 StatusItem::~StatusItem() = default;
 
+bool StatusItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu.get()) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            m_menuByKeyboard = false;
+            break;
+        case QEvent::KeyPress:
+            m_menuByKeyboard = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void StatusItem::create()
 {
     if (m_menu)
@@ -91,7 +110,13 @@ void StatusItem::create()
     m_menu = std::make_unique<QMenu>();
     m_menu->setObjectName(QStringLiteral("statusMenu"));
     BrandMenuStyle::apply(m_menu.get());
-    m_show = m_menu->addAction(QString(), this, &StatusItem::showRequested);
+    m_show = m_menu->addAction(QString(), this, [this] {
+        if (m_menuByKeyboard)
+            Q_EMIT showFromKeyboardRequested();
+        else
+            Q_EMIT showRequested();
+    });
+    m_menu->installEventFilter(this);
     m_settings = m_menu->addAction(QString(), this, &StatusItem::settingsRequested);
     m_settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     m_menu->addSeparator();

@@ -78,15 +78,22 @@ public:
     std::optional<QRectF> iconFrame() const;
 
 Q_SIGNALS:
-    /// "Show Lorvane".
+    /// "Show Lorvane", chosen with the pointer.
     void showRequested();
+    /// "Show Lorvane", chosen with the keyboard in the open menu.
+    void showFromKeyboardRequested();
     /// "Settings".
     void settingsRequested();
     /// "Quit Lorvane".
     void quitRequested();
 
+protected:
+    /// Notes whether the open menu is worked with the keyboard or with the pointer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     AppState& m_state;
+    bool m_menuByKeyboard = false;
     bool m_readingSelection = false;
     bool m_completionUnread = false;
     Look m_look{QStringLiteral("Show Lorvane"), Image::idle};

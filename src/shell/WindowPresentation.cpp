@@ -332,6 +332,15 @@ void WindowPresentation::bringOpenWindowForward()
         presentEditor(false);
 }
 
+bool WindowPresentation::openWindowBehind() const
+{
+    for (const auto& entry : m_windows) {
+        if (entry->registration.kind == WindowKind::attached && presented(*entry) && entry->window)
+            return !isKey(entry->window.get());
+    }
+    return m_state.expanded() && !isKey(editorWindow());
+}
+
 void WindowPresentation::toggleTool(ToolMode mode)
 {
     if (deferToFileDialog())

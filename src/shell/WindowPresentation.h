@@ -68,6 +68,8 @@ public:
     void show();
     void hideToTray();
     void bringOpenWindowForward();
+    /// Whether `bringOpenWindowForward` has a window to bring forward that is not the key window already.
+    bool openWindowBehind() const;
     void presentEditor(bool animated);
     void dismissEditor(bool animated);
     void toggleTool(ToolMode mode);

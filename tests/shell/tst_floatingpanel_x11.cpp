@@ -7,6 +7,7 @@
 
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QWindow>
 #include <QtTest>
 
 using namespace lorvane;
@@ -57,6 +58,7 @@ class FloatingPanelX11Test : public QObject
 private Q_SLOTS:
     void dragMovesByExactlyThePointersMovement();
     void clickLeavesTheOtherApplicationActive();
+    void keyboardRequestLendsTheFocusOnce();
     void staysPutWhenItsContentChanges();
 };
 
@@ -101,6 +103,45 @@ void FloatingPanelX11Test::clickLeavesTheOtherApplicationActive()
     QTRY_VERIFY(p.button->underMouse());
     xdotool({"click", "1"});
     QTRY_COMPARE(p.clicks, 1);
+    // Give the window manager the time a focus change would take, then check it made none.
+    QTest::qWait(300);
+    QCOMPARE(xdotool({"getactivewindow"}), otherWindow);
+    QVERIFY(!p.panel.isActiveWindow());
+    QCOMPARE(other.state().value(QStringLiteral("text")).toString(), QStringLiteral("Text the user works on"));
+}
+
+// Asked for from the keyboard, the panel takes the focus and its control runs by key; once the person is back
+// in the other application, a click on the panel leaves the focus there again.
+void FloatingPanelX11Test::keyboardRequestLendsTheFocusOnce()
+{
+    SelectionHelper other({QStringLiteral("Text the user works on")});
+    QVERIFY(other.ready());
+    const QString otherWindow = xdotool({"getactivewindow"});
+
+    Panel p(QPoint(700, 300));
+    p.button->setFocusPolicy(Qt::TabFocus);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.panel));
+    QVERIFY(p.settled());
+    QCOMPARE(xdotool({"getactivewindow"}), otherWindow);
+
+    p.panel.takeKeyboard();
+    QTRY_COMPARE(xdotool({"getactivewindow"}), QString::number(p.panel.winId()));
+    QTRY_VERIFY(p.button->hasFocus());
+    xdotool({"key", "space"});
+    QTRY_COMPARE(p.clicks, 1);
+    xdotool({"key", "Escape"});
+    QVERIFY(p.panel.isVisible());
+
+    xdotool({"windowactivate", otherWindow});
+    QTRY_COMPARE(xdotool({"getactivewindow"}), otherWindow);
+    QTRY_VERIFY(!p.panel.holdsKeyboard());
+    QVERIFY(p.panel.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+
+    const QPoint centre = p.button->mapToGlobal(p.button->rect().center());
+    xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
+    QTRY_VERIFY(p.button->underMouse());
+    xdotool({"click", "1"});
+    QTRY_COMPARE(p.clicks, 2);
     // Give the window manager the time a focus change would take, then check it made none.
     QTest::qWait(300);
     QCOMPARE(xdotool({"getactivewindow"}), otherWindow);

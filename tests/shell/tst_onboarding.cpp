@@ -11,6 +11,7 @@
 #include "views/brand/controls/BrandLabel.h"
 
 #include "support/FakePermissions.h"
+#include "support/MetaTypes.h"
 #include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
@@ -100,13 +101,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("finished");
         QTest::addColumn<bool>("screen");
         QTest::addColumn<bool>("selection");
+        QTest::addColumn<SelectionShortfall>("shortfall");
         QTest::addColumn<bool>("needsSetup");
 
-        QTest::newRow("first launch, both granted") << false << true << true << true;
-        QTest::newRow("first launch, nothing granted") << false << false << false << true;
-        QTest::newRow("finished, both granted") << true << true << true << false;
-        QTest::newRow("finished, screen withdrawn") << true << false << true << true;
-        QTest::newRow("finished, selection withdrawn") << true << true << false << true;
+        const auto session = SelectionShortfall::session;
+        QTest::newRow("first launch, both granted") << false << true << true << session << true;
+        QTest::newRow("first launch, nothing granted") << false << false << false << session << true;
+        QTest::newRow("finished, both granted") << true << true << true << session << false;
+        QTest::newRow("finished, screen withdrawn") << true << false << true << session << true;
+        QTest::newRow("finished, selection withdrawn") << true << true << false << session << true;
+        // Only what the shortcut needs of the X server or the window manager is missing: the person went on
+        // without it, and is told what it lacks when pressing it.
+        QTest::newRow("first launch, no XTest") << false << true << false << SelectionShortfall::keystrokes << true;
+        QTest::newRow("finished, no XTest") << true << true << false << SelectionShortfall::keystrokes << false;
+        QTest::newRow("finished, no active window")
+            << true << true << false << SelectionShortfall::activeWindow << false;
+        QTest::newRow("finished, no XTest nor active window")
+            << true << true << false << SelectionShortfall::keystrokesAndActiveWindow << false;
+        QTest::newRow("finished, no XTest and no screen")
+            << true << false << false << SelectionShortfall::keystrokes << true;
     }
 
     void needsSetupUntilFinishedAndWhileAPermissionIsMissing()
@@ -114,11 +127,13 @@ private Q_SLOTS:
         QFETCH(bool, finished);
         QFETCH(bool, screen);
         QFETCH(bool, selection);
+        QFETCH(SelectionShortfall, shortfall);
         QFETCH(bool, needsSetup);
 
         Preferences::setPermissionsOnboardingCompleted(finished);
         m_permissions->screen = screen;
         m_permissions->selection = selection;
+        m_permissions->shortfall = shortfall;
         // The default probes are the installed platform's.
         OnboardingState state;
         QCOMPARE(state.screenAllowed(), screen);
@@ -154,27 +169,116 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("screen");
         QTest::addColumn<bool>("selection");
+        QTest::addColumn<SelectionShortfall>("shortfall");
         QTest::addColumn<bool>("finished");
 
-        QTest::newRow("both granted") << true << true << true;
-        QTest::newRow("screen missing") << false << true << false;
-        QTest::newRow("selection missing") << true << false << false;
+        QTest::newRow("both granted") << true << true << SelectionShortfall::none << true;
+        QTest::newRow("screen missing") << false << true << SelectionShortfall::none << false;
+        QTest::newRow("selection missing") << true << false << SelectionShortfall::session << false;
+        QTest::newRow("only XTest missing") << true << false << SelectionShortfall::keystrokes << true;
+        QTest::newRow("only the active window missing") << true << false << SelectionShortfall::activeWindow << true;
+        QTest::newRow("XTest and the screen missing") << false << false << SelectionShortfall::keystrokes << false;
     }
 
     void finishRecordsOnlyWhatHoldsNow()
     {
         QFETCH(bool, screen);
         QFETCH(bool, selection);
+        QFETCH(SelectionShortfall, shortfall);
         QFETCH(bool, finished);
 
         // Both were granted at the last probe; what counts is the answer at the click.
-        OnboardingState state(screenProbe(), selectionProbe());
+        OnboardingState state;
         QVERIFY(state.screenAllowed() && state.selectionAllowed());
         m_permissions->screen = screen;
         m_permissions->selection = selection;
+        m_permissions->shortfall = shortfall;
         QCOMPARE(state.finish(), finished);
         QCOMPARE(Preferences::permissionsOnboardingCompleted(), finished);
         QCOMPARE(state.needsSetup(), !finished);
+    }
+
+    // Without XTest (or without a window manager that names the active window) nothing the person can grant
+    // is missing: the access page says what is, and lets them go on without the shortcut.
+    void onlyTheShortcutMissingLetsThePersonGoOn_data()
+    {
+        QTest::addColumn<SelectionShortfall>("shortfall");
+        QTest::addColumn<QString>("hint");
+
+        QTest::newRow("no XTest") << SelectionShortfall::keystrokes << QString::fromUtf8(OnboardingState::kNoXTestHelp);
+        QTest::newRow("no active window")
+            << SelectionShortfall::activeWindow << QString::fromUtf8(OnboardingState::kNoActiveWindowHelp);
+        QTest::newRow("neither") << SelectionShortfall::keystrokesAndActiveWindow
+                                 << QString::fromUtf8(OnboardingState::kNoXTestNorActiveWindowHelp);
+    }
+
+    void onlyTheShortcutMissingLetsThePersonGoOn()
+    {
+        QFETCH(SelectionShortfall, shortfall);
+        QFETCH(QString, hint);
+
+        m_permissions->selection = false;
+        m_permissions->shortfall = shortfall;
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        OnboardingState state;
+        OnboardingView view(state);
+        QSignalSpy completed(&view, &OnboardingView::completed);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.welcomeShown());
+        QCOMPARE(status(&view, "selectionRow"), lorvane::tr(QStringLiteral("Not granted")));
+        QCOMPARE(view.findChild<BrandLabel*>(QStringLiteral("waitingNote"))->text(),
+                 lorvane::tr(QString::fromUtf8(OnboardingState::kShortcutAloneMissing)));
+        QVERIFY(lorvane::tr(QString::fromUtf8(OnboardingState::kShortcutAloneMissing)) !=
+                QString::fromUtf8(OnboardingState::kShortcutAloneMissing));
+
+        // What to check names what is missing, in the interface's language, and never sends the person to
+        // an X11 session they are already in.
+        QTest::mouseClick(button(&view, "selectionSettingsButton"), Qt::LeftButton);
+        auto* shown = static_cast<BrandLabel*>(help(&view, "selectionRow"));
+        QTRY_VERIFY(!shown->isHidden());
+        QCOMPARE(shown->text(), lorvane::tr(hint));
+        QVERIFY(shown->text() != hint);
+        QVERIFY(shown->text() != lorvane::tr(QString::fromUtf8(OnboardingState::kSelectionHelp)));
+
+        QPushButton* goOn = button(&view, "continueButton");
+        QVERIFY(goOn && goOn->isVisibleTo(&view));
+        QCOMPARE(goOn->text(), lorvane::tr(QStringLiteral("Continue without the shortcut")));
+        QTest::mouseClick(goOn, Qt::LeftButton);
+        QCOMPARE(completed.count(), 1);
+        QVERIFY(Preferences::permissionsOnboardingCompleted());
+        QVERIFY(!state.needsSetup());
+    }
+
+    // A permission the person can still grant keeps the page waiting, with no way past it.
+    void aMissingPermissionKeepsThePageWaiting_data()
+    {
+        QTest::addColumn<bool>("screen");
+        QTest::addColumn<SelectionShortfall>("shortfall");
+        QTest::addColumn<bool>("windowManager");
+
+        QTest::newRow("no X11 session") << true << SelectionShortfall::session << true;
+        QTest::newRow("no XTest and no screen") << false << SelectionShortfall::keystrokes << true;
+        QTest::newRow("no window manager") << true << SelectionShortfall::activeWindow << false;
+    }
+
+    void aMissingPermissionKeepsThePageWaiting()
+    {
+        QFETCH(bool, screen);
+        QFETCH(SelectionShortfall, shortfall);
+        QFETCH(bool, windowManager);
+
+        m_permissions->screen = screen;
+        m_permissions->selection = false;
+        m_permissions->shortfall = shortfall;
+        m_permissions->windowManager = windowManager;
+        OnboardingState state;
+        OnboardingView view(state);
+        QCOMPARE(view.findChild<BrandLabel*>(QStringLiteral("waitingNote"))->text(),
+                 lorvane::tr(QStringLiteral("Waiting for permissions")));
+        QVERIFY(!button(&view, "continueButton")->isVisibleTo(&view));
+        QVERIFY(!state.finish());
+        QVERIFY(!Preferences::permissionsOnboardingCompleted());
     }
 
     void rowButtonsProbeAndExplainWhileMissing()
@@ -474,6 +578,26 @@ private Q_SLOTS:
         QWidget* window = onboardingWindow();
         QVERIFY(window && window->isVisible());
         QVERIFY(!delegate.panel()->isVisible());
+    }
+
+    // Gone on without the shortcut: pressing it shows the panel (where it says what it lacks), not the
+    // onboarding once more.
+    void theShortcutMissingOnlyItsOwnNeedsShowsThePanel()
+    {
+        Preferences::setPermissionsOnboardingCompleted(true);
+        m_permissions->selection = false;
+        m_permissions->shortfall = SelectionShortfall::keystrokes;
+        APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        AppDelegate delegate(std::make_unique<AppState>(false, false, &client));
+        delegate.checkForUpdate = [](std::stop_token) -> QCoro::Task<void> { co_return; };
+        delegate.terminate = [] {};
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(delegate.panel()->isVisible());
+        QVERIFY(!onboardingWindow());
+        delegate.panel()->hide();
+        Q_EMIT delegate.hotKey().onboardingRequested();
+        QVERIFY(delegate.panel()->isVisible());
+        QVERIFY(!onboardingWindow());
     }
 };
 

@@ -12,6 +12,8 @@ public:
     bool screen = true;
     bool selection = true;
     bool windowManager = true;
+    /// What keeps the selection out of reach while `selection` is false.
+    SelectionShortfall shortfall = SelectionShortfall::session;
     int screenProbes = 0;
     int selectionProbes = 0;
 
@@ -25,6 +27,11 @@ public:
     {
         ++selectionProbes;
         return selection;
+    }
+
+    SelectionShortfall selectionShortfall() override
+    {
+        return selectionAccessAllowed() ? SelectionShortfall::none : shortfall;
     }
 
     bool windowManagerRunning() override { return windowManager; }

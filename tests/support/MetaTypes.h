@@ -6,6 +6,7 @@
 #include "core/document/RichDocument.h"
 #include "core/SettingsPane.h"
 #include "core/jobs/ToolMode.h"
+#include "platform/Permissions.h"
 
 #include <QMetaType>
 
@@ -16,4 +17,5 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(lorvane::ToolMode)
 Q_DECLARE_METATYPE(lorvane::RichDocument)
 Q_DECLARE_METATYPE(lorvane::SettingsPane)
+Q_DECLARE_METATYPE(lorvane::SelectionShortfall)
 Q_DECLARE_METATYPE(std::optional<lorvane::ProcessingActivity>)

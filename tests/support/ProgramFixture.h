@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,14 +23,22 @@ class ProgramFixture
 {
 public:
     /// The delegate of a state with this account, not yet launched; over the fake service when asked for.
+    /// `desktop` may put some of the desktop's own platform objects in place of the test platform's before the
+    /// program is made.
     explicit ProgramFixture(std::optional<Account> account = std::nullopt,
-                            StateFixture::Service service = StateFixture::Service::none)
+                            StateFixture::Service service = StateFixture::Service::none,
+                            const std::function<void(Platform&)>& desktop = {})
     {
         QStandardPaths::setTestModeEnabled(true);
         Preferences::useFile(m_preferences.filePath(QStringLiteral("preferences.ini")));
         // A returning user's program: onboarding was finished, and the test platform grants both permissions.
         Preferences::setPermissionsOnboardingCompleted(true);
         m_state = std::make_unique<StateFixture>(service);
+        if (desktop) {
+            Platform platform = Platform::current();
+            desktop(platform);
+            Platform::install(std::move(platform));
+        }
         auto state = std::make_unique<AppState>(false, false, m_state->client.get());
         if (account)
             state->setAccount(std::move(account));

@@ -331,10 +331,47 @@ private Q_SLOTS:
         QTRY_COMPARE(whiteBands(), QString());
     }
 
-    // The editor window by keyboard alone: every control Tab reaches has a name; Tab types a tab in the text,
-    // Ctrl+Tab and Ctrl+Shift+Tab leave the text for the controls around it, Escape comes back to the text.
+    void editorByKeyboard_data()
+    {
+        QTest::addColumn<std::function<void(AppState&)>>("prepare");
+        QTest::newRow("fresh text") << std::function<void(AppState&)>([](AppState&) {});
+        QTest::newRow("rewrite with a preview and an error") << std::function<void(AppState&)>([](AppState& s) {
+            s.choose(ToolMode::zezurezez);
+            s.setInput(RichDocument::fromText(QStringLiteral("The text as it was written.")));
+            JobResult result = test::resultOf(QStringLiteral("completed"), QStringLiteral("The rewrite."));
+            s.setResult(result);
+            s.setShowOriginal(false);
+            s.setCapturePreview(QImage(40, 20, QImage::Format_RGB32));
+            s.setError(QStringLiteral("Server unavailable."));
+        });
+        QTest::newRow("check finished") << std::function<void(AppState&)>([](AppState& s) {
+            s.choose(ToolMode::ravizezu);
+            s.setInput(RichDocument::fromText(QStringLiteral("The text as it was written, long enough to be checked.")));
+            JobResult result = test::resultOf(QStringLiteral("completed"));
+            Assessment a; a.score = 0.7; a.word_count = 120;
+            result.analysis = a;
+            s.setResult(result);
+        });
+        QTest::newRow("rewrite running") << std::function<void(AppState&)>([](AppState& s) {
+            s.choose(ToolMode::zezurezez);
+            s.setInput(RichDocument::fromText(QStringLiteral("The text as it was written.")));
+            s.setPending(test::jobOf(ToolMode::zezurezez, QStringLiteral("The text as it was written.")));
+            s.setBusy(true);
+        });
+        QTest::newRow("check running") << std::function<void(AppState&)>([](AppState& s) {
+            s.choose(ToolMode::ravizezu);
+            s.setInput(RichDocument::fromText(QStringLiteral("The text as it was written.")));
+            s.setPending(test::jobOf(ToolMode::ravizezu, QStringLiteral("The text as it was written.")));
+            s.setBusy(true);
+        });
+    }
+
+    // The editor window by keyboard alone: every control Tab reaches has a name, and Tab visits them as they
+    // are read, row by row from the top; Tab types a tab in the text, Ctrl+Tab and Ctrl+Shift+Tab leave the
+    // text for the controls around it, Escape comes back to the text.
     void editorByKeyboard()
     {
+        QFETCH(std::function<void(AppState&)>, prepare);
         state().setAccount(test::accountOf(QStringLiteral("a")));
         QWidget window(nullptr, Qt::FramelessWindowHint);
         auto* view = new PanelColumn(state(), &window);
@@ -342,12 +379,14 @@ private Q_SLOTS:
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
-        window.resize(560, 480);
+        window.resize(560, 640);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         state().setEditorRevealed(true);
         QTRY_VERIFY(!view->revealing());
+        prepare(state());
+        QCoreApplication::processEvents();
         DocumentTextView* text = view->findChild<DocumentEditor*>()->currentEditor()->textView();
         text->setFocus();
         QTRY_VERIFY(text->hasFocus());
@@ -359,6 +398,26 @@ private Q_SLOTS:
         }
         QCOMPARE(unnamed, QStringList());
 
+        // From the language menu at the top, Tab goes down the screen: no control comes after one below it.
+        QWidget* language = view->findChild<QWidget*>(QStringLiteral("documentLanguageMenu"));
+        QStringList visits;
+        int lowest = 0;
+        bool inOrder = true;
+        for (QWidget* widget : test::focusChain(language)) {
+            const int top = widget->mapTo(&window, QPoint(0, 0)).y();
+            visits << QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name) + u'@' +
+                          QString::number(top);
+            // The text views of the two pages stand in the same card, one over the other.
+            if (qobject_cast<DocumentTextView*>(widget))
+                continue;
+            inOrder = inOrder && top >= lowest;
+            lowest = std::max(lowest, top);
+        }
+        QVERIFY2(inOrder, qPrintable(visits.join(QStringLiteral(", "))));
+
+        // Typing and leaving the text, on the empty page.
+        if (!state().input().toPlainText().isEmpty())
+            return;
         QTest::keyClick(text, Qt::Key_Tab);
         QTRY_COMPARE(state().input().toPlainText(), QStringLiteral("\t"));
         QVERIFY(text->hasFocus());

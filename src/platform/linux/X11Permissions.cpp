@@ -148,9 +148,22 @@ bool X11Permissions::screenCaptureAllowed()
 
 bool X11Permissions::selectionAccessAllowed()
 {
+    return selectionShortfall() == SelectionShortfall::none;
+}
+
+SelectionShortfall X11Permissions::selectionShortfall()
+{
     const std::lock_guard lock(m_mutex);
     Connection* x = connection();
-    return x && x->hasXTest() && x->windowManagerNamesActiveWindow();
+    if (!x)
+        return SelectionShortfall::session;
+    const bool keystrokes = x->hasXTest();
+    const bool activeWindow = x->windowManagerNamesActiveWindow();
+    if (keystrokes && activeWindow)
+        return SelectionShortfall::none;
+    if (!keystrokes && !activeWindow)
+        return SelectionShortfall::keystrokesAndActiveWindow;
+    return keystrokes ? SelectionShortfall::activeWindow : SelectionShortfall::keystrokes;
 }
 
 bool X11Permissions::windowManagerRunning()

@@ -22,6 +22,7 @@ public:
 
     bool screenCaptureAllowed() override;
     bool selectionAccessAllowed() override;
+    SelectionShortfall selectionShortfall() override;
     /// A window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK); the window it names
     /// names itself back while the manager runs, so an announcement left behind by one that has gone does
     /// not count. True under Wayland and without a server, where there is nothing to tell.

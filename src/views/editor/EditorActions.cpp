@@ -158,8 +158,10 @@ void EditorActions::refresh()
     m_replaceNote->setText(lorvane::tr(shown.replaceNote));
     m_replace->setVisible(shown.replaceButton);
     m_replaceNote->setToolTip(m_replaceNote->text());
-    if (const auto source = m_state.replaceableSelection())
-        setTitle(m_replace, lorvane::tr(QStringLiteral("Replace in")) + QLatin1Char(' ') + source->applicationName);
+    // Named even while its row is away: assistive technology lists hidden controls too.
+    const auto source = m_state.replaceableSelection();
+    setTitle(m_replace, source ? lorvane::tr(QStringLiteral("Replace in")) + QLatin1Char(' ') + source->applicationName
+                               : lorvane::tr(QStringLiteral("Replace in")));
     m_replace->setToolTip(lorvane::tr(QStringLiteral("Paste the result over the selected text.")));
 
     m_options->setVisible(shown.options);

@@ -5,6 +5,7 @@
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
 #include "views/Accessibility.h"
+#include "views/FocusOrder.h"
 #include "views/Motion.h"
 #include "views/ShapeMask.h"
 #include "views/ViewBinding.h"
@@ -409,6 +410,9 @@ void EditorScreen::retranslate()
     m_switch->setTitle(lorvane::tr(QStringLiteral("Text view")));
     m_switch->setChoices({{true, lorvane::tr(QStringLiteral("Original")), std::nullopt},
                           {false, lorvane::tr(QStringLiteral("Result")), std::nullopt}});
+    // The switch's segments were made anew, at the end of the Tab order: put the top of the screen back in
+    // reading order, the language menu, the switch, then the preview's button above the text.
+    FocusOrder::chain({m_language, m_switch, m_hidePreview});
     m_previewImage->setAccessibleName(lorvane::tr(QStringLiteral("Captured area")));
     m_previewNote->setText(
         lorvane::tr(QStringLiteral("Recognized locally. Review and correct the text before running a tool.")));

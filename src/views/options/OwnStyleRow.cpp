@@ -2,6 +2,7 @@
 
 #include "views/Accessibility.h"
 #include "views/brand/controls/FocusRing.h"
+#include "views/brand/palette/LineBreaks.h"
 #include "views/options/OptionRow.h"
 
 #include <QPainter>
@@ -51,7 +52,8 @@ void OwnStyleRow::paintEvent(QPaintEvent*)
     // The spacer after the text keeps at least 8 points free; a title longer than its line (Ukrainian) takes
     // a second line of the row's height rather than being cut short.
     const QRectF textBox = content.adjusted(OptionRow::kCheckBox + 10, 0, -8, 0);
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                     LineBreaks::keepLastWordsTogether(text(), QFontMetricsF(font()), textBox.width()));
 }
 
 } // namespace lorvane

@@ -9,6 +9,7 @@
 #include "views/brand/palette/Brand.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/controls/BrandLabel.h"
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/palette/TypeScale.h"
 
@@ -29,11 +30,10 @@ constexpr int kIconSize = 14;
 
 QLabel* textLabel(const QString& name, qreal size, QFont::Weight weight, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    // Drawn in the colour its palette is given below, and wrapped without a word alone on the last line.
+    auto* label = new BrandLabel(QString(), Brand::font(size, weight), {}, parent);
     label->setObjectName(name);
-    label->setFont(Brand::font(size, weight));
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Localization.h"
 #include "session/state/AppState.h"
 #include "views/ViewBinding.h"
+#include "views/brand/controls/FocusRing.h"
 #include "views/brand/palette/Brand.h"
 #include "views/brand/artwork/Symbols.h"
 #include "views/toolbar/PanelDragArea.h"
@@ -10,6 +11,7 @@
 #include "views/toolbar/ToolbarTool.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,7 +42,9 @@ public:
     explicit HideButton(QWidget* parent) : QAbstractButton(parent)
     {
         setObjectName(QString::fromLatin1(kHideSymbol));
-        setFocusPolicy(Qt::NoFocus);
+        // As the toolbar's tools: by Tab and the arrow keys only, never by a click.
+        setFocusPolicy(Qt::TabFocus);
+        FocusRing::follow(this);
         retranslate();
     }
 
@@ -61,6 +65,19 @@ protected:
             QPointF((design.width() - kToolbarHideSymbolSize) / 2, (design.height() - kToolbarHideSymbolSize) / 2),
             QSizeF(kToolbarHideSymbolSize, kToolbarHideSymbolSize));
         Symbols::draw(painter, QString::fromLatin1(kHideSymbol), box, ToolbarMetrics::ink());
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing);
+        FocusRing::paintIfShown(painter, this, ToolbarTool::kCornerRadius * std::min(scale.x(), scale.y()));
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & ~Qt::KeypadModifier)) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
     }
 
     void changeEvent(QEvent* event) override
@@ -154,8 +171,11 @@ MainToolbar::MainToolbar(AppState& state, QWidget* parent) : QWidget(parent), m_
             m_state.historyClick();
     });
 
-    m_settings =
-        addTool(QStringLiteral("gearshape"), QStringLiteral("Settings"), QStringLiteral("Settings"), std::nullopt);
+    // The word on the button has its own catalogue entry: where "Settings" is a long word (German, Ukrainian),
+    // the button carries a short form that stays readable at the toolbar's size, and its tip and accessible name
+    // keep the full word of the window title and the tray menu.
+    m_settings = addTool(QStringLiteral("gearshape"), QStringLiteral("Settings#toolbar"), QStringLiteral("Settings"),
+                         std::nullopt);
     const auto openSettings = [this] {
         if (m_state.settingsClick)
             m_state.settingsClick();

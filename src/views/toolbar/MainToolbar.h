@@ -22,7 +22,8 @@ class ToolbarTool;
 /// its button do nothing. Presses on the strip's background (the bands above and below the buttons and the
 /// insets beside them) are left to the window that hosts it, which moves the panel where
 /// `ToolbarMetrics::isDragPoint` says so; the drag areas move the window themselves and report the end of
-/// each drag through `dragFinished()`. Nothing in it takes keyboard focus.
+/// each drag through `dragFinished()`. Its controls take the keyboard focus by Tab and the arrow keys, in
+/// the order they stand, never by a click.
 ///
 /// Children are named for tests and found by assistive technology through the help texts: "tool.ravizezu",
 /// "tool.zezurezez", "xmark.circle.fill" (Hide), "viewfinder.rectangular" (Capture),

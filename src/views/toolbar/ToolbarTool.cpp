@@ -2,12 +2,14 @@
 
 #include "core/Localization.h"
 #include "views/Accessibility.h"
+#include "views/brand/controls/FocusRing.h"
 #include "views/brand/palette/Brand.h"
 #include "views/brand/artwork/Symbols.h"
 #include "views/brand/artwork/ToolArtwork.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -36,7 +38,9 @@ ToolbarTool::ToolbarTool(const QString& symbol, const std::optional<QString>& ti
     : QAbstractButton(parent), m_symbol(symbol), m_title(title), m_help(help), m_tool(tool)
 {
     setObjectName(tool ? QStringLiteral("tool.") + toRaw(*tool) : symbol);
-    setFocusPolicy(Qt::NoFocus);
+    // By Tab only: a click on the floating panel must leave the keyboard with the application the user types in.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::follow(this);
     // Checked keeps the tool's selection; assistive technology hears it as selected, not ticked.
     setCheckable(true);
     Accessibility::mark(this, Accessibility::Kind::selectable);
@@ -105,6 +109,29 @@ QSizeF ToolbarTool::designSize() const
     return {width() / m_scaleX, height() / m_scaleY};
 }
 
+ToolbarTool::TitleFit ToolbarTool::titleFit() const
+{
+    if (!m_title)
+        return {};
+    // The title shrinks to 0.7 of its size before it is cut short, so long translations still fit.
+    const qreal room = std::max<qreal>(0, designSize().width() - 2 * contentPadding() - iconFrame().width() - kSpacing);
+    TitleFit fit{lorvane::tr(*m_title), kTitleSize, 0};
+    QFont font = Brand::font(kTitleSize, QFont::DemiBold);
+    fit.width = QFontMetricsF(font).horizontalAdvance(fit.text);
+    if (fit.width > room) {
+        const qreal shrink = std::max(kTitleMinimumScale, room / fit.width);
+        fit.size = std::max(1, int(std::floor(kTitleSize * shrink)));
+        font.setPixelSize(int(fit.size));
+        const QFontMetricsF metrics(font);
+        fit.width = metrics.horizontalAdvance(fit.text);
+        if (fit.width > room) {
+            fit.text = metrics.elidedText(fit.text, Qt::ElideRight, room);
+            fit.width = metrics.horizontalAdvance(fit.text);
+        }
+    }
+    return fit;
+}
+
 void ToolbarTool::paintEvent(QPaintEvent*)
 {
     const QSizeF size = designSize();
@@ -133,27 +160,12 @@ void ToolbarTool::paintEvent(QPaintEvent*)
     const QColor iconColour = withOpacity(isSelected ? Brand::cobalt() : Brand::grey(0.45), opacity);
     const QColor titleColour = withOpacity(isSelected ? Brand::cobalt() : Brand::grey(0.30), opacity);
 
-    // The title shrinks to 0.7 of its size before it is cut short, so long translations still fit.
     const QSizeF icon = iconFrame();
     const qreal available = size.width() - 2 * contentPadding();
+    const TitleFit title = titleFit();
     QFont font = Brand::font(kTitleSize, QFont::DemiBold);
-    QString title;
-    qreal titleWidth = 0;
-    if (m_title) {
-        title = lorvane::tr(*m_title);
-        const qreal room = std::max<qreal>(0, available - icon.width() - kSpacing);
-        titleWidth = QFontMetricsF(font).horizontalAdvance(title);
-        if (titleWidth > room) {
-            const qreal shrink = std::max(kTitleMinimumScale, room / titleWidth);
-            font.setPixelSize(std::max(1, int(std::floor(kTitleSize * shrink))));
-            const QFontMetricsF metrics(font);
-            titleWidth = metrics.horizontalAdvance(title);
-            if (titleWidth > room) {
-                title = metrics.elidedText(title, Qt::ElideRight, room);
-                titleWidth = metrics.horizontalAdvance(title);
-            }
-        }
-    }
+    font.setPixelSize(std::max(1, int(title.size)));
+    const qreal titleWidth = title.width;
     const qreal stackWidth = icon.width() + (m_title ? kSpacing + titleWidth : 0);
     const qreal left = contentPadding() + (available - stackWidth) / 2;
     const QRectF iconRect(left, (size.height() - icon.height()) / 2, icon.width(), icon.height());
@@ -169,8 +181,11 @@ void ToolbarTool::paintEvent(QPaintEvent*)
         painter.setFont(font);
         painter.setPen(titleColour);
         const QRectF textRect(iconRect.right() + kSpacing, 0, titleWidth + 1, size.height());
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title.text);
     }
+
+    painter.resetTransform();
+    FocusRing::paintIfShown(painter, this, kCornerRadius * std::min(m_scaleX, m_scaleY));
 }
 
 void ToolbarTool::paintSpinner(QPainter& painter, const QRectF& frame) const
@@ -218,6 +233,17 @@ void ToolbarTool::changeEvent(QEvent* event)
         update();
     }
     QAbstractButton::changeEvent(event);
+}
+
+void ToolbarTool::keyPressEvent(QKeyEvent* event)
+{
+    // Enter runs the focused tool as Space does, as desktop toolbars do.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ToolbarTool::showEvent(QShowEvent* event)

@@ -17,7 +17,8 @@ namespace lorvane {
 ///
 /// The title and help text are English keys, translated whenever the button is drawn; the help text is
 /// also the tip and the accessible name. The object name is the symbol's name, or "tool.<raw value>" for a
-/// tool's button. Clicks are reported through `clicked()`; the button never takes keyboard focus.
+/// tool's button. Clicks are reported through `clicked()`. A click never gives it the keyboard focus; Tab and
+/// the arrow keys do, while its window holds the keyboard, and then Space or Enter runs it.
 class ToolbarTool : public QAbstractButton
 {
     Q_OBJECT
@@ -57,6 +58,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    /// How the title is drawn at the button's present size: its text in the interface language, cut short
+    /// with an ellipsis when even the smallest size does not hold it, and its pixel size in design units.
+    struct TitleFit
+    {
+        QString text;
+        qreal size = 0;
+        qreal width = 0;
+    };
+    /// The title as it is drawn now; empty for a button without a title.
+    TitleFit titleFit() const;
+
 Q_SIGNALS:
     /// The pointer has entered the button (not when it leaves).
     void hoverEntered();
@@ -66,6 +78,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool hitButton(const QPoint& position) const override;

@@ -1,5 +1,6 @@
 #include "platform/linux/X11Permissions.h"
 
+#include "support/MetaTypes.h"
 #include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
@@ -117,21 +118,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("serverOptions");
         QTest::addColumn<QStringList>("announced");
-        QTest::addColumn<bool>("selection");
+        QTest::addColumn<SelectionShortfall>("shortfall");
 
         const QStringList activeWindow{"_NET_SUPPORTED", "_NET_ACTIVE_WINDOW", "_NET_WM_PID"};
-        QTest::newRow("no window manager") << QStringList() << QStringList() << false;
+        const QStringList noXTest{"-extension", "XTEST"};
+        QTest::newRow("no window manager") << QStringList() << QStringList() << SelectionShortfall::activeWindow;
         QTest::newRow("a window manager without the active window")
-            << QStringList() << QStringList{"_NET_SUPPORTED", "_NET_WM_PID"} << false;
-        QTest::newRow("a window manager naming the active window") << QStringList() << activeWindow << true;
-        QTest::newRow("no XTest") << QStringList{"-extension", "XTEST"} << activeWindow << false;
+            << QStringList() << QStringList{"_NET_SUPPORTED", "_NET_WM_PID"} << SelectionShortfall::activeWindow;
+        QTest::newRow("a window manager naming the active window")
+            << QStringList() << activeWindow << SelectionShortfall::none;
+        QTest::newRow("no XTest") << noXTest << activeWindow << SelectionShortfall::keystrokes;
+        QTest::newRow("neither") << noXTest << QStringList() << SelectionShortfall::keystrokesAndActiveWindow;
     }
 
+    // The answer names what is missing, so that the person is told what to look for.
     void selectionNeedsXTestAndTheActiveWindow()
     {
         QFETCH(QStringList, serverOptions);
         QFETCH(QStringList, announced);
-        QFETCH(bool, selection);
+        QFETCH(SelectionShortfall, shortfall);
 
         BareServer server(serverOptions);
         QVERIFY2(!server.display().isEmpty(), "the second X server did not start");
@@ -139,7 +144,8 @@ private Q_SLOTS:
             server.announce(announced);
         X11Permissions permissions(server.display());
         QVERIFY(permissions.screenCaptureAllowed());
-        QCOMPARE(permissions.selectionAccessAllowed(), selection);
+        QCOMPARE(permissions.selectionShortfall(), shortfall);
+        QCOMPARE(permissions.selectionAccessAllowed(), shortfall == SelectionShortfall::none);
     }
 
     void answersFollowTheDesktop()
@@ -163,6 +169,7 @@ private Q_SLOTS:
         X11Permissions permissions(QByteArrayLiteral(":4094"));
         QVERIFY(!permissions.screenCaptureAllowed());
         QVERIFY(!permissions.selectionAccessAllowed());
+        QCOMPARE(permissions.selectionShortfall(), SelectionShortfall::session);
         // Nothing to say about a window manager where there is no desktop at all.
         QVERIFY(permissions.windowManagerRunning());
     }

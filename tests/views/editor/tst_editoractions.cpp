@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QAccessible>
 #include <QtTest>
 
 #include <functional>
@@ -509,10 +510,14 @@ void EditorActionsTest::replaceRowNamesTheOtherApplication()
     const QString text = words(60);
     m_state->setMode(zezurezez);
     m_state->setInput(RichDocument::fromText(text));
+    auto& row = actions();
+    // Before there is anything to replace the button is away, yet named: screen readers list hidden controls.
+    QVERIFY(!row.replaceRow()->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(row.replaceButton())->text(QAccessible::Name),
+             QStringLiteral("Replace in"));
     m_state->setSelectionSource(SelectionSource(42, QStringLiteral("Writer"), text));
     m_state->setResult(resultOf(QStringLiteral("completed"), words(58)));
     m_state->setShowOriginal(false);
-    auto& row = actions();
     QTRY_VERIFY(row.replaceRow()->isVisible());
     QCOMPARE(row.replaceButton()->text(), QStringLiteral("Replace in Writer"));
     QCOMPARE(row.replaceButton()->toolTip(), QStringLiteral("Paste the result over the selected text."));

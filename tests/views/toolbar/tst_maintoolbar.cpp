@@ -5,7 +5,9 @@
 #include "views/toolbar/ToolbarBackdrop.h"
 #include "views/toolbar/ToolbarTool.h"
 
+#include "core/Localization.h"
 #include "core/Preferences.h"
+#include "views/brand/palette/Brand.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "support/MemorySecretStore.h"
@@ -14,6 +16,7 @@
 #include "support/TestPlatform.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -135,8 +138,36 @@ private Q_SLOTS:
         QVERIFY(button);
         QCOMPARE(button->accessibleName(), label);
         QCOMPARE(button->toolTip(), label);
-        // The panel must never take the keyboard from the application the user is writing in.
-        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        // A click must never take the keyboard from the application the user is writing in; Tab reaches it.
+        QCOMPARE(button->focusPolicy(), Qt::TabFocus);
+    }
+
+    // A title shrunk far reads as a smudge at the toolbar's size: every interface language has a title that the
+    // button holds whole at no less than 0.8 of its full size.
+    void titlesStayReadableInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : L10n::languages())
+            QTest::newRow(qPrintable(language)) << language;
+    }
+
+    void titlesStayReadableInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        Preferences::setUiLanguage(language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(m_host.get(), &change);
+        for (const QString& name :
+             {QStringLiteral("tool.ravizezu"), QStringLiteral("tool.zezurezez"), QStringLiteral("gearshape")}) {
+            auto* tool = control<ToolbarTool>(name);
+            QVERIFY(tool);
+            const ToolbarTool::TitleFit fit = tool->titleFit();
+            const QString where = name + QStringLiteral(": ") + fit.text;
+            QVERIFY2(fit.size >= 0.8 * ToolbarTool::kTitleSize,
+                     qPrintable(where + QStringLiteral(" at %1").arg(fit.size)));
+            QCOMPARE(fit.text, lorvane::tr(*tool->title()));
+            QVERIFY(!fit.text.isEmpty() && !fit.text.contains(QLatin1Char('#')));
+        }
     }
 
     void labelsFollowTheInterfaceLanguage()
@@ -182,6 +213,44 @@ private Q_SLOTS:
         m_state->settingsClick = nullptr;
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QCOMPARE(m_hooks.calls, QStringList{call});
+    }
+
+    void keyboardRunsEachHook_data() { clickCallsItsHook_data(); }
+
+    // With the keyboard in the toolbar the arrow keys and Tab go from control to control as they stand, and
+    // Space or Enter runs the one with the focus as a click would.
+    void keyboardRunsEachHook()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, call);
+        state().setAccount(accountOf(QStringLiteral("A")));
+        settle();
+        m_host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        QAbstractButton* first = control(QStringLiteral("xmark.circle.fill"));
+        first->setFocus(Qt::TabFocusReason);
+        const QStringList order{"xmark.circle.fill", "tool.ravizezu", "tool.zezurezez", "viewfinder.rectangular",
+                                "clock.arrow.circlepath", "gearshape"};
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Right : Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, order);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order.at(order.size() - 2));
+
+        QAbstractButton* button = control(name);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(m_hooks.calls, QStringList{call});
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(m_hooks.calls, (QStringList{call, call, call}));
+        // A click gives it no focus.
+        first->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(QApplication::focusWidget(), first);
     }
 
     void signedOutToolsStillReportClicks()

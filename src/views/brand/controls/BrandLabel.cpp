@@ -1,5 +1,7 @@
 #include "views/brand/controls/BrandLabel.h"
 
+#include "views/brand/palette/LineBreaks.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
@@ -147,8 +149,11 @@ void BrandLabel::paintEvent(QPaintEvent*)
     }
     if (m_elided)
         shown = fontMetrics().elidedText(shown, Qt::ElideRight, box.width());
-    else if (wordWrap())
+    else if (wordWrap()) {
         flags |= Qt::TextWordWrap;
+        // Only what is drawn changes: the wrapped lines stay as many, so the height the label asked for holds.
+        shown = LineBreaks::keepLastWordsTogether(shown, QFontMetricsF(font()), box.width());
+    }
     style()->drawItemText(&painter, box, flags, palette, isEnabled(), shown, QPalette::WindowText);
 }
 
