@@ -1,17 +1,26 @@
-// Importing files far over the document limit: a 500-page and a 60,000-page PDF and a text of a million
-// characters. Each is refused as too long; the import stops reading once the text is surely over the limit,
-// so how long the refusal takes no longer grows with the file. Target: each refused in at most 0.2 s.
+// Importing files far over the document limit: a 500-page and a 60,000-page PDF, a text of a million
+// characters and files of each text kind at the 20 MB cap. Each is refused as too long; the import stops
+// reading once the text is surely over the limit, so how long the refusal takes no longer grows with the
+// file. Target: each refused in at most 0.2 s. Then the same files opened through the state, as the window
+// opens them: they are read on the import thread, so the window goes on; reported is the longest time the
+// event loop did not turn during each import (target: at most one 16 ms frame) and when the refusal arrived.
 // Reference in the same run: a plain QTextEdit taking the million-character text.
+#include "BenchSupport.h"
+#include "platform/Platform.h"
+#include "session/state/AppState.h"
 #include "text/documents/DocumentFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -67,6 +76,63 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+/// The processor time the calling thread has used, in nanoseconds: unlike the wall clock, it does not grow
+/// while the thread waits for a core on a busy machine.
+qint64 threadTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+/// What an import through the state looked like from the event loop.
+struct Opening
+{
+    /// From the call until the refusal was shown.
+    double refusedMs = 0;
+    /// The most processor time the GUI thread spent between two turns of the event loop meanwhile, the call
+    /// itself included: how long the window could not answer, on a machine with a core to spare.
+    double longestStallMs = 0;
+};
+
+// Opens the file as the window does and runs the event loop until the refusal is shown, with a timer of its
+// own turning every millisecond to see how long the loop is held up.
+Opening open(AppState& state, const QString& path)
+{
+    state.setError(std::nullopt);
+    Opening opening;
+    qint64 lastTurn = 0;
+    const auto turn = [&] {
+        const qint64 now = threadTime();
+        opening.longestStallMs = std::max(opening.longestStallMs, static_cast<double>(now - lastTurn) / 1e6);
+        lastTurn = now;
+    };
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, &turns, turn);
+    QEventLoop loop;
+    QObject::connect(&state, &AppState::errorChanged, &loop, [&] {
+        if (state.error())
+            loop.quit();
+    });
+    turns.start();
+    QElapsedTimer clock;
+    clock.start();
+    lastTurn = threadTime();
+    state.importFile(QUrl::fromLocalFile(path));
+    turn();
+    if (!state.error())
+        loop.exec();
+    turn();
+    opening.refusedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (state.error() != DocumentFileError(DocumentFileError::Kind::tooLong).message()) {
+        std::printf("%s: %s\n", qPrintable(path), qPrintable(state.error().value_or(QStringLiteral("taken"))));
+        std::exit(1);
+    }
+    return opening;
+}
+
 // The median time of `rounds` imports of the file, which must be refused as too long.
 double refusal(const QString& path, int rounds)
 {
@@ -114,16 +180,62 @@ int main(int argc, char** argv)
     const double reference = median(plain);
     std::printf("reference: a plain QTextEdit takes 1,000,000 characters in %.1f ms\n", reference);
 
-    bool met = true;
-    const auto report = [&](const char* label, double ms) {
-        std::printf("%s refused in %.1f ms (target <= 200 ms), %.2f x the reference\n", label, ms, ms / reference);
-        met = met && ms <= 200.0;
+    // Files at the size cap, one of each kind that holds text as it is, in paragraphs of about 600 characters.
+    const QByteArray paragraph = words.left(600);
+    const auto capped = [&paragraph](const QByteArray& head, const QByteArray& between, const QByteArray& tail) {
+        QByteArray bytes = head;
+        while (bytes.size() + paragraph.size() + between.size() + tail.size() <= DocumentFile::kMaxBytes)
+            bytes += paragraph + between;
+        return bytes + tail;
     };
-    report("1,000,000-character text:", refusal(text, kRounds));
+    const QString cappedText = write(folder, QStringLiteral("cap.txt"), capped({}, "\n\n", {}));
+    const QString cappedRtf = write(folder, QStringLiteral("cap.rtf"),
+                                    capped("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Helvetica;}}\\f0 ", "\\par\n", "}"));
+    const QString cappedHtml = write(folder, QStringLiteral("cap.html"),
+                                     capped("<!DOCTYPE html><html><body><p>", "</p>\n<p>", "</p></body></html>"));
+
     const QByteArray book = pdfOfPages(500);
-    report("500-page PDF:", refusal(write(folder, QStringLiteral("book.pdf"), book), kRounds));
+    const QString bookPath = write(folder, QStringLiteral("book.pdf"), book);
     const QByteArray longBook = pdfOfPages(60'000);
     std::printf("60,000-page PDF: %.1f MB\n", static_cast<double>(longBook.size()) / 1e6);
-    report("60,000-page PDF:", refusal(write(folder, QStringLiteral("long-book.pdf"), longBook), kRounds));
+    const QString longBookPath = write(folder, QStringLiteral("long-book.pdf"), longBook);
+
+    const std::vector<std::pair<const char*, QString>> files = {
+        {"1,000,000-character text:", text}, {"20 MB text:", cappedText}, {"20 MB RTF:", cappedRtf},
+        {"20 MB HTML:", cappedHtml},         {"500-page PDF:", bookPath}, {"60,000-page PDF:", longBookPath},
+    };
+
+    bool met = true;
+    for (const auto& [label, path] : files) {
+        const double ms = refusal(path, kRounds);
+        std::printf("%s refused in %.1f ms (target <= 200 ms), %.2f x the reference\n", label, ms, ms / reference);
+        met = met && ms <= 200.0;
+    }
+
+    // The same files opened through the state, as the window opens them.
+    Platform platform;
+    platform.secretStore = std::make_shared<bench::NoSecrets>();
+    Platform::install(platform);
+    {
+        AppState state(false, false);
+        Account account;
+        account.id = QStringLiteral("bench");
+        state.setAccount(account);
+        for (const auto& [label, path] : files) {
+            std::vector<double> refused;
+            std::vector<double> stalls;
+            for (int round = 0; round < kRounds; ++round) {
+                const Opening opening = open(state, path);
+                refused.push_back(opening.refusedMs);
+                stalls.push_back(opening.longestStallMs);
+            }
+            const double stall = *std::max_element(stalls.begin(), stalls.end());
+            std::printf("opened %s refusal shown after %.1f ms; the GUI thread busy at most %.1f ms between two "
+                        "turns of the event loop (target <= 16 ms)\n",
+                        label, median(refused), stall);
+            met = met && stall <= 16.0;
+        }
+    }
+    Platform::install({});
     return met ? 0 : 2;
 }

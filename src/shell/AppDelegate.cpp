@@ -385,9 +385,11 @@ void AppDelegate::installStateHooks()
             weak->m_presentation->exportFile(format);
     };
     DocumentTextView::fileDrop = [weak](const QList<QUrl>& urls) {
-        if (urls.isEmpty() || !weak)
+        if (urls.isEmpty() || !weak || !weak->m_state->isFree())
             return false;
-        return weak->m_state->importFile(urls.first());
+        // The drop is taken before the file is read; a file that cannot be read is reported by the import.
+        weak->m_state->importFile(urls.first());
+        return true;
     };
     state.showTaskTip = [weak] {
         if (!weak)

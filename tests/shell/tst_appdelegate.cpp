@@ -306,8 +306,9 @@ private Q_SLOTS:
         file.write("Dropped text");
         file.close();
         delegate.state().setAccount(accountOf("A"));
+        // The drop is taken before the file is read; the file's text arrives afterwards.
         QVERIFY(DocumentTextView::fileDrop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(QStringLiteral("/nope"))}));
-        QCOMPARE(RichBridge::document(delegate.state().input()).text(), QStringLiteral("Dropped text"));
+        QTRY_COMPARE(RichBridge::document(delegate.state().input()).text(), QStringLiteral("Dropped text"));
     }
 
     void quitSavesFirstAndQuitsEvenWhenTheSaveFails_data()

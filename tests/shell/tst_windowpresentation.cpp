@@ -407,7 +407,7 @@ private Q_SLOTS:
         state().setPending(std::nullopt);
         presentation().openFile();
         QCOMPARE(m_files.asked.size(), 1);
-        QCOMPARE(state().input().toPlainText(), QStringLiteral("Imported text"));
+        QTRY_COMPARE(state().input().toPlainText(), QStringLiteral("Imported text"));
 
         m_files.answer = std::nullopt;
         presentation().exportFile(ExportFormat::pdf);

@@ -64,6 +64,7 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
 {
     const auto snapshot = [this] { return workspaceSnapshot(); };
     m_storage = new WorkspaceStorage(persistence, snapshot, this);
+    m_importThread.setObjectName(QStringLiteral("document import"));
     connect(m_storage, &WorkspaceStorage::saveFailed, this, [this] { setError(kSaveFailed); });
     // "Server unavailable." is no longer true once the service answers: the message goes with the outage.
     connect(m_client, &APIClient::answered, this, [this] { clearFailure(Failure::unreachable); });
@@ -101,6 +102,7 @@ AppState::~AppState()
         polling.request_stop();
     }
     m_lifetime.request_stop();
+    stopImport();
 }
 
 template <typename T> void AppState::assign(T& field, T value, void (AppState::*changed)())
@@ -170,6 +172,9 @@ void AppState::setMode(ToolMode mode)
 
 void AppState::setExpanded(bool expanded)
 {
+    // Closing the editor drops the file being read into it.
+    if (m_expanded && !expanded)
+        stopImport();
     assign(m_expanded, expanded, &AppState::expandedChanged);
 }
 
@@ -233,6 +238,8 @@ void AppState::setInput(const RichDocument& document)
 
 void AppState::writeInput(const QTextDocument& text, InputStep step)
 {
+    // Another text coming in replaces whatever a file being read would have brought.
+    stopImport();
     EditorHistory& history = editorHistory();
     DocumentTextView& view = *history.textView();
     const bool writing = m_writingInput;

@@ -24,10 +24,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QImage>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -399,6 +401,8 @@ public:
     void setWait(Wait wait);
     /// A monotonic wait of `duration` that ends early, with false, when `stop` is requested.
     static QCoro::Task<bool> sleep(std::chrono::milliseconds duration, std::stop_token stop);
+    /// Waits until the work of `future` has ended: true then, false as soon as `stop` is requested first.
+    static QCoro::Task<bool> untilDone(QFuture<void> future, std::stop_token stop);
 
 private:
     /// Fetches the style profiles that the rewrite options offer.
@@ -455,8 +459,14 @@ public:
     bool importSelection(const QString& text, const SelectionCommand& command, std::optional<SelectionSource> source);
     /// Pastes the result over the source application's selection.
     QCoro::Task<void> replaceInSource();
-    /// Takes a document into the editor, or an image into review; true when the file was taken.
-    bool importFile(const QUrl& url);
+    /// Whether an account is signed in and no job, polling or capture runs: text can come into the editor.
+    bool isFree() const;
+    /// Takes a document into the editor, or an image into review; resumes with true when the file was taken.
+    /// The file is read on a thread of its own while the windows go on. Another import, closing the
+    /// editor, another text coming into the editor and the end of the state cancel the import still being
+    /// read, as does a job, a capture, a change of tool or of account before the file's text arrives: a
+    /// cancelled import changes nothing and resumes with false.
+    QCoro::Task<bool> importFile(QUrl url);
     /// Writes the shown document to a local file in `format`. (`export` itself is a keyword.)
     void exportDocument(ExportFormat format, const QUrl& url);
     /// Writes `document`, the one shown when the export was asked for, to a local file in `format`.
@@ -476,14 +486,20 @@ private:
     /// The pause between hiding the windows and showing the region picker.
     static constexpr std::chrono::milliseconds kCaptureHideDelay{180};
 
-    /// Whether an account is signed in and no job, polling or capture runs.
-    bool isFree() const;
     /// The document of the result's best draft, else of its output text.
     RichDocument resultDocument() const;
     /// Shows the finished work's result again when its tool and text are on screen.
     void showFinishedResultIfShown();
 
+    /// Cancels the import being read, if any.
+    void stopImport();
+
     ScreenCapture m_screenCapture;
+    /// Stops the import being read.
+    std::optional<std::stop_source> m_import;
+    /// Where files are read. Last, so that it is the first to go: it waits for a read still running, which
+    /// ends at its next step once the state's end has stopped it.
+    QThreadPool m_importThread;
     // ---- end of editor, capture and selection operations ----
 };
 

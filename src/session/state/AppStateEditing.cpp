@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -39,6 +40,29 @@ const QString kEditorScreen = QStringLiteral("editor");
 RichDocument emptyDocument()
 {
     return RichDocument::fromText(QString());
+}
+
+/// What reading a file on the import thread gives: the file, with an image already decoded, or the failure.
+/// Plain values only: nothing made on that thread is used on another.
+struct ReadFile
+{
+    std::optional<ImportedFile> file;
+    QImage image;
+    std::exception_ptr failure;
+};
+
+ReadFile readFile(const QUrl& url, const std::stop_token& stop)
+{
+    ReadFile read;
+    try {
+        read.file = DocumentFile::read(url, stop);
+        if (read.file->kind() == ImportedFile::Kind::image && !read.image.loadFromData(read.file->image()))
+            throw DocumentFileError(DocumentFileError::Kind::unreadable);
+    } catch (...) {
+        read.file.reset();
+        read.failure = std::current_exception();
+    }
+    return read;
 }
 
 /// The document as the editor holds it, so that two documents compare by what the editor would show.
@@ -318,22 +342,41 @@ QCoro::Task<void> AppState::replaceInSource()
     setReplacing(false);
 }
 
-bool AppState::importFile(const QUrl& url)
+QCoro::Task<bool> AppState::importFile(QUrl url)
 {
     if (!isFree())
-        return false;
+        co_return false;
+    // The file the user opened last is the one wanted: one still being read is dropped.
+    stopImport();
+    std::stop_source import;
+    m_import = import;
+    const ToolMode mode = m_mode;
+    const QString accountID = m_account->id;
+
+    // A PDF of thousands of pages or a text of megabytes takes its time; the windows go on meanwhile.
+    QFuture<ReadFile> reading =
+        QtConcurrent::run(&m_importThread, [url, stop = import.get_token()] { return readFile(url, stop); });
+    const QPointer<AppState> self(this);
+    // A cancelled import ends here, without touching the state: the state may be going.
+    if (!co_await untilDone(QFuture<void>(reading), import.get_token()) || !self)
+        co_return false;
+    m_import.reset();
+    // The text goes to the editor it was opened into, and only while nothing else has claimed it.
+    if (!isFree() || m_mode != mode || m_account->id != accountID)
+        co_return false;
+
     try {
-        const ImportedFile file = DocumentFile::read(url);
+        ReadFile read = reading.takeResult();
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        const ImportedFile& file = *read.file;
         if (file.kind() == ImportedFile::Kind::image) {
-            QImage image;
-            if (!image.loadFromData(file.image()))
-                throw DocumentFileError(DocumentFileError::Kind::unreadable);
             setError(std::nullopt);
-            setCaptureReview(CapturedImage{image, file.image()});
+            setCaptureReview(CapturedImage{std::move(read.image), file.image()});
             setExpanded(true);
             if (resize)
                 resize();
-            return true;
+            co_return true;
         }
         // The file's text replaces the editor's as one step: Undo brings back what was there.
         writeInput(*RichBridge::attributed(file.document()), InputStep::undoable);
@@ -349,14 +392,21 @@ bool AppState::importFile(const QUrl& url)
         setExpanded(true);
         if (resize)
             resize();
-        return true;
+        co_return true;
     } catch (...) {
         handle(std::current_exception());
     }
     setExpanded(true);
     if (resize)
         resize();
-    return false;
+    co_return false;
+}
+
+void AppState::stopImport()
+{
+    // Taken out first: a stop during the state's end resumes the import inside this call.
+    if (std::optional<std::stop_source> import = std::exchange(m_import, std::nullopt))
+        import->request_stop();
 }
 
 void AppState::exportDocument(ExportFormat format, const QUrl& url)

@@ -13,6 +13,7 @@
 #include "session/state/JobPolling.h"
 #include "text/RichBridge.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
 
@@ -497,6 +498,30 @@ QCoro::Task<bool> AppState::sleep(std::chrono::milliseconds duration, std::stop_
     });
     co_await wakeup;
     co_return !stopped;
+}
+
+QCoro::Task<bool> AppState::untilDone(QFuture<void> future, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        co_return false;
+    Wakeup wakeup;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &watcher, [&wakeup] { wakeup.wake(); });
+    watcher.setFuture(future);
+    // As in `sleep`: stopped by whoever replaces the work, the task goes on from the event loop; stopped by an
+    // owner that is being destroyed, right here. The work itself may go on on its thread: nothing of it is
+    // awaited any more.
+    QTimer stopped;
+    stopped.setSingleShot(true);
+    QObject::connect(&stopped, &QTimer::timeout, &stopped, [&wakeup] { wakeup.wake(); });
+    std::stop_callback onStop(stop, [&stopped, &wakeup] {
+        if (Teardown::active())
+            wakeup.wake();
+        else
+            stopped.start(0);
+    });
+    co_await wakeup;
+    co_return !stop.stop_requested();
 }
 
 } // namespace lorvane

@@ -60,20 +60,130 @@ bool validUtf16(const QString& text)
     return true;
 }
 
-std::optional<QString> strictly(QStringConverter::Encoding encoding, QByteArrayView bytes)
+// Counts toward the document limit the characters of a text that every later step keeps: those that do not
+// begin with white space, which line-end normalising and trimming never touch. Once the count is past the
+// limit the text is too long whatever follows, so the rest is not looked at.
+class LengthGuard
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
+public:
+    /// False once the text seen so far is surely longer than a document may be. `text` ends where a character
+    /// ends, as a page does.
+    bool add(QStringView text)
+    {
+        // The grapheme finder works out every break of the text it is given before its first step, which for
+        // a text of megabytes takes longer than reading it: the text is given in pieces, each cut where a
+        // grapheme surely ends, so that the count stops with the piece that passes the limit.
+        qsizetype from = 0;
+        while (from < text.size()) {
+            qsizetype to = std::min(text.size(), from + kPiece);
+            while (to < text.size() && !surelyBreaksBefore(text, to))
+                ++to;
+            if (!addPiece(text.sliced(from, to - from)))
+                return false;
+            from = to;
+        }
+        return true;
+    }
+
+    /// As `add`, for a text told in parts as it is decoded: the end of a part that may still belong to a
+    /// character with the next part waits for it, until the `last` part.
+    bool addPart(QStringView part, bool last)
+    {
+        m_waiting.append(part);
+        qsizetype end = m_waiting.size();
+        if (!last) {
+            while (end > 1 && !surelyBreaksBefore(m_waiting, end - 1))
+                --end;
+            end = end > 1 ? end - 1 : 0;
+        }
+        const bool fits = add(QStringView(m_waiting).first(end));
+        m_waiting.remove(0, end);
+        return fits;
+    }
+
+private:
+    static constexpr qsizetype kPiece = 16'384;
+
+    // Between two ASCII characters a grapheme always ends, but for a carriage return before a line feed: no
+    // mark, joiner or prefix that would hold them together is ASCII.
+    static bool surelyBreaksBefore(QStringView text, qsizetype at)
+    {
+        const char16_t before = text.at(at - 1).unicode();
+        const char16_t after = text.at(at).unicode();
+        return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
+    }
+
+    bool addPiece(QStringView piece)
+    {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+        qsizetype start = 0;
+        qsizetype end = 0;
+        while ((end = finder.toNextBoundary()) != -1) {
+            if (!piece.at(start).isSpace() && ++m_kept > DocumentLimits::characters)
+                return false;
+            start = end;
+        }
+        return true;
+    }
+
+    qint64 m_kept = 0;
+    QString m_waiting;
+};
+
+// The first place at or after `at` where `bytes` in `encoding` can be cut without cutting a character in two.
+qsizetype characterStart(QStringConverter::Encoding encoding, QByteArrayView bytes, qsizetype at)
+{
+    if (encoding == QStringConverter::Utf8) {
+        while (at < bytes.size() && (static_cast<uchar>(bytes[at]) & 0xC0) == 0x80)
+            ++at;
+        return at;
+    }
+    // UTF-16: whole code units, never between the two halves of a surrogate pair.
+    at += at % 2;
+    while (at + 1 < bytes.size()) {
+        const auto first = static_cast<uchar>(bytes[at]);
+        const auto second = static_cast<uchar>(bytes[at + 1]);
+        const char16_t unit =
+            encoding == QStringConverter::Utf16LE ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+        if (!QChar::isLowSurrogate(unit))
+            break;
+        at += 2;
+    }
+    return std::min(at, bytes.size());
+}
+
+// The text of `bytes` in `encoding`, or nothing when they are not valid text in it. With a `guard` the bytes
+// are decoded a piece at a time and counted as they go: once the text is surely too long, `tooLong` is set
+// and the text so far is returned, the rest not decoded.
+std::optional<QString> strictly(QStringConverter::Encoding encoding, QByteArrayView bytes, LengthGuard* guard = nullptr,
+                                bool* tooLong = nullptr)
+{
+    constexpr qsizetype kDecodePiece = 1 << 18;
+    QString text;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype to =
+            guard ? characterStart(encoding, bytes, std::min(bytes.size(), from + kDecodePiece)) : bytes.size();
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const qsizetype before = text.size();
+        text += decoder.decode(bytes.sliced(from, to - from));
+        if (decoder.hasError())
+            return std::nullopt;
+        from = to;
+        if (guard && !guard->addPart(QStringView(text).sliced(before), from == bytes.size())) {
+            *tooLong = true;
+            return text;
+        }
+    }
     return text;
 }
 
-std::optional<QString> utf16(QStringConverter::Encoding encoding, QByteArrayView bytes)
+std::optional<QString> utf16(QStringConverter::Encoding encoding, QByteArrayView bytes, LengthGuard& guard,
+                             bool& tooLong)
 {
     if (bytes.size() % 2 != 0)
         return std::nullopt;
-    auto text = strictly(encoding, bytes);
+    auto text = strictly(encoding, bytes, &guard, &tooLong);
     if (!text || !validUtf16(*text))
         return std::nullopt;
     return text;
@@ -83,7 +193,7 @@ std::optional<QString> utf16(QStringConverter::Encoding encoding, QByteArrayView
 // space and line end, always on the same side of each pair. Text in UTF-8 has no zero bytes at all.
 std::optional<QStringConverter::Encoding> utf16ByZeros(QByteArrayView bytes)
 {
-    if (bytes.isEmpty() || bytes.size() % 2 != 0)
+    if (bytes.isEmpty() || bytes.size() % 2 != 0 || !bytes.contains('\0'))
         return std::nullopt;
     qsizetype even = 0;
     qsizetype odd = 0;
@@ -102,56 +212,35 @@ std::optional<QStringConverter::Encoding> utf16ByZeros(QByteArrayView bytes)
 
 // UTF-8, or UTF-16 when a byte-order mark or the zero bytes say so; a leading byte-order mark is not text.
 // Trying UTF-16 on whatever is not UTF-8 would turn every even-length file in another encoding into
-// nonsense characters instead of telling the user the file cannot be read.
-std::optional<QString> decodedText(const QByteArray& bytes)
+// nonsense characters instead of telling the user the file cannot be read. The text is counted by `guard` as
+// it is decoded; once it is surely too long, `tooLong` is set and the rest of the bytes is not looked at.
+std::optional<QString> decodedText(const QByteArray& bytes, LengthGuard& guard, bool& tooLong)
 {
     const QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
-        return strictly(QStringConverter::Utf8, view.sliced(3));
+        return strictly(QStringConverter::Utf8, view.sliced(3), &guard, &tooLong);
     if (view.startsWith("\xFF\xFE"))
-        return utf16(QStringConverter::Utf16LE, view.sliced(2));
+        return utf16(QStringConverter::Utf16LE, view.sliced(2), guard, tooLong);
     if (view.startsWith("\xFE\xFF"))
-        return utf16(QStringConverter::Utf16BE, view.sliced(2));
+        return utf16(QStringConverter::Utf16BE, view.sliced(2), guard, tooLong);
     if (const auto encoding = utf16ByZeros(view))
-        return utf16(*encoding, view);
+        return utf16(*encoding, view, guard, tooLong);
     // Zero bytes are valid UTF-8 but never part of a text file: such a file is binary data with a text name.
-    auto text = strictly(QStringConverter::Utf8, view);
-    if (text && text->contains(QChar(0)))
+    if (view.contains('\0'))
         return std::nullopt;
-    return text;
+    return strictly(QStringConverter::Utf8, view, &guard, &tooLong);
 }
-
-// Counts toward the document limit the characters of `text` that every later step keeps: those that do not
-// begin with white space, which line-end normalising and trimming never touch. Once the count is past the
-// limit the text is too long whatever follows, so the rest is not looked at.
-class LengthGuard
-{
-public:
-    /// False once the text seen so far is surely longer than a document may be.
-    bool add(const QString& text)
-    {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        qsizetype start = 0;
-        qsizetype end = 0;
-        while ((end = finder.toNextBoundary()) != -1) {
-            if (!text.at(start).isSpace() && ++m_kept > DocumentLimits::characters)
-                return false;
-            start = end;
-        }
-        return true;
-    }
-
-private:
-    qint64 m_kept = 0;
-};
 
 ImportedFile plainText(const QByteArray& bytes)
 {
-    const auto text = decodedText(bytes);
+    // A text of many times the limit is refused once its first part is read, before the rest is decoded or
+    // anything is split into paragraphs.
+    LengthGuard guard;
+    bool tooLong = false;
+    const auto text = decodedText(bytes, guard, tooLong);
     if (!text)
         fail(Kind::unreadable);
-    // A text of many times the limit is refused before it is split into paragraphs.
-    if (!LengthGuard().add(*text))
+    if (tooLong)
         fail(Kind::tooLong);
     return DocumentFile::fitted(RichDocument::fromText(DocumentFile::normalized(*text)), std::nullopt);
 }
@@ -179,7 +268,7 @@ const PdfReaderModule::Entry* pdfReaderModule()
     return entry;
 }
 
-ImportedFile pdfText(const QByteArray& bytes)
+ImportedFile pdfText(const QByteArray& bytes, const std::stop_token& stop)
 {
     // Without the reader no PDF can be read, whatever it holds.
     const PdfReaderModule::Entry* reader = pdfReaderModule();
@@ -188,9 +277,13 @@ ImportedFile pdfText(const QByteArray& bytes)
     // its first few instead of after reading and freeing them all.
     LengthGuard guard;
     bool tooLong = false;
-    const auto more = [&guard, &tooLong](const QString& page) { return !(tooLong = !guard.add(page)); };
+    const auto more = [&guard, &tooLong, &stop](const QString& page) {
+        return !stop.stop_requested() && !(tooLong = !guard.add(page));
+    };
     if (!reader || !reader->pageTexts(bytes, &pageTexts, more))
         fail(Kind::unreadable);
+    if (stop.stop_requested())
+        throw DocumentFile::Stopped();
     if (tooLong)
         fail(Kind::tooLong);
 
@@ -389,7 +482,7 @@ QList<QMimeType> contentTypes()
     return types;
 }
 
-ImportedFile read(const QUrl& url)
+ImportedFile read(const QUrl& url, std::stop_token stop)
 {
     if (!url.isLocalFile())
         fail(Kind::unsupported);
@@ -411,11 +504,13 @@ ImportedFile read(const QUrl& url)
     const QByteArray bytes = file.read(kMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         fail(Kind::unreadable);
-    return read(bytes, extension);
+    return read(bytes, extension, std::move(stop));
 }
 
-ImportedFile read(const QByteArray& data, const QString& extension)
+ImportedFile read(const QByteArray& data, const QString& extension, std::stop_token stop)
 {
+    if (stop.stop_requested())
+        throw Stopped();
     if (data.size() > kMaxBytes)
         fail(Kind::tooLarge);
     if (extension == QLatin1String("png") || extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
@@ -430,7 +525,7 @@ ImportedFile read(const QByteArray& data, const QString& extension)
     if (extension == QLatin1String("html") || extension == QLatin1String("htm"))
         return html(data);
     if (extension == QLatin1String("pdf"))
-        return pdfText(data);
+        return pdfText(data, stop);
     fail(Kind::unsupported);
 }
 
@@ -450,7 +545,16 @@ ImportedFile rich(const QByteArray& bytes, RichType type)
     switch (type) {
     case RichType::rtf: {
         text = std::make_unique<QTextDocument>();
-        const RtfReader::Status status = RtfReader::read(bytes, *text);
+        // The paragraphs are counted as they are read: a file of many times the limit is refused after its
+        // first pages instead of after reading it all. What the plain text below drops or turns into line
+        // ends does not count.
+        LengthGuard guard;
+        const RtfReader::Status status = RtfReader::read(bytes, *text, [&guard](QString paragraph) {
+            paragraph.replace(QChar::ObjectReplacementCharacter, u' ');
+            paragraph.replace(QChar(0xFDD0), u' ');
+            paragraph.replace(QChar(0xFDD1), u' ');
+            return guard.add(paragraph);
+        });
         // The reader's limits lie far beyond what a document may hold: text past them is too long.
         if (status == RtfReader::Status::tooLarge)
             fail(Kind::tooLong);

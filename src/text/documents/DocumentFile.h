@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QTextDocument;
 
@@ -106,11 +107,19 @@ const QStringList& extensions();
 /// The content types the open dialog accepts: one per extension the system knows a type for, in order.
 QList<QMimeType> contentTypes();
 
-/// Imports a local file by its URL. Throws `DocumentFileError`.
-ImportedFile read(const QUrl& url);
+/// Thrown by an import whose stop was requested before it ended: what it had read is dropped.
+class Stopped : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "the import was stopped"; }
+};
 
-/// Imports bytes for a lower-case extension. Throws `DocumentFileError`.
-ImportedFile read(const QByteArray& data, const QString& extension);
+/// Imports a local file by its URL. Throws `DocumentFileError`, or `Stopped` once `stop` is requested: the
+/// import may run on a thread of its own, and the reading of a long PDF ends at the next page.
+ImportedFile read(const QUrl& url, std::stop_token stop = {});
+
+/// Imports bytes for a lower-case extension. Throws `DocumentFileError`, or `Stopped` as above.
+ImportedFile read(const QByteArray& data, const QString& extension, std::stop_token stop = {});
 
 /// Exports a document. Throws `DocumentFileError`; a DOCX archive that cannot be built throws
 /// `DocxWriter::Error`.

@@ -473,7 +473,9 @@ QString cleanedText(const QString& text)
 class Parser
 {
 public:
-    Parser(const QByteArray& rtf, QTextDocument& document) : m_data(rtf), m_cursor(&document) {}
+    Parser(const QByteArray& rtf, QTextDocument& document, const RtfReader::ParagraphSink* more = nullptr)
+        : m_data(rtf), m_cursor(&document), m_more(more)
+    {}
 
     RtfReader::Status run();
 
@@ -507,6 +509,7 @@ private:
     const QByteArray& m_data;
     qsizetype m_at = 0;
     QTextCursor m_cursor;
+    const RtfReader::ParagraphSink* m_more = nullptr;
     RtfReader::Status m_status = RtfReader::Status::ok;
 
     std::vector<GroupState> m_stack;
@@ -1287,6 +1290,15 @@ void Parser::writeParagraph()
         return;
     }
     PendingParagraph pending = std::exchange(m_paragraph, PendingParagraph());
+    if (m_more && *m_more) {
+        QString text;
+        for (const Run& run : pending.runs)
+            text += run.text;
+        if (!(*m_more)(text)) {
+            m_status = RtfReader::Status::tooLarge;
+            return;
+        }
+    }
     const ParagraphState& paragraph = top().paragraph;
 
     // Word processors write a list item three ways: a list-table reference (\ls, \ilvl), old-style
@@ -1350,8 +1362,13 @@ void Parser::writeParagraph()
 
 RtfReader::Status RtfReader::read(const QByteArray& rtf, QTextDocument& document)
 {
+    return read(rtf, document, {});
+}
+
+RtfReader::Status RtfReader::read(const QByteArray& rtf, QTextDocument& document, const ParagraphSink& more)
+{
     return fillFresh<Status>(document, [&] {
-        Parser parser(rtf, document);
+        Parser parser(rtf, document, &more);
         return parser.run();
     });
 }

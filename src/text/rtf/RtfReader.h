@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+
+#include <functional>
 
 class QTextDocument;
 
@@ -39,6 +42,11 @@ public:
     /// document empty, so a failed read never yields part of a text. A missing final brace is accepted, as
     /// word processors do; whatever follows the closing brace of the document is ignored.
     static Status read(const QByteArray& rtf, QTextDocument& document);
+
+    /// Told the text of each paragraph as it is read; false stops the reading there, with `tooLarge`.
+    using ParagraphSink = std::function<bool(const QString& text)>;
+    /// As above, telling `more` each paragraph's text, so that a caller with a smaller limit can stop early.
+    static Status read(const QByteArray& rtf, QTextDocument& document, const ParagraphSink& more);
 };
 
 } // namespace lorvane

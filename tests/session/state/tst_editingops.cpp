@@ -33,8 +33,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace lorvane;
 using namespace lorvane::test;
@@ -478,7 +480,7 @@ private Q_SLOTS:
 
         QVERIFY(!state().prepareTransfer(ToolMode::zezurezez));
         QVERIFY(!state().importSelection(words(3), SelectionCommand::detect(), std::nullopt));
-        QVERIFY(!state().importFile(QUrl::fromLocalFile(write("a.txt", "some text"))));
+        QCOMPARE(await(state().importFile(QUrl::fromLocalFile(write("a.txt", "some text")))).value, false);
         QCOMPARE(state().mode(), ToolMode::ravizezu);
         QVERIFY(!state().error());
     }
@@ -719,6 +721,10 @@ private Q_SLOTS:
                                       << DocumentFileError(DocumentFileError::Kind::unsupported).message();
         QTest::newRow("missing file") << "" << QByteArray() << false << "before"
                                       << DocumentFileError(DocumentFileError::Kind::unreadable).message();
+        QTest::newRow("too long") << "long.txt" << QByteArray("Seven short words make one line here. ").repeated(700)
+                                  << false << "before" << DocumentFileError(DocumentFileError::Kind::tooLong).message();
+        QTest::newRow("damaged PDF") << "broken.pdf" << QByteArray("%PDF-1.4\nnot a document") << false << "before"
+                                     << DocumentFileError(DocumentFileError::Kind::unreadable).message();
     }
 
     void importFile()
@@ -736,7 +742,7 @@ private Q_SLOTS:
         const QString path =
             name.isEmpty() ? m_fixture->home->filePath(QStringLiteral("gone.txt")) : write(name, bytes);
 
-        QCOMPARE(state().importFile(QUrl::fromLocalFile(path)), taken);
+        QCOMPARE(await(state().importFile(QUrl::fromLocalFile(path))).value, taken);
 
         QCOMPARE(inputText(state()), text);
         QCOMPARE(state().error().value_or(QString()), error);
@@ -744,6 +750,101 @@ private Q_SLOTS:
         QCOMPARE(state().selectionSource().has_value(), !taken);
         QVERIFY(state().expanded());
         QVERIFY(m_hooks.calls.contains("resize"));
+    }
+
+    // A file is read while the event loop goes on: the window keeps answering while a long file is read, and
+    // the file's outcome arrives afterwards, with the message it always had.
+    void importReadsWhileTheWindowGoesOn()
+    {
+        QByteArray words;
+        while (words.size() < DocumentFile::kMaxBytes - 100)
+            words += "Common words of ordinary prose, read from a very long text file. ";
+        const QString path = write("long.txt", words);
+        int ticks = 0;
+        std::optional<int> ticksAtArrival;
+        QObject context;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, &context, [&ticks] { ++ticks; });
+        connect(m_state.get(), &AppState::errorChanged, &context, [&] {
+            if (!ticksAtArrival)
+                ticksAtArrival = ticks;
+        });
+        timer.start(0);
+
+        QCoro::Task<bool> import = state().importFile(QUrl::fromLocalFile(path));
+        QVERIFY(!import.isReady());
+        QCOMPARE(await(std::move(import)).value, false);
+
+        QCOMPARE(state().error().value_or(QString()), DocumentFileError(DocumentFileError::Kind::tooLong).message());
+        QVERIFY(ticksAtArrival.value_or(0) > 0);
+    }
+
+    // Whatever the user does before the file's text arrives that claims the editor cancels the import: the
+    // cancelled import ends taking nothing, and nothing of it arrives later.
+    void cancelledImportChangesNothing_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("another import") << "another import"
+                                        << "The second file" << true;
+        QTest::newRow("closing the editor") << "closing the editor"
+                                            << "before" << false;
+        QTest::newRow("a selection coming in") << "a selection"
+                                               << "three words here" << true;
+        QTest::newRow("another tool") << "another tool"
+                                      << "before" << true;
+        QTest::newRow("a job") << "a job"
+                               << "before" << true;
+    }
+
+    void cancelledImportChangesNothing()
+    {
+        QFETCH(QString, by);
+        QFETCH(QString, text);
+        QFETCH(bool, expanded);
+        state().setInput(RichDocument::fromText(QStringLiteral("before")));
+        state().setExpanded(true);
+        QCoro::Task<Outcome<bool>> first =
+            settle(state().importFile(QUrl::fromLocalFile(write("first.txt", "The first file"))));
+
+        if (by == "another import") {
+            QCOMPARE(await(state().importFile(QUrl::fromLocalFile(write("second.txt", "The second file")))).value,
+                     true);
+        } else if (by == "closing the editor") {
+            state().collapse();
+        } else if (by == "a selection") {
+            QVERIFY(
+                state().importSelection(QStringLiteral("three words here"), SelectionCommand::detect(), std::nullopt));
+        } else if (by == "another tool") {
+            state().choose(ToolMode::zezurezez);
+        } else {
+            state().setPending(jobOf(ToolMode::ravizezu, words(60)));
+        }
+
+        const Outcome<Outcome<bool>> outcome = await(std::move(first));
+        QVERIFY(outcome.value && !outcome.value->error);
+        QCOMPARE(outcome.value->value, false);
+        QCOMPARE(state().expanded(), expanded);
+        QVERIFY(!state().error());
+        state().choose(ToolMode::ravizezu);
+        QCOMPARE(inputText(state()), text);
+    }
+
+    // Quitting while a file is read: the import ends inside the state's end, touching nothing of it, and the
+    // reading thread is done by the time the state is gone.
+    void endOfTheStateEndsTheImport()
+    {
+        QCoro::Task<Outcome<bool>> import =
+            settle(state().importFile(QUrl::fromLocalFile(write("notes.txt", "The file's text"))));
+        QVERIFY(!import.isReady());
+
+        m_state.reset();
+
+        QVERIFY(import.isReady());
+        const Outcome<Outcome<bool>> outcome = await(std::move(import));
+        QVERIFY(outcome.value && !outcome.value->error);
+        QCOMPARE(outcome.value->value, false);
     }
 
     // Opening or dropping a file replaces the text as one step, also before any editor has shown the text
@@ -764,7 +865,7 @@ private Q_SLOTS:
         history.textView()->removeAllUndoActions();
         history.refresh();
 
-        QVERIFY(state().importFile(QUrl::fromLocalFile(write("notes.txt", "The file's text"))));
+        QCOMPARE(await(state().importFile(QUrl::fromLocalFile(write("notes.txt", "The file's text")))).value, true);
         QCOMPARE(inputText(state()), QStringLiteral("The file's text"));
         QCOMPARE(history.textView()->selectedRange(), (DocumentTextView::TextRange{0, 0}));
         QTRY_VERIFY(history.canUndo());
@@ -790,7 +891,10 @@ private Q_SLOTS:
         view->ensureCursorVisible();
         QTRY_VERIFY(view->verticalScrollBar()->value() > 1000);
 
-        QVERIFY(state().importFile(QUrl::fromLocalFile(write("short.txt", lines.mid(0, 40).join("\n\n").toUtf8()))));
+        QCOMPARE(
+            await(state().importFile(QUrl::fromLocalFile(write("short.txt", lines.mid(0, 40).join("\n\n").toUtf8()))))
+                .value,
+            true);
         QCoreApplication::processEvents();
         QTRY_COMPARE(view->verticalScrollBar()->value(), 0);
         QCOMPARE(view->textCursor().position(), 0);
@@ -799,7 +903,10 @@ private Q_SLOTS:
 
     void importedDocxKeepsItsFormatting()
     {
-        QVERIFY(state().importFile(QUrl::fromLocalFile(QStringLiteral(LORVANE_FIXTURES "/documents/formatting.docx"))));
+        QCOMPARE(await(state().importFile(
+                           QUrl::fromLocalFile(QStringLiteral(LORVANE_FIXTURES "/documents/formatting.docx"))))
+                     .value,
+                 true);
         const RichDocument document = RichBridge::document(state().input());
         QVERIFY(!document.text().isEmpty());
         bool bold = false;
@@ -814,7 +921,7 @@ private Q_SLOTS:
         state().setInput(RichDocument::fromText(QStringLiteral("before")));
         const QByteArray png = pngOf(QStringLiteral("Hello"));
 
-        QVERIFY(state().importFile(QUrl::fromLocalFile(write("shot.png", png))));
+        QCOMPARE(await(state().importFile(QUrl::fromLocalFile(write("shot.png", png)))).value, true);
 
         QVERIFY(state().captureReview());
         QCOMPARE(state().captureReview()->data, png);
@@ -829,7 +936,7 @@ private Q_SLOTS:
         broken.append(200, '\0');
         state().setInput(RichDocument::fromText(QStringLiteral("before")));
 
-        QVERIFY(!state().importFile(QUrl::fromLocalFile(write("broken.png", broken))));
+        QCOMPARE(await(state().importFile(QUrl::fromLocalFile(write("broken.png", broken)))).value, false);
 
         QVERIFY(!state().captureReview());
         QCOMPARE(state().error().value_or(QString()), QStringLiteral("This file could not be read."));

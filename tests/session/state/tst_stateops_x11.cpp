@@ -191,7 +191,8 @@ private Q_SLOTS:
     void importsAndExportsADocument()
     {
         state().setLanguage(QStringLiteral("uk"));
-        QVERIFY(state().importFile(QUrl::fromLocalFile(fixture(QStringLiteral("formatting.docx")))));
+        QCOMPARE(test::await(state().importFile(QUrl::fromLocalFile(fixture(QStringLiteral("formatting.docx"))))).value,
+                 true);
         QCOMPARE(state().error(), std::nullopt);
         QCOMPARE(state().language(), QStringLiteral("auto"));
         const RichDocument imported = RichBridge::document(state().input());

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void pdfExport();
     void pdfExportStopsAtPageLimit();
     void pdfReadingStopsWhereItIsTold();
+    void stoppedImportGivesNothing_data();
+    void stoppedImportGivesNothing();
 };
 
 void TestDocumentFile::vocabulary()
@@ -239,6 +241,11 @@ void TestDocumentFile::importErrors_data()
     };
     QTest::newRow("pdf just over the limit") << pdfOf(lines.mid(0, 1400)) << "pdf" << Kind::tooLong;
     QTest::newRow("pdf far over the limit") << pdfOf(lines) << "pdf" << Kind::tooLong;
+    const auto rtfOf = [](const QStringList& text) {
+        return "{\\rtf1\\ansi " + text.join(QStringLiteral("\\par\n")).toUtf8() + '}';
+    };
+    QTest::newRow("rtf just over the limit") << rtfOf(lines.mid(0, 1400)) << "rtf" << Kind::tooLong;
+    QTest::newRow("rtf far over the limit") << rtfOf(lines) << "rtf" << Kind::tooLong;
 }
 
 void TestDocumentFile::importErrors()
@@ -348,6 +355,9 @@ void TestDocumentFile::plainText_data()
     QTest::newRow("400 paragraphs") << paragraphs(400, QStringLiteral("A modest paragraph.")) << "txt"
                                     << QStringList(400, QStringLiteral("A modest paragraph."));
     QTest::newRow("24,000 characters") << QByteArray(24000, 'x') << "txt" << QStringList{QString(24000, u'x')};
+    // A character of a letter and its mark is counted once, wherever a long text is looked at in pieces.
+    const QString marked = QStringLiteral("x") + QStringLiteral("e\u0301").repeated(23999);
+    QTest::newRow("24,000 characters with marks") << marked.toUtf8() << "txt" << QStringList{marked};
 }
 
 void TestDocumentFile::plainText()
@@ -826,6 +836,34 @@ void TestDocumentFile::pdfReadingStopsWhereItIsTold()
     pages.clear();
     QVERIFY(reader->pageTexts(pdf, &pages, [](const QString&) { return true; }));
     QCOMPARE(pages.size(), pageCount);
+}
+
+void TestDocumentFile::stoppedImportGivesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text") << "notes.txt" << QByteArray("Some notes.");
+    QTest::newRow("PDF") << "report.pdf"
+                         << DocumentFile::data(RichDocument({block("p", {run(QStringLiteral("A report."))})}),
+                                               ExportFormat::pdf);
+}
+
+// An import whose stop was asked for ends with `Stopped`: neither a document nor an error the user would see.
+void TestDocumentFile::stoppedImportGivesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(!DocumentFile::read(QUrl::fromLocalFile(path)).document().text().isEmpty());
+
+    std::stop_source stop;
+    stop.request_stop();
+    QVERIFY_THROWS_EXCEPTION(DocumentFile::Stopped, DocumentFile::read(QUrl::fromLocalFile(path), stop.get_token()));
 }
 
 LORVANE_TEST_MAIN(TestDocumentFile)

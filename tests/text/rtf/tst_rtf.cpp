@@ -524,6 +524,23 @@ void TestRtf::limits()
     QCOMPARE(document.blockCount(), RtfReader::maxParagraphs);
     QCOMPARE(RtfReader::read(manyParagraphs + "\\par x}", document), RtfReader::Status::tooLarge);
     QVERIFY(document.isEmpty());
+
+    // A caller with a smaller limit is told each paragraph's text as it is read and stops the reading there.
+    const QByteArray three("{\\rtf1 One \\b bold\\b0  line\\par Two\\par {\\v hidden}Three}");
+    QStringList told;
+    const auto tell = [&told](bool more) {
+        return [&told, more](const QString& text) {
+            told << text;
+            return more || told.size() < 2;
+        };
+    };
+    QCOMPARE(RtfReader::read(three, document, tell(false)), RtfReader::Status::tooLarge);
+    QCOMPARE(told, (QStringList{"One bold line", "Two"}));
+    QVERIFY(document.isEmpty());
+    told.clear();
+    QCOMPARE(RtfReader::read(three, document, tell(true)), RtfReader::Status::ok);
+    QCOMPARE(told, (QStringList{"One bold line", "Two", "Three"}));
+    QCOMPARE(document.toPlainText(), QStringLiteral("One bold line\nTwo\nThree"));
 }
 
 // Full list tables whose references mostly lead nowhere: every list paragraph still finds its definition
