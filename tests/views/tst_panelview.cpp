@@ -22,6 +22,7 @@
 #include "support/ViewFixture.h"
 #include "support/StateRecords.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
@@ -398,13 +399,14 @@ private Q_SLOTS:
         }
         QCOMPARE(unnamed, QStringList());
 
-        // From the language menu at the top, Tab goes down the screen: no control comes after one below it.
+        // From the language menu at the top, Tab goes down the screen: no control comes after one below it (their
+        // middles compared, as the controls of one row differ in height).
         QWidget* language = view->findChild<QWidget*>(QStringLiteral("documentLanguageMenu"));
         QStringList visits;
         int lowest = 0;
         bool inOrder = true;
         for (QWidget* widget : test::focusChain(language)) {
-            const int top = widget->mapTo(&window, QPoint(0, 0)).y();
+            const int top = widget->mapTo(&window, widget->rect().center()).y();
             visits << QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name) + u'@' +
                           QString::number(top);
             // The text views of the two pages stand in the same card, one over the other.
@@ -414,6 +416,16 @@ private Q_SLOTS:
             lowest = std::max(lowest, top);
         }
         QVERIFY2(inOrder, qPrintable(visits.join(QStringLiteral(", "))));
+
+        // Every button a pointer can press is on the way: the format bar's too.
+        const QList<QWidget*> chain = test::focusChain(language);
+        QStringList unreachable;
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(&window) && button->isEnabled() && !chain.contains(button))
+                unreachable << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name) + u' ' +
+                                   button->objectName();
+        }
+        QCOMPARE(unreachable, QStringList());
 
         // Typing and leaving the text, on the empty page.
         if (!state().input().toPlainText().isEmpty())

@@ -13,9 +13,9 @@ PlainSymbolButton::PlainSymbolButton(const QString& symbol, int frame, int glyph
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    // The editor window keeps the keyboard in the text: a click on a tool must not take it away.
-    // Where a window lets Tab reach it, the ring shows keyboard focus.
-    setFocusPolicy(Qt::NoFocus);
+    // The editor window keeps the keyboard in the text: a click on a tool must not take it away, while Tab
+    // still reaches it (Space runs it), the ring showing where the keyboard is.
+    setFocusPolicy(Qt::TabFocus);
     FocusRing::follow(this);
 }
 

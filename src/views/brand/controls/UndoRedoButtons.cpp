@@ -1,5 +1,7 @@
 #include "views/brand/controls/UndoRedoButtons.h"
 
+#include "views/brand/controls/FocusRing.h"
+
 #include "views/brand/palette/Brand.h"
 #include "views/brand/artwork/Symbols.h"
 
@@ -27,7 +29,9 @@ public:
     EditStepButton(QString symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(std::move(symbol))
     {
         setFixedSize(kSide, kSide);
-        setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it, a click leaves the keyboard in the text.
+        setFocusPolicy(Qt::TabFocus);
+        FocusRing::follow(this);
         setCursor(Qt::PointingHandCursor);
     }
 
