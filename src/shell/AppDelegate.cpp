@@ -564,28 +564,28 @@ void AppDelegate::connectApplication()
     connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
-void AppDelegate::applicationShouldHandleReopen()
+bool AppDelegate::showForReopen()
 {
     if (m_notices->completionUnread()) {
         openTaskWindow();
-        return;
+        return false;
     }
     show();
     // While onboarding stands in the panel's place, it is what comes forward: the editor's card would be
     // drawn over it without the toolbar.
-    if (QWidget* onboarding = m_presentation->window(QStringLiteral("onboarding")); onboarding && onboarding->isVisible())
-        return;
-    m_presentation->bringOpenWindowForward();
+    const QWidget* onboarding = m_presentation->window(QStringLiteral("onboarding"));
+    return !onboarding || !onboarding->isVisible();
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    if (showForReopen())
+        m_presentation->bringOpenWindowForward();
 }
 
 void AppDelegate::showFromKeyboard()
 {
-    if (m_notices->completionUnread()) {
-        openTaskWindow();
-        return;
-    }
-    show();
-    if (QWidget* onboarding = m_presentation->window(QStringLiteral("onboarding")); onboarding && onboarding->isVisible())
+    if (!showForReopen())
         return;
     if (m_presentation->openWindowBehind())
         m_presentation->bringOpenWindowForward();

@@ -93,6 +93,9 @@ Q_SIGNALS:
     void activityChanged(std::optional<ProcessingActivity> activity);
 
 private:
+    /// What a reopen shows first: the unread finished work, else the panel. False when that is all it does (the
+    /// finished work opened, or onboarding stands in the panel's place and came forward).
+    bool showForReopen();
     // Launch steps.
     void createPanel();
     /// Every window besides the panel, registered with the presentation here and nowhere else.
