@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -61,9 +62,16 @@ private Q_SLOTS:
         QVERIFY(inFront(xterm.processId()));
 
         QVERIFY(!m_applications.sendKeystroke(key, qint32(xterm.processId())));
-        // A line typed afterwards arrives after anything the keystroke would have caused.
-        xdotool({QStringLiteral("type"), QStringLiteral("probe\n")});
-        QTRY_VERIFY_WITH_TIMEOUT(logged().contains("probe"), 20000);
+        // A line typed afterwards arrives after anything the keystroke would have caused. On a busy machine the
+        // window manager can hand xterm the keyboard a moment after raising it, and a line typed before that
+        // goes nowhere: the line is typed again until one arrives.
+        bool arrived = false;
+        for (QDeadlineTimer deadline(60000); !arrived && !deadline.hasExpired();) {
+            xdotool({QStringLiteral("type"), QStringLiteral("probe\n")});
+            for (QDeadlineTimer wait(5000); !(arrived = logged().contains("probe")) && !wait.hasExpired();)
+                QTest::qWait(50);
+        }
+        QVERIFY(arrived);
         QVERIFY2(!logged().contains("interrupted"), logged().constData());
 
         xterm.kill();
