@@ -313,52 +313,51 @@ LORVANE_GALLERY_STATE("style/delete-confirmation", [](const Context&) {
     return frame;
 });
 
-LORVANE_GALLERY_STATE("settings/style", [](const Context&) {
-    auto* state = new AppState(false, false, &client());
-    state->setAccount(account());
-    state->setStylePage({profileOf(QStringLiteral("en"), QStringLiteral("review"), true)});
-    state->selectSettingsPane(SettingsPane::style);
-    auto* window = new SettingsWindow(*state, modelOf(false));
-    state->setParent(window);
-    if (auto* shown = qobject_cast<StylePage*>(window->view()->page()))
-        shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
-    window->resize(SettingsWindow::kInitialSize);
-    return window;
-});
+namespace {
 
-// Nobody signed in: the pane asks for a sign-in instead of showing guides.
-LORVANE_GALLERY_STATE("settings/style-signed-out", [](const Context&) {
+/// The Settings window on the style pane, for `account` or nobody signed in, its page never asking the service.
+SettingsWindow* styleSettings(std::optional<Account> signedIn, SettingsModel* model,
+                              const std::vector<StyleProfile>& profiles = {})
+{
     auto* state = new AppState(false, false, &client());
+    if (signedIn)
+        state->setAccount(*signedIn);
+    if (!profiles.empty())
+        state->setStylePage(profiles);
     state->selectSettingsPane(SettingsPane::style);
-    auto* window = new SettingsWindow(*state, modelOf(false));
-    state->setParent(window);
-    if (auto* shown = qobject_cast<StylePage*>(window->view()->page()))
-        shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
-    window->resize(SettingsWindow::kInitialSize);
-    return window;
-});
-
-// Scrolled down to the builder, "Add example" with too short a text: the page scrolls up to its answer.
-LORVANE_GALLERY_STATE("settings/style-notice-in-view", [](const Context&) {
-    auto* state = new AppState(false, false, &client());
-    state->setAccount(account());
-    state->selectSettingsPane(SettingsPane::style);
-    SettingsModel* model = modelOf(false);
-    model->styleDraft().paste = QStringLiteral("Only a few words.");
     auto* window = new SettingsWindow(*state, model);
     state->setParent(window);
     window->resize(SettingsWindow::kInitialSize);
+    if (auto* shown = qobject_cast<StylePage*>(window->view()->page()))
+        shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
+    return window;
+}
+
+} // namespace
+
+LORVANE_GALLERY_STATE("settings/style", [](const Context&) -> QWidget* {
+    return styleSettings(account(), modelOf(false), {profileOf(QStringLiteral("en"), QStringLiteral("review"), true)});
+});
+
+// Nobody signed in: the pane asks for a sign-in instead of showing guides.
+LORVANE_GALLERY_STATE("settings/style-signed-out",
+                      [](const Context&) -> QWidget* { return styleSettings(std::nullopt, modelOf(false)); });
+
+// Scrolled down to the builder, "Add example" with too short a text: the page scrolls up to its answer.
+LORVANE_GALLERY_STATE("settings/style-notice-in-view", [](const Context&) -> QWidget* {
+    SettingsModel* model = modelOf(false);
+    model->styleDraft().paste = QStringLiteral("Only a few words.");
+    SettingsWindow* window = styleSettings(account(), model);
     auto* shown = qobject_cast<StylePage*>(window->view()->page());
     if (!shown)
-        return static_cast<QWidget*>(window);
-    shown->setRefresh([]() -> QCoro::Task<void> { co_return; });
+        return window;
     shown->builder()->refresh();
     window->show();
     QApplication::processEvents();
     if (auto* scroll = window->view()->findChild<QScrollArea*>(QStringLiteral("paneScroll")))
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     shown->addPasted();
-    return static_cast<QWidget*>(window);
+    return window;
 });
 
 } // namespace lorvane::gallery
