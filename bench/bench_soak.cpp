@@ -15,6 +15,7 @@
 #include "core/account/Account.h"
 #include "core/Preferences.h"
 #include "core/account/TokenSet.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
 #include "session/storage/EncryptedStore.h"
@@ -23,6 +24,7 @@
 
 #include "support/FakeLaunchAtLogin.h"
 #include "support/FakeService.h"
+#include "support/MemorySecretStore.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -214,6 +216,8 @@ QString historyId(ToolMode mode, const QString& id)
 int soak(int argc, char** argv, int jobs)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The allocator is set up as the program sets it up.
+    LinuxPlatform::returnLargeBlocks();
     // The offscreen platform warns at every window it cannot raise or shape; only what is serious is told.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -224,7 +228,9 @@ int soak(int argc, char** argv, int jobs)
     QTemporaryDir home;
     Preferences::useFile(home.filePath(QStringLiteral("preferences.ini")));
     EncryptedStore::setFolder(home.filePath(QStringLiteral("data")));
-    Platform withLoginItem = testPlatform();
+    // The secret store in memory records every call made to it, which the run has no use for.
+    const auto secrets = std::make_shared<MemorySecretStore>();
+    Platform withLoginItem = testPlatform(secrets);
     withLoginItem.launchAtLogin = std::make_shared<FakeLaunchAtLogin>();
     PlatformScope platform(std::move(withLoginItem));
     Service service(QCoreApplication::applicationFilePath());
@@ -290,7 +296,10 @@ int soak(int argc, char** argv, int jobs)
                                std::move(stop));
     });
 
+    // The newest of the jobs that ended, as many as the history keeps: what the run itself keeps stays
+    // bounded, so that only the program's memory can grow.
     QStringList ended;
+    qint64 endedCount = 0;
     long afterFirstHundred = 0;
     QElapsedTimer clock;
     clock.start();
@@ -345,6 +354,9 @@ int soak(int argc, char** argv, int jobs)
                           state.error().value_or(QString())));
         } else {
             ended.prepend(historyId(mode, id));
+            ++endedCount;
+            if (ended.size() > HistoryArchive::kLimit)
+                ended.removeLast();
             if (state.history().empty() || state.history().front().id() != ended.front())
                 fail(QStringLiteral("job %1 is not in the history").arg(job));
             const QString expected = trouble() == Trouble::failedJob ? QStringLiteral("failed")
@@ -365,6 +377,7 @@ int soak(int argc, char** argv, int jobs)
             state.settingsClick();
         }
         QCoreApplication::processEvents();
+        secrets->calls.clear();
         if (job % 100 == 0) {
             const long resident = residentKilobytes();
             std::printf("after %4d jobs: resident %.1f MB\n", job, resident / 1024.0);
@@ -382,7 +395,7 @@ int soak(int argc, char** argv, int jobs)
     QStringList kept;
     for (const HistoryEntry& entry : state.history())
         kept << entry.id();
-    if (kept != ended.mid(0, std::min<qsizetype>(ended.size(), 100)))
+    if (kept != ended)
         fail(QStringLiteral("the history does not hold the newest results in order"));
 
     // The workspace saved now gives back the state as it stands.
@@ -411,7 +424,7 @@ int soak(int argc, char** argv, int jobs)
     Preferences::useFile({});
 
     const double growth = afterFirstHundred > 0 ? 100.0 * (afterAll - afterFirstHundred) / afterFirstHundred : 0;
-    std::printf("jobs: %d (%lld ended in history, %d failures of checks)\n", jobs, static_cast<long long>(ended.size()),
+    std::printf("jobs: %d (%lld ended in history, %d failures of checks)\n", jobs, static_cast<long long>(endedCount),
                 failures);
     std::printf("time: %.1f s in all, %.1f ms per job after the first 100\n", totalMs / 1000.0,
                 jobs > 100 ? double(totalMs - firstHundredMs) / (jobs - 100) : 0.0);
