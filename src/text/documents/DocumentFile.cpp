@@ -166,13 +166,19 @@ std::optional<QString> decodedInPieces(QStringConverter::Encoding encoding, QByt
 {
     constexpr qsizetype kDecodePiece = 1 << 18;
     QString text;
+    // Room for all of the text from the start: each piece is decoded straight into it, never moved again.
+    // What no piece reaches is never touched, so a text refused after its first pieces costs only those.
+    text.reserve(QStringDecoder(encoding).requiredSpace(bytes.size()));
     qsizetype from = 0;
     while (from < bytes.size()) {
         const qsizetype to =
             decoded ? characterStart(encoding, bytes, std::min(bytes.size(), from + kDecodePiece)) : bytes.size();
         QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         const qsizetype before = text.size();
-        text += decoder.decode(bytes.sliced(from, to - from));
+        const QByteArrayView piece = bytes.sliced(from, to - from);
+        text.resize(before + decoder.requiredSpace(piece.size()));
+        const QChar* const end = decoder.appendToBuffer(text.data() + before, piece);
+        text.resize(end - text.constData());
         if (decoder.hasError())
             return std::nullopt;
         from = to;

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -33,6 +34,18 @@ protected:
 // malformed UTF-16 at all, so a single stray surrogate would otherwise let the whole HTML through unsanitised.
 QString wellFormed(const QString& text)
 {
+    // Nearly every text has no surrogate at all, which a plain pass over its code units, a block at a time,
+    // finds quickly.
+    const auto* const units = reinterpret_cast<const char16_t*>(text.constData());
+    constexpr qsizetype kBlock = 64;
+    bool surrogates = false;
+    for (qsizetype start = 0; start < text.size() && !surrogates; start += kBlock) {
+        const qsizetype end = std::min(text.size(), start + kBlock);
+        for (qsizetype index = start; index < end; ++index)
+            surrogates |= (units[index] & 0xF800) == 0xD800;
+    }
+    if (!surrogates)
+        return text;
     QString result = text;
     for (qsizetype index = 0; index < result.size(); ++index) {
         const QChar character = result.at(index);
