@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -175,6 +176,9 @@ private Q_SLOTS:
                                       << qint64(15);
         QTest::newRow("numbered cells in a list")
             << "<ul><li><table><tr><td></td><td>12.</td><td>x</td></tr></table></li></ul>" << qint64(1);
+        QTest::newRow("text outside list items") << "<ul>abc<li>d</li>e</ul><ol>f</ol>" << qint64(6);
+        QTest::newRow("text in a table outside its cells")
+            << "<table>ab<tr>c<td>d</td>e</tr>f</table></body>g</html>h" << qint64(8);
         QTest::newRow("hidden by attributes") << "<div hidden>x</div><p style=\"display:none\">y</p>" << qint64(2);
         QTest::newRow("head and title") << "<html><head><title>T</title></head><body>b</body></html>" << qint64(2);
         QTest::newRow("other scripts") << "<template>t</template><noscript>n</noscript><textarea>a</textarea>"
@@ -208,6 +212,70 @@ private Q_SLOTS:
         QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(page, 20), 21);
         QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(QStringLiteral("<p>x<script>y"), 1000, false), 1);
         QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(QStringLiteral("<p>x<script y=1"), 1000, false), 1);
+    }
+
+    // Pages put together from the pieces that make the counting hard, in every order a fixed seed gives, and
+    // every beginning of them.
+    void shownCharactersOfMixedPages()
+    {
+        const QStringList pieces = {"<script>",
+                                    "</script>",
+                                    "<STYLE a='>'>",
+                                    "</style >",
+                                    "<svg>",
+                                    "</svg\n>",
+                                    "<!--",
+                                    "-->",
+                                    "--",
+                                    "<",
+                                    ">",
+                                    "<p>",
+                                    "</p>",
+                                    "<b>",
+                                    "<li>",
+                                    "<ol>",
+                                    "<ul>",
+                                    "<td>",
+                                    "<tr>",
+                                    "<br>",
+                                    "<a href=\"x>\">",
+                                    "&",
+                                    "&amp;",
+                                    "&#65;",
+                                    "&#x2014;",
+                                    ";",
+                                    "&lt",
+                                    " ",
+                                    "\n",
+                                    "\t",
+                                    "&#9;",
+                                    "word",
+                                    "x",
+                                    "1.",
+                                    "12",
+                                    ")",
+                                    "-",
+                                    QStringLiteral("\u0301"),
+                                    QStringLiteral("\u200D"),
+                                    QStringLiteral("\u0600"),
+                                    QStringLiteral("\u00E9"),
+                                    QStringLiteral("\U0001F469"),
+                                    "\"",
+                                    "'",
+                                    "/",
+                                    "!"};
+        QRandomGenerator random(57);
+        for (int round = 0; round < 1500; ++round) {
+            QString page;
+            const int count = random.bounded(1, 40);
+            for (int i = 0; i < count; ++i)
+                page += pieces.at(random.bounded(pieces.size()));
+            const qint64 imported = importedCharacters(page);
+            QVERIFY2(HtmlSanitizer::shownCharactersAtLeast(page, 1000) <= imported, qPrintable(page));
+            const qsizetype cut = random.bounded(page.size() + 1);
+            QVERIFY2(HtmlSanitizer::shownCharactersAtLeast(page.left(cut), 1000, false) <= imported,
+                     qPrintable(page.left(cut)));
+        }
     }
 
     // A megabyte (the paste limit) of opening tags that are never closed, with an element to remove after them.
