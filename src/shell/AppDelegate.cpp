@@ -3,6 +3,7 @@
 #include "shell/PanelPlacement.h"
 
 #include "shell/EditorWindow.h"
+#include "shell/FirstFrame.h"
 #include "shell/FloatingPanel.h"
 #include "shell/OnboardingView.h"
 #include "shell/PanelPlacement.h"
@@ -40,6 +41,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcLaunch, "app.lorvane.desktop.launch")
 
 namespace lorvane {
@@ -52,7 +55,8 @@ constexpr QSize kHistoryContentSize(880, 650);
 } // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
-    : QObject(parent), m_state(state ? std::move(state) : std::make_unique<AppState>(true, true))
+    : QObject(parent), m_restoreAtLaunch(!state),
+      m_state(state ? std::move(state) : std::make_unique<AppState>(false, true))
 {
     m_placement = std::make_unique<WindowPlacement>(*m_state);
     m_presentation = std::make_unique<WindowPresentation>(*m_state, *m_placement);
@@ -103,54 +107,6 @@ AppDelegate::AppDelegate(std::unique_ptr<AppState> state, QObject* parent)
     connect(m_nextUpdate, &QTimer::timeout, this, [this] { runUpdateCheck(this, m_updates.get_token()); });
 }
 
-namespace {
-
-/// Calls `then` once, on the turn of the event loop after `widget` is first painted, or after
-/// `kFirstFrameLatestMs` when it has not been painted by then (another window took its place).
-class FirstFrame : public QObject
-{
-public:
-    static constexpr int kFirstFrameLatestMs = 1000;
-
-    FirstFrame(QWidget* widget, QObject* owner, std::function<void()> then)
-        : QObject(owner), m_widget(widget), m_then(std::move(then))
-    {
-        widget->installEventFilter(this);
-        QTimer::singleShot(kFirstFrameLatestMs, this, [this] { fire(); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            QTimer::singleShot(0, this, [this] { fire(); });
-        return false;
-    }
-
-private:
-    void fire()
-    {
-        if (m_fired)
-            return;
-        m_fired = true;
-        if (m_widget)
-            m_widget->removeEventFilter(this);
-        deleteLater();
-        m_then();
-    }
-
-    QPointer<QWidget> m_widget;
-    std::function<void()> m_then;
-    bool m_fired = false;
-};
-
-void afterFirstFrame(QWidget* widget, QObject* owner, std::function<void()> then)
-{
-    new FirstFrame(widget, owner, std::move(then));
-}
-
-} // namespace
-
 AppDelegate::~AppDelegate()
 {
     // A check that waits ends here, while everything it might touch is still whole: once the delegate is
@@ -170,8 +126,6 @@ void AppDelegate::applicationDidFinishLaunching()
     createPanel();
     m_state->authentication().anchor = m_panel.get();
     installStateHooks();
-    m_statusItem->create();
-    m_statusItem->addWindowActions(m_panel.get());
     m_hotKey->setup();
     observeNotifications();
     subscribeToActivity();
@@ -179,10 +133,25 @@ void AppDelegate::applicationDidFinishLaunching()
     // the message would wait unseen until a tool was chosen, and choosing one clears it.
     if (m_hotKey->registrationFailed())
         m_state->setExpanded(true);
-    show();
-    // The launch's update check sets up a secure connection, a good share of the launch's work: it starts on
-    // the turn after the panel's first frame, so that the person never waits for it.
-    afterFirstFrame(m_panel.get(), this, [this] { runUpdateCheck(this, m_updates.get_token()); });
+    // The toolbar's first frame comes before the rest of the launch: the tray item, the editor (building it is
+    // the largest share of the launch's own work), the stored session, and last the update check, which sets
+    // up a secure connection, once the editor has shown too.
+    m_presentation->show(WindowPresentation::EditorTiming::later);
+    afterFirstFrame(m_panel->isVisible() ? m_panel.get() : nullptr, this, [this] { finishLaunching(); });
+}
+
+void AppDelegate::finishLaunching()
+{
+    m_statusItem->create();
+    m_statusItem->addWindowActions(m_panel.get());
+    for (QWidget* window : m_presentation->windows())
+        m_statusItem->addWindowActions(window);
+    m_presentation->presentDueEditor();
+    if (std::exchange(m_restoreAtLaunch, false))
+        m_state->beginSession();
+    QWidget* editor = m_presentation->editorWindow();
+    afterFirstFrame(editor && editor->isVisible() ? editor : nullptr, this,
+                    [this] { runUpdateCheck(this, m_updates.get_token()); });
 }
 
 void AppDelegate::createPanel()

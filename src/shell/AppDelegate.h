@@ -98,6 +98,8 @@ private:
     bool showForReopen();
     // Launch steps.
     void createPanel();
+    /// The launch's steps after the toolbar's first frame.
+    void finishLaunching();
     /// Every window besides the panel, registered with the presentation here and nowhere else.
     void registerWindows();
     /// Every hook through which the state reaches the shell, installed here and nowhere else.
@@ -124,6 +126,9 @@ private:
     /// Reopens the work a notice is about: the running job's tool or the finished work, with the panel.
     void openTaskWindow();
 
+    /// The state was made here: its session is restored once the launch's first frame has shown. Declared
+    /// before the state, which is made from the same argument.
+    bool m_restoreAtLaunch = false;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<WindowPlacement> m_placement;
     DialogFilePanels m_filePanels;

@@ -140,7 +140,8 @@ void StatusItem::create()
         const std::optional<QRectF> icon = iconFrame();
         m_menu->popup(icon ? icon->bottomLeft().toPoint() : QCursor::pos());
     });
-    m_tray->setIcon(image(Image::idle));
+    // What happened before the item was made already shows.
+    m_tray->setIcon(image(m_look.image));
     m_tray->setToolTip(QStringLiteral("Lorvane"));
     localize();
     // Without a tray host nothing shows; the program stays reachable by a second launch and the hot key.

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace lorvane {
 
 namespace {
@@ -267,7 +269,7 @@ void WindowPresentation::retitle()
             entry->window->setWindowTitle(entry->registration.title());
 }
 
-void WindowPresentation::show()
+void WindowPresentation::show(EditorTiming timing)
 {
     if (deferToFileDialog())
         return;
@@ -281,12 +283,23 @@ void WindowPresentation::show()
         Q_EMIT panelPlaced();
     }
     orderPanelFront();
+    m_editorDue.reset();
     if (m_panel && m_placement.hasPlacedPanel()) {
-        if (m_state.expanded())
+        if (!m_state.expanded())
+            dismissEditor(false);
+        else if (timing == EditorTiming::withPanel)
             presentEditor(false);
         else
-            dismissEditor(false);
+            m_editorDue = m_presentation.revision();
     }
+}
+
+void WindowPresentation::presentDueEditor()
+{
+    const std::optional<int> due = std::exchange(m_editorDue, std::nullopt);
+    if (due && *due == m_presentation.revision() && !m_hiddenToTray && m_state.expanded() && m_panel &&
+        m_panel->isVisible())
+        presentEditor(false);
 }
 
 void WindowPresentation::hideToTray()

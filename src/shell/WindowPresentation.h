@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -65,7 +66,12 @@ public:
     bool toolbarClickWasCovered() const { return m_toolbarClickWasCovered; }
     int presentationRevision() const { return m_presentation.revision(); }
 
-    void show();
+    /// When the editor of an expanded state comes: with the panel, or once `presentDueEditor` is called.
+    enum class EditorTiming { withPanel, later };
+    void show(EditorTiming timing = EditorTiming::withPanel);
+    /// Presents the editor a `show` left for later, unless anything was presented, dismissed or hidden since
+    /// or the editor is no longer expanded.
+    void presentDueEditor();
     void hideToTray();
     void bringOpenWindowForward();
     /// Whether `bringOpenWindowForward` has a window to bring forward that is not the key window already.
@@ -158,6 +164,8 @@ private:
     std::function<bool()> m_fadeAvailable;
     EditorPresentation m_presentation;
     bool m_hiddenToTray = false;
+    /// The presentation revision whose editor `show` left for later.
+    std::optional<int> m_editorDue;
     bool m_toolbarClickWasCovered = false;
     /// The window whose close is under way, until it hides.
     QPointer<QWidget> m_closing;

@@ -159,6 +159,47 @@ private Q_SLOTS:
         QCOMPARE(presentation().presentationRevision(), revision);
     }
 
+    // The launch shows the toolbar alone and brings the editor once its first frame is on screen, unless
+    // the person has changed anything about the windows in between.
+    void editorLeftForLaterComesUnlessOvertaken_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("editorComes");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("collapsed") << QStringLiteral("collapse") << false;
+        QTest::newRow("hidden to the tray") << QStringLiteral("hide") << false;
+        QTest::newRow("hidden and shown again") << QStringLiteral("hide, show") << true;
+        QTest::newRow("settings shown") << QStringLiteral("settings") << false;
+    }
+
+    void editorLeftForLaterComesUnlessOvertaken()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, editorComes);
+        presentation().show(WindowPresentation::EditorTiming::later);
+        QVERIFY(m_panel->isVisible());
+        QVERIFY(!presentation().editorWindow());
+        QVERIFY(m_made.isEmpty());
+
+        if (between == QLatin1String("collapse")) {
+            state().collapse();
+        } else if (between.startsWith(QLatin1String("hide"))) {
+            presentation().hideToTray();
+            if (between.endsWith(QLatin1String("show")))
+                presentation().show();
+        } else if (between == QLatin1String("settings")) {
+            presentation().showWindow(QStringLiteral("settings"));
+        }
+        presentation().presentDueEditor();
+        QWidget* editor = presentation().editorWindow();
+        QCOMPARE(editor && editor->isVisible(), editorComes);
+        // Asked once only: a second call after a collapse brings nothing back.
+        state().collapse();
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        presentation().presentDueEditor();
+        QVERIFY(!editor || !editor->isVisible());
+    }
+
     void animationsOffRevealAtOnce()
     {
         Preferences::setDisableAnimations(true);

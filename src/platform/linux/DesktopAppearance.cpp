@@ -32,17 +32,19 @@ std::optional<bool> gnomeReducesMotion()
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source)
         return std::nullopt;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
-    if (!schema)
+    // One settings object for the life of the program: making one loads the desktop's settings backend, and
+    // the object reads the current value at every call all the same.
+    static GSettings* const settings = [source]() -> GSettings* {
+        GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
+        if (!schema)
+            return nullptr;
+        const bool known = g_settings_schema_has_key(schema, kKey);
+        g_settings_schema_unref(schema);
+        return known ? g_settings_new(kSchema) : nullptr;
+    }();
+    if (!settings)
         return std::nullopt;
-    const bool known = g_settings_schema_has_key(schema, kKey);
-    g_settings_schema_unref(schema);
-    if (!known)
-        return std::nullopt;
-    GSettings* settings = g_settings_new(kSchema);
-    const bool enabled = g_settings_get_boolean(settings, kKey);
-    g_object_unref(settings);
-    return !enabled;
+    return !g_settings_get_boolean(settings, kKey);
 }
 
 } // namespace

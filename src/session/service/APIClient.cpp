@@ -169,6 +169,13 @@ APIClient::APIClient(QUrl origin, QObject* parent)
     // Nothing of the service's replies is kept, and a redirect is followed only within the origin.
     HttpPolicy::configure(*m_network);
     m_network->setTransferTimeout(kRequestTimeoutMs);
+}
+
+const std::optional<TokenSet>& APIClient::storedTokens() const
+{
+    if (m_tokensKnown)
+        return m_tokens;
+    m_tokensKnown = true;
     try {
         if (const auto data = Keychain::read(QString::fromLatin1(Keychain::kSessionAccount)))
             m_tokens = TokenSet::fromJson(Json::parse(*data));
@@ -176,6 +183,7 @@ APIClient::APIClient(QUrl origin, QObject* parent)
         // An unreadable or undecodable item means nobody is signed in; the item stays for a later try.
         qCInfo(lcService) << "no usable stored session:" << error.what();
     }
+    return m_tokens;
 }
 
 APIClient::~APIClient()
@@ -243,6 +251,7 @@ void APIClient::clear()
     m_sessionGeneration = QUuid::createUuid();
     endRefresh();
     m_tokens.reset();
+    m_tokensKnown = true;
     Keychain::remove(QString::fromLatin1(Keychain::kSessionAccount));
 }
 
@@ -251,6 +260,7 @@ void APIClient::persist(TokenSet tokens, const QDateTime& now)
     tokens.receivedAt = now;
     Keychain::write(QString::fromLatin1(Keychain::kSessionAccount), Json::compact(tokens.toJson()));
     m_tokens = std::move(tokens);
+    m_tokensKnown = true;
 }
 
 void APIClient::endRefresh()
@@ -321,7 +331,7 @@ QCoro::Task<QByteArray> APIClient::authenticatedCall(QString path, QString metho
 
 QCoro::Task<QString> APIClient::access(std::stop_token stop)
 {
-    if (!m_tokens)
+    if (!storedTokens())
         throw APIError(401, kSignInAgain);
     // Copies: this QCoro's `co_return` of a non-const lvalue moves from it.
     if (!m_tokens->expired(QDateTime::currentDateTimeUtc()))

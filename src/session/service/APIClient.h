@@ -114,8 +114,9 @@ public:
 
     /// The origin this client talks to.
     QUrl origin() const { return m_origin; }
-    /// The signed-in token set; absent when nobody is signed in.
-    std::optional<TokenSet> tokens() const { return m_tokens; }
+    /// The signed-in token set; absent when nobody is signed in. Read from the keychain when first asked
+    /// for, not as the client is made: the launch shows its first window without waiting for the secret store.
+    std::optional<TokenSet> tokens() const { return storedTokens(); }
     /// Changes at every sign-in (`store`) and sign-out (`clear`), and at nothing else.
     QUuid sessionGeneration() const { return m_sessionGeneration; }
 
@@ -168,12 +169,15 @@ private:
     QCoro::Task<QString> access(std::stop_token stop);
     QCoro::Task<void> runRefresh(std::shared_ptr<Refresh> refresh, QString refreshToken);
     void persist(TokenSet tokens, const QDateTime& now);
+    const std::optional<TokenSet>& storedTokens() const;
     void endRefresh();
     QCoro::Task<QByteArray> authenticatedCall(QString path, QString method, std::optional<QByteArray> body,
                                               std::optional<QString> key, std::stop_token stop);
 
     QUrl m_origin;
-    std::optional<TokenSet> m_tokens;
+    mutable std::optional<TokenSet> m_tokens;
+    /// Whether `m_tokens` holds what the keychain holds: read, stored or cleared since the client was made.
+    mutable bool m_tokensKnown = false;
     std::shared_ptr<Refresh> m_refresh;
     QUuid m_sessionGeneration;
     int m_requestTimeoutMs = kRequestTimeoutMs;

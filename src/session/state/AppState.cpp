@@ -69,15 +69,18 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
     // "Server unavailable." is no longer true once the service answers: the message goes with the outage.
     connect(m_client, &APIClient::answered, this, [this] { clearFailure(Failure::unreachable); });
 
-    m_ravizezuWords = new WordTally(m_ravizezuHistory->textView()->document(), &WordCount::ravizezu, this);
-    m_zezurezezWords = new WordTally(m_zezurezezHistory->textView()->document(), &WordCount::zezurezez, this);
-
-    // Typing reaches the state through the text views themselves; writes of the state are told apart so
-    // that each change runs the rule once.
+    // Each tool's text view is made when it is first needed; its words are counted from then on, and typing
+    // reaches the state through the view itself. Writes of the state are told apart so that each change runs
+    // the rule once.
     for (EditorHistory* history : {m_ravizezuHistory, m_zezurezezHistory}) {
-        connect(history->textView()->document(), &QTextDocument::contentsChanged, this, [this, history] {
-            if (!m_writingInput && history == &editorHistory())
-                inputDidChange();
+        connect(history, &EditorHistory::textViewMade, this, [this, history](DocumentTextView* view) {
+            const bool ravizezu = history == m_ravizezuHistory;
+            (ravizezu ? m_ravizezuWords : m_zezurezezWords) =
+                new WordTally(view->document(), ravizezu ? &WordCount::ravizezu : &WordCount::zezurezez, this);
+            connect(view->document(), &QTextDocument::contentsChanged, this, [this, history] {
+                if (!m_writingInput && history == &editorHistory())
+                    inputDidChange();
+            });
         });
     }
 
@@ -413,7 +416,9 @@ qint64 AppState::wordCount() const
 {
     // Counted as the text changes: views ask after every keystroke, and a count of the whole text each
     // time made typing in a long text slow.
-    return (m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords)->words();
+    const WordTally* tally = m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords;
+    // A tool whose text view was never made has no text yet.
+    return tally ? tally->words() : 0;
 }
 
 std::optional<QString> AppState::lengthNotice() const

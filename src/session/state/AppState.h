@@ -381,6 +381,9 @@ public:
 
     /// Restores the signed-in account, its saved workspace and style profiles, then resumes a pending job.
     QCoro::Task<void> restoreSession();
+    /// What a state made with `restoreSession` does as it starts, for a state made without it: removes the
+    /// expired workspace files, then restores the session.
+    void beginSession();
     /// Signs in through the browser and restores the account's session.
     QCoro::Task<void> login();
     /// Signs out on the service, saves the workspace, forgets the tokens and empties the state.

@@ -7,6 +7,7 @@
 #include "core/style/StyleProfile.h"
 #include "session/service/APIClient.h"
 #include "session/service/APIError.h"
+#include "session/storage/WorkspaceStorage.h"
 #include "session/update/AppUpdate.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "session/update/UpdateError.h"
@@ -58,6 +59,12 @@ QCoro::Task<void> AppState::restoreSession()
     setBusy(false);
     QCoro::Task<void> resumed = run();
     co_await resumed;
+}
+
+void AppState::beginSession()
+{
+    WorkspaceStorage::removeExpired(now());
+    restoreSession();
 }
 
 void AppState::restoreDrafts()

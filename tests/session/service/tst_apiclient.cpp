@@ -851,6 +851,22 @@ private Q_SLOTS:
         QVERIFY(!locked.tokens());
     }
 
+    // The keychain is asked when the tokens are first needed, not as the client is made, and once only;
+    // what the client clears later is what it reports, without asking again.
+    void tokensAreReadOnceWhenFirstNeeded()
+    {
+        const TokenSet tokens = signIn();
+        m_store->calls.clear();
+        APIClient reloaded(m_service->origin());
+        QVERIFY(m_store->calls.isEmpty());
+        QCOMPARE(reloaded.tokens(), tokens);
+        QCOMPARE(reloaded.tokens(), tokens);
+        QCOMPARE(m_store->calls.filter(QStringLiteral("read:")).size(), 1);
+        reloaded.clear();
+        QVERIFY(!reloaded.tokens());
+        QCOMPARE(m_store->calls.filter(QStringLiteral("read:")).size(), 1);
+    }
+
     void storeKeepsTheOldSetWhenTheKeychainFails()
     {
         const TokenSet before = signIn();

@@ -176,6 +176,26 @@ private Q_SLOTS:
         QVERIFY(m_fixture->secrets->calls.filter(QStringLiteral("draft-key")).isEmpty());
     }
 
+    // A tool's text view is made when it is first used; from then on its words are counted and what is
+    // typed into it reaches the state, for that tool only.
+    void textViewsAreMadeOnFirstUse()
+    {
+        AppState created(false, false, m_fixture->client.get());
+        QVERIFY(!created.ravizezuHistory().hasTextView() && !created.zezurezezHistory().hasTextView());
+        QCOMPARE(created.wordCount(), 0);
+        QSignalSpy typed(&created, &AppState::inputChanged);
+
+        QTextCursor(created.ravizezuHistory().textView()->document()).insertText(QStringLiteral("one two three"));
+        QCOMPARE(created.wordCount(), 3);
+        QCOMPARE(typed.count(), 1);
+        QVERIFY(!created.zezurezezHistory().hasTextView());
+
+        QTextCursor(created.zezurezezHistory().textView()->document()).insertText(QStringLiteral("four five"));
+        QCOMPARE(typed.count(), 1);
+        created.setMode(ToolMode::zezurezez);
+        QCOMPARE(created.wordCount(), 2);
+    }
+
     void creationRemovesExpiredWorkspacesOnlyWhenRestoring_data()
     {
         QTest::addColumn<bool>("restoreSession");
