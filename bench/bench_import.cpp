@@ -1,10 +1,10 @@
 // Importing files far over the document limit: a 500-page and a 60,000-page PDF, a text of a million
-// characters and files of each text kind at the 20 MB cap. Each is refused as too long; the import stops
-// reading once the text is surely over the limit, so how long the refusal takes no longer grows with the
-// file. Target: each refused in at most 0.2 s. Then the same files opened through the state, as the window
-// opens them: they are read on the import thread, so the window goes on; reported is the longest time the
-// event loop did not turn during each import (target: at most one 16 ms frame) and when the refusal arrived.
-// Reference in the same run: a plain QTextEdit taking the million-character text.
+// characters, files of each text kind at the 20 MB cap and two web pages at the cap. Each is refused as too
+// long; the import stops reading once the text is surely over the limit, so how long the refusal takes no
+// longer grows with the file. Target: each refused in at most 0.2 s. Then the same files opened through the
+// state, as the window opens them: they are read on the import thread, so the window goes on; reported is
+// the longest time the event loop did not turn during each import (target: at most one 16 ms frame) and
+// when the refusal arrived. Reference in the same run: a plain QTextEdit taking the million-character text.
 #include "BenchSupport.h"
 #include "platform/Platform.h"
 #include "session/state/AppState.h"
@@ -193,6 +193,21 @@ int main(int argc, char** argv)
                                     capped("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Helvetica;}}\\f0 ", "\\par\n", "}"));
     const QString cappedHtml = write(folder, QStringLiteral("cap.html"),
                                      capped("<!DOCTYPE html><html><body><p>", "</p>\n<p>", "</p></body></html>"));
+    // A web page at the cap: a head with a style sheet and a script, then paragraphs between comments, scripts
+    // and references. And one whose text only starts after 15 MB of an inline script.
+    const QByteArray pageHead = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>A long page</title><style>" +
+                                QByteArray("p.text { margin: 0 0 1em 0; color: #333; }\n").repeated(2000) +
+                                "</style><script>" + QByteArray("var data = ['<p>', '</p>'];\n").repeated(2000) +
+                                "</script></head><body><!-- navigation --><nav><a href=\"https://example.org/\">Home"
+                                "</a></nav><p class=\"text\">";
+    const QString cappedPage = write(
+        folder, QStringLiteral("page.html"),
+        capped(pageHead, "</p>\n<!-- between paragraphs --><script>track('<p>');</script>\n<p class=\"text\">&ldquo;",
+               "</p></body></html>"));
+    const QString latePage =
+        write(folder, QStringLiteral("late.html"),
+              capped("<html><body><script>var image = '" + QByteArray(15'000'000, 'A') + "';</script><p>", "</p>\n<p>",
+                     "</p></body></html>"));
 
     const QByteArray book = pdfOfPages(500);
     const QString bookPath = write(folder, QStringLiteral("book.pdf"), book);
@@ -201,8 +216,9 @@ int main(int argc, char** argv)
     const QString longBookPath = write(folder, QStringLiteral("long-book.pdf"), longBook);
 
     const std::vector<std::pair<const char*, QString>> files = {
-        {"1,000,000-character text:", text}, {"20 MB text:", cappedText}, {"20 MB RTF:", cappedRtf},
-        {"20 MB HTML:", cappedHtml},         {"500-page PDF:", bookPath}, {"60,000-page PDF:", longBookPath},
+        {"1,000,000-character text:", text}, {"20 MB text:", cappedText},     {"20 MB RTF:", cappedRtf},
+        {"20 MB HTML:", cappedHtml},         {"20 MB web page:", cappedPage}, {"500-page PDF:", bookPath},
+        {"60,000-page PDF:", longBookPath},
     };
 
     bool met = true;
@@ -211,6 +227,11 @@ int main(int argc, char** argv)
         std::printf("%s refused in %.1f ms (target <= 200 ms), %.2f x the reference\n", label, ms, ms / reference);
         met = met && ms <= 200.0;
     }
+    // A page shows its text only once what comes before is decoded: the time grows with where the text starts.
+    const double late = refusal(latePage, kRounds);
+    std::printf("20 MB HTML whose text starts after 15 MB of script: refused in %.1f ms (no target), %.2f x the "
+                "reference\n",
+                late, late / reference);
 
     // The same files opened through the state, as the window opens them.
     Platform platform;

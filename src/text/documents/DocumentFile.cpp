@@ -29,6 +29,8 @@
 #include <QTextDocument>
 #include <QAbstractTextDocumentLayout>
 
+#include <functional>
+
 namespace lorvane {
 
 namespace {
@@ -152,30 +154,52 @@ qsizetype characterStart(QStringConverter::Encoding encoding, QByteArrayView byt
     return std::min(at, bytes.size());
 }
 
+/// Told, after each piece of the bytes is decoded, the text so far, where the piece's text starts in it and
+/// whether it was the last piece; false ends the decoding there.
+using DecodedPiece = std::function<bool(const QString& text, qsizetype pieceStart, bool last)>;
+
+// The text of `bytes` in `encoding`, or nothing when they are not valid text in it. With `decoded`, the
+// bytes are decoded a piece at a time, each told to it as it comes: once it says no, the text so far is
+// returned, the rest not decoded.
+std::optional<QString> decodedInPieces(QStringConverter::Encoding encoding, QByteArrayView bytes,
+                                       const DecodedPiece& decoded)
+{
+    constexpr qsizetype kDecodePiece = 1 << 18;
+    QString text;
+    // Room for all of the text from the start: each piece is decoded straight into it, never moved again.
+    // What no piece reaches is never touched, so a text refused after its first pieces costs only those.
+    text.reserve(QStringDecoder(encoding).requiredSpace(bytes.size()));
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype to =
+            decoded ? characterStart(encoding, bytes, std::min(bytes.size(), from + kDecodePiece)) : bytes.size();
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const qsizetype before = text.size();
+        const QByteArrayView piece = bytes.sliced(from, to - from);
+        text.resize(before + decoder.requiredSpace(piece.size()));
+        const QChar* const end = decoder.appendToBuffer(text.data() + before, piece);
+        text.resize(end - text.constData());
+        if (decoder.hasError())
+            return std::nullopt;
+        from = to;
+        if (decoded && !decoded(text, before, from == bytes.size()))
+            return text;
+    }
+    return text;
+}
+
 // The text of `bytes` in `encoding`, or nothing when they are not valid text in it. With a `guard` the bytes
 // are decoded a piece at a time and counted as they go: once the text is surely too long, `tooLong` is set
 // and the text so far is returned, the rest not decoded.
 std::optional<QString> strictly(QStringConverter::Encoding encoding, QByteArrayView bytes, LengthGuard* guard = nullptr,
                                 bool* tooLong = nullptr)
 {
-    constexpr qsizetype kDecodePiece = 1 << 18;
-    QString text;
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        const qsizetype to =
-            guard ? characterStart(encoding, bytes, std::min(bytes.size(), from + kDecodePiece)) : bytes.size();
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        const qsizetype before = text.size();
-        text += decoder.decode(bytes.sliced(from, to - from));
-        if (decoder.hasError())
-            return std::nullopt;
-        from = to;
-        if (guard && !guard->addPart(QStringView(text).sliced(before), from == bytes.size())) {
-            *tooLong = true;
-            return text;
-        }
-    }
-    return text;
+    if (!guard)
+        return decodedInPieces(encoding, bytes, {});
+    return decodedInPieces(encoding, bytes, [guard, tooLong](const QString& text, qsizetype pieceStart, bool last) {
+        *tooLong = !guard->addPart(QStringView(text).sliced(pieceStart), last);
+        return !*tooLong;
+    });
 }
 
 std::optional<QString> utf16(QStringConverter::Encoding encoding, QByteArrayView bytes, LengthGuard& guard,
@@ -250,9 +274,25 @@ ImportedFile html(const QByteArray& bytes)
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
-    const auto text = strictly(QStringConverter::Utf8, view);
+    // Sanitising and reading a page of megabytes takes seconds. A page whose shown text is surely too long is
+    // refused before, as soon as the part decoded so far shows enough, without decoding the rest. That part
+    // is looked at again each time it has doubled, so that no page is gone through more than about twice.
+    // A page that is not all UTF-8 is unreadable however long it is: only a valid one is looked at early.
+    qsizetype nextLook = 0;
+    bool tooLong = false;
+    const DecodedPiece look = [&nextLook, &tooLong](const QString& text, qsizetype, bool last) {
+        if (!last && text.size() < nextLook)
+            return true;
+        nextLook = 2 * text.size();
+        constexpr qint64 limit = DocumentLimits::characters;
+        tooLong = HtmlSanitizer::shownCharactersAtLeast(text, limit, last) > limit;
+        return !tooLong;
+    };
+    const auto text = decodedInPieces(QStringConverter::Utf8, view, view.isValidUtf8() ? look : DecodedPiece());
     if (!text)
         fail(Kind::unreadable);
+    if (tooLong)
+        fail(Kind::tooLong);
     return DocumentFile::rich(HtmlSanitizer::sanitize(*text), DocumentFile::RichType::html);
 }
 

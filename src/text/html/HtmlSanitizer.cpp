@@ -7,7 +7,9 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 namespace lorvane {
 
@@ -32,6 +34,18 @@ protected:
 // malformed UTF-16 at all, so a single stray surrogate would otherwise let the whole HTML through unsanitised.
 QString wellFormed(const QString& text)
 {
+    // Nearly every text has no surrogate at all, which a plain pass over its code units, a block at a time,
+    // finds quickly.
+    const auto* const units = reinterpret_cast<const char16_t*>(text.constData());
+    constexpr qsizetype kBlock = 64;
+    bool surrogates = false;
+    for (qsizetype start = 0; start < text.size() && !surrogates; start += kBlock) {
+        const qsizetype end = std::min(text.size(), start + kBlock);
+        for (qsizetype index = start; index < end; ++index)
+            surrogates |= (units[index] & 0xF800) == 0xD800;
+    }
+    if (!surrogates)
+        return text;
     QString result = text;
     for (qsizetype index = 0; index < result.size(); ++index) {
         const QChar character = result.at(index);
@@ -43,52 +57,100 @@ QString wellFormed(const QString& text)
     return result;
 }
 
-// Removes what (?is)<(script|style|iframe|object|svg|math)[^>]*>.*?</\1\s*> matches, left to right, in one
-// pass. The pattern itself scans the rest of the text again for every opening tag that is never closed, so
-// a megabyte of them would stall the paste for minutes. An opening tag's ">" is the first one after its
-// name; once the closing tag of a name is missing after one point, it is missing after every later one.
-// The text must be well-formed UTF-16: it is not checked again on every match.
+// The elements that (?is)<(script|style|iframe|object|svg|math)[^>]*>.*?</\1\s*> matches, left to right,
+// in one pass, each from its opening "<" to the end of its closing tag. The pattern itself scans the rest of
+// the text again for every opening tag that is never closed, so a megabyte of them would stall the paste
+// for minutes. An opening tag's ">" is the first one after its name; once the closing tag of a name is
+// missing after one point, it is missing after every later one. The text must be well-formed UTF-16: it is
+// not checked again on every match.
+class ScriptElements
+{
+public:
+    struct Element
+    {
+        qsizetype start;
+        qsizetype end;
+    };
+
+    /// With `whole` false, `html` is only the beginning of a page: an element whose end it does not hold is
+    /// taken to go on to its end, the last one given.
+    explicit ScriptElements(const QString& html, bool whole = true) : m_html(html), m_whole(whole) {}
+
+    /// The next element that starts before `before`, or nothing when there is none; a later call goes on
+    /// from there, or from the end of the element returned.
+    std::optional<Element> next(qsizetype before)
+    {
+        constexpr auto checked = QRegularExpression::DontCheckSubjectStringMatchOption;
+        constexpr auto options =
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+        static const QRegularExpression opening(QStringLiteral("<(script|style|iframe|object|svg|math)"), options);
+        Q_ASSERT(opening.isValid());
+        while (!m_done) {
+            const qsizetype at = m_html.indexOf(QLatin1Char('<'), m_from);
+            if (at < 0) {
+                m_done = true;
+                break;
+            }
+            if (at >= before)
+                break;
+            m_from = at + 1;
+            const auto name = opening.match(m_html, at, QRegularExpression::NormalMatch,
+                                            QRegularExpression::AnchorAtOffsetMatchOption | checked);
+            if (!name.hasMatch())
+                continue;
+            if (m_tagEnd < name.capturedEnd())
+                m_tagEnd = m_html.indexOf(QLatin1Char('>'), name.capturedEnd());
+            if (m_tagEnd < 0) {
+                m_done = true;
+                if (!m_whole)
+                    return Element{at, m_html.size()};
+                break;
+            }
+            const QString spelling = name.captured(1);
+            const QString folded = spelling.toCaseFolded();
+            if (m_unclosed.contains(folded))
+                continue;
+            // The closing tag matches the opening name's own spelling without regard to case, as the back
+            // reference does.
+            auto closing = m_closings.find(spelling);
+            if (closing == m_closings.end()) {
+                const QString pattern =
+                    QStringLiteral("</") + QRegularExpression::escape(spelling) + QStringLiteral("\\s*>");
+                closing = m_closings.emplace(spelling, QRegularExpression(pattern, options)).first;
+            }
+            const auto close = closing->second.match(m_html, m_tagEnd + 1, QRegularExpression::NormalMatch, checked);
+            if (!close.hasMatch()) {
+                if (!m_whole) {
+                    m_done = true;
+                    return Element{at, m_html.size()};
+                }
+                m_unclosed.insert(folded);
+                continue;
+            }
+            m_from = close.capturedEnd();
+            return Element{at, m_from};
+        }
+        return std::nullopt;
+    }
+
+private:
+    const QString& m_html;
+    bool m_whole;
+    qsizetype m_from = 0;
+    qsizetype m_tagEnd = -1;
+    bool m_done = false;
+    std::map<QString, QRegularExpression> m_closings;
+    QSet<QString> m_unclosed;
+};
+
 QString withoutScriptElements(const QString& html)
 {
-    constexpr auto checked = QRegularExpression::DontCheckSubjectStringMatchOption;
-    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression opening(QStringLiteral("<(script|style|iframe|object|svg|math)"), options);
-    Q_ASSERT(opening.isValid());
-    // The closing tag matches the opening name's own spelling without regard to case, as the back reference does.
-    std::map<QString, QRegularExpression> closings;
-    QSet<QString> unclosed;
-
+    ScriptElements elements(html);
     QString result;
     qsizetype copied = 0;
-    qsizetype from = 0;
-    qsizetype tagEnd = -1;
-    for (qsizetype at = html.indexOf(QLatin1Char('<'), from); at >= 0; at = html.indexOf(QLatin1Char('<'), from)) {
-        from = at + 1;
-        const auto name = opening.match(html, at, QRegularExpression::NormalMatch,
-                                        QRegularExpression::AnchorAtOffsetMatchOption | checked);
-        if (!name.hasMatch())
-            continue;
-        if (tagEnd < name.capturedEnd())
-            tagEnd = html.indexOf(QLatin1Char('>'), name.capturedEnd());
-        if (tagEnd < 0)
-            break;
-        const QString spelling = name.captured(1);
-        const QString folded = spelling.toCaseFolded();
-        if (unclosed.contains(folded))
-            continue;
-        auto closing = closings.find(spelling);
-        if (closing == closings.end()) {
-            const QString pattern =
-                QStringLiteral("</") + QRegularExpression::escape(spelling) + QStringLiteral("\\s*>");
-            closing = closings.emplace(spelling, QRegularExpression(pattern, options)).first;
-        }
-        const auto close = closing->second.match(html, tagEnd + 1, QRegularExpression::NormalMatch, checked);
-        if (!close.hasMatch()) {
-            unclosed.insert(folded);
-            continue;
-        }
-        result += QStringView(html).mid(copied, at - copied);
-        copied = from = close.capturedEnd();
+    while (const auto element = elements.next(html.size())) {
+        result += QStringView(html).mid(copied, element->start - copied);
+        copied = element->end;
     }
     result += QStringView(html).mid(copied);
     return result;
@@ -104,7 +166,129 @@ QString asText(QStringView text)
     return result;
 }
 
+// Counts, in the text left once the script elements are gone, characters that surely show once the rest of
+// the sanitising has dropped comments and tags and the document has read what is left. Only printable
+// ASCII counts: two of them never share a user-perceived character, whatever marks or joiners come between,
+// so the count never exceeds the document's characters. Left out are white space (joined and trimmed), "<"
+// and ">", digits and the punctuation of list numbers (a list item's leading number is dropped with its
+// tabs), and the characters after each "&" up to its ";" (nine at most), which the reader may take with it
+// as a character reference. Nothing that may be inside a comment or a tag counts: a comment that is never
+// closed, or a "<" that no ">" follows, leaves the rest uncounted.
+class ShownCharacters
+{
+public:
+    qint64 count() const { return m_count; }
+
+    /// Reads the next piece of the text; stops once the count is past `enough`.
+    void read(QStringView piece, qint64 enough)
+    {
+        for (const QChar character : piece) {
+            if (m_count > enough)
+                return;
+            take(character.unicode());
+        }
+    }
+
+private:
+    static constexpr int kEntityReach = 9;
+
+    static bool counts(char16_t c)
+    {
+        if (c <= u' ' || c >= 0x7F)
+            return false;
+        if (c >= u'0' && c <= u'9')
+            return false;
+        switch (c) {
+        case u'<':
+        case u'>':
+        case u'&':
+        case u'.':
+        case u')':
+        case u'-':
+            return false;
+        default:
+            return true;
+        }
+    }
+
+    void take(char16_t c)
+    {
+        // Comments go before tags, wherever they start, a tag's inside included.
+        if (m_inComment) {
+            if (c == u'>' && m_dashes >= 2)
+                m_inComment = false;
+            m_dashes = c == u'-' ? m_dashes + 1 : 0;
+            return;
+        }
+        if (c == u'<') {
+            m_opening = 1;
+            m_beforeOpening = m_inTag;
+        } else if ((m_opening == 1 && c == u'!') || ((m_opening == 2 || m_opening == 3) && c == u'-')) {
+            ++m_opening;
+        } else {
+            m_opening = 0;
+        }
+        if (m_opening == 4) {
+            m_opening = 0;
+            m_inComment = true;
+            m_dashes = 0;
+            m_inTag = m_beforeOpening;
+            return;
+        }
+        if (m_inTag) {
+            m_inTag = c != u'>';
+            return;
+        }
+        if (c == u'<') {
+            m_inTag = true;
+            return;
+        }
+        if (c == u'&') {
+            m_entityLeft = kEntityReach;
+            return;
+        }
+        if (m_entityLeft > 0) {
+            // A reference ends with its ";": what follows is read as text whether or not it was one.
+            m_entityLeft = c == u';' ? 0 : m_entityLeft - 1;
+            return;
+        }
+        if (counts(c))
+            ++m_count;
+    }
+
+    qint64 m_count = 0;
+    bool m_inTag = false;
+    bool m_inComment = false;
+    // How much of "<!--" the text ends with, and whether a tag was open before its "<".
+    int m_opening = 0;
+    bool m_beforeOpening = false;
+    int m_dashes = 0;
+    int m_entityLeft = 0;
+};
+
 } // namespace
+
+qint64 HtmlSanitizer::shownCharactersAtLeast(const QString& html, qint64 enough, bool whole)
+{
+    // The text is looked at a piece at a time, so that a page far over `enough` is done with after its first
+    // pieces; the script elements are found as far as each piece reaches.
+    constexpr qsizetype kPiece = 65'536;
+    const QString text = wellFormed(html);
+    ScriptElements elements(text, whole);
+    ShownCharacters shown;
+    qsizetype from = 0;
+    while (from < text.size() && shown.count() <= enough) {
+        const qsizetype reach = std::min(text.size(), from + kPiece);
+        if (const auto element = elements.next(reach)) {
+            shown.read(QStringView(text).sliced(from, element->start - from), enough);
+            from = element->end;
+        } else {
+            shown.read(QStringView(text).sliced(from, reach - from), enough);
+            from = reach;
+        }
+    }
+    return shown.count();
+}
 
 bool HtmlSanitizer::isKeptScheme(const QString& scheme)
 {

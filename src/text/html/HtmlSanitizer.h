@@ -20,6 +20,11 @@ public:
     /// and no object replacement character is kept.
     static std::unique_ptr<QTextDocument> read(const QByteArray& sanitized);
 
+    /// A lower bound of the characters (as the document counts them) of the text `read` gives for this HTML
+    /// once sanitised, found without sanitising it; once past `enough` the rest is not looked at. `html` may be
+    /// only the beginning of a page (`whole` false): what the rest of it could still hide is not counted.
+    static qint64 shownCharactersAtLeast(const QString& html, qint64 enough, bool whole = true);
+
     /// Whether links with this scheme (lowercase) are kept: http, https and mailto.
     static bool isKeptScheme(const QString& scheme);
 };

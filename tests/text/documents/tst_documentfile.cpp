@@ -1,4 +1,5 @@
 #include "text/documents/DocumentFile.h"
+#include "core/document/Unicode.h"
 #include "platform/LoadableModule.h"
 #include "text/documents/PdfReaderModule.h"
 #include "text/docx/DocxWriter.h"
@@ -147,6 +148,8 @@ private Q_SLOTS:
     void pdfReadingStopsWhereItIsTold();
     void stoppedImportGivesNothing_data();
     void stoppedImportGivesNothing();
+    void htmlNearTheLimit_data();
+    void htmlNearTheLimit();
 };
 
 void TestDocumentFile::vocabulary()
@@ -864,6 +867,53 @@ void TestDocumentFile::stoppedImportGivesNothing()
     std::stop_source stop;
     stop.request_stop();
     QVERIFY_THROWS_EXCEPTION(DocumentFile::Stopped, DocumentFile::read(QUrl::fromLocalFile(path), stop.get_token()));
+}
+
+void TestDocumentFile::htmlNearTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<std::optional<Kind>>("error");
+    // Markup many times the limit around text just within it (the title shows too): what the page does not
+    // show is never counted.
+    const QByteArray hidden = "<head><title>T</title><style>" + QByteArray(60'000, 's') + "</style></head><script>" +
+                              QByteArray(200'000, 'j') + "</script><!--" + QByteArray(100'000, 'c') + "-->" +
+                              "<svg><text>" + QByteArray(30'000, 'v') + "</text></svg>";
+    const QByteArray prose = QByteArray("Words of a page. ").repeated(2000);
+    QTest::newRow("markup far over, text within")
+        << hidden + "<p>" + QByteArray(23'999, 'x') + "</p>" << std::optional<Kind>();
+    QTest::newRow("references, marks and spaces within")
+        << "<p>" + QByteArray(23'991, 'x') + "&amp;&#65;&lt;" + QByteArray("e\xCC\x81").repeated(6) + "</p>" +
+               QByteArray(" \n\t").repeated(20'000)
+        << std::optional<Kind>();
+    QTest::newRow("just over") << hidden + "<p>" + QByteArray(24'000, 'x') + "</p>"
+                               << std::optional<Kind>(Kind::tooLong);
+    QTest::newRow("far over") << hidden + "<p>" + prose + "</p><script>" + QByteArray(300'000, 'j') + "</script><p>" +
+                                     prose.repeated(20) + "</p>"
+                              << std::optional<Kind>(Kind::tooLong);
+    QTest::newRow("far over, with a script left open")
+        << "<p>" + prose.repeated(5) + "</p><script>" + QByteArray(300'000, 'j') << std::optional<Kind>(Kind::tooLong);
+    // A page that is not UTF-8 is unreadable, however long.
+    QTest::newRow("far over, not UTF-8 at its end")
+        << "<p>" + prose.repeated(20) + "caf\xE9</p>" << std::optional<Kind>(Kind::unreadable);
+}
+
+// A page far over the limit is refused as too long before it is sanitised; one that the document can hold is
+// still imported whole.
+void TestDocumentFile::htmlNearTheLimit()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(std::optional<Kind>, error);
+    if (error) {
+        QCOMPARE(errorOf([&] { DocumentFile::read(bytes, QStringLiteral("html")); }), *error);
+        return;
+    }
+    const RichDocument document = imported(bytes, QStringLiteral("html"));
+    qint64 characters = 0;
+    for (const RichBlock& b : document.blocks) {
+        for (const RichRun& r : b.runs)
+            characters += Unicode::characterCount(r.text);
+    }
+    QCOMPARE(characters, DocumentLimits::characters);
 }
 
 LORVANE_TEST_MAIN(TestDocumentFile)

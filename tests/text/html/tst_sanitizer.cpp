@@ -1,3 +1,5 @@
+#include "core/document/RichDocument.h"
+#include "core/document/Unicode.h"
 #include "text/RichBridge.h"
 #include "text/html/HtmlSanitizer.h"
 #include "support/TestMain.h"
@@ -5,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +24,23 @@ QString body(const QString& html)
     if (!wrapped.startsWith(kPrefix) || !wrapped.endsWith(kSuffix))
         return QStringLiteral("<not wrapped>") + wrapped;
     return wrapped.mid(kPrefix.size(), wrapped.size() - kPrefix.size() - kSuffix.size());
+}
+
+// At the least what an import counts against the document limit for this HTML: the characters, white space
+// aside, of the document that sanitised and read HTML makes, and of the plain text the import falls back to.
+qint64 importedCharacters(const QString& html)
+{
+    const auto text = HtmlSanitizer::read(HtmlSanitizer::sanitize(html));
+    const auto shown = [](QString piece) {
+        piece.removeIf([](QChar c) { return c.isSpace(); });
+        return qint64(Unicode::characterCount(piece));
+    };
+    qint64 rich = 0;
+    for (const RichBlock& block : RichBridge::document(*text).blocks) {
+        for (const RichRun& run : block.runs)
+            rich += shown(run.text);
+    }
+    return std::min(rich, shown(text->toRawText()));
 }
 
 } // namespace
@@ -120,6 +140,142 @@ private Q_SLOTS:
         QFETCH(QString, html);
         QFETCH(QString, expected);
         QCOMPARE(body(html), expected);
+    }
+
+    // The characters counted before sanitising never outnumber those the import counts afterwards, whatever
+    // the page hides, joins or spells as references.
+    void shownCharactersAreALowerBound_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<qint64>("counted");
+        QTest::newRow("prose") << "<p>Hello, <b>world</b></p>" << qint64(11);
+        QTest::newRow("dropped elements")
+            << "a<script>bb</script>c<STYLE>p{}</style >d<svg><text>ee</text></svg>f<iframe>g</iframe><math>h</math>"
+               "<object>i</object>j"
+            << qint64(5);
+        QTest::newRow("long s spells script") << QStringLiteral("<\u017Fcript>hidden</\u017FCRIPT>x") << qint64(1);
+        QTest::newRow("unclosed script leaves text") << "<script>tail" << qint64(4);
+        QTest::newRow("comment hiding a script end") << "<script><!-- </script> -->y" << qint64(1);
+        QTest::newRow("script hiding a comment end") << "<!-- <script> --> hidden </script> -->x" << qint64(1);
+        QTest::newRow("script joins a tag") << "<a <script>x</script> > shown" << qint64(5);
+        QTest::newRow("comment inside a tag") << "<p title=\"<!-- > -->\"x>text</p>" << qint64(4);
+        QTest::newRow("empty comments") << "a<!---->b<!-->c-->d<!--->e-->f" << qint64(4);
+        QTest::newRow("unclosed comment") << "a<!-- b" << qint64(1);
+        QTest::newRow("quoted > ends a tag") << "<a title=\"x>y\">z</a>" << qint64(3);
+        QTest::newRow("unclosed tag") << "ab<c d" << qint64(2);
+        QTest::newRow("references") << "&amp;&lt;&#65;&#x42;&nbsp;x&unknown;y" << qint64(2);
+        QTest::newRow("reference without semicolon") << "Tom &amp Jerry and Spike" << qint64(11);
+        QTest::newRow("references split by tags") << "&am<b>p;</b>x&l<span>t;</span>y" << qint64(2);
+        QTest::newRow("combining marks") << QStringLiteral("e\u0301e\u0301\u0308 o\u20DD") << qint64(3);
+        QTest::newRow("prepended mark") << QStringLiteral("\u0600a\u0600b") << qint64(2);
+        QTest::newRow("emoji and flags") << QStringLiteral("\U0001F469\u200D\U0001F467 \U0001F1FA\U0001F1E6 ok")
+                                         << qint64(2);
+        QTest::newRow("joiners between letters") << QStringLiteral("a\u200Db\u200Cc") << qint64(3);
+        QTest::newRow("white space") << "  a \n\n\t b \r\n&#9; <br> c  " << qint64(3);
+        QTest::newRow("list numbers") << "<ol><li>1. First</li><li>2) Second</li></ol><ul><li>- dash</li></ul>"
+                                      << qint64(15);
+        QTest::newRow("numbered cells in a list")
+            << "<ul><li><table><tr><td></td><td>12.</td><td>x</td></tr></table></li></ul>" << qint64(1);
+        QTest::newRow("text outside list items") << "<ul>abc<li>d</li>e</ul><ol>f</ol>" << qint64(6);
+        QTest::newRow("text in a table outside its cells")
+            << "<table>ab<tr>c<td>d</td>e</tr>f</table></body>g</html>h" << qint64(8);
+        QTest::newRow("hidden by attributes") << "<div hidden>x</div><p style=\"display:none\">y</p>" << qint64(2);
+        QTest::newRow("head and title") << "<html><head><title>T</title></head><body>b</body></html>" << qint64(2);
+        QTest::newRow("other scripts") << "<template>t</template><noscript>n</noscript><textarea>a</textarea>"
+                                       << qint64(3);
+        QTest::newRow("letters of other scripts") << QStringLiteral("\u00DCn\u00EFc\u00F6d\u00E9 \u043F") << qint64(3);
+        QTest::newRow("stray surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("<b>b</b>")
+                                         << qint64(2);
+    }
+    void shownCharactersAreALowerBound()
+    {
+        QFETCH(QString, html);
+        QFETCH(qint64, counted);
+        QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(html, DocumentLimits::characters), counted);
+        QVERIFY2(counted <= importedCharacters(html), qPrintable(QString::number(importedCharacters(html))));
+    }
+
+    // Only the beginning of a page may be at hand: cut anywhere, it counts nothing that the rest could still
+    // hide, and the counting stops once past what is enough.
+    void shownCharactersOfABeginning()
+    {
+        const QString page = QStringLiteral(
+            "<html><head><style>p{}</style><title>Title</title></head><body><!-- note --><p>First &amp; second"
+            "</p><script>var a = '<p>not shown</p>';</script><svg><g>no</g></svg><p title=\"a>b\">Third</p>"
+            "<!-- <script> --> hidden </script> --><ol><li>1. item</li></ol>&nbsp;end</body></html>");
+        const qint64 imported = importedCharacters(page);
+        for (qsizetype cut = 0; cut <= page.size(); ++cut) {
+            const qint64 counted = HtmlSanitizer::shownCharactersAtLeast(page.left(cut), 1000, false);
+            QVERIFY2(counted <= imported, qPrintable(page.left(cut)));
+        }
+        QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(page, 1000), 30);
+        QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(page, 20), 21);
+        QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(QStringLiteral("<p>x<script>y"), 1000, false), 1);
+        QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(QStringLiteral("<p>x<script y=1"), 1000, false), 1);
+    }
+
+    // Pages put together from the pieces that make the counting hard, in every order a fixed seed gives, and
+    // every beginning of them.
+    void shownCharactersOfMixedPages()
+    {
+        const QStringList pieces = {"<script>",
+                                    "</script>",
+                                    "<STYLE a='>'>",
+                                    "</style >",
+                                    "<svg>",
+                                    "</svg\n>",
+                                    "<!--",
+                                    "-->",
+                                    "--",
+                                    "<",
+                                    ">",
+                                    "<p>",
+                                    "</p>",
+                                    "<b>",
+                                    "<li>",
+                                    "<ol>",
+                                    "<ul>",
+                                    "<td>",
+                                    "<tr>",
+                                    "<br>",
+                                    "<a href=\"x>\">",
+                                    "&",
+                                    "&amp;",
+                                    "&#65;",
+                                    "&#x2014;",
+                                    ";",
+                                    "&lt",
+                                    " ",
+                                    "\n",
+                                    "\t",
+                                    "&#9;",
+                                    "word",
+                                    "x",
+                                    "1.",
+                                    "12",
+                                    ")",
+                                    "-",
+                                    QStringLiteral("\u0301"),
+                                    QStringLiteral("\u200D"),
+                                    QStringLiteral("\u0600"),
+                                    QStringLiteral("\u00E9"),
+                                    QStringLiteral("\U0001F469"),
+                                    "\"",
+                                    "'",
+                                    "/",
+                                    "!"};
+        QRandomGenerator random(57);
+        for (int round = 0; round < 1500; ++round) {
+            QString page;
+            const int count = random.bounded(1, 40);
+            for (int i = 0; i < count; ++i)
+                page += pieces.at(random.bounded(pieces.size()));
+            const qint64 imported = importedCharacters(page);
+            QVERIFY2(HtmlSanitizer::shownCharactersAtLeast(page, 1000) <= imported, qPrintable(page));
+            const qsizetype cut = random.bounded(page.size() + 1);
+            QVERIFY2(HtmlSanitizer::shownCharactersAtLeast(page.left(cut), 1000, false) <= imported,
+                     qPrintable(page.left(cut)));
+        }
     }
 
     // A megabyte (the paste limit) of opening tags that are never closed, with an element to remove after them.
