@@ -142,6 +142,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::finishLaunching()
 {
+    m_launchFramed = true;
+    applyAppearance();
     m_statusItem->create();
     m_statusItem->addWindowActions(m_panel.get());
     for (QWidget* window : m_presentation->windows())
@@ -416,9 +418,12 @@ void AppDelegate::applyAppearance()
     const ColorScheme scheme = appearance->dark() ? ColorScheme::dark : ColorScheme::light;
     const bool changed = scheme != Brand::applicationScheme();
     Brand::setApplicationScheme(scheme);
+    // Nothing moves before the toolbar's first frame, and asking the desktop whether motion is reduced loads
+    // its settings backend: the question waits until then.
+    const bool reduceMotion = m_launchFramed && appearance->reduceMotion();
     for (QWidget* window : shellWindows()) {
         for (PanelView* view : window->findChildren<PanelView*>()) {
-            view->setReduceMotion(appearance->reduceMotion());
+            view->setReduceMotion(reduceMotion);
             view->setReduceTransparency(appearance->reduceTransparency());
         }
         for (WindowShape* shape : window->findChildren<WindowShape*>(Qt::FindDirectChildrenOnly))

@@ -141,6 +141,8 @@ private:
     std::unique_ptr<HotKeyFlow> m_hotKey;
     std::unique_ptr<OnboardingState> m_onboarding;
     bool m_started = false;
+    /// The toolbar's first frame has shown (or was given up waiting for): the launch's later steps ran.
+    bool m_launchFramed = false;
     std::optional<std::optional<ProcessingActivity>> m_lastActivity;
     /// Starts the next update check. A child of the delegate: the pause ends with it, and no task is left
     /// waiting through it.

@@ -399,8 +399,11 @@ private Q_SLOTS:
         QCOMPARE(Brand::applicationScheme(), ColorScheme::light);
         auto* view = delegate.panel()->findChild<PanelView*>(QStringLiteral("panelView"));
         QVERIFY(view);
-        QVERIFY(view->reduceMotion());
         QVERIFY(view->reduceTransparency());
+        // The desktop's motion setting is asked once the toolbar's first frame has shown.
+        QTRY_VERIFY(view->reduceMotion());
+        appearance->set(false, false, true);
+        QVERIFY(!view->reduceMotion());
     }
 
     void windowsAreCutToTheirSurfacesWithoutACompositor()
