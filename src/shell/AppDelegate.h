@@ -57,6 +57,8 @@ public:
     HotKeyFlow& hotKey() const { return *m_hotKey; }
     OnboardingState& onboarding() const { return *m_onboarding; }
     bool started() const { return m_started; }
+    /// The launch's steps after the toolbar's first frame have run: the tray item, the editor, the session.
+    bool launchFinished() const { return m_launchFramed; }
 
     /// The launch sequence. Only its first call does anything.
     void applicationDidFinishLaunching();

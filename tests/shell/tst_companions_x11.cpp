@@ -56,7 +56,7 @@ private Q_SLOTS:
         const qreal top = screen.bottom() + 1 - available.top() - PanelPlacement::kScreenMargin;
         Preferences::setPanelTrailingAnchor(
             QPointF(available.right() + 1 - PanelPlacement::kScreenMargin, top - PanelPlacement::kPanelHeight));
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         QVERIFY(QTest::qWaitForWindowExposed(m_program->delegate->panel()));
     }
 

@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         m_program = std::make_unique<ProgramFixture>(accountOf(QStringLiteral("A")));
         Preferences::setDisableAnimations(false);
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         QVERIFY(QTest::qWaitForWindowExposed(m_program->delegate->panel()));
         QVERIFY(editorAtRest());
     }

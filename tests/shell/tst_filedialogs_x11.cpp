@@ -152,7 +152,7 @@ private Q_SLOTS:
     {
         m_program = std::make_unique<ProgramFixture>(accountOf(QStringLiteral("A")));
         Preferences::setDisableAnimations(true);
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         QWidget* panel = m_program->delegate->panel();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QTRY_VERIFY(editorWindow() && editorWindow()->isVisible());

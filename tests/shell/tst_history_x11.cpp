@@ -87,7 +87,7 @@ private Q_SLOTS:
             entryOf({ToolMode::zezurezez, "z1", "The text as it was sent", now.addSecs(-120), "completed",
                      QStringLiteral("The text as it came back")}),
         });
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         QVERIFY(QTest::qWaitForWindowExposed(m_program->delegate->panel()));
     }
 

@@ -166,7 +166,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_program = std::make_unique<ProgramFixture>(accountOf(QStringLiteral("A")));
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         QVERIFY(QTest::qWaitForWindowExposed(&panel()));
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() && editorWindow()->isVisible(), LORVANE_AWAIT_MS);
     }

@@ -110,7 +110,7 @@ private Q_SLOTS:
         m_quits = 0;
         delegate().terminate = [this] { ++m_quits; };
         Preferences::setDisableAnimations(true);
-        delegate().applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         state().openSettings = [this] { ++m_settingsOpened; };
         QTRY_VERIFY(delegate().panel()->isVisible());
         QTRY_VERIFY(trayIconWindow() && trayIconCentre().y() >= 0);

@@ -80,7 +80,7 @@ private Q_SLOTS:
     {
         // Capture is only offered to an account.
         m_program = std::make_unique<ProgramFixture>(accountOf(QStringLiteral("A")));
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
 
         // The shell's hooks, noted instead of run: each click leaves the panel as it was for the next.
         AppState& s = m_program->delegate->state();

@@ -74,7 +74,7 @@ private Q_SLOTS:
     // The panel in the bottom-right corner of the screen, the signed-out editor right above it, edges aligned.
     void panelAndEditorStandWherePlaced()
     {
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         FloatingPanel* panelWindow = m_program->delegate->panel();
         QVERIFY(panelWindow);
         QScreen* screen = QGuiApplication::primaryScreen();

@@ -106,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(second->exitCode(), 0);
         QTRY_VERIFY(viewable(panel));
         QCOMPARE(first->state(), QProcess::Running);
-        QVERIFY(!m_updateHost.requests().isEmpty());
+        // The first program asked for updates once its launch had shown its windows.
+        QTRY_VERIFY(!m_updateHost.requests().isEmpty());
 
         // A termination from outside goes through Quit: the program ends normally.
         ::kill(pid_t(first->processId()), SIGTERM);

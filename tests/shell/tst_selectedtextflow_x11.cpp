@@ -68,7 +68,7 @@ private Q_SLOTS:
         state().setWait([](double, std::stop_token stop) {
             return AppState::sleep(std::chrono::milliseconds(1), std::move(stop));
         });
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
     }
 
     void cleanup()

@@ -49,7 +49,7 @@ private Q_SLOTS:
             return AppState::sleep(std::chrono::milliseconds(20), std::move(stop));
         });
         Preferences::setDisableAnimations(false);
-        delegate().applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         QTRY_VERIFY(delegate().panel()->isVisible());
         xdotool({"mousemove", "--sync", "0", "0"});
     }

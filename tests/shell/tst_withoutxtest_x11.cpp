@@ -73,7 +73,7 @@ private Q_SLOTS:
         // A first launch.
         Preferences::setPermissionsOnboardingCompleted(false);
         AppDelegate& delegate = *m_program->delegate;
-        delegate.applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
 
         QTRY_VERIFY(onboardingWindowShown());
         QPointer<QWidget> window = onboardingWindowShown();

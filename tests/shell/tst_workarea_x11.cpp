@@ -147,7 +147,7 @@ private Q_SLOTS:
         platform.launchAtLogin = std::make_shared<FakeLaunchAtLogin>();
         Platform::install(platform);
         Preferences::setDisableAnimations(true);
-        m_program->delegate->applicationDidFinishLaunching();
+        QVERIFY(m_program->launch());
         QVERIFY(QTest::qWaitForWindowExposed(m_program->delegate->panel()));
     }
 

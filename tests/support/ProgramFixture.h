@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -58,6 +59,14 @@ public:
     ProgramFixture& operator=(const ProgramFixture&) = delete;
 
     std::unique_ptr<AppDelegate> delegate;
+
+    /// Launches the program as `main` does and waits for the launch's steps that follow the toolbar's first
+    /// frame (the tray item, the editor), so that none of them comes in front of what the test does next.
+    [[nodiscard]] bool launch()
+    {
+        delegate->applicationDidFinishLaunching();
+        return QTest::qWaitFor([this] { return delegate->launchFinished(); }, 30000);
+    }
 
     /// The fake service, when the program was made over one.
     test::FakeService* service() const { return m_state->service.get(); }
