@@ -214,8 +214,8 @@ private Q_SLOTS:
         QCOMPARE(HtmlSanitizer::shownCharactersAtLeast(QStringLiteral("<p>x<script y=1"), 1000, false), 1);
     }
 
-    // Pages put together from the pieces that make the counting hard, in every order a fixed seed gives, and
-    // every beginning of them.
+    // Pages put together from the fragments that make the counting hard, in every order a fixed seed gives,
+    // and every beginning of them.
     void shownCharactersOfMixedPages()
     {
         const QStringList pieces = {"<script>",
