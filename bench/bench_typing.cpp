@@ -1,61 +1,44 @@
-// Typing into the editor over the application state: the editor on the state's own text view, bound as the
-// document editor binds it, so that every keystroke runs the state's change rule, its word count and the
-// editor's reading colours. Two documents: 24,000 characters (the service limit) and 200,000 (a long text
-// pasted or typed before it is trimmed), some paragraphs formatted, some coloured, some list items. The same
-// document in a plain QTextEdit of the same size is the reference, in the same run. Reports the median and
-// 95th percentile time per keystroke, including the event processing that lays out and paints, and the
-// editor's median as a multiple of the reference's. Targets: at both sizes at most 1.3 times the reference,
-// so a keystroke costs no more in a long text than Qt's own editor does; a median under 2 ms at 24,000.
+// Typing into the editor as the program puts it together: the editor screen over the application state, with
+// the document editor on the tool's own text view, its word count and length notice, and the action row, so
+// that every keystroke runs the state's change rule, its counts, the bound views' refresh and the editor's
+// reading colours. Three documents: 24,000 characters (the service limit), 200,000 (a long text pasted before
+// it is trimmed) and 1,000,000, some paragraphs formatted, some coloured, some list items. The same document in
+// a plain QTextEdit of the same size is the reference, typed into key by key in turns in the same run. Reports
+// per keystroke the GUI thread's processor time and the time on the clock (median and 95th percentile),
+// including the event processing that lays out and paints, and the editor's medians as multiples of the
+// reference's. Targets: at every size at most 1.3 times the reference's processor time, so a keystroke costs
+// no more in a long text than Qt's own editor does; a median under 2 ms at 24,000. Arguments: a number of
+// characters and of keystrokes measure that document alone; a third, "editor" or "plain", types into that side
+// alone (for a profiler: the figures then compare nothing).
 #include "BenchSupport.h"
+#include "EditorBench.h"
 #include "platform/Platform.h"
 #include "platform/SecretStore.h"
 #include "session/state/AppState.h"
 #include "text/RichBridge.h"
 #include "text/editor/DocumentTextView.h"
-#include "text/editor/EditorHistory.h"
-#include "text/editor/RichEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTextEdit>
-#include <QWindow>
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
+#include <QTextEdit>
 
-#include <algorithm>
-#include <tuple>
-#include <utility>
 #include <cstdio>
 #include <vector>
 
 using namespace lorvane;
-using bench::NoSecrets;
 using bench::documentOf;
+using bench::NoSecrets;
 
 namespace {
 
-struct Timing
+struct Times
 {
-    double median = 0;
-    double p95 = 0;
+    std::vector<double> processor;
+    std::vector<double> wall;
 };
-
-void waitUntilExposed(QWidget& window)
-{
-    window.resize(700, 800);
-    window.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!window.windowHandle()->isExposed() && exposing.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-}
-
-Timing timingOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[times.size() * 95 / 100]};
-}
 
 void placeCaretInTheMiddle(QTextEdit* view)
 {
@@ -67,19 +50,29 @@ void placeCaretInTheMiddle(QTextEdit* view)
 
 // Types into the middle of both views' documents, taking turns key by key, so a busy machine slows both
 // alike: one key event pair and one turn of the event loop each.
-std::pair<Timing, Timing> typeInto(QTextEdit* ours, QTextEdit* reference, int keystrokes)
+// Kept apart, so that a profiler can count it alone.
+[[gnu::noinline]] void typeInto(QTextEdit* ours, Times* ourTimes, QTextEdit* reference, Times* referenceTimes,
+                                int keystrokes)
 {
     placeCaretInTheMiddle(ours);
     placeCaretInTheMiddle(reference);
+    // The whole text is laid out first, as it is by the time a person types into a text pasted a moment ago:
+    // the keystrokes are measured, not what remains of the first layout.
+    for (QTextEdit* view : {ours, reference})
+        view->document()->documentLayout()->documentSize();
     QCoreApplication::processEvents();
 
     const QString typed = QStringLiteral("the quick brown fox jumps over the lazy dog ");
-    std::vector<double> ourTimes;
-    std::vector<double> referenceTimes;
     QElapsedTimer timer;
+    // Under a profiler one side may be typed into alone.
+    const QString only = QCoreApplication::arguments().value(3);
     for (int i = 0; i < 2 * keystrokes; ++i) {
         QTextEdit* view = i % 2 == 0 ? ours : reference;
+        if ((only == QLatin1String("editor") && view != ours) || (only == QLatin1String("plain") && view == ours))
+            continue;
+        Times* times = view == ours ? ourTimes : referenceTimes;
         const QChar key = typed.at((i / 2) % typed.size());
+        const double processor = bench::threadMilliseconds();
         timer.start();
         const int code = key == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (key.unicode() - 'a');
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
@@ -87,46 +80,9 @@ std::pair<Timing, Timing> typeInto(QTextEdit* ours, QTextEdit* reference, int ke
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
         QCoreApplication::sendEvent(view, &release);
         QCoreApplication::processEvents();
-        (view == ours ? ourTimes : referenceTimes).push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        times->wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times->processor.push_back(bench::threadMilliseconds() - processor);
     }
-    return {timingOf(ourTimes), timingOf(referenceTimes)};
-}
-
-struct Result
-{
-    Timing ours;
-    Timing plain;
-    qint64 wordsBefore = 0;
-    qint64 wordsAfter = 0;
-};
-
-Result measure(const RichDocument& document, int keystrokes)
-{
-    Result result;
-    AppState state(false, false);
-    Account account;
-    account.id = QStringLiteral("bench");
-    account.email = QStringLiteral("bench@lorvane.example");
-    state.setAccount(account);
-    state.setInput(document);
-    result.wordsBefore = state.wordCount();
-    // The editor on the state's text view, bound as the document editor binds it: the state sees every
-    // edit itself, runs its change rule and counts the words.
-    RichEditor editor(&state.editorHistory());
-    const QTextDocument* own = state.editorHistory().textView()->document();
-    editor.updateView({[own] { return own; }, {}}, true, QStringLiteral("Text to review"));
-    waitUntilExposed(editor);
-    DocumentTextView* view = state.editorHistory().textView();
-
-    // The reference: Qt's own editor with the same document, nothing else.
-    QTextEdit reference;
-    std::unique_ptr<QTextDocument> referenceText = RichBridge::attributed(document);
-    reference.setDocument(referenceText.get());
-    waitUntilExposed(reference);
-
-    std::tie(result.ours, result.plain) = typeInto(view, &reference, keystrokes);
-    result.wordsAfter = state.wordCount();
-    return result;
 }
 
 } // namespace
@@ -140,27 +96,42 @@ int main(int argc, char** argv)
     platform.secretStore = std::make_shared<NoSecrets>();
     Platform::install(platform);
 
-    constexpr int keystrokes = 600;
+    // A size and a number of keystrokes may be given, to look at one document under a profiler.
+    const QStringList arguments = QCoreApplication::arguments();
+    const int keystrokes = arguments.size() > 2 ? arguments.at(2).toInt() : 300;
+    const std::vector<int> sizes =
+        arguments.size() > 1 ? std::vector<int>{arguments.at(1).toInt() / 60} : std::vector<int>{400, 3334, 16667};
     bool ok = true;
-    for (const int paragraphs : {400, 3334}) {
+    for (const int paragraphs : sizes) {
         const RichDocument document = documentOf(paragraphs);
-        qsizetype characters = 0;
-        for (const RichBlock& block : document.blocks) {
-            for (const RichRun& run : block.runs)
-                characters += run.text.size();
-        }
-        const Result result = measure(document, keystrokes);
-        const double ratio = result.ours.median / result.plain.median;
-        const bool fast = ratio <= 1.3 && (characters > 24000 || result.ours.median < 2.0);
+        bench::WiredEditor editor(document);
+        const qint64 wordsBefore = editor.state.wordCount();
+
+        // The reference: Qt's own editor with the same document, nothing else.
+        QTextEdit reference;
+        bench::fillPlain(reference, document);
+        bench::waitUntilExposed(reference);
+
+        Times ours;
+        Times plain;
+        typeInto(editor.view(), &ours, &reference, &plain, keystrokes);
+        if (ours.processor.empty() || plain.processor.empty())
+            continue;
+        const double ratio = bench::median(ours.processor) / bench::median(plain.processor);
+        const double wallRatio = bench::median(ours.wall) / bench::median(plain.wall);
+        const bool fast = ratio <= 1.3 && (paragraphs > 400 || bench::median(ours.wall) < 2.0);
         ok = ok && fast;
-        std::printf("document: %zu blocks, %lld characters in runs; words counted %lld before typing, %lld after\n",
-                    document.blocks.size(), static_cast<long long>(characters),
-                    static_cast<long long>(result.wordsBefore), static_cast<long long>(result.wordsAfter));
-        std::printf("  editor: median %.3f ms, 95th percentile %.3f ms (target at 24,000 characters: median < 2 ms)\n",
-                    result.ours.median, result.ours.p95);
-        std::printf("  plain QTextEdit: median %.3f ms, 95th percentile %.3f ms; editor / plain: %.2fx "
-                    "(target: <= 1.3x) -> %s\n",
-                    result.plain.median, result.plain.p95, ratio, fast ? "OK" : "TOO SLOW");
+        std::printf("document: %d characters; words counted %lld before typing, %lld after; %s\n", paragraphs * 60,
+                    static_cast<long long>(wordsBefore), static_cast<long long>(editor.state.wordCount()),
+                    editor.state.lengthNotice() ? "over the length limit" : "within the length limit");
+        std::printf("  editor: processor median %.3f ms (95th %.3f), clock median %.3f ms (95th %.3f)\n",
+                    bench::median(ours.processor), bench::percentile95(ours.processor), bench::median(ours.wall),
+                    bench::percentile95(ours.wall));
+        std::printf("  plain QTextEdit: processor median %.3f ms (95th %.3f), clock median %.3f ms (95th %.3f)\n",
+                    bench::median(plain.processor), bench::percentile95(plain.processor), bench::median(plain.wall),
+                    bench::percentile95(plain.wall));
+        std::printf("  editor / plain: processor %.2fx, clock %.2fx (target: processor <= 1.3x%s) -> %s\n", ratio,
+                    wallRatio, paragraphs == 400 ? ", clock median < 2 ms" : "", fast ? "OK" : "TOO SLOW");
     }
     Platform::install({});
     return ok ? 0 : 1;

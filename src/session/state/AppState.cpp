@@ -77,6 +77,9 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
             const bool ravizezu = history == m_ravizezuHistory;
             (ravizezu ? m_ravizezuWords : m_zezurezezWords) =
                 new WordTally(view->document(), ravizezu ? &WordCount::ravizezu : &WordCount::zezurezez, this);
+            // Every change of the text, formats included, is told here once it is complete.
+            connect(view->document(), &QTextDocument::contentsChange, this,
+                    [this, ravizezu] { ++(ravizezu ? m_ravizezuConverted : m_zezurezezConverted).changes; });
             connect(view->document(), &QTextDocument::contentsChanged, this, [this, history] {
                 if (!m_writingInput && history == &editorHistory())
                     inputDidChange();
@@ -226,6 +229,17 @@ void AppState::setScreen(QString screen)
 const QTextDocument& AppState::input() const
 {
     return *editorHistory().textView()->document();
+}
+
+const RichDocument& AppState::inputDocument() const
+{
+    const QTextDocument& text = input();
+    ConvertedText& converted = m_mode == ToolMode::zezurezez ? m_zezurezezConverted : m_ravizezuConverted;
+    if (converted.convertedAt != converted.changes) {
+        converted.document = RichBridge::document(text);
+        converted.convertedAt = converted.changes;
+    }
+    return converted.document;
 }
 
 void AppState::setInput(const QTextDocument& text)
@@ -425,10 +439,11 @@ std::optional<QString> AppState::lengthNotice() const
 {
     const QTextDocument& text = input();
     // The document's own length counts code units and one separator per paragraph, never fewer than the
-    // characters the limit counts: only a text that long is counted exactly.
+    // characters the limit counts: only a text that long needs the exact count, which is kept as the text
+    // changes (counting the whole text here made each keystroke in a long text slow).
     if (text.characterCount() - 1 > DocumentLimits::characters) {
-        const qint64 separators = std::max(0, text.blockCount() - 1);
-        if (Unicode::characterCount(text.toPlainText()) - separators > DocumentLimits::characters)
+        const WordTally* tally = m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords;
+        if (tally->characters() > DocumentLimits::characters)
             return StateTexts::kTextTooLong;
     }
     if (m_mode == ToolMode::zezurezez && wordCount() > ZezurezezLimits::maximum(m_language))
@@ -475,7 +490,7 @@ bool AppState::usesOwnStyle() const
 RichDocument AppState::displayedDocument() const
 {
     if (m_showOriginal)
-        return RichBridge::document(input());
+        return inputDocument();
     const std::vector<Draft> shown = drafts();
     if (m_selectedDraft >= 0 && static_cast<size_t>(m_selectedDraft) < shown.size()) {
         const Draft& draft = shown[static_cast<size_t>(m_selectedDraft)];
@@ -682,7 +697,7 @@ void AppState::restoreWorkspace(const StoredWorkspace& workspace)
 
     if (m_pending || !m_finished || m_finished->mode != m_mode)
         return;
-    if (!Unicode::canonicallyEqual(m_finished->document.text(), RichBridge::document(input()).text()))
+    if (!Unicode::canonicallyEqual(m_finished->document.text(), inputDocument().text()))
         return;
     const JobResult& result = m_finished->result;
     setResult(result);

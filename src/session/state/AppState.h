@@ -352,6 +352,20 @@ private:
     std::optional<std::pair<QString, std::shared_ptr<const RichBridge::TextCapture>>> m_savedInput;
     /// `m_documents`, with the text the last save took in them.
     QMap<QString, RichDocument>& documents();
+    /// A tool's text as a document, and how many changes of the text it follows.
+    struct ConvertedText
+    {
+        quint64 changes = 0;
+        std::optional<quint64> convertedAt;
+        RichDocument document;
+    };
+    mutable ConvertedText m_ravizezuConverted;
+    mutable ConvertedText m_zezurezezConverted;
+    /// The current tool's text as a document, converted again only once the text has changed: a tool switch
+    /// and the rules around it read it several times, and each conversion of a long text takes a while.
+    const RichDocument& inputDocument() const;
+    /// The current tool's text is `document` as the editor would hold it.
+    bool holdsInput(const RichDocument& document) const;
     /// Stops the polling of the running job.
     std::optional<std::stop_source> m_polling;
     /// Requested as the state goes: ends the account refresh that runs then.

@@ -91,9 +91,16 @@ std::optional<SelectionSource> AppState::replaceableSelection() const
 {
     if (!hasRewrite() || m_replacing || !m_selectionSource)
         return std::nullopt;
-    if (!m_selectionSource->matches(RichBridge::document(input()).text()))
+    if (!m_selectionSource->matches(inputDocument().text()))
         return std::nullopt;
     return m_selectionSource;
+}
+
+bool AppState::holdsInput(const RichDocument& document) const
+{
+    // A document taken from the editor is compared as it is; only another needs the editor's form of it.
+    const RichDocument& current = inputDocument();
+    return current == document || current == editorForm(document);
 }
 
 void AppState::choose(ToolMode mode)
@@ -120,7 +127,10 @@ void AppState::choose(ToolMode mode)
         return;
     }
 
-    const RichDocument leaving = RichBridge::document(input());
+    // The text leaving is at least as new as what the last save took of it: that capture need not be converted.
+    if (m_savedInput && m_savedInput->first == documentKey())
+        m_savedInput.reset();
+    const RichDocument leaving = inputDocument();
     documents().insert(documentKey(), leaving);
     // Recognised text goes along to the new tool with its preview.
     const std::optional<RichDocument> carried = m_capturePreview ? std::optional(leaving) : std::nullopt;
@@ -135,8 +145,9 @@ void AppState::choose(ToolMode mode)
         setStatus(QString());
 
     const RichDocument shown = carried ? *carried : documents().value(documentKey(), emptyDocument());
-    // The tool's own view usually still holds its text; writing it again would only add an undo step.
-    if (RichBridge::document(input()) != editorForm(shown)) {
+    // The tool's own view usually still holds its text, unchanged since it was taken from there; writing it
+    // again would only add an undo step.
+    if (!holdsInput(shown)) {
         m_restoring = true;
         setInput(shown);
         m_restoring = false;
@@ -153,7 +164,7 @@ void AppState::showFinishedResultIfShown()
 {
     if (!m_finished || m_finished->mode != m_mode)
         return;
-    if (editorForm(m_finished->document) != RichBridge::document(input()))
+    if (!holdsInput(m_finished->document))
         return;
     setResult(m_finished->result);
     setShowOriginal(showsOriginal(m_mode, m_finished->result));
@@ -449,7 +460,7 @@ void AppState::openFinishedWork()
     }
     if (willShowEditor)
         willShowEditor();
-    documents().insert(documentKey(), RichBridge::document(input()));
+    documents().insert(documentKey(), inputDocument());
 
     // A copy: the hooks above and the writes below may replace the finished work.
     const FinishedWork work = *m_finished;

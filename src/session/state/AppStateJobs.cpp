@@ -132,7 +132,7 @@ QCoro::Task<void> AppState::run()
 
     if (!m_pending) {
         try {
-            RichDocument document = RichBridge::document(input());
+            RichDocument document = inputDocument();
             // A text the service would refuse for its length is not sent: the user is told why here.
             if (!withinLimits(document))
                 throw APIError(kRefusedText, kTextTooLong);
@@ -314,7 +314,7 @@ void AppState::finish(const JobResult& result, ToolMode kind)
 {
     if (!result.terminal())
         return;
-    RichDocument document = m_pending ? m_pending->document : RichBridge::document(input());
+    RichDocument document = m_pending ? m_pending->document : inputDocument();
     QString language = m_pending ? m_pending->language : m_language;
     setFinished(FinishedWork{kind, std::move(document), std::move(language), result});
     // A job of another account is never recorded in this one's history.

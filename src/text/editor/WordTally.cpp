@@ -1,5 +1,6 @@
 #include "text/editor/WordTally.h"
 
+#include "core/document/Unicode.h"
 #include "text/RichBridge.h"
 
 #include <QTextBlock>
@@ -7,29 +8,33 @@
 
 namespace lorvane {
 
-/// A paragraph's words, taken off the total when Qt drops the paragraph (and its record with it).
-class WordTally::BlockWords : public QTextBlockUserData
+/// A paragraph's counts, taken off the totals when Qt drops the paragraph (and its record with it).
+class WordTally::BlockCounts : public QTextBlockUserData
 {
 public:
-    BlockWords(std::shared_ptr<qint64> total, qint64 words) : m_total(std::move(total)), m_words(words)
-    {
-        *m_total += m_words;
-    }
-    ~BlockWords() override { *m_total -= m_words; }
+    BlockCounts(std::shared_ptr<Totals> totals, Totals own) : m_totals(std::move(totals)), m_own(own) { add(m_own, 1); }
+    ~BlockCounts() override { add(m_own, -1); }
 
-    void set(qint64 words)
+    void set(Totals own)
     {
-        *m_total += words - m_words;
-        m_words = words;
+        add(m_own, -1);
+        m_own = own;
+        add(m_own, 1);
     }
 
 private:
-    std::shared_ptr<qint64> m_total;
-    qint64 m_words;
+    void add(const Totals& counts, int sign)
+    {
+        m_totals->words += sign * counts.words;
+        m_totals->characters += sign * counts.characters;
+    }
+
+    std::shared_ptr<Totals> m_totals;
+    Totals m_own;
 };
 
 WordTally::WordTally(QTextDocument* text, Counter count, QObject* parent)
-    : QObject(parent), m_text(text), m_count(std::move(count)), m_words(std::make_shared<qint64>(0))
+    : QObject(parent), m_text(text), m_count(std::move(count)), m_totals(std::make_shared<Totals>())
 {
     for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
         countBlock(block);
@@ -40,16 +45,23 @@ WordTally::~WordTally() = default;
 
 qint64 WordTally::words() const
 {
-    return *m_words;
+    return m_totals->words;
+}
+
+qint64 WordTally::characters() const
+{
+    return m_totals->characters;
 }
 
 void WordTally::countBlock(QTextBlock block)
 {
-    const qint64 words = m_count(RichBridge::blockText(block));
-    if (auto* record = dynamic_cast<BlockWords*>(block.userData()))
-        record->set(words);
+    // The plain text ends each paragraph and line with a line feed, which never joins the characters beside
+    // it (a carriage return never stays in a paragraph's text): its characters are those of its paragraphs.
+    const Totals own{m_count(RichBridge::blockText(block)), Unicode::characterCount(block.text())};
+    if (auto* record = dynamic_cast<BlockCounts*>(block.userData()))
+        record->set(own);
     else
-        block.setUserData(new BlockWords(m_words, words));
+        block.setUserData(new BlockCounts(m_totals, own));
 }
 
 void WordTally::contentsChange(int position, int, int added)

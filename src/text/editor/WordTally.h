@@ -10,9 +10,11 @@ class QTextDocument;
 
 namespace lorvane {
 
-/// The number of words of an editor text, kept up to date as it changes. Each paragraph remembers its own
-/// count, and an edit counts again only the paragraphs it touched, so a keystroke costs the same in a
-/// short text as in a long one. The count is the one `RichBridge::document` of the whole text would give.
+/// The number of words and characters of an editor text, kept up to date as it changes. Each paragraph
+/// remembers its own counts, and an edit counts again only the paragraphs it touched, so a keystroke costs the
+/// same in a short text as in a long one. The words are those `RichBridge::document` of the whole text would
+/// give; the characters are the user-perceived characters of the text's plain form without its paragraph
+/// separators, as the length limit counts them.
 class WordTally : public QObject
 {
     Q_OBJECT
@@ -25,16 +27,22 @@ public:
     ~WordTally() override;
 
     qint64 words() const;
+    qint64 characters() const;
 
 private:
-    class BlockWords;
+    struct Totals
+    {
+        qint64 words = 0;
+        qint64 characters = 0;
+    };
+    class BlockCounts;
     void countBlock(QTextBlock block);
     void contentsChange(int position, int removed, int added);
 
     QTextDocument* m_text;
     Counter m_count;
     // Shared with the paragraphs' records, which may outlive the tally inside the text.
-    std::shared_ptr<qint64> m_words;
+    std::shared_ptr<Totals> m_totals;
 };
 
 } // namespace lorvane

@@ -643,6 +643,71 @@ private Q_SLOTS:
         QCOMPARE(saved("A")->history, std::optional(std::vector<HistoryEntry>{}));
     }
 
+    // Each tool's text is saved as it stands after every kind of change, text or format, whether the tool is
+    // left after its save or before it, and however often its unchanged text was read before.
+    void savedTextsFollowEveryChangeAcrossToolSwitches_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("savedBeforeLeaving");
+        const char* changes[] = {"typing", "bold", "alignment", "undone typing"};
+        for (int change = 0; change < 4; ++change) {
+            QTest::addRow("%s, then leaving", changes[change]) << change << false;
+            QTest::addRow("%s, saved, then leaving", changes[change]) << change << true;
+        }
+    }
+
+    void savedTextsFollowEveryChangeAcrossToolSwitches()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, savedBeforeLeaving);
+        state().setAccount(accountOf("A"));
+        state().ravizezuHistory().setInitialized(true);
+        state().setInput(RichDocument::fromText("First words here\n\nSecond paragraph"));
+        // The unchanged text is read and saved a few times first.
+        state().choose(ToolMode::zezurezez);
+        state().choose(ToolMode::ravizezu);
+        state().persist();
+
+        DocumentTextView& view = *state().ravizezuHistory().textView();
+        QTextCursor cursor(view.document());
+        cursor.setPosition(6);
+        switch (change) {
+        case 0:
+            cursor.insertText("typed ");
+            break;
+        case 1: {
+            cursor.setPosition(11, QTextCursor::KeepAnchor);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            cursor.mergeCharFormat(bold);
+            break;
+        }
+        case 2: {
+            QTextBlockFormat centred;
+            centred.setAlignment(Qt::AlignHCenter);
+            cursor.mergeBlockFormat(centred);
+            break;
+        }
+        default:
+            cursor.insertText("typed ");
+            state().choose(ToolMode::zezurezez);
+            state().choose(ToolMode::ravizezu);
+            view.undo();
+            break;
+        }
+        const RichDocument changed = RichBridge::document(*view.document());
+        if (savedBeforeLeaving)
+            state().persist();
+        state().choose(ToolMode::zezurezez);
+        state().persist();
+        QCOMPARE(saved("A")->documents.value("ravizezu"), changed);
+
+        state().choose(ToolMode::ravizezu);
+        QCOMPARE(RichBridge::document(*view.document()), changed);
+        state().persist();
+        QCOMPARE(saved("A")->documents.value("ravizezu"), changed);
+    }
+
     void persistFailureIsPassedOnAndTheDebouncedSaveShowsIt()
     {
         state().setAccount(accountOf("A"));

@@ -161,6 +161,13 @@ private Q_SLOTS:
         QTest::newRow("characters") << ToolMode::ravizezu << sentence.repeated(700) << sentence.repeated(20)
                                     << QStringLiteral("This text is too long. Lorvane accepts up to 24,000 "
                                                       "characters per document.");
+        // Counted as characters, not code units: the text that fits is twice the limit in code units, over
+        // several paragraphs whose separators do not count.
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString paragraphs = (emoji.repeated(6000) + QStringLiteral("\n\n")).repeated(3) + emoji.repeated(6000);
+        QTest::newRow("characters of two code units")
+            << ToolMode::ravizezu << paragraphs + emoji << paragraphs
+            << QStringLiteral("This text is too long. Lorvane accepts up to 24,000 characters per document.");
         QTest::newRow("rewrite words") << ToolMode::zezurezez << sentence.repeated(300) << sentence.repeated(20)
                                        << QStringLiteral("Zezurezez accepts 50–2,000 words in English and up to "
                                                          "1,000 in other languages.");

@@ -4,6 +4,7 @@
 #include "text/Pasteboard.h"
 #include "text/editor/RichEditor.h"
 #include "text/editor/WordTally.h"
+#include "core/document/Unicode.h"
 #include "core/document/WordCount.h"
 #include "support/TestMain.h"
 #include "support/RichRecords.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 
 #include <memory>
 
@@ -546,7 +548,8 @@ private Q_SLOTS:
         QTRY_VERIFY(colouredAt(view.document()->findBlockByNumber(6).position() + 1));
     }
 
-    // The word count kept as the text changes is the count of the whole text, after every kind of edit.
+    // The word and character counts kept as the text changes are the counts of the whole text, after every kind
+    // of edit: the characters as the length limit counts them, in the plain text less its paragraph separators.
     void wordTallyFollowsEdits()
     {
         DocumentTextView view;
@@ -557,7 +560,12 @@ private Q_SLOTS:
             copy.document()->clearUndoRedoStacks();
             WordTally tally(copy.document(), count);
             const auto whole = [&] { return count(RichBridge::document(*copy.document()).text()); };
+            const auto characters = [&] {
+                const QTextDocument& text = *copy.document();
+                return qint64(Unicode::characterCount(text.toPlainText()) - (text.blockCount() - 1));
+            };
             QCOMPARE(tally.words(), whole());
+            QCOMPARE(tally.characters(), characters());
             QTextCursor cursor(copy.document());
             const auto edits = std::vector<std::function<void()>>{
                 [&] {
@@ -585,6 +593,33 @@ private Q_SLOTS:
                     cursor.insertText(QStringLiteral("  "));
                 },
                 [&] { copy.setPlainText(QStringLiteral("a b c\n\nd e")); },
+                // Characters made of several code points, and a line break inside a paragraph.
+                [&] {
+                    cursor.movePosition(QTextCursor::End);
+                    cursor.insertText(QStringLiteral(" e\u0301 \U0001F469\u200D\U0001F4BB\u2028\U0001F1FA\U0001F1E6"));
+                },
+                // A carriage return before a line break or a paragraph's end is one character with it.
+                [&] {
+                    cursor.setPosition(1);
+                    cursor.insertText(QStringLiteral("\r\u2028x\r"));
+                },
+                [&] {
+                    cursor.movePosition(QTextCursor::End);
+                    cursor.insertText(QStringLiteral("\r"));
+                },
+                [&] { cursor.insertBlock(); },
+                [&] { cursor.insertText(QStringLiteral("after")); },
+                [&] {
+                    cursor.movePosition(QTextCursor::PreviousBlock);
+                    cursor.movePosition(QTextCursor::EndOfBlock);
+                    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                    cursor.removeSelectedText();
+                },
+                [&] {
+                    cursor.insertTable(2, 2)->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
+                },
+                [&] { cursor.insertImage(QStringLiteral("picture")); },
+                [&] { copy.undo(); },
             };
             for (std::size_t i = 0; i < edits.size(); ++i) {
                 edits[i]();
@@ -592,6 +627,11 @@ private Q_SLOTS:
                     tally.words() == whole(),
                     qPrintable(
                         QStringLiteral("edit %1: %2 counted, %3 in the text").arg(i).arg(tally.words()).arg(whole())));
+                QVERIFY2(tally.characters() == characters(),
+                         qPrintable(QStringLiteral("edit %1: %2 characters counted, %3 in the text")
+                                        .arg(i)
+                                        .arg(tally.characters())
+                                        .arg(characters())));
             }
         }
     }
