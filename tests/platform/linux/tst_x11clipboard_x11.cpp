@@ -39,9 +39,13 @@ QByteArray xclipOut(const QString& type)
     return xclip.readAllStandardOutput();
 }
 
+// What the late owner offers: a large page, and many small types of its own, each asked for and answered apart.
 const QString kOfferedHtml = QStringLiteral("text/html");
-const QString kOfferedFirst = QStringLiteral("application/x-lorvane-first");
-const QString kOfferedSecond = QStringLiteral("application/x-lorvane-second");
+QString offeredPart(int number)
+{
+    return QStringLiteral("application/x-lorvane-part-%1").arg(number);
+}
+constexpr int kOfferedParts = 23;
 
 xcb_atom_t typeAtom(const QString& name)
 {
@@ -139,28 +143,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("silentType");
         QTest::addColumn<QStringList>("read");
-        QTest::newRow("each answer late within the patience: read whole")
-            << QString() << QStringList{kOfferedHtml, kOfferedFirst, kOfferedSecond};
+        QStringList all{kOfferedHtml};
+        for (int part = 1; part <= kOfferedParts; ++part)
+            all << offeredPart(part);
+        QTest::newRow("each answer late within the patience: read whole") << QString() << all;
         QTest::newRow("silent past the patience: given up on")
-            << kOfferedSecond << QStringList{kOfferedHtml, kOfferedFirst};
+            << offeredPart(2) << QStringList{kOfferedHtml, offeredPart(1)};
     }
 
     void lateOwner()
     {
         QFETCH(QString, silentType);
         QFETCH(QStringList, read);
-        // Four answers (the types, then each type) a third of the patience late take longer than the patience.
-        constexpr std::chrono::milliseconds patience(8000);
-        constexpr std::chrono::milliseconds ceiling = patience * 15;
+        // The owner's answers (its types, then each type) each come a sixteenth of the patience late: together
+        // half as long again as the patience, while each leaves the rest of it to a starved machine.
+        constexpr std::chrono::milliseconds patience(10000);
+        constexpr std::chrono::milliseconds ceiling = patience * 10;
         const QByteArray html(12 * 1024 * 1024, 'h');
-        const std::map<QString, QByteArray> offered{
-            {kOfferedHtml, html}, {kOfferedFirst, "first"}, {kOfferedSecond, "second"}};
+        std::map<QString, QByteArray> offered{{kOfferedHtml, html}};
+        for (int part = 1; part <= kOfferedParts; ++part)
+            offered.emplace(offeredPart(part), offeredPart(part).toLatin1());
         auto data = std::make_unique<QMimeData>();
-        for (const QString& type : {kOfferedHtml, kOfferedFirst, kOfferedSecond})
-            data->setData(type, offered.at(type));
+        data->setData(kOfferedHtml, html);
+        for (int part = 1; part <= kOfferedParts; ++part)
+            data->setData(offeredPart(part), offered.at(offeredPart(part)));
         QGuiApplication::clipboard()->setMimeData(data.release());
         QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
-        LateAnswers late(patience / 3, silentType.isEmpty() ? xcb_atom_t(XCB_ATOM_NONE) : typeAtom(silentType));
+        LateAnswers late(patience / 16, silentType.isEmpty() ? xcb_atom_t(XCB_ATOM_NONE) : typeAtom(silentType));
         qApp->installNativeEventFilter(&late);
 
         // This process is the owner: the reader works on a thread and a connection of its own while the
@@ -186,7 +195,8 @@ private Q_SLOTS:
             types << type;
             QVERIFY2(bytes == offered.at(type), qPrintable(type + QLatin1Char(' ') + QString::number(bytes.size())));
         }
-        QCOMPARE(types, read);
+        QVERIFY2(types == read, qPrintable(types.join(QLatin1Char(' ')) + QStringLiteral(" after ") +
+                                           QString::number(took) + QStringLiteral(" ms")));
         QVERIFY2(took > patience.count(), qPrintable(QString::number(took)));
         // Given up at the patience, not at the ceiling.
         QVERIFY2(took < ceiling.count(), qPrintable(QString::number(took)));
