@@ -5,7 +5,9 @@
 // does. With --copy-bytes=N its copy keystroke puts N bytes of text on the clipboard instead of the selection,
 // and with --copy-hangs it stops answering for a while right after it copied, as hostile or hung owners
 // of the copied text do. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further
-// "type=value" arguments) until stdin closes, and can hang too.
+// "type=value" arguments) until stdin closes, and can hang too. With --lines it is a plain text editor instead,
+// its first argument the text, with every line but the last selected as Shift+Down selects whole lines: the
+// selection ends in a line break.
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -114,6 +117,41 @@ int main(int argc, char** argv)
             }
         });
         say("ready");
+        return application.exec();
+    }
+
+    if (arguments.contains(QLatin1String("--lines"))) {
+        QPlainTextEdit editor;
+        editor.setWindowTitle(QStringLiteral("Selection helper"));
+        editor.setPlainText(arguments.value(1));
+        QTextCursor cursor(editor.document());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+        editor.resize(400, 200);
+        editor.show();
+        editor.setFocus();
+        QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
+            char buffer[256];
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count <= 0) {
+                QCoreApplication::quit();
+            } else if (QByteArray(buffer, count).trimmed() == "state") {
+                const QString selected =
+                    editor.textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+                say(QJsonDocument(QJsonObject{{QStringLiteral("text"), editor.toPlainText()},
+                                              {QStringLiteral("selected"), selected}})
+                        .toJson(QJsonDocument::Compact));
+            }
+        });
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout, &application, [&] {
+            if (editor.isActiveWindow() && editor.hasFocus()) {
+                ready.stop();
+                say("ready");
+            }
+        });
+        ready.start(50);
         return application.exec();
     }
 

@@ -108,7 +108,18 @@ QString validate(const QString& text)
     return trimmed;
 }
 
-QCoro::Task<QString> capture(RunningApplication application, std::stop_token stop)
+namespace {
+
+/// The selection as the application holds it, once it is known to be one that can be sent: the white space
+/// and line breaks around it are still there.
+QString checked(const QString& text)
+{
+    validate(text);
+    return text;
+}
+
+/// `capture` without the trimming: what the paste back will stand in place of.
+QCoro::Task<QString> selectionText(RunningApplication application, std::stop_token stop)
 {
     const auto apps = applications();
     const auto board = pasteboard();
@@ -127,7 +138,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
         if (focused->secure)
             throw SelectionError(SelectionError::Kind::empty);
         if (focused->selectedText && !focused->selectedText->isEmpty())
-            co_return validate(*focused->selectedText);
+            co_return checked(*focused->selectedText);
         toldNothingSelected = focused->selectedText.has_value();
     }
 
@@ -140,7 +151,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
         if (selected.tooLarge)
             throw SelectionError(SelectionError::Kind::tooLarge);
         if (selected.text && !Unicode::trimmed(*selected.text).isEmpty())
-            co_return validate(*selected.text);
+            co_return checked(*selected.text);
         if (kind == EditingWindow::terminalWithoutShortcuts)
             throw SelectionError(SelectionError::Kind::empty);
     }
@@ -177,7 +188,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
                 board->restore(saved);
             if (copied.tooLarge)
                 throw SelectionError(SelectionError::Kind::tooLarge);
-            co_return validate(copied.text.value_or(QString()));
+            co_return checked(copied.text.value_or(QString()));
         }
         // An application that told it has nothing selected and copies nothing at once had nothing to
         // copy: the whole copy wait is for those that cannot tell.
@@ -187,6 +198,27 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
             throw SelectionError(SelectionError::Kind::empty);
         }
     }
+}
+
+} // namespace
+
+QString framed(const QString& selection, const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = selection.size();
+    while (begin < end && Unicode::isWhiteSpaceOrNewline(selection.at(begin).unicode()))
+        ++begin;
+    while (end > begin && Unicode::isWhiteSpaceOrNewline(selection.at(end - 1).unicode()))
+        --end;
+    if (begin == end)
+        return text;
+    return selection.left(begin) + text + selection.mid(end);
+}
+
+QCoro::Task<QString> capture(RunningApplication application, std::stop_token stop)
+{
+    const QString selected = co_await selectionText(std::move(application), std::move(stop));
+    co_return Unicode::trimmed(selected);
 }
 
 QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_token stop)
@@ -208,10 +240,13 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
         co_await wait(kStep, stop);
     }
     co_await wait(kSettleTime, stop);
+    // Nothing is ever pasted into a terminal, whatever was in front when the selection was taken.
+    if (apps->windowKind(pid) != EditingWindow::application)
+        throw SelectionError(SelectionError::Kind::selectionChanged);
 
     QString selected;
     try {
-        selected = co_await capture(*application, stop);
+        selected = co_await selectionText(*application, stop);
     } catch (const SelectionError& error) {
         if (error.kind() == SelectionError::Kind::empty)
             throw SelectionError(SelectionError::Kind::selectionChanged);
@@ -221,7 +256,11 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
         throw SelectionError(SelectionError::Kind::selectionChanged);
 
     const SavedClipboard saved = board->save();
-    board->write(Pasteboard::mimeData(document));
+    // What was sent had the white space around the selection trimmed off; the paste puts it back, so a
+    // selection of whole lines still ends in its line break and the next line is not joined to the result.
+    std::unique_ptr<QMimeData> pasted = Pasteboard::mimeData(document);
+    pasted->setText(framed(selected, document.text()));
+    board->write(std::move(pasted));
     const qint64 written = board->changeCount();
     if (!apps->sendKeystroke(EditKey::paste, pid)) {
         // The result must not stay on the clipboard in place of what the user had copied.
@@ -248,7 +287,9 @@ std::optional<RunningApplication> frontmostApplication()
 
 bool pastesBack(qint32 processIdentifier)
 {
-    return applications()->windowKind(processIdentifier) != EditingWindow::terminalWithoutShortcuts;
+    // A terminal's selection is output, not a field: a paste would go into the shell's input line, where a
+    // line break runs it as a command.
+    return applications()->windowKind(processIdentifier) == EditingWindow::application;
 }
 
 } // namespace lorvane::SelectedText

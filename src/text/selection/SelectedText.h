@@ -60,11 +60,15 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
 /// before the paste keystroke; once the keystroke is sent, the operation always runs to its end.
 QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_token stop = {});
 
+/// The plain text pasted in place of `selection`: `text` framed by the white space and line breaks that
+/// framed the selection (they were trimmed before it was sent). `text` alone when the selection is blank.
+QString framed(const QString& selection, const QString& text);
+
 /// The application in front, as the shortcut hands it to `capture`.
 std::optional<RunningApplication> frontmostApplication();
 
-/// Whether a result can be pasted over the application's selection: not into a terminal that takes no
-/// paste keystroke.
+/// Whether a result can be pasted over the application's selection: never into a terminal, whose
+/// selection is its output and whose paste goes to the command line.
 bool pastesBack(qint32 processIdentifier);
 
 } // namespace lorvane::SelectedText

@@ -373,7 +373,8 @@ private Q_SLOTS:
         QCOMPARE(desktop().callCount("primary"), 1);
         QCOMPARE(desktop().callCount("keystroke:copy"), copies);
         QCOMPARE(desktop().items, usersClipboard());
-        QCOMPARE(SelectedText::pastesBack(kOtherPid), kind != int(EditingWindow::terminalWithoutShortcuts));
+        // A terminal's selection is output: nothing is pasted back into any terminal.
+        QVERIFY(!SelectedText::pastesBack(kOtherPid));
     }
 
     void captureRestoresSavedItemsExactly_data()
@@ -548,10 +549,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("quit");
         QTest::addColumn<bool>("staysBehind");
         QTest::addColumn<int>("error");
+        QTest::addColumn<int>("kind");
 
-        QTest::newRow("not trusted") << false << false << false << int(SelectionKind::permission);
-        QTest::newRow("application quit") << true << true << false << int(SelectionKind::applicationClosed);
-        QTest::newRow("never comes to the front") << true << false << true << int(SelectionKind::changedApplication);
+        const int application = int(EditingWindow::application);
+        QTest::newRow("not trusted") << false << false << false << int(SelectionKind::permission) << application;
+        QTest::newRow("application quit")
+            << true << true << false << int(SelectionKind::applicationClosed) << application;
+        QTest::newRow("never comes to the front")
+            << true << false << true << int(SelectionKind::changedApplication) << application;
+        // Whatever was in front when the text was taken, nothing is typed into a terminal's command line.
+        QTest::newRow("a terminal with a paste shortcut")
+            << true << false << false << int(SelectionKind::selectionChanged) << int(EditingWindow::terminal);
+        QTest::newRow("a terminal without one") << true << false << false << int(SelectionKind::selectionChanged)
+                                                << int(EditingWindow::terminalWithoutShortcuts);
     }
 
     void replaceRefuses()
@@ -560,6 +570,8 @@ private Q_SLOTS:
         QFETCH(bool, quit);
         QFETCH(bool, staysBehind);
         QFETCH(int, error);
+        QFETCH(int, kind);
+        desktop().kind = EditingWindow(kind);
         desktop().isTrusted = trusted;
         desktop().front = kThird;
         if (quit)
@@ -661,6 +673,46 @@ private Q_SLOTS:
 
         QCOMPARE(desktop().items,
                  foreignWriteAfterPaste ? SavedClipboard{textItem("copied meanwhile")} : usersClipboard());
+    }
+
+    // The text sent had the white space around the selection trimmed off; what is pasted over the selection
+    // has it back, so whole lines stay whole lines.
+    void pasteKeepsTheWhiteSpaceAroundTheSelection_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("pasted");
+
+        QTest::newRow("nothing around it") << QStringLiteral("Old words") << QStringLiteral("Better words.");
+        QTest::newRow("whole lines end in a line break")
+            << QStringLiteral("Old\nwords\n") << QStringLiteral("Better words.\n");
+        QTest::newRow("line breaks and spaces on both sides")
+            << QStringLiteral("\n\n  Old words \n") << QStringLiteral("\n\n  Better words. \n");
+        QTest::newRow("Windows line ends") << QStringLiteral("Old words\r\n") << QStringLiteral("Better words.\r\n");
+        QTest::newRow("tab and no-break space")
+            << QStringLiteral("\tOld words\u00A0") << QStringLiteral("\tBetter words.\u00A0");
+        QTest::newRow("white space within stays the result's")
+            << QStringLiteral("Old \n\n words") << QStringLiteral("Better words.");
+    }
+
+    void pasteKeepsTheWhiteSpaceAroundTheSelection()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, pasted);
+        QCOMPARE(SelectedText::framed(selection, QStringLiteral("Better words.")), pasted);
+
+        desktop().focused = FocusedElement{false, selection};
+        SavedClipboard written;
+        desktop().script = [&](const QString& call) {
+            if (call == QLatin1String("keystroke:paste"))
+                written = desktop().items;
+        };
+        const SelectionOutcome outcome =
+            finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"), resultDocument()));
+        QVERIFY(!outcome.error);
+        QCOMPARE(written.size(), size_t(1));
+        QCOMPARE(written.front().front().first, QStringLiteral("text/plain"));
+        QCOMPARE(QString::fromUtf8(written.front().front().second), pasted);
+        QCOMPARE(desktop().items, usersClipboard());
     }
 
     void replaceRestoresWhenThePasteCannotBeSent()

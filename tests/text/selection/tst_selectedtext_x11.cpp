@@ -249,28 +249,58 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clipboardTextFromOutside("text/plain"), kPrevious, 20000);
     }
 
-    // A terminal's selection is its primary selection: a line selected with the mouse in xterm, which has
-    // no copy shortcut, is read from there. No keystroke reaches the terminal, and nothing is to be pasted
-    // back into it.
+    // A terminal's selection is its primary selection: a line selected with the mouse is read from there,
+    // with no keystroke to the terminal. It is output, not a field: nothing is pasted back into it, with a
+    // paste keystroke (lxterminal) or without one (xterm), since the paste would land on the command line.
+    void terminalSelectionComesFromThePrimarySelection_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("xterm, no edit shortcuts") << QStringLiteral("xterm") << QStringList{"-geometry", "60x4"}
+                                                  << int(EditingWindow::terminalWithoutShortcuts);
+        QTest::newRow("lxterminal, Control+Shift+V")
+            << QStringLiteral("lxterminal") << QStringList{"--no-remote", "--geometry=60x4"}
+            << int(EditingWindow::terminal);
+    }
+
     void terminalSelectionComesFromThePrimarySelection()
     {
+        QFETCH(QString, program);
+        QFETCH(QStringList, options);
+        QFETCH(int, kind);
         QProcess terminal;
-        terminal.start(QStringLiteral("xterm"),
-                       {"-geometry", "60x4", "-e", "sh", "-c", "printf 'the terminal words\\n'; exec sleep 120"});
+        // The words stand on every line but the last, so a click on the middle of the window finds them
+        // whatever the terminal puts above its lines.
+        terminal.start(program, options + QStringList{"-e", "sh", "-c",
+                                                      "printf 'the terminal words\\n%.0s' 1 2 3; exec sleep 120"});
         QVERIFY(terminal.waitForStarted());
         const qint32 pid = qint32(terminal.processId());
         QVERIFY(inFront(pid));
         const QString window = xdotool({"getactivewindow"});
-        xdotool({"mousemove", "--window", window, "40", "8", "click", "--repeat", "3", "--delay", "80", "1"});
+        const QString height = xdotool({"getwindowgeometry", "--shell", window})
+                                   .section(QStringLiteral("HEIGHT="), 1)
+                                   .section(QLatin1Char('\n'), 0, 0);
+        const QString middle = QString::number(height.toInt() / 2);
+        xdotool({"mousemove", "--window", window, "40", middle, "click", "--repeat", "3", "--delay", "80", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(runToEnd(QStringLiteral("xclip"), {"-selection", "primary", "-o"}))
                                      .contains(QLatin1String("the terminal words")),
                                  10000);
 
-        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*application));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("the terminal words"));
+        QCOMPARE(m_applications.windowKind(pid), EditingWindow(kind));
         QVERIFY(!SelectedText::pastesBack(pid));
-        QCOMPARE(m_applications.windowKind(pid), EditingWindow::terminalWithoutShortcuts);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+
+        // Even asked to, the result is not typed into the terminal, and the user's clipboard stays.
+        const SelectionSource source(pid, application->localizedName, outcome.text);
+        const SelectionOutcome replaced =
+            finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("echo pasted\n")));
+        QCOMPARE(replaced.kind(), SelectionError::Kind::selectionChanged);
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
         QCOMPARE(terminal.state(), QProcess::Running);
 
@@ -361,6 +391,30 @@ private Q_SLOTS:
         QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
     }
 
+    // Whole lines selected in an editor end in a line break, which was trimmed before the text was sent: the
+    // result goes back with it, and the line after the selection is not joined to the result.
+    void pasteBackKeepsTheLineBreakEndingTheSelection()
+    {
+        SelectionHelper other(
+            {QStringLiteral("Sample 01 budget.\nSample 02 plan.\nSample 09 Iris"), QStringLiteral("--lines")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        QCOMPARE(other.state().value("selected").toString(), QStringLiteral("Sample 01 budget.\nSample 02 plan.\n"));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*application));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("Sample 01 budget.\nSample 02 plan."));
+
+        const SelectionSource source(application->processIdentifier, application->localizedName, outcome.text);
+        const SelectionOutcome replaced =
+            finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("The rewritten lines.")));
+        QVERIFY2(!replaced.error, replaced.describe().constData());
+        QCOMPARE(other.state().value("text").toString(), QStringLiteral("The rewritten lines.\nSample 09 Iris"));
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+    }
+
     // Files copied in a file manager, and any other type the owner offers, are the user's clipboard too.
     void everyOfferedTypeComesBack()
     {
@@ -386,7 +440,8 @@ private Q_SLOTS:
         QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
     }
 
-    // A terminal reads Control+C as "interrupt the command": it gets Control+Shift+C and V instead.
+    // A terminal reads Control+C as "interrupt the command": it gets Control+Shift+C instead. Its selection
+    // is output: the result is not pasted into it.
     void terminalGetsItsOwnShortcuts()
     {
         SelectionHelper other({QStringLiteral("Old words here"), QStringLiteral("--terminal")}, false);
@@ -401,12 +456,13 @@ private Q_SLOTS:
         QJsonObject state = other.state();
         QCOMPARE(state.value("copies").toInt(), 1);
         QCOMPARE(state.value("interrupts").toInt(), 0);
+        QVERIFY(!SelectedText::pastesBack(other.pid()));
 
         const SelectionSource source(application->processIdentifier, application->localizedName, outcome.text);
         const SelectionOutcome replaced = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
-        QVERIFY2(!replaced.error, replaced.describe().constData());
+        QCOMPARE(replaced.kind(), SelectionError::Kind::selectionChanged);
         state = other.state();
-        QCOMPARE(state.value("text").toString(), QStringLiteral("New words"));
+        QCOMPARE(state.value("text").toString(), QStringLiteral("Old words here"));
         QCOMPARE(state.value("interrupts").toInt(), 0);
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
     }
