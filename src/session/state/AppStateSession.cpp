@@ -73,6 +73,8 @@ void AppState::restoreDrafts()
         return;
     if (std::optional<StoredWorkspace> workspace = m_storage->read(m_account->id, now()))
         restoreWorkspace(*workspace);
+    // Stops confirmed before a quit or a sign-out that the service never received go now.
+    resumeStops();
 }
 
 QCoro::Task<std::optional<StyleList>> AppState::fetchStyles(QString path)
