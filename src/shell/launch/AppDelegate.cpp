@@ -486,13 +486,8 @@ void AppDelegate::observeNotifications()
 
 void AppDelegate::subscribeToActivity()
 {
-    const auto current = [this] {
-        const auto& pending = m_state->pending();
-        return currentProcessingActivity(m_state->busy(), pending ? std::optional(pending->mode) : std::nullopt,
-                                         m_state->recognizing());
-    };
-    const auto changed = [this, current] {
-        const std::optional<ProcessingActivity> activity = current();
+    const auto changed = [this] {
+        const std::optional<ProcessingActivity> activity = m_state->activity();
         if (m_lastActivity && *m_lastActivity == activity)
             return;
         m_lastActivity = activity;
@@ -502,6 +497,10 @@ void AppDelegate::subscribeToActivity()
     connect(m_state.get(), &AppState::busyChanged, this, changed);
     connect(m_state.get(), &AppState::pendingChanged, this, changed);
     connect(m_state.get(), &AppState::recognizingChanged, this, changed);
+    // Signed out, a job kept for the next sign-in shows nothing at work; signed in again, it runs as any job.
+    connect(m_state.get(), &AppState::accountChanged, this, changed);
+    connect(m_state.get(), &AppState::accountChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { updateStatusItem(); }); });
     changed();
 }
 
