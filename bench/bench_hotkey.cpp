@@ -6,7 +6,7 @@
 // beside the flow's own fixed waits, which bound how fast the copy keystroke can be. Goal: every median under
 // 800 ms, "Nothing selected" in an application without accessibility included.
 // Run it inside an X session: scripts/x11-session build/bench/bench_hotkey
-#include "shell/AppDelegate.h"
+#include "shell/launch/AppDelegate.h"
 
 #include "core/Preferences.h"
 #include "core/document/RichDocument.h"
