@@ -18,8 +18,8 @@
 // and the clipboard, and replaced by pasting. Every step re-checks that the same application is still in
 // front, and the user's clipboard is put back unless someone else has written to it since. Runs on the
 // GUI thread; its waits suspend the coroutine and never block the event loop, and the clipboard and the
-// selections are read on other threads. The desktop and the clipboard
-// are the installed platform's; an operation keeps the ones it started with.
+// selections are read on other threads. The desktop and the clipboard are the installed platform's; an
+// operation keeps the ones it started with.
 namespace lorvane::SelectedText {
 
 /// The largest selection accepted, in UTF-8 bytes after trimming.
