@@ -71,6 +71,9 @@ void BrandConfirmation::retranslate()
     m_message->setText(lorvane::tr(m_messageKey));
     m_cancel->setText(lorvane::tr(QStringLiteral("Cancel")));
     m_confirm->setText(lorvane::tr(m_confirmKey));
+    // A screen reader names the popover by its question.
+    if (auto* popup = qobject_cast<BrandPopup*>(parentWidget()))
+        popup->setAccessibleName(m_message->text());
 }
 
 void BrandConfirmation::paintEvent(QPaintEvent*)
