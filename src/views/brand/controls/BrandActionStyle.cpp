@@ -107,7 +107,7 @@ QSize BrandActionButton::minimumSizeHint() const
 void BrandActionButton::keyPressEvent(QKeyEvent* event)
 {
     // Return presses the focused button as Space does, in a window as in a dialog (where Qt alone does it).
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+    if (m_returnPresses && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat() && isEnabled()) {
         event->accept();
         click();
