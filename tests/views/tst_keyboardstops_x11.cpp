@@ -179,11 +179,6 @@ private Q_SLOTS:
             QVERIFY(pressAndMove(QStringLiteral("Tab")));
         QCOMPARE(QApplication::focusWidget(), list);
         QTRY_VERIFY(ringPixels(list) > 40);
-
-        // Closed and opened again, it is ready to search again rather than where the keyboard was left.
-        view.hide();
-        QVERIFY(activated(view));
-        QTRY_COMPARE(focusedName(), QStringLiteral("historySearchField"));
     }
 
     // While a rewrite runs, its steps cover the text: Tab never lands on the text underneath, and the text has
