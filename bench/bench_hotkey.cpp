@@ -5,7 +5,7 @@
 // its field empty) up to the message, 20 presses each; the median, the fastest and the slowest are printed
 // beside the flow's own fixed waits, which bound how fast the copy keystroke can be.
 // Run it inside an X session: scripts/x11-session build/bench/bench_hotkey
-#include "shell/AppDelegate.h"
+#include "shell/launch/AppDelegate.h"
 
 #include "core/Preferences.h"
 #include "core/document/RichDocument.h"

@@ -10,7 +10,7 @@
 //
 // The fake service runs in a child process (this program with --service), so that what it keeps of every job
 // does not count against the program's memory. Usage: bench_soak [jobs]
-#include "shell/AppDelegate.h"
+#include "shell/launch/AppDelegate.h"
 
 #include "core/account/Account.h"
 #include "core/Preferences.h"

@@ -1,7 +1,7 @@
 // Gallery states of the selected-text shortcut: the command menu that pops up at the pointer.
 #include "Gallery.h"
 
-#include "shell/HotKeyFlow.h"
+#include "shell/hotkey/HotKeyFlow.h"
 
 #include <QLabel>
 #include <QMenu>

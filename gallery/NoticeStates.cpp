@@ -2,9 +2,9 @@
 // toolbar, the popover from the tray item and the stop confirmation.
 #include "Gallery.h"
 
-#include "shell/NoticeWindow.h"
-#include "shell/Notices.h"
-#include "shell/StatusItem.h"
+#include "shell/notices/NoticeWindow.h"
+#include "shell/notices/Notices.h"
+#include "shell/notices/StatusItem.h"
 
 #include "core/Localization.h"
 #include "core/jobs/PendingJob.h"

@@ -3,8 +3,8 @@
 // without the shortcut, its explanation opened), on a desktop without a window manager, and the welcome page.
 #include "Gallery.h"
 
-#include "shell/OnboardingState.h"
-#include "shell/OnboardingView.h"
+#include "shell/onboarding/OnboardingState.h"
+#include "shell/onboarding/OnboardingView.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

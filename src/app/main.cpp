@@ -1,7 +1,7 @@
 // The program's entry point: one instance per user. A later launch hands its "lorvane:" URL (the browser's
 // sign-in callback) or its wish to see the application to the running instance and ends.
-#include "shell/AppDelegate.h"
-#include "shell/TerminationSignals.h"
+#include "shell/launch/AppDelegate.h"
+#include "shell/launch/TerminationSignals.h"
 
 #include "platform/Platform.h"
 #include "platform/linux/LinuxPlatform.h"

@@ -2,8 +2,8 @@
 
 #include "support/ViewFixture.h"
 
-#include "shell/WindowPlacement.h"
-#include "shell/WindowPresentation.h"
+#include "shell/placement/WindowPlacement.h"
+#include "shell/windows/WindowPresentation.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 // The program's delegate as the shell's X tests start it: over the fake service, with preferences in a
 // folder of its own, without update checks and without quitting the test when the program would quit.
-#include "shell/AppDelegate.h"
+#include "shell/launch/AppDelegate.h"
 
 #include "core/account/Account.h"
 #include "core/Preferences.h"
