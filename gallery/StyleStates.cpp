@@ -368,7 +368,8 @@ LORVANE_GALLERY_STATE("settings/style-notice-in-view", [](const Context&) -> QWi
     QApplication::processEvents();
     if (auto* scroll = window->view()->findChild<QScrollArea*>(QStringLiteral("paneScroll")))
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    shown->addPasted();
+    // Pressed as a person presses it: the answer stands beside the button.
+    QTest::mouseClick(shown->builder()->addExampleButton(), Qt::LeftButton);
     return window;
 });
 
