@@ -16,6 +16,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 # own, lorvane-dbgsym, where debuggers find it by their build IDs (CPack strips them as it moves it).
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# CPack's debugging package is made over once it is made, into one Debian's checker accepts (DebugPackage.cmake).
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebugPackage.cmake")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lorvane developers <desktop@lorvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "text")

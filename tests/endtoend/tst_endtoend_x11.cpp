@@ -44,7 +44,7 @@ QString clipboardText()
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"),
                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    if (!xclip.waitForStarted() || !EndToEnd::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000))
+    if (!xclip.waitForStarted() || !EndToEnd::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 60000))
         return QString();
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }

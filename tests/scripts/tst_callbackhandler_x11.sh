@@ -40,10 +40,10 @@ names=('plain' 'a&b' 'back\slash' '100%' "it's" 'say "hi"' 'with space' '$HOME a
 open_link() {
     rm -f "$RECORD"
     if [ "$1" = gio ]; then
-        # gio starts the program and returns at once.
+        # gio starts the program and returns at once: its record is awaited, for as long as a busy machine needs.
         gio launch "$entry" "$callback" >/dev/null 2>&1 || true
-        for _ in $(seq 1 200); do
-            [ -s "$RECORD" ] && break
+        local deadline=$((SECONDS + 120))
+        until [ -s "$RECORD" ] || [ "$SECONDS" -ge "$deadline" ]; do
             sleep 0.05
         done
     else

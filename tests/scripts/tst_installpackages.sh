@@ -25,11 +25,19 @@ for package in "${@:3}"; do
     case " $INSTALLED " in *" $package "*) echo "$package install ok installed" ;; esac
 done
 EOF
-# apt-get says a lot, as the real one does, records what it was asked and ends with $APT_STATUS.
+# apt-get says a lot, as the real one does, records what it was asked and ends with $APT_STATUS. Asked for its
+# status lines on its standard output, an installation gives them between its other lines.
 cat >"$work/bin/apt-get" <<'EOF'
 #!/bin/bash
 echo "apt-get $*" >>"$RECORD"
-for n in 1 2 3; do echo "Selecting previously unselected package noise-$n."; done
+status=no
+[[ " $* " == *" -oAPT::Status-Fd=1 "* && " $* " == *" install "* ]] && status=yes
+for n in 1 2 3; do
+    echo "Selecting previously unselected package noise-$n."
+    [ $status = yes ] && echo "dlstatus:$n:$((n * 30 - 30)).5000:Retrieving file $n of 3"
+done
+[ $status = yes ] && printf '%s\n' "pmstatus:noise-1:0.0000:Preparing noise-1" "pmstatus:noise-1:19.9:Unpacking noise-1" \
+    "pmstatus:noise-2:45.1:Unpacking noise-2" "pmstatus:noise-3:100.0000:Installed noise-3"
 exit "${APT_STATUS:-0}"
 EOF
 echo '#!/bin/bash
@@ -74,7 +82,12 @@ install yes no "${build_and_run/fonts-inter /}" build run
 [ "$status" -eq 0 ] || fail "installing as root failed: $out"
 [ "$(grep '^apt-get install' "$RECORD" | tr ' ' '\n' | grep -v '^-' | tail -n +3)" = fonts-inter ] ||
     fail "not only the missing package was installed: $(cat "$RECORD")"
-! grep -q "Selecting previously" <<<"$out" || fail "the package tool's output was shown although it succeeded"
+! grep -q "Selecting previously\|status:" <<<"$out" || fail "the package tool's output was shown although it succeeded"
+# How far the download and the installation have come, a line each fifth of the way, so that a slow download
+# is not taken for a hang.
+progress=$(grep -E '^  (Downloading|Unpacking and setting up): ' <<<"$out" | tr '\n' '|')
+[ "$progress" = "  Downloading: 0%|  Downloading: 20%|  Downloading: 60%|  Unpacking and setting up: 0%|\
+  Unpacking and setting up: 40%|  Unpacking and setting up: 100%|" ] || fail "the progress lines were: $out"
 
 # Not root: through sudo.
 install no yes "${build_and_run/fonts-inter /}" build run

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package that `cpack -G DEB` makes of the build: its control fields, its files, a stripped program
 # built with Debian's hardening and its debugging information in a package of its own, no maintainer scripts;
-# and, where lintian is installed, no error or warning from it.
+# and, where lintian is installed, no error or warning from it in either package.
 set -euo pipefail
 build=${1:?usage: tst_package.sh BUILD_FOLDER}
 work=$(mktemp -d)
@@ -78,10 +78,13 @@ else
         fail "the debugging package has no file for the program's build ID $id"
 fi
 
+# Both packages, the debugging one included: its files, its md5sums, its copyright and change log.
 if command -v lintian >/dev/null; then
-    if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
-        fail "lintian finds errors or warnings: $(cat "$work/lintian.log")"
-    fi
+    for package in "$deb" ${debug:+"$debug"}; do
+        if ! lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1; then
+            fail "lintian finds errors or warnings in $(basename "$package"): $(cat "$work/lintian.log")"
+        fi
+    done
 else
     echo "SKIP: lintian is not installed (scripts/install-packages test installs it)"
 fi

@@ -238,7 +238,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_page->cards().size(), 1);
         service().script("GET", kPage, {FakeReply::json(QJsonObject{{"profiles", QJsonArray()}}).held()});
         auto* approve = m_page->cards().at(0)->findChild<QPushButton*>(QStringLiteral("styleApprove"));
-        QVERIFY(approve && approve->isVisibleTo(m_page.get()));
+        QVERIFY(approve);
+        // A card laid into the shown page shows a turn of the event loop later.
+        QTRY_VERIFY(approve->isVisibleTo(m_page.get()));
         QTest::mouseClick(approve, Qt::LeftButton);
 
         QTRY_COMPARE(m_page->notice(), kApproved);

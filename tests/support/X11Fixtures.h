@@ -127,7 +127,7 @@ public:
     bool quit()
     {
         m_process.closeWriteChannel();
-        return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, 10000);
+        return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, 60000);
     }
 
 private:

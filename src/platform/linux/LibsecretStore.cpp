@@ -29,6 +29,10 @@ struct SecretValueUnref
 {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
+struct VariantUnref
+{
+    void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
 struct ItemListFree
 {
     void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
@@ -39,6 +43,8 @@ using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
 using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
+using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+using BusPtr = std::unique_ptr<GDBusConnection, GObjectUnref>;
 
 // Collects a GError written through an out-parameter and frees it whatever happens next.
 class ErrorSlot
@@ -72,11 +78,69 @@ const SecretSchema kItemSchema = itemSchema();
 
 constexpr char kContentType[] = "application/octet-stream";
 
+constexpr char kServiceName[] = "org.freedesktop.secrets";
+constexpr char kServicePath[] = "/org/freedesktop/secrets";
+constexpr char kServiceInterface[] = "org.freedesktop.Secret.Service";
+// The bus daemon and a running keyring answer these at once; a bus that does not is as good as none.
+constexpr int kFactsTimeoutMs = 10000;
+
+// One call on the bus that starts nothing: none when it fails or its reply is not of `replyType`.
+VariantPtr busCall(GDBusConnection* bus, const char* name, const char* path, const char* interface, const char* method,
+                   GVariant* parameters, const char* replyType)
+{
+    ErrorSlot error;
+    return VariantPtr(g_dbus_connection_call_sync(bus, name, path, interface, method, parameters,
+                                                  G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                  kFactsTimeoutMs, nullptr, error.out()));
+}
+
+LibsecretStore::Facts factsOnBus()
+{
+    LibsecretStore::Facts facts;
+    ErrorSlot error;
+    const BusPtr bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+    if (!bus)
+        return facts;
+    const VariantPtr owned = busCall(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                     "NameHasOwner", g_variant_new("(s)", kServiceName), "(b)");
+    gboolean running = FALSE;
+    if (owned)
+        g_variant_get(owned.get(), "(b)", &running);
+    facts.serviceRunning = running;
+    if (!running)
+        return facts;
+    // gnome-keyring's alias names the "login" collection even before that exists: the collection must be
+    // among those the service lists.
+    const VariantPtr alias = busCall(bus.get(), kServiceName, kServicePath, kServiceInterface, "ReadAlias",
+                                     g_variant_new("(s)", "default"), "(o)");
+    const VariantPtr listed = busCall(bus.get(), kServiceName, kServicePath, "org.freedesktop.DBus.Properties", "Get",
+                                      g_variant_new("(ss)", kServiceInterface, "Collections"), "(v)");
+    if (!alias || !listed)
+        return facts;
+    const gchar* path = nullptr;
+    g_variant_get(alias.get(), "(&o)", &path);
+    GVariant* boxed = nullptr;
+    g_variant_get(listed.get(), "(v)", &boxed);
+    const VariantPtr collections(boxed);
+    if (!g_variant_is_of_type(collections.get(), G_VARIANT_TYPE_OBJECT_PATH_ARRAY))
+        return facts;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, collections.get());
+    const gchar* collection = nullptr;
+    while (g_variant_iter_next(&iter, "&o", &collection)) {
+        if (g_strcmp0(collection, path) == 0)
+            facts.defaultCollection = true;
+    }
+    return facts;
+}
+
 // The failure goes to the log for whoever asks for it; the person is told through the window.
 SecretStore::Status loggedStatusOf(const GError* error, const char* call)
 {
-    qCInfo(lcSecretStore) << call << "failed:" << error->message;
-    return LibsecretStore::statusOf(error);
+    const LibsecretStore::Facts facts = factsOnBus();
+    qCInfo(lcSecretStore) << call << "failed:" << error->message << "(secret service running:" << facts.serviceRunning
+                          << "default collection:" << facts.defaultCollection << ")";
+    return LibsecretStore::statusOf(error, facts);
 }
 
 AttributesPtr attributesOf(const QString& service, const QString& account)
@@ -97,11 +161,8 @@ SecretStore::Status connectToService(ServicePtr* service)
 {
     ErrorSlot error;
     service->reset(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
-    if (auto failure = error.take()) {
-        // Whatever stopped the connection, nothing answers for the store: that is what the user must fix.
-        loggedStatusOf(failure.get(), "Connecting to the secret service");
-        return SecretStore::Status::Unavailable;
-    }
+    if (auto failure = error.take())
+        return loggedStatusOf(failure.get(), "Connecting to the secret service");
     return *service ? SecretStore::Status::Success : SecretStore::Status::Unavailable;
 }
 
@@ -126,7 +187,7 @@ SecretStore::Status findItem(SecretService* service, const QString& serviceName,
 
 } // namespace
 
-SecretStore::Status LibsecretStore::statusOf(const GError* error)
+SecretStore::Status LibsecretStore::statusOf(const GError* error, Facts facts)
 {
     if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
         return Status::Locked;
@@ -136,16 +197,15 @@ SecretStore::Status LibsecretStore::statusOf(const GError* error)
         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED) ||
         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_AUTH_FAILED))
         return Status::Locked;
-    // A keyring that answered but has no collection to write to: the prompt that would have created (or
-    // unlocked) it was dismissed, and the next attempt asks again. gnome-keyring then reports the default
-    // collection as an unknown object.
-    if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
-        (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT))
-        return Status::Locked;
     // No session bus (GLib's attempt to start one fails to spawn its helper), no secret service on it, or the
-    // bus went away: the store cannot be reached.
-    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == G_SPAWN_ERROR)
+    // service went away: the store cannot be reached, whatever the error said.
+    if (!facts.serviceRunning)
         return Status::Unavailable;
+    // A keyring that runs but has no collection to write to: the prompt that would have created it was
+    // dismissed, and the next attempt asks again. gnome-keyring then reports the collection its default
+    // alias names as an unknown object, or as an object without the method called.
+    if (!facts.defaultCollection)
+        return Status::Locked;
     return Status::Failed;
 }
 

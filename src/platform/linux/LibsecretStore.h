@@ -16,9 +16,19 @@ public:
     Status add(const QString& service, const QString& account, const QByteArray& value) override;
     Status remove(const QString& service, const QString& account) override;
 
-    /// What a failed call's error tells the caller, once the service has been reached: a refusal the user can
-    /// undo (a locked keyring, a dismissed prompt), a service that cannot be reached, or any other failure.
-    static Status statusOf(const _GError* error);
+    /// What is true of the store when a call has failed, asked of the session bus then: the errors alone do
+    /// not tell a missing service from a keyring whose prompt was dismissed (both can come as D-Bus errors).
+    struct Facts
+    {
+        /// Something owns the secret service's name on the session bus.
+        bool serviceRunning = false;
+        /// The store has the collection its "default" alias names, where new items go.
+        bool defaultCollection = false;
+    };
+
+    /// What a failed call's error, with the facts of the store, tells the caller: a refusal the user can undo
+    /// (a locked keyring, a dismissed prompt), a service that cannot be reached, or any other failure.
+    static Status statusOf(const _GError* error, Facts facts);
 };
 
 } // namespace lorvane

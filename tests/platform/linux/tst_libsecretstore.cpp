@@ -67,34 +67,51 @@ private Q_SLOTS:
     }
 
     // What the user is told follows from these: a dismissed prompt is a refusal that trying again undoes, not
-    // a missing service that sends the user to start a keyring that is already running.
-    void errorsOfAReachableService_data()
+    // a missing service that sends the user to start a keyring that is already running. The error alone does
+    // not say which: gnome-keyring reports the collection whose creation was cancelled as an object without
+    // the method called, a D-Bus error like those of a missing service.
+    void errorsOfTheStore_data()
     {
         QTest::addColumn<quint32>("domain");
         QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("serviceRunning");
+        QTest::addColumn<bool>("defaultCollection");
         QTest::addColumn<Status>("expected");
+        QTest::newRow("keyring creation prompt dismissed (unknown method)")
+            << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_UNKNOWN_METHOD) << true << false << Status::Locked;
         QTest::newRow("keyring creation prompt dismissed (no such collection)")
-            << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_UNKNOWN_OBJECT) << Status::Locked;
-        QTest::newRow("no such object") << quint32(SECRET_ERROR) << int(SECRET_ERROR_NO_SUCH_OBJECT) << Status::Locked;
-        QTest::newRow("item locked") << quint32(SECRET_ERROR) << int(SECRET_ERROR_IS_LOCKED) << Status::Locked;
-        QTest::newRow("unlock cancelled") << quint32(G_IO_ERROR) << int(G_IO_ERROR_CANCELLED) << Status::Locked;
-        QTest::newRow("caller turned away") << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_ACCESS_DENIED)
-                                            << Status::Locked;
+            << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_UNKNOWN_OBJECT) << true << false << Status::Locked;
+        QTest::newRow("no such object, no default collection")
+            << quint32(SECRET_ERROR) << int(SECRET_ERROR_NO_SUCH_OBJECT) << true << false << Status::Locked;
+        QTest::newRow("item locked") << quint32(SECRET_ERROR) << int(SECRET_ERROR_IS_LOCKED) << true << true
+                                     << Status::Locked;
+        QTest::newRow("unlock cancelled")
+            << quint32(G_IO_ERROR) << int(G_IO_ERROR_CANCELLED) << true << true << Status::Locked;
+        QTest::newRow("caller turned away")
+            << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_ACCESS_DENIED) << true << true << Status::Locked;
         QTest::newRow("no secret service on the bus")
-            << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_SERVICE_UNKNOWN) << Status::Unavailable;
+            << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_SERVICE_UNKNOWN) << false << false << Status::Unavailable;
+        QTest::newRow("unknown method, nothing owns the service's name")
+            << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_UNKNOWN_METHOD) << false << false << Status::Unavailable;
         QTest::newRow("no bus: its helper cannot be started")
-            << quint32(G_SPAWN_ERROR) << int(G_SPAWN_ERROR_NOENT) << Status::Unavailable;
-        QTest::newRow("bus closed") << quint32(G_IO_ERROR) << int(G_IO_ERROR_CLOSED) << Status::Unavailable;
-        QTest::newRow("protocol error") << quint32(SECRET_ERROR) << int(SECRET_ERROR_PROTOCOL) << Status::Failed;
+            << quint32(G_SPAWN_ERROR) << int(G_SPAWN_ERROR_NOENT) << false << false << Status::Unavailable;
+        QTest::newRow("bus closed") << quint32(G_IO_ERROR) << int(G_IO_ERROR_CLOSED) << false << false
+                                    << Status::Unavailable;
+        QTest::newRow("unknown object in a keyring that has its collection")
+            << quint32(G_DBUS_ERROR) << int(G_DBUS_ERROR_UNKNOWN_OBJECT) << true << true << Status::Failed;
+        QTest::newRow("protocol error") << quint32(SECRET_ERROR) << int(SECRET_ERROR_PROTOCOL) << true << true
+                                        << Status::Failed;
     }
 
-    void errorsOfAReachableService()
+    void errorsOfTheStore()
     {
         QFETCH(quint32, domain);
         QFETCH(int, code);
+        QFETCH(bool, serviceRunning);
+        QFETCH(bool, defaultCollection);
         QFETCH(Status, expected);
         GError* error = g_error_new_literal(GQuark(domain), code, "test");
-        const Status status = LibsecretStore::statusOf(error);
+        const Status status = LibsecretStore::statusOf(error, {serviceRunning, defaultCollection});
         g_error_free(error);
         QCOMPARE(status, expected);
     }

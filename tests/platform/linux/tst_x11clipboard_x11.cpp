@@ -5,6 +5,7 @@
 
 #include "platform/linux/X11SelectionReader.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -13,9 +14,13 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
-#include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
 #include <thread>
 
 using namespace lorvane;
@@ -33,6 +38,50 @@ QByteArray xclipOut(const QString& type)
         xclip.kill();
     return xclip.readAllStandardOutput();
 }
+
+// What the late owner offers: a large page, and many small types of its own, each asked for and answered apart.
+const QString kOfferedHtml = QStringLiteral("text/html");
+QString offeredPart(int number)
+{
+    return QStringLiteral("application/x-lorvane-part-%1").arg(number);
+}
+constexpr int kOfferedParts = 23;
+
+xcb_atom_t typeAtom(const QString& name)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QByteArray latin = name.toLatin1();
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        x11->connection(), xcb_intern_atom(x11->connection(), 0, uint16_t(latin.size()), latin.constData()), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return found;
+}
+
+/// Holds back this process's answers to other clients' requests for its selections, as a slow or hung owner
+/// would: each request waits `delay` before Qt sees it, and one for the `silent` type is never answered.
+class LateAnswers : public QAbstractNativeEventFilter
+{
+public:
+    LateAnswers(std::chrono::milliseconds delay, xcb_atom_t silent) : m_delay(delay), m_silent(silent) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        if (static_cast<const xcb_selection_request_event_t*>(message)->target == m_silent)
+            return true;
+        std::this_thread::sleep_for(m_delay);
+        return false;
+    }
+
+private:
+    std::chrono::milliseconds m_delay;
+    xcb_atom_t m_silent;
+};
 
 } // namespace
 
@@ -85,21 +134,46 @@ private Q_SLOTS:
         owner.waitForFinished();
     }
 
-    // A clipboard of several megabytes and several types from a slow owner (or on a busy machine) takes
-    // longer than a hung owner is given for one answer: it is read whole all the same, within the time the
-    // copy keystroke gives it.
-    void slowOwnerIsReadWhole()
+    // An owner may answer each request late, and a large transfer on a busy machine is slow: as long as each
+    // answer comes within the reader's patience, the clipboard is read whole, however long that takes over
+    // all. An owner that stays silent past the patience is given up on, and what it gave before is kept.
+    // The test sets the patience, and holds this process's answers back by a part of it (or for good), so
+    // that what it checks does not hang on how fast this process or the X server runs.
+    void lateOwner_data()
     {
+        QTest::addColumn<QString>("silentType");
+        QTest::addColumn<QStringList>("read");
+        QStringList all{kOfferedHtml};
+        for (int part = 1; part <= kOfferedParts; ++part)
+            all << offeredPart(part);
+        QTest::newRow("each answer late within the patience: read whole") << QString() << all;
+        QTest::newRow("silent past the patience: given up on")
+            << offeredPart(2) << QStringList{kOfferedHtml, offeredPart(1)};
+    }
+
+    void lateOwner()
+    {
+        QFETCH(QString, silentType);
+        QFETCH(QStringList, read);
+        // The owner's answers (its types, then each type) each come a sixteenth of the patience late: together
+        // half as long again as the patience, while each leaves the rest of it to a starved machine.
+        constexpr std::chrono::milliseconds patience(10000);
+        constexpr std::chrono::milliseconds ceiling = patience * 10;
         const QByteArray html(12 * 1024 * 1024, 'h');
+        std::map<QString, QByteArray> offered{{kOfferedHtml, html}};
+        for (int part = 1; part <= kOfferedParts; ++part)
+            offered.emplace(offeredPart(part), offeredPart(part).toLatin1());
         auto data = std::make_unique<QMimeData>();
-        data->setData(QStringLiteral("text/html"), html);
-        data->setData(QStringLiteral("application/x-lorvane-first"), "first");
-        data->setData(QStringLiteral("application/x-lorvane-second"), "second");
+        data->setData(kOfferedHtml, html);
+        for (int part = 1; part <= kOfferedParts; ++part)
+            data->setData(offeredPart(part), offered.at(offeredPart(part)));
         QGuiApplication::clipboard()->setMimeData(data.release());
         QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+        LateAnswers late(patience / 16, silentType.isEmpty() ? xcb_atom_t(XCB_ATOM_NONE) : typeAtom(silentType));
+        qApp->installNativeEventFilter(&late);
 
         // This process is the owner: the reader works on a thread and a connection of its own while the
-        // event loop here answers each piece late.
+        // event loop here answers.
         std::atomic<bool> done = false;
         SavedClipboard saved;
         QElapsedTimer clock;
@@ -107,34 +181,25 @@ private Q_SLOTS:
         std::thread reading([&] {
             clock.start();
             if (const auto reader = X11SelectionReader::open())
-                saved = reader->read(X11Clipboard::kMaxSavedBytes, std::chrono::milliseconds(X11Clipboard::kSavePatienceMs),
-                                     std::chrono::milliseconds(X11Clipboard::kSaveCeilingMs));
+                saved = reader->read(X11Clipboard::kMaxSavedBytes, patience, ceiling);
             took = clock.elapsed();
             done = true;
         });
-        // Asleep for a while, then awake long enough to answer, and so on: each answer comes late by up to a
-        // third of the patience, which leaves a starved core the rest. The owner's four answers (its types,
-        // then each type) take longer together than one answer may.
-        QTimer sluggish;
-        sluggish.setSingleShot(true);
-        connect(&sluggish, &QTimer::timeout, this, [&sluggish] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(X11Clipboard::kSavePatienceMs / 3));
-            sluggish.start(0);
-        });
-        sluggish.start(0);
-        const bool finished = QTest::qWaitFor([&] { return done.load(); }, X11Clipboard::kSaveCeilingMs + 60000);
-        sluggish.stop();
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, int((ceiling * 2).count()));
+        qApp->removeNativeEventFilter(&late);
         reading.join();
         QVERIFY(finished);
         QCOMPARE(saved.size(), size_t(1));
-        QByteArray read;
+        QStringList types;
         for (const auto& [type, bytes] : saved.front()) {
-            if (type == QLatin1String("text/html"))
-                read = bytes;
+            types << type;
+            QVERIFY2(bytes == offered.at(type), qPrintable(type + QLatin1Char(' ') + QString::number(bytes.size())));
         }
-        QCOMPARE(read.size(), html.size());
-        QCOMPARE(saved.front().size(), size_t(3));
-        QVERIFY2(took > X11Clipboard::kSavePatienceMs, qPrintable(QString::number(took)));
+        QVERIFY2(types == read, qPrintable(types.join(QLatin1Char(' ')) + QStringLiteral(" after ") +
+                                           QString::number(took) + QStringLiteral(" ms")));
+        QVERIFY2(took > patience.count(), qPrintable(QString::number(took)));
+        // Given up at the patience, not at the ceiling.
+        QVERIFY2(took < ceiling.count(), qPrintable(QString::number(took)));
         QGuiApplication::clipboard()->clear();
     }
 

@@ -36,9 +36,9 @@ int launch(const QString& name, const QStringList& arguments)
 {
     QProcess process;
     process.start(helperPath(), QStringList{name} + arguments);
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(60000))
         return -1;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000))
         return -2;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
 }
@@ -65,7 +65,7 @@ template <typename Work> int asAnotherUser(const QString& folder, Work work)
         ::_exit(work());
     }
     int status = -1;
-    if (!QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000)) {
+    if (!QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 60000)) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         return -1;

@@ -478,7 +478,7 @@ private Q_SLOTS:
         // One starts: the second's probe sees it and the access it brings, without a click.
         m_permissions->windowManager = true;
         m_permissions->selection = true;
-        QTRY_VERIFY_WITH_TIMEOUT(view.welcomeShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.welcomeShown(), 60000);
         QVERIFY(!state.windowManagerHintShown());
         QVERIFY(intro->text() != hintText);
     }

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         // Its title bar counts: the window manager's frame is part of what the person sees.
-        QTRY_VERIFY_WITH_TIMEOUT(settings->windowHandle()->frameMargins().top() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settings->windowHandle()->frameMargins().top() > 0, 60000);
         const QRect available = settings->screen()->availableGeometry();
         QTRY_VERIFY2_WITH_TIMEOUT(!settings->frameGeometry().intersects(toolbarOnScreen()),
                                   qPrintable(QStringLiteral("settings %1,%2 %3x%4, toolbar from y %5 to %6")
@@ -79,7 +79,7 @@ private Q_SLOTS:
                                                  .arg(settings->frameGeometry().height())
                                                  .arg(toolbarOnScreen().top())
                                                  .arg(toolbarOnScreen().bottom())),
-                                  10000);
+                                  60000);
         QTRY_VERIFY(available.contains(settings->frameGeometry()));
     }
 

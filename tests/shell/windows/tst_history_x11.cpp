@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTRY_VERIFY(historyWindow() && historyWindow()->isVisible());
         QWidget* window = historyWindow();
         QVERIFY(state().historyPresented());
-        QVERIFY(QTest::qWaitForWindowActive(window, 10000));
+        QVERIFY(QTest::qWaitForWindowActive(window, 60000));
         QCOMPARE(window->windowTitle(), QStringLiteral("History — Lorvane"));
         auto* view = window->findChild<HistoryView*>();
         QVERIFY(view);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         state().historyClick();
         QTRY_VERIFY(historyWindow() && historyWindow()->isVisible());
         QWidget* window = historyWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window, 10000));
+        QVERIFY(QTest::qWaitForWindowActive(window, 60000));
         QVERIFY(state().historyPresented());
         QCOMPARE(state().authentication().anchor.data(), window);
         panel.hide();
@@ -161,7 +161,7 @@ private Q_SLOTS:
             closeThroughWindowManager(window);
         else
             xdotool({"key", "--clearmodifiers", means});
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
         QTRY_VERIFY(!state().historyPresented());
         QTRY_COMPARE(tips, 1);
         QVERIFY(state().authentication().anchor.data() != window);

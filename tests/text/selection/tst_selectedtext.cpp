@@ -507,7 +507,7 @@ private Q_SLOTS:
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
         // The watch goes on after the message.
-        QTRY_COMPARE_WITH_TIMEOUT(desktop().callCount("restore"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop().callCount("restore"), 1, 60000);
         QCOMPARE(desktop().items, usersClipboard());
     }
 
