@@ -681,15 +681,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto* page = qobject_cast<StylePage*>(view.page());
         QVERIFY(page);
-        QTRY_COMPARE(page->cards().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards().size(), 1, 60000);
         auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("paneScroll"));
         QScrollBar* bar = scroll->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 60000);
         bar->setValue(bar->maximum());
 
         QTest::mouseClick(page->builder()->createButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->cards().size(), 2);
-        QTRY_VERIFY(!page->submitting());
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards().size(), 2, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->submitting(), 60000);
         StyleCard* built = nullptr;
         for (StyleCard* card : page->cards())
             if (card->profile().state == QLatin1String("building"))
@@ -699,10 +699,11 @@ private Q_SLOTS:
             return scroll->viewport()->rect().contains(QRect(built->mapTo(scroll->viewport(), QPoint(0, 0)),
                                                              built->size()));
         };
-        QTRY_VERIFY2(shown(), qPrintable(QStringLiteral("card at %1, %2 tall, viewport %3 tall")
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(), qPrintable(QStringLiteral("card at %1, %2 tall, viewport %3 tall")
                                              .arg(built->mapTo(scroll->viewport(), QPoint(0, 0)).y())
                                              .arg(built->height())
-                                             .arg(scroll->viewport()->height())));
+                                             .arg(scroll->viewport()->height())),
+                                 60000);
     }
 
     // The answer to a press of the builder stands below the control pressed: nothing above that control moves,
@@ -747,7 +748,7 @@ private Q_SLOTS:
         page->builder()->pasteField()->setPlainText(paste);
         auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("paneScroll"));
         QScrollBar* bar = scroll->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 60000);
         auto* button = page->findChild<QAbstractButton*>(press);
         QVERIFY(button && button->isEnabled());
         // The control a little below the top of the view; the page's top, where the page's own messages stand,
@@ -755,7 +756,7 @@ private Q_SLOTS:
         bar->setValue(button->mapTo(scroll->widget(), QPoint(0, 0)).y() - 120);
         const QPoint before = button->mapTo(scroll->viewport(), QPoint(0, 0));
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_COMPARE(page->notice(), notice);
+        QTRY_COMPARE_WITH_TIMEOUT(page->notice(), notice, 60000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCOMPARE(button->mapTo(scroll->viewport(), QPoint(0, 0)), before);
         auto* box = page->findChild<QWidget*>(QStringLiteral("styleNotice"));

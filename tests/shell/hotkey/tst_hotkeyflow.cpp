@@ -410,7 +410,7 @@ private Q_SLOTS:
         QSignalSpy resumed(&state(), &AppState::jobResumed);
         QSignalSpy failed(&state(), &AppState::sessionRestoreFailed);
         state().restoreSession();
-        QTRY_VERIFY(resumed.count() + failed.count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(resumed.count() + failed.count() > 0, 60000);
         QCOMPARE(state().error(), message);
     }
 

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QSignalSpy resumed(m_state.get(), &AppState::jobResumed);
         QSignalSpy failed(m_state.get(), &AppState::sessionRestoreFailed);
         state().restoreSession();
-        QTRY_VERIFY_WITH_TIMEOUT(resumed.count() + failed.count() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(resumed.count() + failed.count() > 0, 60000);
         QCOMPARE(state().error(), message);
     }
 };

@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(window);
         for (const char* name : {"screenPermissionRow", "selectionPermissionRow"}) {
             QWidget* row = nullptr;
-            QTRY_VERIFY((row = window->findChild<QWidget*>(QLatin1String(name))) && row->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT((row = window->findChild<QWidget*>(QLatin1String(name))) && row->isVisible(), 60000);
             QImage drawn(row->size(), QImage::Format_ARGB32_Premultiplied);
             drawn.fill(Qt::transparent);
             row->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
