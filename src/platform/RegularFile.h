@@ -27,9 +27,9 @@ struct Contents
 };
 
 /// Reads the file at `path` whole when it is a regular file of at most `limit` bytes. The file is opened
-/// first, without waiting (a pipe put in its place cannot hang the caller), and what was opened is then
-/// checked, so nothing can be swapped in between the check and the read; at most `limit` + 1 bytes are read.
-/// A link is followed to what it names.
+/// first, without waiting (a pipe put in its place, or another program's lease on the file, cannot hang the
+/// caller), and what was opened is then checked, so nothing can be swapped in between the check and the read;
+/// at most `limit` + 1 bytes are read. A link is followed to what it names.
 Contents read(const QString& path, qint64 limit);
 
 } // namespace lorvane::RegularFile

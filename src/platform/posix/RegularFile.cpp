@@ -46,6 +46,10 @@ Contents read(const QString& path, qint64 limit)
         return {Outcome::notRegular, {}};
     if (status.st_size > limit)
         return {Outcome::tooLarge, {}};
+    // Not waiting was for the open only: the reads below wait for their bytes, never ending short with EAGAIN.
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return {Outcome::failed, {}};
 
     // One byte more than the size tells a file that gives more than it said.
     const qint64 size = status.st_size;

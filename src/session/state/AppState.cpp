@@ -64,7 +64,6 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
 {
     const auto snapshot = [this] { return workspaceSnapshot(); };
     m_storage = new WorkspaceStorage(persistence, snapshot, this);
-    m_importThread.setObjectName(QStringLiteral("document import"));
     connect(m_storage, &WorkspaceStorage::saveFailed, this, [this] { setError(kSaveFailed); });
     // "Server unavailable." is no longer true once the service answers: the message goes with the outage.
     connect(m_client, &APIClient::answered, this, [this] { clearFailure(Failure::unreachable); });

@@ -29,7 +29,6 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -505,9 +504,6 @@ private:
     ScreenCapture m_screenCapture;
     /// Stops the import being read.
     std::optional<std::stop_source> m_import;
-    /// Where files are read. Last, so that it is the first to go: it waits for a read still running, which
-    /// ends at its next step once the state's end has stopped it.
-    QThreadPool m_importThread;
     // ---- end of editor, capture and selection operations ----
 };
 

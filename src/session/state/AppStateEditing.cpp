@@ -4,6 +4,7 @@
 // recognising a screen region.
 
 #include "session/state/AppState.h"
+#include "session/state/ImportThread.h"
 #include "session/state/StateTexts.h"
 
 #include "core/document/WordCount.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -355,7 +357,7 @@ QCoro::Task<bool> AppState::importFile(QUrl url)
 
     // A PDF of thousands of pages or a text of megabytes takes its time; the windows go on meanwhile.
     QFuture<ReadFile> reading =
-        QtConcurrent::run(&m_importThread, [url, stop = import.get_token()] { return readFile(url, stop); });
+        QtConcurrent::run(&importThread(), [url, stop = import.get_token()] { return readFile(url, stop); });
     const QPointer<AppState> self(this);
     // A cancelled import ends here, without touching the state: the state may be going.
     if (!co_await untilDone(QFuture<void>(reading), import.get_token()) || !self)

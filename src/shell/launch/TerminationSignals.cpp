@@ -56,8 +56,8 @@ void watchdog()
         const auto deadline = std::chrono::steady_clock::now() + TerminationSignals::kGracePeriod;
         bool disarmed = false;
         while (!disarmed) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
             pollfd watched{g_watch[0], POLLIN, 0};
@@ -114,14 +114,18 @@ TerminationSignals::~TerminationSignals()
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGHUP, SIG_DFL);
     delete m_notifier;
-    // The window has quit: a signal that came before is answered.
+    // The watchdog stays armed: the window has quit, but the process has not ended yet.
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void TerminationSignals::disarm()
+{
     if (g_watch[1] >= 0) {
         const unsigned char disarm = 0;
         [[maybe_unused]] const ssize_t written = ::write(g_watch[1], &disarm, 1);
     }
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
 }
 
 } // namespace lorvane

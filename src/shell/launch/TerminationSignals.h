@@ -12,7 +12,9 @@ namespace lorvane {
 /// logout, `kill`, Ctrl+C in a terminal, the terminal closed) quits the way the Quit command does, workspace saved. The
 /// handler itself only writes one byte to a pipe; everything else happens in the event loop. One instance per process.
 /// A window too busy or hung to quit within `kGracePeriod` of the signal does not keep the process alive: a
-/// thread outside the event loop then ends it by the signal.
+/// thread outside the event loop then ends it by the signal. The limit holds until the process has ended, past
+/// this object's end: whatever is destroyed after it (a thread the program waits for) cannot hold the process
+/// either.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,10 @@ public:
 
     /// Whether the handlers are in place.
     bool isInstalled() const { return m_notifier != nullptr; }
+
+    /// Lifts the limit of a termination signal that came: for a process that goes on after answering one, as a
+    /// test does. The program never does: once asked to end, it ends.
+    static void disarm();
 
 Q_SIGNALS:
     /// SIGTERM, SIGINT or SIGHUP arrived.

@@ -4,6 +4,7 @@
 #include "core/document/Unicode.h"
 #include "text/documents/PdfReaderModule.h"
 #include "platform/LoadableModule.h"
+#include "platform/RegularFile.h"
 #include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
 #include "text/ListParagraphs.h"
@@ -160,9 +161,9 @@ using DecodedPiece = std::function<bool(const QString& text, qsizetype pieceStar
 
 // The text of `bytes` in `encoding`, or nothing when they are not valid text in it. With `decoded`, the
 // bytes are decoded a piece at a time, each told to it as it comes: once it says no, the text so far is
-// returned, the rest not decoded.
+// returned, the rest not decoded. Throws `Stopped` once `stop` is requested.
 std::optional<QString> decodedInPieces(QStringConverter::Encoding encoding, QByteArrayView bytes,
-                                       const DecodedPiece& decoded)
+                                       const DecodedPiece& decoded, const std::stop_token& stop)
 {
     constexpr qsizetype kDecodePiece = 1 << 18;
     QString text;
@@ -181,6 +182,8 @@ std::optional<QString> decodedInPieces(QStringConverter::Encoding encoding, QByt
         text.resize(end - text.constData());
         if (decoder.hasError())
             return std::nullopt;
+        if (stop.stop_requested())
+            throw DocumentFile::Stopped();
         from = to;
         if (decoded && !decoded(text, before, from == bytes.size()))
             return text;
@@ -191,23 +194,26 @@ std::optional<QString> decodedInPieces(QStringConverter::Encoding encoding, QByt
 // The text of `bytes` in `encoding`, or nothing when they are not valid text in it. With a `guard` the bytes
 // are decoded a piece at a time and counted as they go: once the text is surely too long, `tooLong` is set
 // and the text so far is returned, the rest not decoded.
-std::optional<QString> strictly(QStringConverter::Encoding encoding, QByteArrayView bytes, LengthGuard* guard = nullptr,
-                                bool* tooLong = nullptr)
+std::optional<QString> strictly(QStringConverter::Encoding encoding, QByteArrayView bytes, const std::stop_token& stop,
+                                LengthGuard* guard = nullptr, bool* tooLong = nullptr)
 {
     if (!guard)
-        return decodedInPieces(encoding, bytes, {});
-    return decodedInPieces(encoding, bytes, [guard, tooLong](const QString& text, qsizetype pieceStart, bool last) {
-        *tooLong = !guard->addPart(QStringView(text).sliced(pieceStart), last);
-        return !*tooLong;
-    });
+        return decodedInPieces(encoding, bytes, {}, stop);
+    return decodedInPieces(
+        encoding, bytes,
+        [guard, tooLong](const QString& text, qsizetype pieceStart, bool last) {
+            *tooLong = !guard->addPart(QStringView(text).sliced(pieceStart), last);
+            return !*tooLong;
+        },
+        stop);
 }
 
 std::optional<QString> utf16(QStringConverter::Encoding encoding, QByteArrayView bytes, LengthGuard& guard,
-                             bool& tooLong)
+                             bool& tooLong, const std::stop_token& stop)
 {
     if (bytes.size() % 2 != 0)
         return std::nullopt;
-    auto text = strictly(encoding, bytes, &guard, &tooLong);
+    auto text = strictly(encoding, bytes, stop, &guard, &tooLong);
     if (!text || !validUtf16(*text))
         return std::nullopt;
     return text;
@@ -238,30 +244,31 @@ std::optional<QStringConverter::Encoding> utf16ByZeros(QByteArrayView bytes)
 // Trying UTF-16 on whatever is not UTF-8 would turn every even-length file in another encoding into
 // nonsense characters instead of telling the user the file cannot be read. The text is counted by `guard` as
 // it is decoded; once it is surely too long, `tooLong` is set and the rest of the bytes is not looked at.
-std::optional<QString> decodedText(const QByteArray& bytes, LengthGuard& guard, bool& tooLong)
+std::optional<QString> decodedText(const QByteArray& bytes, LengthGuard& guard, bool& tooLong,
+                                   const std::stop_token& stop)
 {
     const QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
-        return strictly(QStringConverter::Utf8, view.sliced(3), &guard, &tooLong);
+        return strictly(QStringConverter::Utf8, view.sliced(3), stop, &guard, &tooLong);
     if (view.startsWith("\xFF\xFE"))
-        return utf16(QStringConverter::Utf16LE, view.sliced(2), guard, tooLong);
+        return utf16(QStringConverter::Utf16LE, view.sliced(2), guard, tooLong, stop);
     if (view.startsWith("\xFE\xFF"))
-        return utf16(QStringConverter::Utf16BE, view.sliced(2), guard, tooLong);
+        return utf16(QStringConverter::Utf16BE, view.sliced(2), guard, tooLong, stop);
     if (const auto encoding = utf16ByZeros(view))
-        return utf16(*encoding, view, guard, tooLong);
+        return utf16(*encoding, view, guard, tooLong, stop);
     // Zero bytes are valid UTF-8 but never part of a text file: such a file is binary data with a text name.
     if (view.contains('\0'))
         return std::nullopt;
-    return strictly(QStringConverter::Utf8, view, &guard, &tooLong);
+    return strictly(QStringConverter::Utf8, view, stop, &guard, &tooLong);
 }
 
-ImportedFile plainText(const QByteArray& bytes)
+ImportedFile plainText(const QByteArray& bytes, const std::stop_token& stop)
 {
     // A text of many times the limit is refused once its first part is read, before the rest is decoded or
     // anything is split into paragraphs.
     LengthGuard guard;
     bool tooLong = false;
-    const auto text = decodedText(bytes, guard, tooLong);
+    const auto text = decodedText(bytes, guard, tooLong, stop);
     if (!text)
         fail(Kind::unreadable);
     if (tooLong)
@@ -269,7 +276,7 @@ ImportedFile plainText(const QByteArray& bytes)
     return DocumentFile::fitted(RichDocument::fromText(DocumentFile::normalized(*text)), std::nullopt);
 }
 
-ImportedFile html(const QByteArray& bytes)
+ImportedFile html(const QByteArray& bytes, const std::stop_token& stop)
 {
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
@@ -280,20 +287,30 @@ ImportedFile html(const QByteArray& bytes)
     // A page that is not all UTF-8 is unreadable however long it is: only a valid one is looked at early.
     qsizetype nextLook = 0;
     bool tooLong = false;
-    const DecodedPiece look = [&nextLook, &tooLong](const QString& text, qsizetype, bool last) {
+    const DecodedPiece look = [&nextLook, &tooLong, &stop](const QString& text, qsizetype, bool last) {
         if (!last && text.size() < nextLook)
             return true;
         nextLook = 2 * text.size();
         constexpr qint64 limit = DocumentLimits::characters;
-        tooLong = HtmlSanitizer::shownCharactersAtLeast(text, limit, last) > limit;
+        tooLong = HtmlSanitizer::shownCharactersAtLeast(text, limit, last, stop) > limit;
+        if (stop.stop_requested())
+            throw DocumentFile::Stopped();
         return !tooLong;
     };
-    const auto text = decodedInPieces(QStringConverter::Utf8, view, view.isValidUtf8() ? look : DecodedPiece());
+    const auto text = decodedInPieces(QStringConverter::Utf8, view, view.isValidUtf8() ? look : DecodedPiece(), stop);
     if (!text)
         fail(Kind::unreadable);
     if (tooLong)
         fail(Kind::tooLong);
-    return DocumentFile::rich(HtmlSanitizer::sanitize(*text), DocumentFile::RichType::html);
+    // The text reader's cost is in its elements, empty ones as much as any, and in its text, shown or not: a
+    // page of nothing but millions of empty elements would take a minute and gigabytes to read, and could not
+    // be stopped meanwhile.
+    const std::optional<QByteArray> sanitized = HtmlSanitizer::sanitize(*text, DocumentFile::kMaxHtmlTags, stop);
+    if (stop.stop_requested())
+        throw DocumentFile::Stopped();
+    if (!sanitized || sanitized->size() > DocumentFile::kMaxHtmlBytes)
+        fail(Kind::tooLarge);
+    return DocumentFile::rich(*sanitized, DocumentFile::RichType::html, stop);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -531,20 +548,21 @@ ImportedFile read(const QUrl& url, std::stop_token stop)
     if (extension.isEmpty() || !extensions().contains(extension))
         fail(Kind::unsupported);
 
+    // Opened without waiting, then checked: a pipe swapped in for the file, or a file another program holds a
+    // lease on, would otherwise hold the import, and with it the end of the program, for as long as they like.
     // A file that is gone or cannot be looked at is a file that cannot be read, whatever its name.
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        fail(Kind::unreadable);
-    if (info.size() > kMaxBytes)
+    RegularFile::Contents contents = RegularFile::read(path, kMaxBytes);
+    switch (contents.outcome) {
+    case RegularFile::Outcome::read:
+        break;
+    case RegularFile::Outcome::tooLarge:
         fail(Kind::tooLarge);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    case RegularFile::Outcome::missing:
+    case RegularFile::Outcome::notRegular:
+    case RegularFile::Outcome::failed:
         fail(Kind::unreadable);
-    // One byte beyond the cap is enough to refuse a file that grew since it was looked at.
-    const QByteArray bytes = file.read(kMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        fail(Kind::unreadable);
-    return read(bytes, extension, std::move(stop));
+    }
+    return read(std::move(contents.bytes), extension, std::move(stop));
 }
 
 ImportedFile read(const QByteArray& data, const QString& extension, std::stop_token stop)
@@ -557,13 +575,13 @@ ImportedFile read(const QByteArray& data, const QString& extension, std::stop_to
         return ImportedFile::fromImage(data);
     if (extension == QLatin1String("txt") || extension == QLatin1String("text") || extension == QLatin1String("md") ||
         extension == QLatin1String("markdown"))
-        return plainText(data);
+        return plainText(data, stop);
     if (extension == QLatin1String("rtf"))
-        return rich(data, RichType::rtf);
+        return rich(data, RichType::rtf, stop);
     if (extension == QLatin1String("docx"))
-        return rich(data, RichType::officeOpenXml);
+        return rich(data, RichType::officeOpenXml, stop);
     if (extension == QLatin1String("html") || extension == QLatin1String("htm"))
-        return html(data);
+        return html(data, stop);
     if (extension == QLatin1String("pdf"))
         return pdfText(data, stop);
     fail(Kind::unsupported);
@@ -579,8 +597,12 @@ QString normalized(const QString& text)
     return Unicode::trimmed(result);
 }
 
-ImportedFile rich(const QByteArray& bytes, RichType type)
+ImportedFile rich(const QByteArray& bytes, RichType type, const std::stop_token& stop)
 {
+    const auto stopIfAsked = [&stop] {
+        if (stop.stop_requested())
+            throw Stopped();
+    };
     std::unique_ptr<QTextDocument> text;
     switch (type) {
     case RichType::rtf: {
@@ -589,12 +611,16 @@ ImportedFile rich(const QByteArray& bytes, RichType type)
         // first pages instead of after reading it all. What the plain text below drops or turns into line
         // ends does not count.
         LengthGuard guard;
-        const RtfReader::Status status = RtfReader::read(bytes, *text, [&guard](QString paragraph) {
-            paragraph.replace(QChar::ObjectReplacementCharacter, u' ');
-            paragraph.replace(QChar(0xFDD0), u' ');
-            paragraph.replace(QChar(0xFDD1), u' ');
-            return guard.add(paragraph);
-        });
+        const RtfReader::Status status = RtfReader::read(
+            bytes, *text,
+            [&guard](QString paragraph) {
+                paragraph.replace(QChar::ObjectReplacementCharacter, u' ');
+                paragraph.replace(QChar(0xFDD0), u' ');
+                paragraph.replace(QChar(0xFDD1), u' ');
+                return guard.add(paragraph);
+            },
+            stop);
+        stopIfAsked();
         // The reader's limits lie far beyond what a document may hold: text past them is too long.
         if (status == RtfReader::Status::tooLarge)
             fail(Kind::tooLong);
@@ -604,7 +630,8 @@ ImportedFile rich(const QByteArray& bytes, RichType type)
     }
     case RichType::officeOpenXml: {
         text = std::make_unique<QTextDocument>();
-        const DocxReader::Status status = DocxReader::read(bytes, *text);
+        const DocxReader::Status status = DocxReader::read(bytes, *text, stop);
+        stopIfAsked();
         if (status == DocxReader::Status::tooLong)
             fail(Kind::tooLong);
         if (status != DocxReader::Status::ok)
@@ -615,10 +642,12 @@ ImportedFile rich(const QByteArray& bytes, RichType type)
         text = HtmlSanitizer::read(bytes);
         break;
     }
+    stopIfAsked();
     if (!text)
         fail(Kind::unreadable);
 
     RichDocument document = RichBridge::document(*text);
+    stopIfAsked();
     for (RichBlock& block : document.blocks) {
         for (RichRun& run : block.runs) {
             if (run.color == QLatin1String("#000000"))

@@ -98,6 +98,11 @@ namespace DocumentFile {
 
 /// Files and bytes larger than this are refused ("20 MB").
 inline constexpr qint64 kMaxBytes = 20'971'520;
+/// A web page that would keep more tags than this once sanitised, or more bytes, is refused as too large: the
+/// text reader cannot be stopped, and each tag costs it about half a kilobyte and tens of microseconds. A
+/// document's worth of text and formatting needs a small part of either.
+inline constexpr qsizetype kMaxHtmlTags = 20'000;
+inline constexpr qsizetype kMaxHtmlBytes = 2'097'152;
 /// Text beyond this page of a PDF export is not exported.
 inline constexpr int kMaxPdfPages = 400;
 
@@ -133,8 +138,9 @@ enum class RichType { rtf, officeOpenXml, html };
 /// Line ends made line feeds, runs of three or more line feeds cut to two, both ends trimmed.
 QString normalized(const QString& text);
 
-/// Reads a rich format into a document fitted to the contract; pure black text loses its colour.
-ImportedFile rich(const QByteArray& bytes, RichType type);
+/// Reads a rich format into a document fitted to the contract; pure black text loses its colour. Throws
+/// `Stopped` once `stop` is requested.
+ImportedFile rich(const QByteArray& bytes, RichType type, const std::stop_token& stop = {});
 
 /// The document when it keeps the contract, else the plain text (`plain`, or the document's own text) as
 /// plain paragraphs when that does; throws `empty` or `tooLong` otherwise.

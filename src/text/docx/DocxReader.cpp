@@ -429,7 +429,9 @@ struct OpenLink
 class Reader
 {
 public:
-    Reader(const QByteArray& docx, QTextDocument& document) : m_docx(docx), m_cursor(&document) {}
+    Reader(const QByteArray& docx, QTextDocument& document, std::stop_token stop)
+        : m_docx(docx), m_cursor(&document), m_stop(std::move(stop))
+    {}
 
     Status run();
 
@@ -455,6 +457,7 @@ private:
 
     const QByteArray& m_docx;
     QTextCursor m_cursor;
+    std::stop_token m_stop;
     DocxPackage m_package;
     QString m_mainPart;
     QHash<QString, Relationship> m_relationships;
@@ -527,12 +530,16 @@ Status Reader::run()
         const DocxPackage::Part part = m_package.part(*name);
         if (part.status != Status::ok || !part.found)
             return part.status;
+        if (m_stop.stop_requested())
+            return Status::stopped;
         return (this->*parse)(part.data);
     };
     if (const Status status = optionalPart("/styles", &Reader::readStyles); status != Status::ok)
         return status;
     if (const Status status = optionalPart("/numbering", &Reader::readNumbering); status != Status::ok)
         return status;
+    if (m_stop.stop_requested())
+        return Status::stopped;
     return readBody(main.data);
 }
 
@@ -919,7 +926,12 @@ Status Reader::readBody(const QByteArray& data)
     QXmlStreamReader xml(data);
     configure(xml);
     int depth = 0;
+    // Looked at once per run of tokens: often enough to end within milliseconds, rarely enough to cost nothing.
+    constexpr unsigned kStopRun = 4096;
+    unsigned tokens = 0;
     while (!xml.atEnd()) {
+        if (++tokens % kStopRun == 0 && m_stop.stop_requested())
+            return Status::stopped;
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (refuseDeclaration(xml))
             break;
@@ -1057,10 +1069,10 @@ Status Reader::readBody(const QByteArray& data)
 
 } // namespace
 
-DocxReader::Status DocxReader::read(const QByteArray& docx, QTextDocument& document)
+DocxReader::Status DocxReader::read(const QByteArray& docx, QTextDocument& document, std::stop_token stop)
 {
     return fillFresh<Status>(document, [&] {
-        Reader reader(docx, document);
+        Reader reader(docx, document, std::move(stop));
         return reader.run();
     });
 }

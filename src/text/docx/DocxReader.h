@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <stop_token>
+
 class QTextDocument;
 
 namespace lorvane {
@@ -29,6 +31,8 @@ public:
         tooLarge,
         /// The text would exceed `maxTextLength` characters, `maxRuns` runs or `maxParagraphs` paragraphs.
         tooLong,
+        /// The reading was stopped from outside before it ended.
+        stopped,
     };
 
     /// The main document of a long report is a few megabytes; far more is an archive built to exhaust memory.
@@ -45,8 +49,8 @@ public:
     static constexpr qsizetype maxParagraphs = 100'000;
 
     /// Replaces the content of `document` with the DOCX's text. Anything other than `Status::ok` leaves the
-    /// document empty.
-    static Status read(const QByteArray& docx, QTextDocument& document);
+    /// document empty. Once `stop` is requested the reading ends within a few milliseconds, with `stopped`.
+    static Status read(const QByteArray& docx, QTextDocument& document, std::stop_token stop = {});
 };
 
 } // namespace lorvane

@@ -143,16 +143,55 @@ private:
     QSet<QString> m_unclosed;
 };
 
-QString withoutScriptElements(const QString& html)
+// The text without its script elements. Once `stop` is requested, what is returned is of no use.
+QString withoutScriptElements(const QString& html, const std::stop_token& stop)
 {
+    constexpr qsizetype kPiece = 65'536;
     ScriptElements elements(html);
     QString result;
     qsizetype copied = 0;
-    while (const auto element = elements.next(html.size())) {
-        result += QStringView(html).mid(copied, element->start - copied);
-        copied = element->end;
+    // The elements are looked for a piece at a time, so that a stop is seen between pieces.
+    for (qsizetype reach = std::min(html.size(), kPiece); !stop.stop_requested();) {
+        if (const auto element = elements.next(reach)) {
+            result += QStringView(html).mid(copied, element->start - copied);
+            copied = element->end;
+            continue;
+        }
+        if (reach == html.size())
+            break;
+        reach = std::min(html.size(), reach + kPiece);
     }
     result += QStringView(html).mid(copied);
+    return result;
+}
+
+// The text without what (?s)<!--.*?--> matches, left to right. The pattern would go through the rest of the
+// text again from every "<!--" when no "-->" follows it, and cannot be stopped; once no "-->" follows one
+// opening, none follows any later one either. Once `stop` is requested, what is returned is of no use.
+QString withoutComments(const QString& text, const std::stop_token& stop)
+{
+    const QLatin1String opening("<!--");
+    const QLatin1String closing("-->");
+    QString result;
+    qsizetype copied = 0;
+    qsizetype comments = 0;
+    for (;;) {
+        if (++comments % 1024 == 0 && stop.stop_requested())
+            break;
+        const qsizetype start = text.indexOf(opening, copied);
+        if (start < 0)
+            break;
+        const qsizetype end = text.indexOf(closing, start + opening.size());
+        if (end < 0)
+            break;
+        if (copied == 0 && result.isEmpty())
+            result.reserve(text.size());
+        result += QStringView(text).sliced(copied, start - copied);
+        copied = end + closing.size();
+    }
+    if (copied == 0)
+        return text;
+    result += QStringView(text).sliced(copied);
     return result;
 }
 
@@ -268,7 +307,8 @@ private:
 
 } // namespace
 
-qint64 HtmlSanitizer::shownCharactersAtLeast(const QString& html, qint64 enough, bool whole)
+qint64 HtmlSanitizer::shownCharactersAtLeast(const QString& html, qint64 enough, bool whole,
+                                             const std::stop_token& stop)
 {
     // The text is looked at a piece at a time, so that a page far over `enough` is done with after its first
     // pieces; the script elements are found as far as each piece reaches.
@@ -277,7 +317,7 @@ qint64 HtmlSanitizer::shownCharactersAtLeast(const QString& html, qint64 enough,
     ScriptElements elements(text, whole);
     ShownCharacters shown;
     qsizetype from = 0;
-    while (from < text.size() && shown.count() <= enough) {
+    while (from < text.size() && shown.count() <= enough && !stop.stop_requested()) {
         const qsizetype reach = std::min(text.size(), from + kPiece);
         if (const auto element = elements.next(reach)) {
             shown.read(QStringView(text).sliced(from, element->start - from), enough);
@@ -297,8 +337,12 @@ bool HtmlSanitizer::isKeptScheme(const QString& scheme)
 
 QByteArray HtmlSanitizer::sanitize(const QString& html)
 {
+    return *sanitize(html, -1, {});
+}
+
+std::optional<QByteArray> HtmlSanitizer::sanitize(const QString& html, qsizetype maxTags, const std::stop_token& stop)
+{
     constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression comment(QStringLiteral("(?s)<!--.*?-->"), unicode);
     static const QRegularExpression tag(QStringLiteral("(?is)<[^>]*>"), unicode);
     // "." stops at every line terminator (CR, vertical tab, form feed, next line, line and paragraph separator
     // as well as LF), so a tag whose name is followed by any of them is dropped whole.
@@ -320,11 +364,12 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
                                              QStringLiteral("text-decoration"),  QStringLiteral("color"),
                                              QStringLiteral("background-color"), QStringLiteral("text-align"),
                                              QStringLiteral("margin-left")};
-    Q_ASSERT(comment.isValid() && tag.isValid() && name.isValid() && styleAttribute.isValid() && href.isValid() &&
-             styleValue.isValid());
+    Q_ASSERT(tag.isValid() && name.isValid() && styleAttribute.isValid() && href.isValid() && styleValue.isValid());
 
-    QString text = withoutScriptElements(wellFormed(html));
-    text.remove(comment);
+    QString text = withoutScriptElements(wellFormed(html), stop);
+    text = withoutComments(text, stop);
+    if (stop.stop_requested())
+        return std::nullopt;
 
     const auto styleOf = [&](const QString& tagText) -> QString {
         const auto match = styleAttribute.match(tagText);
@@ -380,7 +425,14 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
     QString result;
     result.reserve(text.size());
     qsizetype copied = 0;
+    qsizetype keptTags = 0;
+    qsizetype tagsSeen = 0;
     for (auto it = tag.globalMatch(text); it.hasNext();) {
+        // Looked at once per run of tags: often enough to end within milliseconds, rarely enough to cost nothing.
+        if (++tagsSeen % 1024 == 0 && stop.stop_requested())
+            return std::nullopt;
+        if (maxTags >= 0 && keptTags > maxTags)
+            return std::nullopt;
         const auto match = it.next();
         result += asText(QStringView(text).mid(copied, match.capturedStart() - copied));
         copied = match.capturedEnd();
@@ -389,14 +441,18 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
         const QString tagName = (nameMatch.hasMatch() ? nameMatch.captured(1) : tagText).toLower();
         const bool closing = tagText.startsWith(QLatin1String("</"));
         if (tagName == QLatin1String("tr")) {
+            ++keptTags;
             result += closing ? QLatin1String("</p>") : QLatin1String("<p>");
             inCell = false;
             cellsInRow = 0;
             continue;
         }
         if (tagName == QLatin1String("td") || tagName == QLatin1String("th")) {
-            if (!closing && cellsInRow++ > 0)
+            if (!closing && cellsInRow++ > 0) {
+                // The reader keeps a tab only inside an element of its own.
+                keptTags += 2;
                 result += QLatin1String("&#9;");
+            }
             inCell = !closing;
             continue;
         }
@@ -407,6 +463,7 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
         }
         if (!tags.contains(tagName))
             continue;
+        ++keptTags;
         if (closing) {
             result += QLatin1String("</") + tagName + QLatin1Char('>');
             continue;
@@ -416,6 +473,8 @@ QByteArray HtmlSanitizer::sanitize(const QString& html)
             result += linkOf(tagText);
         result += QLatin1Char('>');
     }
+    if (maxTags >= 0 && keptTags > maxTags)
+        return std::nullopt;
     result += asText(QStringView(text).mid(copied));
 
     return (QStringLiteral("<html><meta charset=\"utf-8\"><body>") + result + QStringLiteral("</body></html>"))

@@ -473,8 +473,9 @@ QString cleanedText(const QString& text)
 class Parser
 {
 public:
-    Parser(const QByteArray& rtf, QTextDocument& document, const RtfReader::ParagraphSink* more = nullptr)
-        : m_data(rtf), m_cursor(&document), m_more(more)
+    Parser(const QByteArray& rtf, QTextDocument& document, const RtfReader::ParagraphSink* more = nullptr,
+           std::stop_token stop = {})
+        : m_data(rtf), m_cursor(&document), m_more(more), m_stop(std::move(stop))
     {}
 
     RtfReader::Status run();
@@ -510,6 +511,7 @@ private:
     qsizetype m_at = 0;
     QTextCursor m_cursor;
     const RtfReader::ParagraphSink* m_more = nullptr;
+    std::stop_token m_stop;
     RtfReader::Status m_status = RtfReader::Status::ok;
 
     std::vector<GroupState> m_stack;
@@ -557,7 +559,15 @@ RtfReader::Status Parser::run()
     m_at = start;
 
     bool finished = false;
+    // Looked at once per stretch of bytes: often enough to end within milliseconds, rarely enough to cost nothing.
+    constexpr qsizetype kStopStretch = 1 << 16;
+    qsizetype nextStopLook = m_at + kStopStretch;
     while (m_at < m_data.size() && !failed() && !finished) {
+        if (m_at >= nextStopLook) {
+            if (m_stop.stop_requested())
+                return RtfReader::Status::stopped;
+            nextStopLook = m_at + kStopStretch;
+        }
         const char character = m_data.at(m_at);
         switch (character) {
         case '{':
@@ -1365,10 +1375,11 @@ RtfReader::Status RtfReader::read(const QByteArray& rtf, QTextDocument& document
     return read(rtf, document, {});
 }
 
-RtfReader::Status RtfReader::read(const QByteArray& rtf, QTextDocument& document, const ParagraphSink& more)
+RtfReader::Status RtfReader::read(const QByteArray& rtf, QTextDocument& document, const ParagraphSink& more,
+                                  std::stop_token stop)
 {
     return fillFresh<Status>(document, [&] {
-        Parser parser(rtf, document, &more);
+        Parser parser(rtf, document, &more, std::move(stop));
         return parser.run();
     });
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <stop_token>
 
 class QTextDocument;
 
@@ -26,6 +27,8 @@ public:
         /// The text would exceed `maxTextLength` characters, `maxRuns` formatted runs or `maxParagraphs`
         /// paragraphs.
         tooLarge,
+        /// The reading was stopped from outside before it ended.
+        stopped,
     };
 
     /// Far beyond what word processors write (a few dozen levels) and small enough for the state stack.
@@ -45,8 +48,10 @@ public:
 
     /// Told the text of each paragraph as it is read; false stops the reading there, with `tooLarge`.
     using ParagraphSink = std::function<bool(const QString& text)>;
-    /// As above, telling `more` each paragraph's text, so that a caller with a smaller limit can stop early.
-    static Status read(const QByteArray& rtf, QTextDocument& document, const ParagraphSink& more);
+    /// As above, telling `more` each paragraph's text, so that a caller with a smaller limit can stop early;
+    /// once `stop` is requested the reading ends within a few milliseconds, with `stopped`.
+    static Status read(const QByteArray& rtf, QTextDocument& document, const ParagraphSink& more,
+                       std::stop_token stop = {});
 };
 
 } // namespace lorvane

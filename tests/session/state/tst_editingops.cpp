@@ -3,8 +3,10 @@
 #include "core/json/ReferenceDate.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "session/state/ImportThread.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
+#include "support/FileLease.h"
 #include "support/StateFixture.h"
 #include "support/Await.h"
 #include "support/MemorySecretStore.h"
@@ -33,10 +35,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace lorvane;
 using namespace lorvane::test;
@@ -831,8 +840,7 @@ private Q_SLOTS:
         QCOMPARE(inputText(state()), text);
     }
 
-    // Quitting while a file is read: the import ends inside the state's end, touching nothing of it, and the
-    // reading thread is done by the time the state is gone.
+    // Quitting while a file is read: the import ends inside the state's end, touching nothing of it.
     void endOfTheStateEndsTheImport()
     {
         QCoro::Task<Outcome<bool>> import =
@@ -845,6 +853,79 @@ private Q_SLOTS:
         const Outcome<Outcome<bool>> outcome = await(std::move(import));
         QVERIFY(outcome.value && !outcome.value->error);
         QCOMPARE(outcome.value->value, false);
+    }
+
+    void endOfTheStateNeverWaitsForARead_data()
+    {
+        QTest::addColumn<bool>("leased");
+        QTest::newRow("a read stuck in the file system") << false;
+        QTest::newRow("a file another program holds a lease on") << true;
+    }
+
+    // Quitting while a read is stuck (a network share that stopped answering, a file another program writes
+    // under a lease) does not wait for it: the import ends inside the state's end, and the read is left behind.
+    void endOfTheStateNeverWaitsForARead()
+    {
+        QFETCH(bool, leased);
+        const QString path = write("notes.txt", "The file's text");
+        std::optional<FileLease> lease;
+        const auto stuck = std::make_shared<QSemaphore>();
+        if (leased) {
+            lease.emplace(path);
+            QVERIFY(lease->isHeld());
+        } else {
+            // Stands for a read stuck ahead of this one.
+            importThread().start([stuck] { stuck->acquire(); });
+        }
+        const auto unstick = [&] {
+            stuck->release();
+            if (lease)
+                lease->release();
+        };
+        QCoro::Task<Outcome<bool>> import = settle(state().importFile(QUrl::fromLocalFile(path)));
+
+        // Unstuck only after a generous ceiling, so that a state that waits fails the test instead of hanging it.
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool stateGone = false;
+        bool unstuckByCeiling = false;
+        std::thread ceiling([&] {
+            std::unique_lock lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return stateGone; })) {
+                unstuckByCeiling = true;
+                unstick();
+            }
+        });
+        m_state.reset();
+        {
+            const std::lock_guard lock(mutex);
+            stateGone = true;
+        }
+        ended.notify_one();
+        ceiling.join();
+        unstick();
+
+        QVERIFY(!unstuckByCeiling);
+        QVERIFY(import.isReady());
+        const Outcome<Outcome<bool>> outcome = await(std::move(import));
+        QVERIFY(outcome.value && !outcome.value->error);
+        QCOMPARE(outcome.value->value, false);
+    }
+
+    // Files are read one at a time, whichever state opens them: a read waits for the one before it to end.
+    void filesAreReadOneAtATime()
+    {
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto firstEnded = std::make_shared<std::atomic<bool>>(false);
+        QFuture<void> first = QtConcurrent::run(&importThread(), [gate, firstEnded] {
+            gate->acquire();
+            *firstEnded = true;
+        });
+        QFuture<bool> second = QtConcurrent::run(&importThread(), [firstEnded] { return firstEnded->load(); });
+        gate->release();
+        // Waited for without waitForFinished, which runs a task still queued on the waiting thread itself.
+        QTRY_VERIFY_WITH_TIMEOUT(first.isFinished() && second.isFinished(), 60000);
+        QVERIFY(second.result());
     }
 
     // Opening or dropping a file replaces the text as one step, also before any editor has shown the text

@@ -362,6 +362,8 @@ private Q_SLOTS:
         delegate.applicationDidFinishLaunching();
         delegate.state().setAccount(accountOf("A"));
         delegate.state().setInput(RichDocument::fromText("Words before the signal"));
+        // This process goes on after the quit, which a program never does.
+        const auto goOn = qScopeGuard([] { TerminationSignals::disarm(); });
         ::raise(signal);
         QTRY_COMPARE(m_terminations, 1);
         QCOMPARE(saved("A")->documents.value(QStringLiteral("ravizezu")).text(),

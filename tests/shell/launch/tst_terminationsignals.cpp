@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <chrono>
@@ -28,19 +29,32 @@ private Q_SLOTS:
     void signalEndsAProgramWhoseWindowHangs_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::addColumn<bool>("quitFirst");
+        QTest::newRow("SIGTERM") << SIGTERM << false;
+        QTest::newRow("SIGHUP") << SIGHUP << false;
+        // The window quit, but what is destroyed after it (a read the program waits for) never ends.
+        QTest::newRow("SIGTERM, hung after the quit") << SIGTERM << true;
     }
 
     void signalEndsAProgramWhoseWindowHangs()
     {
         QFETCH(int, signal);
+        QFETCH(bool, quitFirst);
         if (qEnvironmentVariableIsSet(kHungProgram)) {
-            TerminationSignals termination;
-            QVERIFY(termination.isInstalled());
-            std::fputs("ready\n", stdout);
-            std::fflush(stdout);
-            // Busy with work that never ends: the event loop, and with it the quit, is never reached.
+            {
+                TerminationSignals termination;
+                QVERIFY(termination.isInstalled());
+                QSignalSpy requested(&termination, &TerminationSignals::terminationRequested);
+                std::fputs("ready\n", stdout);
+                std::fflush(stdout);
+                if (quitFirst) {
+                    // The signal is answered, and the program goes on to destroy what it holds.
+                    QVERIFY(requested.wait(60000));
+                } else {
+                    // Busy with work that never ends: the event loop, and with it the quit, is never reached.
+                    std::this_thread::sleep_for(std::chrono::minutes(3));
+                }
+            }
             std::this_thread::sleep_for(std::chrono::minutes(3));
             QFAIL("the signal did not end the program");
         }
@@ -53,9 +67,8 @@ private Q_SLOTS:
                                                                   QString::fromLatin1(QTest::currentDataTag())});
         QVERIFY(hung.waitForStarted());
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += hung.readAllStandardOutput()).contains("ready") ||
-                                     hung.state() != QProcess::Running,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += hung.readAllStandardOutput()).contains("ready") || hung.state() != QProcess::Running, 60000);
         QCOMPARE(hung.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(hung.processId()), signal);
         QVERIFY(hung.waitForFinished(60000));

@@ -2,9 +2,13 @@
 #include "core/document/Unicode.h"
 #include "platform/LoadableModule.h"
 #include "text/documents/PdfReaderModule.h"
+#include "text/docx/DocxReader.h"
 #include "text/docx/DocxWriter.h"
+#include "text/html/HtmlSanitizer.h"
+#include "text/rtf/RtfReader.h"
 #include "text/TextConventions.h"
 #include "support/TestMain.h"
+#include "support/FileLease.h"
 #include "support/RichRecords.h"
 
 #include <QBuffer>
@@ -22,9 +26,13 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <atomic>
+#include <ctime>
 #include <functional>
 #include <map>
+#include <thread>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 using namespace lorvane;
@@ -150,6 +158,13 @@ private Q_SLOTS:
     void stoppedImportGivesNothing();
     void htmlNearTheLimit_data();
     void htmlNearTheLimit();
+    void htmlBeyondWhatTheReaderMayHold_data();
+    void htmlBeyondWhatTheReaderMayHold();
+    void eachReaderEndsOnceStopped_data();
+    void eachReaderEndsOnceStopped();
+    void stopEndsAnImportUnderWay_data();
+    void stopEndsAnImportUnderWay();
+    void leasedFileIsRefusedAtOnce();
 };
 
 void TestDocumentFile::vocabulary()
@@ -914,6 +929,153 @@ void TestDocumentFile::htmlNearTheLimit()
             characters += Unicode::characterCount(r.text);
     }
     QCOMPARE(characters, DocumentLimits::characters);
+}
+
+void TestDocumentFile::htmlBeyondWhatTheReaderMayHold_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<std::optional<Kind>>("error");
+    const qsizetype elements = DocumentFile::kMaxHtmlTags / 2;
+    QTest::newRow("tags at the bound") << QByteArray("<b>x</b>").repeated(elements) << std::optional<Kind>();
+    QTest::newRow("one element more") << QByteArray("<b>x</b>").repeated(elements + 1)
+                                      << std::optional<Kind>(Kind::tooLarge);
+    // Nothing the page shows counts toward its length, yet each element costs the reader as much as any.
+    QTest::newRow("millions of empty elements")
+        << QByteArray("<b></b>").repeated(DocumentFile::kMaxBytes / 7) << std::optional<Kind>(Kind::tooLarge);
+    // Letters the early count cannot tell from marks are left to the reader, which cannot be stopped.
+    QTest::newRow("megabytes of text in one element")
+        << "<p>" + QByteArray("\xD0\xB6").repeated(DocumentFile::kMaxHtmlBytes / 2 + 1) + "</p>"
+        << std::optional<Kind>(Kind::tooLarge);
+}
+
+// What the text reader would have to hold of a page is bounded well below the machine: beyond it the page is
+// refused as too large, without reading it.
+void TestDocumentFile::htmlBeyondWhatTheReaderMayHold()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(std::optional<Kind>, error);
+    QCOMPARE(errorOf([&] { DocumentFile::read(bytes, QStringLiteral("html")); }), error);
+}
+
+void TestDocumentFile::eachReaderEndsOnceStopped_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("sanitiser") << "sanitiser";
+    QTest::newRow("early count of a page") << "count";
+    QTest::newRow("RTF") << "rtf";
+    QTest::newRow("DOCX") << "docx";
+    QTest::newRow("building a page's text") << "page";
+}
+
+// Each step of an import looks at its stop as it goes: a stopped step gives nothing of what it read.
+void TestDocumentFile::eachReaderEndsOnceStopped()
+{
+    QFETCH(QString, reader);
+    std::stop_source stop;
+    stop.request_stop();
+    const QString page = QStringLiteral("<p>Some <b>words</b> of a page.</p>").repeated(20'000);
+    QTextDocument text;
+    if (reader == QLatin1String("sanitiser")) {
+        QVERIFY(HtmlSanitizer::sanitize(page, -1, {}));
+        QCOMPARE(HtmlSanitizer::sanitize(page, -1, stop.get_token()), std::nullopt);
+    } else if (reader == QLatin1String("count")) {
+        QVERIFY(HtmlSanitizer::shownCharactersAtLeast(page, 1'000'000) > 100'000);
+        QVERIFY(HtmlSanitizer::shownCharactersAtLeast(page, 1'000'000, true, stop.get_token()) < 100'000);
+    } else if (reader == QLatin1String("rtf")) {
+        const QByteArray rtf = "{\\rtf1 " + QByteArray("Some words of a paragraph.\\par ").repeated(5000) + "}";
+        QCOMPARE(RtfReader::read(rtf, text, {}), RtfReader::Status::ok);
+        QCOMPARE(RtfReader::read(rtf, text, {}, stop.get_token()), RtfReader::Status::stopped);
+        QVERIFY(text.isEmpty());
+    } else if (reader == QLatin1String("docx")) {
+        const QByteArray docx = DocumentFile::docx(RichDocument({block("p", {run(QStringLiteral("Some words."))})}));
+        QCOMPARE(DocxReader::read(docx, text), DocxReader::Status::ok);
+        QCOMPARE(DocxReader::read(docx, text, stop.get_token()), DocxReader::Status::stopped);
+        QVERIFY(text.isEmpty());
+    } else {
+        const QByteArray sanitized = HtmlSanitizer::sanitize(QStringLiteral("<p>Some words.</p>"));
+        QVERIFY(!DocumentFile::rich(sanitized, DocumentFile::RichType::html).document().text().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DocumentFile::Stopped,
+                                 DocumentFile::rich(sanitized, DocumentFile::RichType::html, stop.get_token()));
+    }
+}
+
+void TestDocumentFile::stopEndsAnImportUnderWay_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("extension");
+    // Each takes seconds to read to its end, and holds nothing the early length checks count.
+    QTest::newRow("web page of unknown elements") << QByteArray("<q>").repeated(DocumentFile::kMaxBytes / 3) << "html";
+    QTest::newRow("text of white space") << QByteArray(" \n").repeated(DocumentFile::kMaxBytes / 2) << "txt";
+    QTest::newRow("RTF of unknown control words")
+        << "{\\rtf1 " + QByteArray("\\qqq ").repeated(DocumentFile::kMaxBytes / 6) + "}"
+        << "rtf";
+}
+
+// A stop asked for while a large hostile file is being read ends the reading there: the import ends stopped,
+// rather than going on to read the file to its end.
+void TestDocumentFile::stopEndsAnImportUnderWay()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, extension);
+    enum Outcome { reading, stopped, ended };
+    std::atomic<int> outcome{reading};
+    std::stop_source stop;
+    std::thread reader([&] {
+        try {
+            DocumentFile::read(bytes, extension, stop.get_token());
+            outcome = ended;
+        } catch (const DocumentFile::Stopped&) {
+            outcome = stopped;
+        } catch (...) {
+            outcome = ended;
+        }
+    });
+    const auto joined = qScopeGuard([&] {
+        stop.request_stop();
+        reader.join();
+    });
+    clockid_t clock = 0;
+    QCOMPARE(::pthread_getcpuclockid(reader.native_handle(), &clock), 0);
+    const auto busyMilliseconds = [clock] {
+        timespec time = {};
+        ::clock_gettime(clock, &time);
+        return time.tv_sec * 1000 + time.tv_nsec / 1'000'000;
+    };
+    // The stop comes once the reading is well under way, its first look at the stop long past; the time is the
+    // reading thread's own, which a loaded machine does not stretch.
+    QTRY_VERIFY_WITH_TIMEOUT(outcome != reading || busyMilliseconds() >= 30, 60000);
+    QCOMPARE(outcome.load(), int(reading));
+    stop.request_stop();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome != reading, 120000);
+    QCOMPARE(outcome.load(), int(stopped));
+}
+
+// A file another program holds a write lease on would keep an open that waits until the lease is given up, or
+// broken 45 s later, and the program's end with it: it is refused at once, as a file that cannot be read.
+void TestDocumentFile::leasedFileIsRefusedAtOnce()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Quarterly report");
+    file.close();
+    test::FileLease lease(path);
+    QVERIFY(lease.isHeld());
+
+    std::atomic<bool> done{false};
+    std::optional<Kind> error;
+    std::thread reader([&] {
+        error = errorOf([&] { DocumentFile::read(QUrl::fromLocalFile(path)); });
+        done = true;
+    });
+    // The lease is given up only once the read has had ample time to end by itself: a read that waits for it
+    // is the fault.
+    const bool endedWhileHeld = QTest::qWaitFor([&] { return done.load(); }, 30000);
+    lease.release();
+    reader.join();
+    QVERIFY(endedWhileHeld);
+    QCOMPARE(error, std::optional<Kind>(Kind::unreadable));
 }
 
 LORVANE_TEST_MAIN(TestDocumentFile)
