@@ -1,13 +1,15 @@
 // "The other application" of the selected-text X tests: a window with one line edit whose text starts
 // selected, driven through stdin ("state", "select", "hang") and reporting on stdout, one line each. With
 // --terminal it calls itself a terminal and acts like one: Control+Shift+C and V copy and paste, Control+C
-// interrupts. With --slow-paste it takes a while to handle the paste keystroke, as a busy application
-// does. With --copy-bytes=N its copy keystroke puts N bytes of text on the clipboard instead of the selection,
-// and with --copy-hangs it stops answering for a while right after it copied, as hostile or hung owners
-// of the copied text do. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further
-// "type=value" arguments) until stdin closes, and can hang too.
+// interrupts. With --slow-paste (--slow-copy) it takes a while to handle the paste (copy) keystroke, as a busy
+// application does. With --copy-bytes=N its copy keystroke puts N bytes of text on the clipboard instead of the
+// selection, and with --copy-hangs it stops answering for a while right after it copied, as hostile or hung owners of
+// the copied text do. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further "type=value"
+// arguments) until stdin closes, and can hang too; with --gate=FOLDER among those arguments it answers each request for
+// the clipboard's data only once FOLDER/open exists, and makes FOLDER/asked while it waits, as a slow owner would.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -32,6 +34,7 @@ class Field : public QLineEdit
 public:
     bool terminal = false;
     bool slowPaste = false;
+    bool slowCopy = false;
     /// Made before any keystroke, so the copy is as quick as any other.
     QString copyText;
     bool copyHangs = false;
@@ -58,6 +61,8 @@ protected:
         }
         if (event->matches(QKeySequence::Copy)) {
             ++copies;
+            if (slowCopy)
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
             if (!copyText.isEmpty()) {
                 QGuiApplication::clipboard()->setText(copyText);
                 return;
@@ -72,6 +77,27 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         QLineEdit::keyPressEvent(event);
     }
+};
+
+// Clipboard data handed out only once the gate is open.
+class GatedMimeData final : public QMimeData
+{
+public:
+    explicit GatedMimeData(QString gate) : m_gate(std::move(gate)) {}
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType meta) const override
+    {
+        if (!m_gate.isEmpty()) {
+            QFile(m_gate + QStringLiteral("/asked")).open(QIODevice::WriteOnly);
+            for (int wait = 0; wait < 6000 && !QFile::exists(m_gate + QStringLiteral("/open")); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return QMimeData::retrieveData(type, meta);
+    }
+
+private:
+    QString m_gate;
 };
 
 void say(const QByteArray& line)
@@ -95,10 +121,17 @@ int main(int argc, char** argv)
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
 
     if (arguments.value(1) == QLatin1String("--hold-clipboard")) {
-        auto* data = new QMimeData;
+        QString gate;
+        for (const QString& argument : arguments.mid(4)) {
+            if (argument.startsWith(QLatin1String("--gate=")))
+                gate = argument.section(QLatin1Char('='), 1);
+        }
+        auto* data = new GatedMimeData(gate);
         data->setText(arguments.value(2));
         data->setHtml(arguments.value(3));
         for (const QString& pair : arguments.mid(4)) {
+            if (pair.startsWith(QLatin1String("--gate=")))
+                continue;
             const qsizetype equals = pair.indexOf(QLatin1Char('='));
             data->setData(pair.left(equals), pair.mid(equals + 1).toUtf8());
         }
@@ -123,6 +156,7 @@ int main(int argc, char** argv)
     auto* field = new Field;
     field->terminal = arguments.contains(QLatin1String("--terminal"));
     field->slowPaste = arguments.contains(QLatin1String("--slow-paste"));
+    field->slowCopy = arguments.contains(QLatin1String("--slow-copy"));
     field->copyHangs = arguments.contains(QLatin1String("--copy-hangs"));
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String("--copy-bytes=")))

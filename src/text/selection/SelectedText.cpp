@@ -17,7 +17,9 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace lorvane::SelectedText {
 
@@ -96,6 +98,23 @@ QCoro::Task<SelectionText> readSelection(std::function<SelectionText()> reader)
     co_return co_await QtConcurrent::run(std::move(reader));
 }
 
+// The user's clipboard is copied with the bounds of a reading, and away from the event loop: a slow owner
+// may take seconds to hand over everything it offers. Whoever writes to the clipboard meanwhile makes the
+// copy stale, and it is taken again.
+QCoro::Task<SavedClipboard> saveClipboard(std::shared_ptr<Clipboard> board)
+{
+    SavedClipboard saved;
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+        const qint64 before = board->changeCount();
+        // Named, not a temporary of the co_await expression: g++ 12 may destroy such temporaries twice.
+        QFuture<SavedClipboard> saving = QtConcurrent::run(board->saver());
+        saved = co_await saving;
+        if (board->changeCount() == before)
+            break;
+    }
+    co_return saved;
+}
+
 } // namespace
 
 QString validate(const QString& text)
@@ -151,11 +170,19 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
 
     if (!inFront(*apps, pid))
         throw SelectionError(SelectionError::Kind::changedApplication);
+    const SavedClipboard saved = co_await saveClipboard(board);
+    // The person may have moved on while a slow owner handed the clipboard over.
+    if (stop.stop_requested())
+        throw CancellationError();
+    if (!inFront(*apps, pid))
+        throw SelectionError(SelectionError::Kind::changedApplication);
 
-    const SavedClipboard saved = board->save();
     const qint64 recorded = board->changeCount();
     if (!apps->sendKeystroke(EditKey::copy, pid))
         throw SelectionError(SelectionError::Kind::empty);
+    // An application that cannot tell through accessibility may still show that it has handled the keystroke.
+    const std::function<bool()> handled = toldNothingSelected ? nullptr : apps->inputHandled(pid);
+    int handledAt = 0;
 
     for (int step = 1;; ++step) {
         try {
@@ -179,9 +206,13 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
                 throw SelectionError(SelectionError::Kind::tooLarge);
             co_return validate(copied.text.value_or(QString()));
         }
-        // An application that told it has nothing selected and copies nothing at once had nothing to
-        // copy: the whole copy wait is for those that cannot tell.
-        if (step == kCopySteps || (toldNothingSelected && step == kNothingSelectedCopySteps)) {
+        if (handled && !handledAt && handled())
+            handledAt = step;
+        // An application that told it has nothing selected, or that has handled the keystroke, and copies
+        // nothing at once had nothing to copy: the whole copy wait is for those that can tell neither.
+        const bool told = toldNothingSelected && step == kNothingSelectedCopySteps;
+        const bool shown = handledAt && step >= std::max(kNothingSelectedCopySteps, handledAt + kHandledCopySteps);
+        if (step == kCopySteps || told || shown) {
             // The message need not wait for the watch: it goes on by itself.
             watchForLateCopy(board, recorded, saved);
             throw SelectionError(SelectionError::Kind::empty);
@@ -220,7 +251,11 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
     if (!source.matches(selected))
         throw SelectionError(SelectionError::Kind::selectionChanged);
 
-    const SavedClipboard saved = board->save();
+    const SavedClipboard saved = co_await saveClipboard(board);
+    if (stop.stop_requested())
+        throw CancellationError();
+    if (!inFront(*apps, pid))
+        throw SelectionError(SelectionError::Kind::changedApplication);
     board->write(Pasteboard::mimeData(document));
     const qint64 written = board->changeCount();
     if (!apps->sendKeystroke(EditKey::paste, pid)) {

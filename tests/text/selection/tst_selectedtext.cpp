@@ -256,14 +256,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("copied");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("handledAtOnce");
 
-        QTest::newRow("no focused element") << true << 1 << QByteArray("  copied\n") << QStringLiteral("copied") << -1;
+        QTest::newRow("no focused element")
+            << true << 1 << QByteArray("  copied\n") << QStringLiteral("copied") << -1 << false;
         QTest::newRow("focused element without selection")
-            << false << 1 << QByteArray("copied") << QStringLiteral("copied") << -1;
-        QTest::newRow("lands at the last step") << true << 40 << QByteArray("late") << QStringLiteral("late") << -1;
+            << false << 1 << QByteArray("copied") << QStringLiteral("copied") << -1 << false;
+        QTest::newRow("lands at the last step")
+            << true << 40 << QByteArray("late") << QStringLiteral("late") << -1 << false;
+        // An application that shows it has handled the keystroke at once: its copy may still come a little later.
+        QTest::newRow("keystroke handled at once, lands as the wait after it ends")
+            << true << SelectedText::kNothingSelectedCopySteps << QByteArray("slow") << QStringLiteral("slow") << -1
+            << true;
         QTest::newRow("copied only white space")
-            << true << 3 << QByteArray(" \n") << QString() << int(SelectionKind::empty);
-        QTest::newRow("copied no plain text") << true << 3 << QByteArray() << QString() << int(SelectionKind::empty);
+            << true << 3 << QByteArray(" \n") << QString() << int(SelectionKind::empty) << false;
+        QTest::newRow("copied no plain text")
+            << true << 3 << QByteArray() << QString() << int(SelectionKind::empty) << false;
     }
 
     void captureThroughCopy()
@@ -273,8 +281,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, copied);
         QFETCH(QString, expected);
         QFETCH(int, error);
+        QFETCH(bool, handledAtOnce);
         if (!noFocusedElement)
             desktop().focused = FocusedElement{false, QString()};
+        if (handledAtOnce)
+            desktop().handlesInputAfter = 0;
         // Each copy-wait step asks once which application is in front.
         desktop().script = After{"keystroke:copy", "frontmost", landsAtStep, [this, copied] {
                                      desktop().foreignWrite(copied.isNull() ? SavedClipboard{{{"image/png", "png"}}}
@@ -304,27 +315,39 @@ private Q_SLOTS:
         QCOMPARE(desktop().items, usersClipboard());
     }
 
-    // An application that tells through accessibility that nothing is selected, and copies nothing at
-    // once, gets the message after a few steps rather than at the end of the whole copy wait. One that
-    // cannot tell gets the whole wait.
+    // An application that tells through accessibility that nothing is selected, or shows that it has handled
+    // the keystroke, and copies nothing at once, gets the message after a few steps rather than at the end of
+    // the whole copy wait. One that can do neither gets the whole wait.
     void captureEndsEarlyWhenTheApplicationTellsNothingIsSelected_data()
     {
         QTest::addColumn<bool>("tells");
+        QTest::addColumn<int>("handlesAfter");
         QTest::addColumn<int>("steps");
-        QTest::newRow("nothing selected, as accessibility tells") << true << SelectedText::kNothingSelectedCopySteps;
-        QTest::newRow("no accessibility") << false << SelectedText::kCopySteps;
+        QTest::newRow("nothing selected, as accessibility tells")
+            << true << -1 << SelectedText::kNothingSelectedCopySteps;
+        QTest::newRow("no accessibility") << false << -1 << SelectedText::kCopySteps;
+        QTest::newRow("no accessibility, keystroke handled at once")
+            << false << 0 << SelectedText::kNothingSelectedCopySteps;
+        QTest::newRow("no accessibility, keystroke handled late")
+            << false << 19 << 20 + SelectedText::kHandledCopySteps;
+        QTest::newRow("no accessibility, keystroke handled after the whole wait")
+            << false << SelectedText::kCopySteps << SelectedText::kCopySteps;
     }
 
     void captureEndsEarlyWhenTheApplicationTellsNothingIsSelected()
     {
         QFETCH(bool, tells);
+        QFETCH(int, handlesAfter);
         QFETCH(int, steps);
         if (tells)
             desktop().focused = FocusedElement{false, QString()};
+        if (handlesAfter >= 0)
+            desktop().handlesInputAfter = handlesAfter;
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("keystroke:copy"), 1);
-        QCOMPARE(desktop().callCount("frontmost"), 1 + steps);
+        // The front is asked before and after the user's clipboard is saved, then once a step.
+        QCOMPARE(desktop().callCount("frontmost"), 2 + steps);
         QCOMPARE(desktop().items, usersClipboard());
     }
 
@@ -454,7 +477,7 @@ private Q_SLOTS:
     {
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
-        QCOMPARE(desktop().callCount("frontmost"), 1 + SelectedText::kCopySteps);
+        QCOMPARE(desktop().callCount("frontmost"), 2 + SelectedText::kCopySteps);
         QCOMPARE(desktop().callCount("restore"), 0);
         QCOMPARE(desktop().items, usersClipboard());
     }

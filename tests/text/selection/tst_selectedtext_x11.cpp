@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -247,6 +248,106 @@ private Q_SLOTS:
         const qint64 grown = memoryKiB("VmHWM") - resident;
         QVERIFY2(grown < 24 * 1024, qPrintable(QString::number(grown)));
         QTRY_COMPARE_WITH_TIMEOUT(clipboardTextFromOutside("text/plain"), kPrevious, 20000);
+    }
+
+    // The user's clipboard is saved away from the event loop, as the shortcut reads it and as the result is
+    // pasted back: the owner here answers each request only once it sees that this process's event loop has
+    // turned while it waits, and every type it offers comes back byte for byte.
+    void slowClipboardOwnerWaitsOnOurEventLoop_data()
+    {
+        QTest::addColumn<bool>("pasteBack");
+        QTest::newRow("shortcut reading through the copy keystroke") << false;
+        QTest::newRow("result pasted back") << true;
+    }
+
+    void slowClipboardOwnerWaitsOnOurEventLoop()
+    {
+        QFETCH(bool, pasteBack);
+        const QString notes = QStringLiteral("ünïcode\r\nnotes\t ");
+        QTemporaryDir gate;
+        QVERIFY(gate.isValid());
+        m_holder = std::make_unique<SelectionHelper>(QStringList{"--hold-clipboard", kPrevious, kPreviousHtml,
+                                                                 "application/x-private-notes=" + notes,
+                                                                 "--gate=" + gate.path()},
+                                                     false);
+        QVERIFY(m_holder->ready());
+        // Opens the gate whenever the owner waits at it: only while this event loop turns.
+        int opened = 0;
+        QTimer keeper;
+        connect(&keeper, &QTimer::timeout, this, [&] {
+            if (QFile::exists(gate.filePath("asked")) && !QFile::exists(gate.filePath("open"))) {
+                QFile(gate.filePath("open")).open(QIODevice::WriteOnly);
+                ++opened;
+            }
+        });
+        keeper.start(10);
+
+        SelectionHelper other({QStringLiteral("Old words here")}, pasteBack);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+        if (pasteBack) {
+            QTRY_VERIFY(m_applications.focusedElement(other.pid()).has_value());
+            const SelectionSource source(application->processIdentifier, application->localizedName,
+                                         QStringLiteral("Old words here"));
+            const SelectionOutcome outcome =
+                finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
+            QVERIFY2(!outcome.error, outcome.describe().constData());
+            QCOMPARE(other.state().value("text").toString(), QStringLiteral("New words"));
+        } else {
+            const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*application));
+            QVERIFY2(!outcome.error, outcome.describe().constData());
+            QCOMPARE(outcome.text, QStringLiteral("Old words here"));
+            QCOMPARE(other.state().value("copies").toInt(), 1);
+        }
+        QCOMPARE(opened, 1);
+        keeper.stop();
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
+        QCOMPARE(clipboardFromOutside("application/x-private-notes"), notes.toUtf8());
+    }
+
+    // An application without accessibility shows that it has handled the copy keystroke by answering the
+    // window manager's ping, and the copy wait ends soon after that. The answer comes only once the keystroke
+    // was handled, however long the application takes over it: a slow application's copy has landed by then,
+    // and is read.
+    void handledKeystrokeHasCopiedBefore_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("copying");
+        QTest::newRow("a quick copy") << QStringLiteral("The selected words") << QString();
+        QTest::newRow("a slow copy") << QStringLiteral("The selected words") << QStringLiteral("--slow-copy");
+        QTest::newRow("nothing selected") << QString() << QString();
+    }
+
+    void handledKeystrokeHasCopiedBefore()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, copying);
+        QStringList arguments{selected};
+        if (!copying.isEmpty())
+            arguments << copying;
+        SelectionHelper other(arguments, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+
+        QVERIFY(m_applications.sendKeystroke(EditKey::copy, other.pid()));
+        const std::function<bool()> handled = m_applications.inputHandled(other.pid());
+        QTRY_VERIFY_WITH_TIMEOUT(handled(), 20000);
+        QCOMPARE(other.state().value("copies").toInt(), 1);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), selected.isEmpty() ? kPrevious : selected);
+
+        QVERIFY(inFront(other.pid()));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        if (selected.isEmpty()) {
+            QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
+        } else {
+            QVERIFY2(!outcome.error, outcome.describe().constData());
+            QCOMPARE(outcome.text, selected);
+        }
+        QCOMPARE(other.state().value("copies").toInt(), 2);
+        QTRY_COMPARE(clipboardTextFromOutside("text/plain"), selected.isEmpty() ? kPrevious : selected);
     }
 
     // A terminal's selection is its primary selection: a line selected with the mouse in xterm, which has
