@@ -375,6 +375,39 @@ private Q_SLOTS:
         QVERIFY(scroll->viewport()->rect().contains(shown));
     }
 
+    // A control the keyboard reaches from outside the pane (Tab from the window's foot wraps round to the top)
+    // is scrolled into view, as one reached inside the pane is.
+    void focusedControlIsScrolledIntoView()
+    {
+        state().setAccount(test::accountOf(QStringLiteral("a1")));
+        state().selectSettingsPane(SettingsPane::general);
+        auto window = makeWindow();
+        window->resize(SettingsView::kMinimumSize);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        SettingsView& view = *window->view();
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("paneScroll"));
+        QWidget* content = view.findChild<QWidget*>(QStringLiteral("paneContent"));
+        QWidget* footer = view.findChild<QWidget*>(QStringLiteral("serviceSiteLink"));
+        QVERIFY(scroll && content && footer);
+        QWidget* first = nullptr;
+        for (QWidget* widget : focusChain(footer))
+            if (!first && content->isAncestorOf(widget))
+                first = widget;
+        QVERIFY(first);
+        const auto shown = [&] {
+            return scroll->viewport()->rect().contains(
+                QRect(first->mapTo(scroll->viewport(), QPoint(0, 0)), first->size()));
+        };
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!shown());
+        footer->setFocus(Qt::TabFocusReason);
+        first->setFocus(Qt::TabFocusReason);
+        QVERIFY(first->hasFocus());
+        QTRY_VERIFY(shown());
+    }
+
     void menusWritePreferences_data()
     {
         QTest::addColumn<QString>("menu");

@@ -21,7 +21,9 @@
 #include "views/brand/palette/TypeScale.h"
 #include "views/editor/ErrorLabel.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -172,6 +174,13 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     content->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     row->addWidget(paneColumn, 1);
+    // Every control the keyboard reaches is scrolled into view, however it came: Tab from outside the pane
+    // (the window's foot, the sidebar) and a control's own moves pass the scroll area by.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_scroll->widget() && m_scroll->widget()->isAncestorOf(now) &&
+            QGuiApplication::mouseButtons() == Qt::NoButton)
+            m_scroll->ensureWidgetVisible(now, 0, InView::kMargin);
+    });
 
     // The window opens complete, not one turn of the event loop later: a binding refreshes once at once.
     follow(this, [this] { refresh(); }).on(&m_state, &AppState::settingsPaneChanged, &AppState::accountChanged);

@@ -532,8 +532,11 @@ void AppDelegate::connectApplication()
     });
     connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         const QWidget* editor = m_presentation->editorWindow();
+        // A question the editor asks (the stop confirmation) keeps the person in the editor.
         if (window)
-            m_state->setEditorFrontmost(editor && editor->windowHandle() == window);
+            m_state->setEditorFrontmost(
+                editor && editor->isVisible() && editor->windowHandle() &&
+                (editor->windowHandle() == window || window->transientParent() == editor->windowHandle()));
     });
     connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
@@ -561,10 +564,12 @@ void AppDelegate::showFromKeyboard()
 {
     if (!showForReopen())
         return;
-    if (m_presentation->openWindowBehind())
+    if (m_presentation->openWindowBehind()) {
         m_presentation->bringOpenWindowForward();
-    else if (m_panel)
+    } else if (m_panel) {
+        m_presentation->rememberFrontApplication();
         m_panel->takeKeyboard();
+    }
 }
 
 void AppDelegate::applicationWillTerminate()
