@@ -752,6 +752,34 @@ private Q_SLOTS:
         QCOMPARE(title->text(), QStringLiteral("Sprache"));
     }
 
+    // The hairline between sidebar and pane is line ink over the window's background in either scheme: in the
+    // dark one it stays a faint dark line, never a light stripe.
+    void dividerFollowsTheScheme_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+
+    void dividerFollowsTheScheme()
+    {
+        QFETCH(ColorScheme, scheme);
+        Brand::setApplicationScheme(scheme);
+        auto window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* divider = window->findChild<QWidget*>(QStringLiteral("settingsDivider"));
+        QVERIFY(divider);
+        // Drawn over the plain window colour Qt gives a widget that paints no background of its own, as the
+        // view under it is: whatever shows through would show in the line.
+        const QImage picture = divider->grab().toImage();
+        const QColor line = picture.pixelColor(0, picture.height() / 2);
+        const QColor background = Brand::windowBackground(scheme);
+        QVERIFY2(std::abs(line.lightness() - background.lightness()) <= 40,
+                 qPrintable(line.name() + QStringLiteral(" over ") + background.name()));
+        QVERIFY(line != background);
+        Brand::setApplicationScheme(ColorScheme::light);
+    }
+
     // The group recolours with the scheme; a light field keeps its white fill and dark text in both.
     void schemes_data()
     {

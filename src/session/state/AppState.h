@@ -270,6 +270,11 @@ Q_SIGNALS:
     /// The signed-in account's saved workspace was read back (at start-up and after a sign-in); what it put on
     /// screen replaced what was there.
     void sessionRestored();
+    /// Reading the stored session back failed (at start-up or after a sign-in); the failure's message is on screen.
+    void sessionRestoreFailed();
+    /// A job left pending by the previous run was taken up again after the session was restored: its run has
+    /// begun, and cleared the error as every run does.
+    void jobResumed();
 
 private:
     void setSettingsPane(SettingsPane pane);

@@ -40,8 +40,10 @@ QCoro::Task<void> AppState::restoreSession()
             client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
         account = co_await fetch;
     } catch (...) {
-        if (self)
+        if (self) {
             self->handle(std::current_exception());
+            Q_EMIT self->sessionRestoreFailed();
+        }
         co_return;
     }
     if (!self)
@@ -58,6 +60,7 @@ QCoro::Task<void> AppState::restoreSession()
         co_return;
     setBusy(false);
     QCoro::Task<void> resumed = run();
+    Q_EMIT jobResumed();
     co_await resumed;
 }
 

@@ -64,10 +64,26 @@ private:
     Fill m_fill;
 };
 
-QColor dividerColour(ColorScheme scheme)
+/// The platform's divider between sidebar and pane column: line ink at 12 % over the window's background. The
+/// view under it is left to Qt, whose default fill is light grey in either scheme.
+class Divider : public QWidget
 {
-    return Brand::withOpacity(Brand::lineInk(scheme), 0.12);
-}
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("settingsDivider"));
+        setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const ColorScheme scheme = Brand::schemeOf(this);
+        painter.fillRect(rect(), Brand::windowBackground(scheme));
+        painter.fillRect(rect(), Brand::withOpacity(Brand::lineInk(scheme), 0.12));
+    }
+};
 
 /// The red circle with an exclamation mark before the error text.
 class ErrorSymbol : public QWidget
@@ -103,9 +119,7 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     m_sidebar = new SettingsSidebar(state, this);
     m_sidebar->setUpdateCard(new UpdateCard(state, *m_model));
     row->addWidget(m_sidebar);
-    auto* divider = new Surface(dividerColour, this);
-    divider->setFixedWidth(1);
-    row->addWidget(divider);
+    row->addWidget(new Divider(this));
 
     auto* paneColumn = new Surface(Brand::windowBackground, this);
     paneColumn->setObjectName(QStringLiteral("paneColumn"));
