@@ -1,9 +1,10 @@
 // The selected-text shortcut from the key press to the selected text shown in the editor: the program over
 // the fake service, another application (tests/helpers/selection_helper) with a selected line in front, and
 // Control+Alt+T sent through XTest. Once read through accessibility (the helper on the accessibility bus),
-// once with the copy keystroke (the helper off it), and once with nothing selected (the helper on the bus,
-// its field empty) up to the message, 20 presses each; the median, the fastest and the slowest are printed
-// beside the flow's own fixed waits, which bound how fast the copy keystroke can be.
+// once with the copy keystroke (the helper off it), and with nothing selected (the helper's field empty), on
+// the bus and off it, up to the message, 20 presses each; the median, the fastest and the slowest are printed
+// beside the flow's own fixed waits, which bound how fast the copy keystroke can be. Goal: every median under
+// 800 ms, "Nothing selected" in an application without accessibility included.
 // Run it inside an X session: scripts/x11-session build/bench/bench_hotkey
 #include "shell/launch/AppDelegate.h"
 
@@ -85,12 +86,12 @@ struct Figures
     int failed = 0;
 };
 
-enum class Path { accessibility, copyKeystroke, nothingSelected };
+enum class Path { accessibility, copyKeystroke, nothingSelected, nothingSelectedWithoutAccessibility };
 
 Figures measure(Path path)
 {
-    const bool accessible = path != Path::copyKeystroke;
-    const bool selected = path != Path::nothingSelected;
+    const bool accessible = path == Path::accessibility || path == Path::nothingSelected;
+    const bool selected = path == Path::accessibility || path == Path::copyKeystroke;
     ProgramFixture program(std::nullopt, StateFixture::Service::fake);
     const Platform desktop = LinuxPlatform::create();
     Platform platform = Platform::current();
@@ -174,18 +175,22 @@ int main(int argc, char** argv)
     std::printf("key press to selected text shown in the editor, or to the message when nothing is selected, "
                 "%d presses each (ms)\n",
                 kPresses);
-    for (const Path path : {Path::accessibility, Path::copyKeystroke, Path::nothingSelected}) {
+    for (const Path path :
+         {Path::accessibility, Path::copyKeystroke, Path::nothingSelected, Path::nothingSelectedWithoutAccessibility}) {
         const Figures figures = measure(path);
-        const char* name = path == Path::accessibility   ? "through accessibility"
-                           : path == Path::copyKeystroke ? "through the copy key"
-                                                         : "nothing selected";
-        std::printf("%-22s median %7.1f  fastest %7.1f  slowest %7.1f  failed %d\n", name, figures.median,
+        const char* name = path == Path::accessibility     ? "through accessibility"
+                           : path == Path::copyKeystroke   ? "through the copy key"
+                           : path == Path::nothingSelected ? "nothing selected"
+                                                           : "nothing selected, no a11y";
+        std::printf("%-26s median %7.1f  fastest %7.1f  slowest %7.1f  failed %d\n", name, figures.median,
                     figures.fastest, figures.slowest, figures.failed);
     }
     using namespace SelectedText;
     std::printf("the flow's fixed waits: copy polled every %lld ms (given up after %lld ms, or %lld ms once the "
-                "application told nothing is selected), modifiers awaited in %lld ms steps\n",
+                "application told nothing is selected or showed it handled the keystroke, and at least %lld ms "
+                "after that), modifiers awaited in %lld ms steps\n",
                 static_cast<long long>(kStep.count()), static_cast<long long>(kStep.count() * kCopySteps),
-                static_cast<long long>(kStep.count() * kNothingSelectedCopySteps), static_cast<long long>(kStep.count()));
+                static_cast<long long>(kStep.count() * kNothingSelectedCopySteps),
+                static_cast<long long>(kStep.count() * kHandledCopySteps), static_cast<long long>(kStep.count()));
     return 0;
 }

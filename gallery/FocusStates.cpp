@@ -12,6 +12,7 @@
 #include "core/Localization.h"
 #include "session/state/AppState.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -44,11 +45,12 @@ QPixmap shot(QWidget* control, QWidget* target, ColorScheme scheme, bool focus)
     window.show();
     window.activateWindow();
     (void)QTest::qWaitForWindowActive(&window);
-    if (focus) {
-        // The window hands its only control the focus as it opens; take it back so it arrives by Tab.
-        target->clearFocus();
+    // The window hands its only control the focus as it opens, with its ring; take it back so the plain
+    // picture has none, and the focused one has it as it arrives by Tab.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (focus)
         target->setFocus(Qt::TabFocusReason);
-    }
     return focusPicture(control);
 }
 

@@ -41,6 +41,10 @@ using Factory = std::function<QWidget*(const Context&)>;
 /// Registers a state under a name such as "brand/button-primary-pressed"; the name becomes the file name.
 int add(const QString& name, Factory factory);
 
+/// Says that a state could not be brought to what its name says (a picture of something else would mislead);
+/// the gallery still renders it, and ends with a failure.
+void misses(const QString& state, const QString& what);
+
 } // namespace lorvane::gallery
 
 #define LORVANE_GALLERY_CONCAT_(a, b) a##b

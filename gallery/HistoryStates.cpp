@@ -1,7 +1,7 @@
 // Gallery states of the history window's content at its opening size: signed out, a new account without
 // history, a search that hides everything, and a history of both tools with a failed and a short text,
 // showing a rewrite, its original side, a failed check and a short check, a cancelled entry, the copy button
-// once it has copied, and "New check" unavailable while a capture runs.
+// once it has copied, "New check" unavailable while a capture runs, and the list reached by Tab.
 #include "Gallery.h"
 
 #include "core/account/Account.h"
@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QTest>
 
 #include <functional>
 
@@ -146,6 +147,15 @@ LORVANE_GALLERY_STATE("history/copied", [](const Context&) {
 });
 LORVANE_GALLERY_STATE("history/empty-while-capturing", [](const Context&) {
     return historyWindowOf(true, {}, {}, [](AppState& state) { state.setCapturing(true); });
+});
+LORVANE_GALLERY_STATE("history/list-focused", [](const Context&) {
+    return historyWindowOf(true, history(), [](HistoryView& view) {
+        // Reached by Tab: the ring around the current entry says where the keyboard is.
+        view.activateWindow();
+        (void)QTest::qWaitForWindowActive(&view);
+        view.list()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    });
 });
 LORVANE_GALLERY_STATE("history/filtered", [](const Context&) {
     return historyWindowOf(true, history(), [](HistoryView& view) {

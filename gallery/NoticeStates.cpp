@@ -110,6 +110,8 @@ QWidget* notice(const std::function<void(AppState&)>& setUp, std::optional<Popup
 {
     Motion::setSystemReduced(true);
     auto* state = new AppState(false, false, nullptr);
+    // Jobs run for a signed-in account.
+    state->setAccount(account());
     setUp(*state);
     auto* window = new NoticeWindow(*state);
     state->setParent(window);

@@ -46,6 +46,8 @@ template <typename View> QWidget* framed(const std::function<void(AppState&)>& s
     Motion::setSystemReduced(true);
     auto* frame = new QWidget;
     auto* state = new AppState(false, false, nullptr, frame);
+    // Jobs run for a signed-in account.
+    state->setAccount(account());
     setUp(*state);
     auto* view = new View(state, frame);
     auto* layout = new QVBoxLayout(frame);

@@ -167,7 +167,12 @@ APIClient* localService(QObject* owner, bool answers)
     signedIn.secretStore = std::make_shared<OneSession>();
     Platform::install(signedIn);
     auto* client = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(host->serverPort())), owner);
+    // The client reads its session when first asked for it, not as it is made: asked now, while the session
+    // is there to read.
+    const bool hasSession = client->tokens().has_value();
     Platform::install(gallery);
+    if (!hasSession)
+        gallery::misses(QStringLiteral("style"), QStringLiteral("the page's client is not signed in"));
     return client;
 }
 
@@ -267,7 +272,12 @@ LORVANE_GALLERY_STATE("style/page-submitting", [](const Context&) {
     setup.then = [](StylePage& shown, AppState&) {
         QCoro::Task<void> building = shown.build();
         Q_UNUSED(building);
-        (void)QTest::qWaitFor([&shown] { return shown.submitting(); }, 20000);
+        // Until the samples reach the service, or the client refuses to send them, which would end the
+        // submitting and show its refusal instead.
+        auto* service = shown.parentWidget()->findChild<QTcpServer*>();
+        (void)QTest::qWaitFor([&] { return service->hasPendingConnections() || !shown.submitting(); }, 20000);
+        if (!shown.submitting() || !shown.notice().isEmpty())
+            gallery::misses(QStringLiteral("style/page-submitting"), QStringLiteral("ended: ") + shown.notice());
     };
     return page(setup);
 });
@@ -288,6 +298,8 @@ LORVANE_GALLERY_STATE("style/page-approved", [](const Context&) {
         Q_UNUSED(approving);
         (void)QTest::qWaitFor([&shown] { return !shown.notice().isEmpty(); }, 20000);
         QCoreApplication::processEvents();
+        if (shown.notice() != QLatin1String("Your style is ready. Select it in the Zezurezez."))
+            gallery::misses(QStringLiteral("style/page-approved"), QStringLiteral("says: ") + shown.notice());
     };
     return page(setup);
 });
@@ -356,7 +368,8 @@ LORVANE_GALLERY_STATE("settings/style-notice-in-view", [](const Context&) -> QWi
     QApplication::processEvents();
     if (auto* scroll = window->view()->findChild<QScrollArea*>(QStringLiteral("paneScroll")))
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    shown->addPasted();
+    // Pressed as a person presses it: the answer stands beside the button.
+    QTest::mouseClick(shown->builder()->addExampleButton(), Qt::LeftButton);
     return window;
 });
 

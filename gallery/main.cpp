@@ -37,6 +37,12 @@ std::map<QString, Factory>& registry()
     return states;
 }
 
+QStringList& missed()
+{
+    static QStringList states;
+    return states;
+}
+
 /// The gallery signs nobody in and never reaches the user's secrets.
 class NoSecrets final : public SecretStore
 {
@@ -113,6 +119,11 @@ int add(const QString& name, Factory factory)
 {
     registry()[name] = std::move(factory);
     return int(registry().size());
+}
+
+void misses(const QString& state, const QString& what)
+{
+    missed() << state + QStringLiteral(": ") + what;
 }
 
 } // namespace lorvane::gallery
@@ -216,5 +227,7 @@ int main(int argc, char** argv)
     if (!parser.isSet(listOption))
         out << rendered << " pictures in " << folder.absolutePath() << '\n';
     Platform::install({});
-    return 0;
+    for (const QString& miss : std::as_const(gallery::missed()))
+        out << "not as named: " << miss << '\n';
+    return gallery::missed().isEmpty() ? 0 : 1;
 }

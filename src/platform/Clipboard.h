@@ -42,6 +42,13 @@ public:
     virtual qint64 changeCount() = 0;
     /// The clipboard's items as they are now.
     virtual SavedClipboard save() = 0;
+    /// A taking of `save`'s copy, with its bounds, that can run away from the GUI thread: it is called once, on
+    /// any thread, and neither touches this object nor blocks the GUI thread's work. Where the clipboard cannot
+    /// be read from another thread, the copy is taken now and handed over.
+    virtual std::function<SavedClipboard()> saver()
+    {
+        return [now = save()] { return now; };
+    }
     /// Clears the clipboard and, when `saved` has entries, writes them back as its items.
     virtual void restore(const SavedClipboard& saved) = 0;
     /// The clipboard's plain text; absent when it holds none.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace lorvane {
@@ -64,6 +65,14 @@ public:
     /// Sends the shortcut (Control with C or V; Control+Shift in a terminal) to the front application,
     /// releasing any modifier the user still holds first; false when the keystroke cannot be made.
     virtual bool sendKeystroke(EditKey key, qint32 processIdentifier) = 0;
+    /// Starts asking the application in front whether it has handled everything sent to it so far, a
+    /// keystroke included. The function returned tells, without waiting, whether it has answered yet; it
+    /// never does where the application cannot be asked.
+    virtual std::function<bool()> inputHandled(qint32 processIdentifier)
+    {
+        Q_UNUSED(processIdentifier);
+        return [] { return false; };
+    }
     /// The kind of the application's active window; `application` when none of its windows is active.
     virtual EditingWindow windowKind(qint32 processIdentifier)
     {

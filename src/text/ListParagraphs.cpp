@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <map>
 
 namespace lorvane::ListParagraphs {
 
@@ -16,6 +17,58 @@ qsizetype markerLength(const QString& text)
     static const QRegularExpression marker(QStringLiteral("^\\t[^\\t]{1,16}\\t"));
     const auto match = marker.match(text);
     return match.hasMatch() ? match.capturedLength() : 0;
+}
+
+const QRegularExpression& markerPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\t(?:[0-9]+[.)]?|[•◦▪‣⁃-])\\t"));
+    Q_ASSERT(pattern.isValid());
+    return pattern;
+}
+
+std::vector<MarkerChange> markerChanges(const QTextDocument& document, int from, int to)
+{
+    // The bridge's reading: a paragraph with list levels is an item, an empty paragraph without them is
+    // skipped, and any other paragraph ends the list and its counters.
+    const auto levelsOf = [](const QTextBlock& block) {
+        return block.blockFormat().property(TextConventions::ListLevelsProperty).toInt();
+    };
+    QTextBlock block = document.findBlock(std::max(0, from));
+    if (!block.isValid())
+        block = document.lastBlock();
+    while (block.previous().isValid() && (levelsOf(block.previous()) > 0 || block.previous().length() == 1))
+        block = block.previous();
+
+    constexpr int kMaxDepth = 5;
+    std::vector<MarkerChange> changes;
+    std::map<int, int> counters;
+    for (; block.isValid(); block = block.next()) {
+        const bool afterChange = block.position() > to;
+        const int levels = levelsOf(block);
+        if (levels <= 0) {
+            if (block.length() == 1)
+                continue;
+            if (afterChange)
+                break;
+            counters.clear();
+            continue;
+        }
+        const int depth = std::min(levels - 1, kMaxDepth);
+        const bool numbered = block.blockFormat().boolProperty(TextConventions::ListDecimalProperty);
+        counters.erase(counters.upper_bound(depth), counters.end());
+        const int number = ++counters[depth];
+        const QString marker = QLatin1Char('\t') +
+                               (numbered ? QString::number(number) + QLatin1Char('.') : QStringLiteral("•")) +
+                               QLatin1Char('\t');
+        const QString text = block.text();
+        const auto shown = markerPattern().match(text);
+        const int shownLength = shown.hasMatch() ? int(shown.capturedLength()) : 0;
+        if (QStringView(text).left(shownLength) != marker)
+            changes.push_back({block.position(), shownLength, marker});
+        else if (afterChange && depth == 0 && numbered)
+            break; // the text was numbered before the change, and from here on it counts as it did
+    }
+    return changes;
 }
 
 std::optional<Item> item(const QTextBlock& block)

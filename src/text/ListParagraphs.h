@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+class QRegularExpression;
 class QTextBlock;
 class QTextDocument;
 
@@ -41,6 +42,25 @@ struct Layout
 
 /// The length of the visible marker at the start of a list paragraph: a tab, the marker, a tab; 0 for none.
 qsizetype markerLength(const QString& text);
+
+/// The markers the bridge takes off a list paragraph when it reads editor text: a tab, digits with an
+/// optional "." or ")", or one of the bullets "•", "◦", "▪", "‣", "⁃", "-", and a tab.
+const QRegularExpression& markerPattern();
+
+/// One marker to write: `removed` characters at `position` (the marker shown now, if any) give way to `marker`.
+struct MarkerChange
+{
+    int position = 0;
+    int removed = 0;
+    QString marker;
+    bool operator==(const MarkerChange&) const = default;
+};
+
+/// The marker changes that make the list around the stretch `from`..`to` show what the bridge gives it when the
+/// text leaves the editor (a copy, an export, the saved draft): every paragraph of a list shows a marker, and a
+/// numbered one the count of its depth, as `RichBridge::attributed` counts. Only that list is looked at, from its
+/// first item to where its numbers can no longer change. In document order.
+std::vector<MarkerChange> markerChanges(const QTextDocument& document, int from, int to);
 
 /// The list item of one block, without its list; none unless the block shows a marker, as in the editor.
 std::optional<Item> item(const QTextBlock& block);

@@ -1,6 +1,7 @@
 #include "text/RichBridge.h"
 
 #include "core/document/Unicode.h"
+#include "text/ListParagraphs.h"
 #include "text/TextConventions.h"
 #include "text/Typeface.h"
 #include "text/html/HtmlSanitizer.h"
@@ -141,13 +142,6 @@ qint64 truncatedIndent(qreal value)
     return static_cast<qint64>(std::clamp<qreal>(value, -1e9, 1e9));
 }
 
-const QRegularExpression& markerPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\t(?:[0-9]+[.)]?|[•◦▪‣⁃-])\\t"));
-    Q_ASSERT(pattern.isValid());
-    return pattern;
-}
-
 struct ListShape
 {
     qint64 levels = 0;
@@ -238,7 +232,7 @@ RichBlock blockOf(const CapturedBlock& content, qsizetype from, qsizetype to)
         result.type = QStringLiteral("li");
         result.list = content.decimalList ? QStringLiteral("ol") : QStringLiteral("ul");
         result.depth = std::min(content.listLevels - 1, kMaxListLevels - 1);
-        const auto marker = markerPattern().match(QStringView(text).mid(from, to - from));
+        const auto marker = ListParagraphs::markerPattern().match(QStringView(text).mid(from, to - from));
         if (marker.hasMatch())
             from += marker.capturedLength();
     }

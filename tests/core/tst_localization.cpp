@@ -408,6 +408,26 @@ private Q_SLOTS:
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
     }
 
+    // Values the service sends that the windows show through tr, the value being the key (the state of a mail
+    // connection): the code holds no literal of them, so the check above cannot see them.
+    void serviceValuesShownAsTexts_data()
+    {
+        QTest::addColumn<QString>("key");
+        for (const char* key : {"active", "paused", "disconnected"})
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+
+    void serviceValuesShownAsTexts()
+    {
+        QFETCH(QString, key);
+        const L10n::Catalogue catalogue =
+            L10n::decodeCatalogue(readFile(QString::fromLatin1(L10n::kCatalogueResource)));
+        for (const QString& language : kTranslatedLanguages + QStringList{QStringLiteral("en")}) {
+            const QString text = catalogue.value(language).value(key);
+            QVERIFY2(!text.isEmpty() && text != key, qPrintable(language));
+        }
+    }
+
     void everyKeyInTheCodeIsTranslated()
     {
         const L10n::Catalogue catalogue =

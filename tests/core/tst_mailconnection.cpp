@@ -72,14 +72,24 @@ private Q_SLOTS:
         QCOMPARE(MailConnections::fromJsonText(Json::compact(reply.toJson())), reply);
     }
 
+    // A hundred thousand moves decode in a moment whether their times are whole or fractional: every fractional
+    // number is noted as it is read, and noting one must not cost more the more were noted before.
+    void aLongListOfMovesIsReadAPageAtATime_data()
+    {
+        QTest::addColumn<QByteArray>("createdAt");
+        QTest::newRow("whole seconds") << QByteArray("1714564800");
+        QTest::newRow("fractional seconds") << QByteArray("1714564800.25");
+    }
+
     void aLongListOfMovesIsReadAPageAtATime()
     {
+        QFETCH(QByteArray, createdAt);
         QByteArray moves;
         for (int i = 0; i < 100'000; ++i) {
             if (i)
                 moves += ',';
             moves += "{\"id\":\"m-" + QByteArray::number(i) +
-                     "\",\"action\":\"archive\",\"status\":\"moved\",\"created_at\":1714564800}";
+                     "\",\"action\":\"archive\",\"status\":\"moved\",\"created_at\":" + createdAt + '}';
         }
         // Beyond the page nothing is decoded, not even a move the rules would refuse.
         moves += ",{\"id\":7}";
@@ -89,6 +99,7 @@ private Q_SLOTS:
         QCOMPARE(connection.recent_moves->size(), size_t(MailConnection::kMovesRead));
         QCOMPARE(connection.recent_moves->front().id, QStringLiteral("m-0"));
         QCOMPARE(connection.recent_moves->back().id, QStringLiteral("m-19"));
+        QCOMPARE(connection.recent_moves->back().created_at, createdAt.toDouble());
         QCOMPARE(connection.more_moves, 100'001 - MailConnection::kMovesRead);
     }
 
@@ -217,6 +228,20 @@ private Q_SLOTS:
         QTest::newRow("keys with slash and tilde") << QByteArray(J("{'a/b':{'~':1.5}}")) << QStringList{"/a~1b/~0"};
         QTest::newRow("numbers inside strings") << QByteArray(J("{'a':'1.5','b\\'':2}")) << QStringList();
         QTest::newRow("whitespace") << QByteArray(" {\n\t\"a\" : 2.0 \r\n} ") << QStringList{"/a"};
+        // Of a key given twice only the last value counts, with everything found within it.
+        QTest::newRow("fraction replaced by a whole number")
+            << QByteArray(J("{'a':1.5,'b':2.5,'a':1}")) << QStringList{"/b"};
+        QTest::newRow("whole number replaced by a fraction") << QByteArray(J("{'a':1,'a':1.5}")) << QStringList{"/a"};
+        QTest::newRow("fraction replaced twice") << QByteArray(J("{'a':1.5,'a':2,'a':2.5}")) << QStringList{"/a"};
+        QTest::newRow("object replaced, with what it held")
+            << QByteArray(J("{'a':{'x':1.5,'y':[2.5,{'z':3e1}]},'b':0.5,'a':{'y':1}}")) << QStringList{"/b"};
+        QTest::newRow("inner key repeated, then the outer one")
+            << QByteArray(J("[{'a':{'x':1.5,'x':2.5,'w':0.5},'a':{'x':1,'v':7.5}},{'a':4.5}]"))
+            << QStringList{"/0/a/v", "/1/a"};
+        QTest::newRow("same key in sibling objects")
+            << QByteArray(J("[{'a':1.5},{'a':2.5,'b':{'a':3.5}},{'a':4}]")) << QStringList{"/0/a", "/1/a", "/1/b/a"};
+        QTest::newRow("key repeated only by prefix")
+            << QByteArray(J("{'a':1.5,'ab':2,'a/':3.5}")) << QStringList{"/a", "/a~1"};
     }
 
     void fractionalNumbersAreFoundByPointer()

@@ -1,18 +1,23 @@
 // "The other application" of the selected-text X tests: a window with one line edit whose text starts
 // selected, driven through stdin ("state", "select", "hang") and reporting on stdout, one line each. With
 // --terminal it calls itself a terminal and acts like one: Control+Shift+C and V copy and paste, Control+C
-// interrupts. With --slow-paste it takes a while to handle the paste keystroke, as a busy application
-// does. With --copy-bytes=N its copy keystroke puts N bytes of text on the clipboard instead of the selection,
-// and with --copy-hangs it stops answering for a while right after it copied, as hostile or hung owners
-// of the copied text do. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further
-// "type=value" arguments) until stdin closes, and can hang too.
+// interrupts. With --slow-paste (--slow-copy) it takes a while to handle the paste (copy) keystroke, as a busy
+// application does. With --copy-bytes=N its copy keystroke puts N bytes of text on the clipboard instead of the
+// selection, and with --copy-hangs it stops answering for a while right after it copied, as hostile or hung owners of
+// the copied text do. With --hold-clipboard it only owns the clipboard (plain text, HTML and any further "type=value"
+// arguments) until stdin closes, and can hang too; with --gate=FOLDER among those arguments it answers each request for
+// the clipboard's data only once FOLDER/open exists, and makes FOLDER/asked while it waits, as a slow owner would.
+// With --lines it is a plain text editor instead, its first argument the text, with every line but the last
+// selected as Shift+Down selects whole lines: the selection ends in a line break.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,6 +37,7 @@ class Field : public QLineEdit
 public:
     bool terminal = false;
     bool slowPaste = false;
+    bool slowCopy = false;
     /// Made before any keystroke, so the copy is as quick as any other.
     QString copyText;
     bool copyHangs = false;
@@ -58,6 +64,8 @@ protected:
         }
         if (event->matches(QKeySequence::Copy)) {
             ++copies;
+            if (slowCopy)
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
             if (!copyText.isEmpty()) {
                 QGuiApplication::clipboard()->setText(copyText);
                 return;
@@ -72,6 +80,27 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         QLineEdit::keyPressEvent(event);
     }
+};
+
+// Clipboard data handed out only once the gate is open.
+class GatedMimeData final : public QMimeData
+{
+public:
+    explicit GatedMimeData(QString gate) : m_gate(std::move(gate)) {}
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType meta) const override
+    {
+        if (!m_gate.isEmpty()) {
+            QFile(m_gate + QStringLiteral("/asked")).open(QIODevice::WriteOnly);
+            for (int wait = 0; wait < 6000 && !QFile::exists(m_gate + QStringLiteral("/open")); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return QMimeData::retrieveData(type, meta);
+    }
+
+private:
+    QString m_gate;
 };
 
 void say(const QByteArray& line)
@@ -95,10 +124,17 @@ int main(int argc, char** argv)
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
 
     if (arguments.value(1) == QLatin1String("--hold-clipboard")) {
-        auto* data = new QMimeData;
+        QString gate;
+        for (const QString& argument : arguments.mid(4)) {
+            if (argument.startsWith(QLatin1String("--gate=")))
+                gate = argument.section(QLatin1Char('='), 1);
+        }
+        auto* data = new GatedMimeData(gate);
         data->setText(arguments.value(2));
         data->setHtml(arguments.value(3));
         for (const QString& pair : arguments.mid(4)) {
+            if (pair.startsWith(QLatin1String("--gate=")))
+                continue;
             const qsizetype equals = pair.indexOf(QLatin1Char('='));
             data->setData(pair.left(equals), pair.mid(equals + 1).toUtf8());
         }
@@ -117,12 +153,48 @@ int main(int argc, char** argv)
         return application.exec();
     }
 
+    if (arguments.contains(QLatin1String("--lines"))) {
+        QPlainTextEdit editor;
+        editor.setWindowTitle(QStringLiteral("Selection helper"));
+        editor.setPlainText(arguments.value(1));
+        QTextCursor cursor(editor.document());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+        editor.resize(400, 200);
+        editor.show();
+        editor.setFocus();
+        QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
+            char buffer[256];
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count <= 0) {
+                QCoreApplication::quit();
+            } else if (QByteArray(buffer, count).trimmed() == "state") {
+                const QString selected =
+                    editor.textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+                say(QJsonDocument(QJsonObject{{QStringLiteral("text"), editor.toPlainText()},
+                                              {QStringLiteral("selected"), selected}})
+                        .toJson(QJsonDocument::Compact));
+            }
+        });
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout, &application, [&] {
+            if (editor.isActiveWindow() && editor.hasFocus()) {
+                ready.stop();
+                say("ready");
+            }
+        });
+        ready.start(50);
+        return application.exec();
+    }
+
     QWidget window;
     window.setWindowTitle(QStringLiteral("Selection helper"));
     auto* layout = new QVBoxLayout(&window);
     auto* field = new Field;
     field->terminal = arguments.contains(QLatin1String("--terminal"));
     field->slowPaste = arguments.contains(QLatin1String("--slow-paste"));
+    field->slowCopy = arguments.contains(QLatin1String("--slow-copy"));
     field->copyHangs = arguments.contains(QLatin1String("--copy-hangs"));
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String("--copy-bytes=")))

@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(list.header("Authorization").startsWith("Bearer "));
 
         QTRY_COMPARE(text(pane, "mailHeading"), QStringLiteral("gmail-admin@example.com"));
-        QCOMPARE(text(pane, "mailState"), QStringLiteral("active"));
+        QCOMPARE(text(pane, "mailState"), QStringLiteral("Active"));
         QVERIFY(!shown(pane, "mailAwaitingReview"));
         QVERIFY(!shown(pane, "mailConnectionError"));
         QCOMPARE(text(pane, "pauseMailButton"), QStringLiteral("Pause"));
@@ -265,18 +265,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("stateAfter");
         QTest::addColumn<int>("movesAfter");
+        QTest::addColumn<QString>("shownAfter");
         QTest::newRow("pause") << "gmail"
                                << "pauseMailButton" << QByteArray("POST") << "/connections/gmail/pause"
-                               << QByteArray("{}") << "paused" << 2;
+                               << QByteArray("{}") << "paused" << 2 << "Paused";
         QTest::newRow("resume") << "outlook"
                                 << "pauseMailButton" << QByteArray("POST") << "/connections/outlook/resume"
-                                << QByteArray("{}") << "connected" << 2;
+                                << QByteArray("{}") << "connected" << 2 << "connected";
         QTest::newRow("disconnect") << "gmail"
                                     << "disconnectMailButton" << QByteArray("DELETE") << "/connections/gmail"
-                                    << QByteArray() << "disconnected" << 2;
+                                    << QByteArray() << "disconnected" << 2 << "Disconnected";
         QTest::newRow("restore") << "gmail"
                                  << "restoreMailButton" << QByteArray("POST") << "/connections/gmail/restore/move%2F1"
-                                 << QByteArray("{}") << "active" << 1;
+                                 << QByteArray("{}") << "active" << 1 << "Active";
     }
 
     void eachChangeSendsItsRequestThenRefreshes()
@@ -288,6 +289,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, stateAfter);
         QFETCH(int, movesAfter);
+        // The state's interface text; a state the program has no text for shows as the service sent it.
+        QFETCH(QString, shownAfter);
         NativeMailSettings* pane = openPane();
         QVERIFY(pane);
         if (provider != pane->selected()) {
@@ -307,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(requests[0].path), QStringLiteral("/api/desktop/v1") + path);
         QCOMPARE(requests[0].body, body);
         QCOMPARE(requests[0].hasHeader("Content-Type"), !body.isEmpty());
-        QTRY_COMPARE(text(pane, "mailState"), stateAfter);
+        QTRY_COMPARE(text(pane, "mailState"), shownAfter);
         QTRY_COMPARE(pane->findChildren<QWidget*>("mailMoveRow").size(), stateAfter == "disconnected" ? 0 : movesAfter);
         QCOMPARE(shown(pane, "mailControls"), stateAfter != QLatin1String("disconnected"));
         QCOMPARE(text(pane, "pauseMailButton"),
@@ -530,7 +533,7 @@ private Q_SLOTS:
         service().connections = QJsonArray{connectionOf("gmail", "disconnected")};
         NativeMailSettings* pane = openPane();
         QVERIFY(pane);
-        QTRY_COMPARE(text(pane, "mailState"), QStringLiteral("disconnected"));
+        QTRY_COMPARE(text(pane, "mailState"), QStringLiteral("Disconnected"));
         for (const char* name : {"mailHeading", "mailState", "manageMailButton", "mailPermissionNote"})
             QVERIFY2(shown(pane, name), name);
         for (const char* name : {"mailControls", "pauseMailButton", "mailStatistics1", "excludedSendersEditor",

@@ -375,6 +375,39 @@ private Q_SLOTS:
         QVERIFY(scroll->viewport()->rect().contains(shown));
     }
 
+    // A control the keyboard reaches from outside the pane (Tab from the window's foot wraps round to the top)
+    // is scrolled into view, as one reached inside the pane is.
+    void focusedControlIsScrolledIntoView()
+    {
+        state().setAccount(test::accountOf(QStringLiteral("a1")));
+        state().selectSettingsPane(SettingsPane::general);
+        auto window = makeWindow();
+        window->resize(SettingsView::kMinimumSize);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        SettingsView& view = *window->view();
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("paneScroll"));
+        QWidget* content = view.findChild<QWidget*>(QStringLiteral("paneContent"));
+        QWidget* footer = view.findChild<QWidget*>(QStringLiteral("serviceSiteLink"));
+        QVERIFY(scroll && content && footer);
+        QWidget* first = nullptr;
+        for (QWidget* widget : focusChain(footer))
+            if (!first && content->isAncestorOf(widget))
+                first = widget;
+        QVERIFY(first);
+        const auto shown = [&] {
+            return scroll->viewport()->rect().contains(
+                QRect(first->mapTo(scroll->viewport(), QPoint(0, 0)), first->size()));
+        };
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!shown());
+        footer->setFocus(Qt::TabFocusReason);
+        first->setFocus(Qt::TabFocusReason);
+        QVERIFY(first->hasFocus());
+        QTRY_VERIFY(shown());
+    }
+
     void menusWritePreferences_data()
     {
         QTest::addColumn<QString>("menu");
@@ -717,6 +750,34 @@ private Q_SLOTS:
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(&group, &change);
         QCOMPARE(title->text(), QStringLiteral("Sprache"));
+    }
+
+    // The hairline between sidebar and pane is line ink over the window's background in either scheme: in the
+    // dark one it stays a faint dark line, never a light stripe.
+    void dividerFollowsTheScheme_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+
+    void dividerFollowsTheScheme()
+    {
+        QFETCH(ColorScheme, scheme);
+        Brand::setApplicationScheme(scheme);
+        auto window = makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* divider = window->findChild<QWidget*>(QStringLiteral("settingsDivider"));
+        QVERIFY(divider);
+        // Drawn over the plain window colour Qt gives a widget that paints no background of its own, as the
+        // view under it is: whatever shows through would show in the line.
+        const QImage picture = divider->grab().toImage();
+        const QColor line = picture.pixelColor(0, picture.height() / 2);
+        const QColor background = Brand::windowBackground(scheme);
+        QVERIFY2(std::abs(line.lightness() - background.lightness()) <= 40,
+                 qPrintable(line.name() + QStringLiteral(" over ") + background.name()));
+        QVERIFY(line != background);
+        Brand::setApplicationScheme(ColorScheme::light);
     }
 
     // The group recolours with the scheme; a light field keeps its white fill and dark text in both.

@@ -657,6 +657,117 @@ private Q_SLOTS:
                                 .arg(scroll->viewport()->height())));
     }
 
+    // "Create my style" is pressed at the foot of the builder, which then greys out and empties; the guide being
+    // built appears as a card at the top of the page: the card is brought into view, in a window too short for
+    // the whole page.
+    void createdGuideIsScrolledIntoView()
+    {
+        service().styleProfiles = {guide(QStringLiteral("r0"), QStringLiteral("uk"), QStringLiteral("ready"),
+                                         describedAs(QStringLiteral("Older guide.")))};
+        SettingsModel::Readings readings;
+        readings.screenPermission = [] { return true; };
+        readings.selectionPermission = [] { return true; };
+        readings.launchAtLogin = std::make_shared<FakeLaunchAtLogin>();
+        auto* model = new SettingsModel(std::move(readings));
+        StyleDraft& draft = model->styleDraft();
+        draft.language = QStringLiteral("en");
+        draft.consent = true;
+        for (int i = 0; i < 3; ++i)
+            draft.samples.push_back({QUuid::createUuid(), QStringLiteral("s"), wordsText(400)});
+        m_state->selectSettingsPane(SettingsPane::style);
+        SettingsView view(*m_state, model);
+        view.resize(SettingsView::kMinimumSize);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* page = qobject_cast<StylePage*>(view.page());
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards().size(), 1, 60000);
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("paneScroll"));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 60000);
+        bar->setValue(bar->maximum());
+
+        QTest::mouseClick(page->builder()->createButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->cards().size(), 2, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->submitting(), 60000);
+        StyleCard* built = nullptr;
+        for (StyleCard* card : page->cards())
+            if (card->profile().state == QLatin1String("building"))
+                built = card;
+        QVERIFY(built);
+        const auto shown = [&] {
+            return scroll->viewport()->rect().contains(QRect(built->mapTo(scroll->viewport(), QPoint(0, 0)),
+                                                             built->size()));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(), qPrintable(QStringLiteral("card at %1, %2 tall, viewport %3 tall")
+                                             .arg(built->mapTo(scroll->viewport(), QPoint(0, 0)).y())
+                                             .arg(built->height())
+                                             .arg(scroll->viewport()->height())),
+                                 60000);
+    }
+
+    // The answer to a press of the builder stands below the control pressed: nothing above that control moves,
+    // so it stays under the pointer, and the answer is in view beside it.
+    void answersLeaveThePressedControlInPlace_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<QString>("paste");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("example too short") << QStringLiteral("styleAddExample") << 0 << wordsText(99)
+                                           << QStringLiteral("At least 100 words per example.");
+        QTest::newRow("create, too few words") << QStringLiteral("styleCreate") << 1 << QString() << kNotReady;
+        QTest::newRow("file refused") << QStringLiteral("styleUploadArea") << 0 << QString()
+                                      << QString::fromLatin1(StyleSampleFiles::kWrongFile);
+    }
+
+    void answersLeaveThePressedControlInPlace()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, samples);
+        QFETCH(QString, paste);
+        QFETCH(QString, notice);
+        m_chosen = {fileOf(QStringLiteral("large.txt"))};
+        SettingsModel::Readings readings;
+        readings.screenPermission = [] { return true; };
+        readings.selectionPermission = [] { return true; };
+        readings.launchAtLogin = std::make_shared<FakeLaunchAtLogin>();
+        readings.chooseSamples = [this](QWidget*) { return m_chosen; };
+        auto* model = new SettingsModel(std::move(readings));
+        StyleDraft& draft = model->styleDraft();
+        draft.consent = true;
+        for (int i = 0; i < samples; ++i)
+            draft.samples.push_back({QUuid::createUuid(), QStringLiteral("s"), wordsText(400)});
+        m_state->selectSettingsPane(SettingsPane::style);
+        SettingsView view(*m_state, model);
+        view.resize(SettingsView::kMinimumSize);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* page = qobject_cast<StylePage*>(view.page());
+        QVERIFY(page);
+        page->builder()->pasteField()->setPlainText(paste);
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("paneScroll"));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 60000);
+        auto* button = page->findChild<QAbstractButton*>(press);
+        QVERIFY(button && button->isEnabled());
+        // The control a little below the top of the view; the page's top, where the page's own messages stand,
+        // is above it, out of view.
+        bar->setValue(button->mapTo(scroll->widget(), QPoint(0, 0)).y() - 120);
+        const QPoint before = button->mapTo(scroll->viewport(), QPoint(0, 0));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->notice(), notice, 60000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(button->mapTo(scroll->viewport(), QPoint(0, 0)), before);
+        auto* box = page->findChild<QWidget*>(QStringLiteral("styleNotice"));
+        QVERIFY(box->isVisible());
+        const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(QString::number(shown.top())));
+        // Beside the control pressed, among the builder's rows.
+        QVERIFY(page->builder()->isAncestorOf(box));
+        QVERIFY(std::abs(shown.center().y() - before.y()) < 3 * shown.height());
+    }
+
     void repliesAfterThePageWentChangeNothing()
     {
         StyleDraft& draft = m_model->styleDraft();

@@ -8,13 +8,19 @@
 // keeps every job running until a line "complete" comes on the standard input; the jobs complete at their next
 // poll then, and so does every later one.
 //
+// It also answers the update host's manifest with a release of the running version, so that a program pointed at
+// it (LORVANE_UPDATE_ORIGIN, as scripts/run does) finds itself up to date.
+//
 // It prints its origin on the first line of its output and serves until it is stopped or its standard input
 // closes. Exit status: 0 after serving, 1 when it cannot listen or keep its folder, 3 when another stand-in
 // already serves from the folder (the "origin" file there names it).
+#include "session/update/AppUpdate.h"
+#include "session/update/ReleaseInfo.h"
 #include "support/FakeService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -42,6 +48,20 @@ QJsonObject readyStyle()
                        {QStringLiteral("state"), QStringLiteral("ready")},
                        {QStringLiteral("word_count"), 1840},
                        {QStringLiteral("sample_count"), 6}};
+}
+
+// The manifest of the release this build is: never newer than the program that asks, so it is up to date.
+// The stand-in serves no disk image; the address and digest only keep the record well-formed.
+QJsonObject currentRelease(const QUrl& origin)
+{
+    lorvane::ReleaseInfo release;
+    release.version = QStringLiteral(LORVANE_VERSION);
+    release.build = lorvane::AppUpdate::currentBuild();
+    QUrl image = origin;
+    image.setPath(QStringLiteral("/desktop/Lorvane-%1.dmg").arg(release.version));
+    release.url = image.toString();
+    release.sha256 = QString::fromLatin1(QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex());
+    return release.toJson();
 }
 
 void complain(const QString& text)
@@ -157,6 +177,7 @@ int main(int argc, char** argv)
     // A job reports progress a few times before it completes, as a real one does.
     service.pollsUntilComplete = parser.isSet(holdOption) ? std::numeric_limits<int>::max() : polls;
     service.styleProfiles = QJsonArray{readyStyle()};
+    service.releaseManifest = currentRelease(service.origin());
 
     StateFile saved(state.filePath(QStringLiteral("state.json")), service);
     saved.load();

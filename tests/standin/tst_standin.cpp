@@ -1,5 +1,8 @@
 // The stand-in that scripts/run starts the program against, run as the script runs it: a process of its own,
 // keeping its state in the user's cache folder, spoken to over HTTP.
+#include "session/update/AppUpdate.h"
+#include "support/Await.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -203,6 +206,29 @@ private Q_SLOTS:
         process.write("comp");
         process.write("lete\n");
         QVERIFY(QTest::qWaitFor([&] { return status() == QJsonValue(QStringLiteral("completed")); }, 30000));
+        QVERIFY(stop(process));
+    }
+
+    // The program that scripts/run points at the stand-in asks it for updates too: the real updater reads its
+    // manifest, a release of this very build, and finds the program up to date rather than the connection down.
+    void updateManifestSaysThisVersionIsCurrent()
+    {
+        QProcess process;
+        const QUrl origin = start(process);
+        QVERIFY(!origin.isEmpty());
+
+        const Answer manifest = call(origin, "GET", QString::fromLatin1(lorvane::AppUpdate::kManifestPath));
+        QCOMPARE(manifest.status, 200);
+        const std::optional<lorvane::ReleaseInfo> release =
+            lorvane::AppUpdate::decodeManifest(QJsonDocument(manifest.json).toJson());
+        QVERIFY(release);
+        QCOMPARE(release->build, lorvane::AppUpdate::currentBuild());
+
+        qputenv(lorvane::AppUpdate::kOriginVariable, origin.toEncoded());
+        const auto lookup = lorvane::test::await(lorvane::AppUpdate::lookup());
+        qunsetenv(lorvane::AppUpdate::kOriginVariable);
+        QVERIFY(lookup.value);
+        QCOMPARE(lookup.value->kind(), lorvane::UpdateLookup::Kind::current);
         QVERIFY(stop(process));
     }
 

@@ -71,6 +71,16 @@ bool FakeDesktop::sendKeystroke(EditKey key, qint32)
     return keystrokesWork;
 }
 
+std::function<bool()> FakeDesktop::inputHandled(qint32 processIdentifier)
+{
+    if (!handlesInputAfter)
+        return OtherApplications::inputHandled(processIdentifier);
+    return [this, asked = 0]() mutable {
+        record(QStringLiteral("inputHandled"));
+        return ++asked > *handlesInputAfter;
+    };
+}
+
 EditingWindow FakeDesktop::windowKind(qint32)
 {
     record(QStringLiteral("windowKind"));

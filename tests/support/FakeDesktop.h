@@ -13,7 +13,7 @@ namespace lorvane {
 
 /// The other applications and the clipboard in memory, for the selected-text flow. It records every
 /// call by name ("trusted", "frontmost", "running", "activate", "focused", "modifiers", "keystroke:copy",
-/// "keystroke:paste", "windowKind", "changeCount", "save", "restore", "plainText",
+/// "keystroke:paste", "inputHandled", "windowKind", "changeCount", "save", "restore", "plainText",
 /// "primary", "write"), and runs `script` before
 /// answering each one, so a test can make things happen at a given point of the flow.
 class FakeDesktop final : public OtherApplications, public Clipboard
@@ -28,6 +28,9 @@ public:
     /// How many times `modifiersHeld` still answers true.
     int heldModifierQueries = 0;
     bool keystrokesWork = true;
+    /// How many times the application is asked whether it has handled its input before it says it has; none:
+    /// it cannot be asked.
+    std::optional<int> handlesInputAfter;
     EditingWindow kind = EditingWindow::application;
     /// The primary selection's text, when the front application holds it.
     std::optional<QString> primary;
@@ -51,6 +54,7 @@ public:
     std::optional<FocusedElement> focusedElement(qint32 processIdentifier) override;
     bool modifiersHeld() override;
     bool sendKeystroke(EditKey key, qint32 processIdentifier) override;
+    std::function<bool()> inputHandled(qint32 processIdentifier) override;
     EditingWindow windowKind(qint32 processIdentifier) override;
 
     qint64 changeCount() override;

@@ -1,5 +1,7 @@
 #include "FakeService.h"
 
+#include "session/update/AppUpdate.h"
+
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -589,6 +591,9 @@ FakeReply FakeService::serve(const RecordedRequest& request)
         redirect.withHeader("Location", callback.toEncoded());
         return redirect;
     }
+    if (request.path == AppUpdate::kManifestPath && request.method == "GET" && !releaseManifest.isNull() &&
+        !releaseManifest.isUndefined())
+        return FakeReply::json(releaseManifest);
     const QStringList prefix = QString::fromLatin1(kPrefix).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (segments.mid(0, prefix.size()) != prefix)
         return notFound();

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -135,6 +136,9 @@ public:
     QJsonArray connections;
     /// Polls a job answers with "running" before it reports "completed".
     int pollsUntilComplete = 2;
+    /// What GET "/desktop/latest.json", the update host's manifest, answers; null answers 404, as a host that
+    /// has no release does.
+    QJsonValue releaseManifest;
 
 Q_SIGNALS:
     /// A request has arrived and been recorded (before any delay of its reply).

@@ -347,9 +347,12 @@ private Q_SLOTS:
         });
         QTest::newRow("check finished") << std::function<void(AppState&)>([](AppState& s) {
             s.choose(ToolMode::ravizezu);
-            s.setInput(RichDocument::fromText(QStringLiteral("The text as it was written, long enough to be checked.")));
+            s.setInput(
+                RichDocument::fromText(QStringLiteral("The text as it was written, long enough to be checked.")));
             JobResult result = test::resultOf(QStringLiteral("completed"));
-            Assessment a; a.score = 0.7; a.word_count = 120;
+            Assessment a;
+            a.score = 0.7;
+            a.word_count = 120;
             result.analysis = a;
             s.setResult(result);
         });
@@ -389,8 +392,13 @@ private Q_SLOTS:
         prepare(state());
         QCoreApplication::processEvents();
         DocumentTextView* text = view->findChild<DocumentEditor*>()->currentEditor()->textView();
-        text->setFocus();
-        QTRY_VERIFY(text->hasFocus());
+        // Under a running rewrite's steps the text is out of reach: it is no stop and takes no focus.
+        if (state().pending() && state().mode() == ToolMode::zezurezez) {
+            QVERIFY(!text->isEnabledTo(&window));
+        } else {
+            text->setFocus();
+            QTRY_VERIFY(text->hasFocus());
+        }
 
         QStringList unnamed;
         for (QWidget* widget : test::focusChain(text)) {

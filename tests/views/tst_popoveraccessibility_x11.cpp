@@ -2,6 +2,8 @@
 // our application, read over AT-SPI from another thread while this one answers.
 #include "session/state/AppState.h"
 #include "views/options/ZezurezezOptions.h"
+#include "views/brand/controls/BrandActionStyle.h"
+#include "views/brand/menus/BrandConfirmation.h"
 #include "views/brand/menus/BrandPopup.h"
 #include "views/editor/ExportButton.h"
 
@@ -9,6 +11,7 @@
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QtConcurrent>
@@ -156,6 +159,34 @@ private Q_SLOTS:
             containsAll(names = showingNames(), {QStringLiteral("Word (.docx)"), QStringLiteral("PDF")}),
             qPrintable(names.join(QStringLiteral(" | "))), LORVANE_AWAIT_MS);
         exports->setPresented(false);
+    }
+
+    // A confirmation popover hangs in the tree from the button that asked it, named by its question, with its
+    // buttons; the button says it has opened something.
+    void confirmationIsReachable()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Confirmation"));
+        auto* row = new QHBoxLayout(&window);
+        auto* remove = new BrandActionButton(QStringLiteral("Delete this style"), false, &window);
+        row->addWidget(remove);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(showingNames().contains(QStringLiteral("Confirmation")), 20000);
+
+        const QString question = QStringLiteral("Delete this style guide and its evidence excerpts?");
+        BrandPopup* popup = BrandConfirmation::popover(remove, question, QStringLiteral("Delete this style"));
+        popup->open();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QCOMPARE(QAccessible::queryAccessibleInterface(popup)->text(QAccessible::Name), question);
+        QVERIFY(QAccessible::queryAccessibleInterface(remove)->state().expanded);
+        QStringList names;
+        QTRY_VERIFY2_WITH_TIMEOUT(containsAll(names = showingNames(), {question, QStringLiteral("Cancel")}) &&
+                                      names.count(QStringLiteral("Delete this style")) == 2,
+                                  qPrintable(names.join(QStringLiteral(" | "))), LORVANE_AWAIT_MS);
+        popup->close();
+        QTRY_VERIFY(!showingNames().contains(question));
+        QVERIFY(!QAccessible::queryAccessibleInterface(remove)->state().expanded);
     }
 };
 

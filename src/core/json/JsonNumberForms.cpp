@@ -2,6 +2,11 @@
 
 #include "core/json/Json.h"
 
+#include <QHash>
+
+#include <utility>
+#include <vector>
+
 namespace lorvane::JsonNumberForms {
 
 namespace {
@@ -24,10 +29,17 @@ public:
         skipSpace();
         if (m_at != m_text.size())
             fail("text after the document");
-        return std::move(m_fractional);
+        return survivors();
     }
 
 private:
+    /// Indexes [begin, end) into `m_found`.
+    struct Range
+    {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+
     [[noreturn]] void fail(const char* problem) const
     {
         throw JsonDecodingError(
@@ -92,18 +104,26 @@ private:
             ++m_at;
             return;
         }
+        // The members of this object whose values held fractional numbers, with where those were found.
+        QHash<QString, Range> holding;
         while (true) {
             skipSpace();
             const QString member = child(pointer, string());
-            // A later value of the same key replaces the earlier one, and with it what was found there.
-            if (!m_fractional.isEmpty()) {
-                const QString below = member + QLatin1Char('/');
-                m_fractional.removeIf([&](const QString& found) { return found == member || found.startsWith(below); });
-            }
             skipSpace();
             expect(':');
             skipSpace();
+            const qsizetype first = qsizetype(m_found.size());
             value(member, depth + 1);
+            const Range found{first, qsizetype(m_found.size())};
+            // A later value of the same key replaces the earlier one, and with it what was found there. Only the
+            // earlier value's own range is dropped, so a reply that repeats keys costs no more than one that
+            // does not.
+            if (const auto earlier = holding.constFind(member); earlier != holding.cend()) {
+                m_dropped.push_back(*earlier);
+                holding.erase(earlier);
+            }
+            if (found.end > found.begin)
+                holding.insert(member, found);
             skipSpace();
             if (peek() == ',') {
                 ++m_at;
@@ -246,12 +266,34 @@ private:
                 ++m_at;
         }
         if (!integral)
-            m_fractional.insert(pointer);
+            m_found.push_back(pointer);
+    }
+
+    /// What was found, less the ranges that later values of the same keys replaced: one pass over both.
+    QSet<QString> survivors()
+    {
+        std::vector<int> openings(m_found.size() + 1, 0);
+        for (const Range& range : m_dropped) {
+            ++openings[size_t(range.begin)];
+            --openings[size_t(range.end)];
+        }
+        QSet<QString> kept;
+        kept.reserve(qsizetype(m_found.size()));
+        int dropping = 0;
+        for (size_t i = 0; i < m_found.size(); ++i) {
+            dropping += openings[i];
+            if (dropping == 0)
+                kept.insert(std::move(m_found[i]));
+        }
+        return kept;
     }
 
     const QByteArray& m_text;
     qsizetype m_at = 0;
-    QSet<QString> m_fractional;
+    /// The pointers of fractional numbers in the order they were read. Members of one object are read one
+    /// after the other, so what was found within one member's value is one range of this list.
+    std::vector<QString> m_found;
+    std::vector<Range> m_dropped;
 };
 
 } // namespace

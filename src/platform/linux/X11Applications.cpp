@@ -14,7 +14,9 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -353,6 +355,93 @@ private:
     xcb_window_t m_root;
 };
 
+namespace {
+
+// Whether an application has handled the input sent to it so far, told by the window manager's ping
+// (_NET_WM_PING), on a connection of its own. Toolkits answer a ping from their event loop, in turn with the
+// events before it; but some answer as they read the event, before they handle the keystrokes read with it.
+// A second ping, sent once the first is answered, can only be read after those keystrokes were handled.
+class PingProbe
+{
+public:
+    static std::shared_ptr<PingProbe> start(std::unique_ptr<X11Applications::Display> x, qint32 processIdentifier);
+
+    bool answered()
+    {
+        while (m_answers < kPings) {
+            XcbReply<xcb_generic_event_t> event(xcb_poll_for_event(m_x->connection()));
+            if (!event)
+                break;
+            if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+                continue;
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (message->type != m_protocols || message->format != 32 || message->data.data32[0] != m_ping ||
+                message->data.data32[1] != m_token + uint32_t(m_answers) || message->data.data32[2] != m_window)
+                continue;
+            if (++m_answers < kPings)
+                send();
+        }
+        return m_answers == kPings;
+    }
+
+private:
+    static constexpr int kPings = 2;
+
+    PingProbe(std::unique_ptr<X11Applications::Display> x, xcb_window_t window)
+        : m_x(std::move(x)), m_window(window), m_protocols(m_x->atom("WM_PROTOCOLS")), m_ping(m_x->atom("_NET_WM_PING"))
+    {
+        // The answer is sent to the root window, for the window manager; a client listening there sees it too.
+        static std::atomic<uint32_t> tokens{1};
+        m_token = tokens.fetch_add(kPings);
+    }
+
+    void send()
+    {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = m_window;
+        event.type = m_protocols;
+        event.data.data32[0] = m_ping;
+        // Where the window manager puts a time, each ping carries a number of its own to be told apart by.
+        event.data.data32[1] = m_token + uint32_t(m_answers);
+        event.data.data32[2] = m_window;
+        xcb_send_event(m_x->connection(), 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(m_x->connection());
+    }
+
+    std::unique_ptr<X11Applications::Display> m_x;
+    xcb_window_t m_window;
+    xcb_atom_t m_protocols;
+    xcb_atom_t m_ping;
+    uint32_t m_token = 0;
+    int m_answers = 0;
+};
+
+std::shared_ptr<PingProbe> PingProbe::start(std::unique_ptr<X11Applications::Display> x, qint32 processIdentifier)
+{
+    if (!x)
+        return nullptr;
+    const auto active = x->activeWindow();
+    if (!active || x->processOf(*active) != processIdentifier)
+        return nullptr;
+    // Only a window that takes part in the protocol answers.
+    const xcb_atom_t protocols = x->atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = x->atom("_NET_WM_PING");
+    const std::vector<uint32_t> offered = x->cardinals(*active, "WM_PROTOCOLS", XCB_ATOM_ATOM);
+    if (protocols == XCB_ATOM_NONE || ping == XCB_ATOM_NONE ||
+        std::find(offered.begin(), offered.end(), ping) == offered.end())
+        return nullptr;
+    const uint32_t listen = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x->connection(), x->root(), XCB_CW_EVENT_MASK, &listen);
+    std::shared_ptr<PingProbe> probe(new PingProbe(std::move(x), *active));
+    probe->send();
+    return probe;
+}
+
+} // namespace
+
 X11Applications::X11Applications() = default;
 X11Applications::~X11Applications() = default;
 
@@ -510,6 +599,16 @@ bool X11Applications::sendKeystroke(EditKey key, qint32 processIdentifier)
     x->fakeKey(XCB_KEY_RELEASE, *control);
     x->sync();
     return true;
+}
+
+std::function<bool()> X11Applications::inputHandled(qint32 processIdentifier)
+{
+    if (waylandSession())
+        return OtherApplications::inputHandled(processIdentifier);
+    std::shared_ptr<PingProbe> probe = PingProbe::start(Display::open(), processIdentifier);
+    if (!probe)
+        return OtherApplications::inputHandled(processIdentifier);
+    return [probe] { return probe->answered(); };
 }
 
 EditingWindow X11Applications::windowKind(qint32 processIdentifier)

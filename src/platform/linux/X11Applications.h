@@ -22,11 +22,14 @@ public:
     std::optional<FocusedElement> focusedElement(qint32 processIdentifier) override;
     bool modifiersHeld() override;
     bool sendKeystroke(EditKey key, qint32 processIdentifier) override;
+    /// Through the window manager's ping, sent to the active window when it is the application's.
+    std::function<bool()> inputHandled(qint32 processIdentifier) override;
     /// Terminals are known by their window's class or their program's desktop entry.
     EditingWindow windowKind(qint32 processIdentifier) override;
 
-private:
     class Display;
+
+private:
     Display* display();
 
     std::unique_ptr<Display> m_display;

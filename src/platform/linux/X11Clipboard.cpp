@@ -162,6 +162,20 @@ SavedClipboard X11Clipboard::save()
     return {item};
 }
 
+std::function<SavedClipboard()> X11Clipboard::saver()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QGuiApplication::clipboard()->ownsClipboard())
+        return Clipboard::saver();
+    // Opened here, so that a display that cannot be reached leaves the copy to `save` rather than to nothing.
+    std::shared_ptr<X11SelectionReader> reader = X11SelectionReader::open();
+    if (!reader)
+        return Clipboard::saver();
+    return [reader = std::move(reader)] {
+        return reader->read(kMaxSavedBytes, std::chrono::milliseconds(kSavePatienceMs),
+                            std::chrono::milliseconds(kSaveCeilingMs));
+    };
+}
+
 void X11Clipboard::restore(const SavedClipboard& saved)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

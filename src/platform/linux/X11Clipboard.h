@@ -35,6 +35,8 @@ public:
     /// Keeps every type the owner offers except the X meta-targets, in the owner's order and within
     /// `kMaxSavedBytes` over all types (documents first, then images, when the cap or the time runs out).
     SavedClipboard save() override;
+    /// Another application's clipboard is read over an X connection of the reading's own, as `save` reads it.
+    std::function<SavedClipboard()> saver() override;
     /// X has one item per selection: the types of every entry are written to it, first one winning.
     void restore(const SavedClipboard& saved) override;
     std::optional<QString> plainText() override;

@@ -465,15 +465,16 @@ QCoro::Task<QByteArray> APIClient::send(QString path, QString method, std::optio
         // Counted before it is taken: the body held never grows past the limit. An announced length past it
         // ends the reply before any of the body is read.
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (!tooLarge && (received + reply->bytesAvailable() > kReplyLimit || announced > kReplyLimit)) {
+        if (tooLarge)
+            return;
+        if (received + reply->bytesAvailable() > kReplyLimit || announced > kReplyLimit) {
             tooLarge = true;
             arrived.clear();
+            // Nothing more is read from here on: the network layer stops taking from the connection once its
+            // bounded buffer is full, however long the abort waits behind other work of the GUI thread.
+            // Reading on to drop what comes would only make room for more.
             // Queued, like the caller's abort: aborting here would resume this coroutine inside the signal.
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-        }
-        if (tooLarge) {
-            // Whatever the network layer still hands over before the abort is dropped as it comes.
-            reply->skip(reply->bytesAvailable());
             return;
         }
         QByteArray piece = reply->readAll();

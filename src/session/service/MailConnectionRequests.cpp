@@ -2,7 +2,13 @@
 
 #include "session/service/APIClient.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <QJsonObject>
+
+#include <exception>
+#include <variant>
 
 namespace lorvane::MailConnectionRequests {
 
@@ -24,8 +30,22 @@ QCoro::Task<void> post(APIClient* client, QString path)
 
 QCoro::Task<MailConnections> list(APIClient* client, std::stop_token stop)
 {
-    co_return co_await client->request<MailConnections>(QStringLiteral("/connections"), QStringLiteral("GET"),
-                                                        std::nullopt, std::nullopt, true, std::move(stop));
+    const QByteArray reply = co_await client->requestData(QStringLiteral("/connections"), QStringLiteral("GET"),
+                                                          std::nullopt, std::nullopt, true, std::move(stop));
+    // A connection may list any number of moves, each read for its form before the page is taken: a long
+    // list is decoded on another thread, so that the windows go on meanwhile.
+    using Decoded = std::variant<MailConnections, std::exception_ptr>;
+    QFuture<Decoded> decoding = QtConcurrent::run([reply]() -> Decoded {
+        try {
+            return detail::ReplyDecoder<MailConnections>::decode(reply);
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    Decoded decoded = co_await decoding;
+    if (auto* failure = std::get_if<std::exception_ptr>(&decoded))
+        std::rethrow_exception(*failure);
+    co_return std::get<MailConnections>(std::move(decoded));
 }
 
 QCoro::Task<void> pause(APIClient* client, QString provider)

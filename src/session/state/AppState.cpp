@@ -285,6 +285,10 @@ void AppState::inputDidChange()
     if (m_restoring)
         return;
     if (!m_pending) {
+        // The end of the job goes with its result: the status line does not say "Complete" of a result that is
+        // no longer on screen.
+        if (m_result && (m_status == StateTexts::kComplete || m_status == StateTexts::kCancelled))
+            setStatus(QString());
         setResult(std::nullopt);
         setShowOriginal(true);
     }
@@ -498,9 +502,17 @@ RichDocument AppState::displayedDocument() const
     return RichDocument::fromText(m_result && m_result->output ? *m_result->output : QString());
 }
 
+const std::optional<PendingJob>& AppState::shownJob() const
+{
+    static const std::optional<PendingJob> none;
+    return m_account ? m_pending : none;
+}
+
 std::optional<ProcessingActivity> AppState::activity() const
 {
-    return currentProcessingActivity(m_busy, m_pending ? std::optional(m_pending->mode) : std::nullopt, m_recognizing);
+    // Signed out, nothing of the job runs: a sign-in under way is not the job working.
+    const std::optional<PendingJob>& job = shownJob();
+    return currentProcessingActivity(m_busy, job ? std::optional(job->mode) : std::nullopt, m_recognizing);
 }
 
 EditorHistory& AppState::editorHistory() const
@@ -594,6 +606,8 @@ std::optional<WorkspaceStorage::Snapshot> AppState::workspaceSnapshot()
     record.finished = m_finished;
     record.translationEnabled = m_translationEnabled;
     record.translationTarget = m_translationTarget;
+    if (!m_stopping.empty())
+        record.stopping = m_stopping;
     snapshot.history = m_history;
     // The text is converted only for a save, never per keystroke, and then on the saving thread: here it is
     // only copied out of the editor. The documents kept here take it in when they are next read.
@@ -621,6 +635,8 @@ void AppState::releaseWorkspace()
         m_polling.reset();
     }
     const bool jobWasRunning = m_pending.has_value();
+    // Their stops stay in the account's own saved workspace and go again at its next sign-in.
+    m_stopping.clear();
     m_documents.clear();
     m_savedInput.reset();
     setPending(std::nullopt);
@@ -659,6 +675,12 @@ void AppState::restoreWorkspace(const StoredWorkspace& workspace)
         return;
     m_documents = workspace.documents;
     m_savedInput.reset();
+    for (const PendingJob& stopped : workspace.stopping.value_or(std::vector<PendingJob>())) {
+        const bool known = std::any_of(m_stopping.begin(), m_stopping.end(),
+                                       [&stopped](const PendingJob& job) { return job.key == stopped.key; });
+        if (!known && stopped.accountID == workspace.accountID)
+            m_stopping.push_back(stopped);
+    }
     setPending(workspace.pending);
     setFinished(workspace.finished);
     const std::optional<TranslationLanguage> jobTarget =

@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -164,6 +165,10 @@ public:
     bool usesOwnStyle() const;
     /// What copying, exporting and transferring use: the submitted text or the shown draft.
     RichDocument displayedDocument() const;
+    /// The pending job as the windows show it: none while signed out, when the job only waits for its
+    /// account's next sign-in to be resumed.
+    const std::optional<PendingJob>& shownJob() const;
+    /// What runs, as the windows show it: a job only while its account is signed in.
     std::optional<ProcessingActivity> activity() const;
     /// The undo state of the current tool's editor.
     EditorHistory& editorHistory() const;
@@ -265,6 +270,11 @@ Q_SIGNALS:
     /// The signed-in account's saved workspace was read back (at start-up and after a sign-in); what it put on
     /// screen replaced what was there.
     void sessionRestored();
+    /// Reading the stored session back failed (at start-up or after a sign-in); the failure's message is on screen.
+    void sessionRestoreFailed();
+    /// A job left pending by the previous run was taken up again after the session was restored: its run has
+    /// begun, and cleared the error as every run does.
+    void jobResumed();
 
 private:
     void setSettingsPane(SettingsPane pane);
@@ -432,7 +442,12 @@ private:
     /// Whether `stop` belongs to the polling task the state runs now.
     bool isCurrentPolling(const std::stop_token& stop) const;
     /// Sends the stop of a job that already ended on screen again, with back-off, until the service answers.
+    /// The job stays among the saved workspace's stops until then.
     QCoro::Task<void> retryStop(PendingJob job);
+    /// Sends again every confirmed stop of the signed-in account that nothing is sending yet.
+    void resumeStops();
+    /// Forgets a confirmed stop the service has answered, and saves.
+    void stopDelivered(const QString& key);
     /// Fetches a style list; a failure is handled here and gives nothing.
     QCoro::Task<std::optional<StyleList>> fetchStyles(QString path);
     /// Reads the signed-in account's saved workspace and applies it.
@@ -440,6 +455,11 @@ private:
     QCoro::Task<bool> waitFor(double seconds, std::stop_token stop);
 
     Wait m_wait;
+    /// Jobs whose stop the person confirmed and the service has not received yet, kept with the workspace so
+    /// that a quit or a sign-out does not lose them.
+    std::vector<PendingJob> m_stopping;
+    /// The keys of the stops being sent now, so that one is never sent by two loops.
+    QSet<QString> m_stopsUnderWay;
     /// Counts `login()` calls, so that only the newest one changes the state when its sign-in ends.
     quint64 m_signInAttempt = 0;
     // ---- end of job lifecycle and session operations ----

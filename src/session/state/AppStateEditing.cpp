@@ -170,6 +170,8 @@ void AppState::showFinishedResultIfShown()
         return;
     setResult(m_finished->result);
     setShowOriginal(showsOriginal(m_mode, m_finished->result));
+    // The result is on screen again, and so is what the status line says of it, as when the work is reopened.
+    setStatus(finishedStatus(m_finished->result));
 }
 
 void AppState::setTranslation(bool enabled, std::optional<TranslationLanguage> target)

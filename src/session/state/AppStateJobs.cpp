@@ -117,6 +117,18 @@ bool stopNeedsAnotherTry(const std::exception_ptr& failure)
     return false;
 }
 
+/// Whether a request ended because the session it belonged to changed (a sign-out or another sign-in).
+bool isCancellation(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 QString jobPath(ToolMode kind, const QString& id)
 {
     return QLatin1Char('/') + endpoint(kind) + QLatin1Char('/') + APIClient::pathSegment(id);
@@ -394,6 +406,9 @@ QCoro::Task<void> AppState::cancel()
             setShowOriginal(true);
             setError(std::nullopt);
             setStatus(kCancelled);
+            // The stop is saved with the workspace until the service has it: a quit before then sends it
+            // after the next launch instead of leaving the job running on the service.
+            m_stopping.push_back(stopped);
             try {
                 persist();
             } catch (...) {
@@ -421,14 +436,30 @@ QCoro::Task<void> AppState::cancel()
 
 QCoro::Task<void> AppState::retryStop(PendingJob job)
 {
+    if (m_stopsUnderWay.contains(job.key))
+        co_return;
+    m_stopsUnderWay.insert(job.key);
     QPointer<AppState> self(this);
     APIClient* client = m_client;
+    const QString key = job.key;
     const std::stop_token lifetime = m_lifetime.get_token();
+    // Whichever way the loop ends, another may send this stop later (after a sign-in, or the next launch).
+    struct UnderWay
+    {
+        QPointer<AppState> state;
+        QString key;
+        ~UnderWay()
+        {
+            if (state)
+                state->m_stopsUnderWay.remove(key);
+        }
+    } underWay{self, key};
+
     double previousWait = JobPolling::kFirstBackoff;
     while (self && !lifetime.stop_requested()) {
         double asked = 0;
         try {
-            // Tokens of another account cannot stop this one's job.
+            // Tokens of another account cannot stop this one's job; its stop stays saved for that account.
             if (!m_account || m_account->id != job.accountID)
                 co_return;
             if (!job.id) {
@@ -441,22 +472,52 @@ QCoro::Task<void> AppState::retryStop(PendingJob job)
             QCoro::Task<JobResult> deletion =
                 client->request<JobResult>(jobPath(job.mode, *job.id), QStringLiteral("DELETE"));
             co_await deletion;
+            if (self)
+                self->stopDelivered(key);
             co_return;
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            if (!stopNeedsAnotherTry(failure))
+            if (!self)
                 co_return;
+            if (!stopNeedsAnotherTry(failure)) {
+                // A refused sign-in keeps the stop for the next one; any other answer is final, and the stop
+                // would never be taken.
+                const std::optional<APIError> service = serviceError(failure);
+                const bool signedOut = service && (service->status == 401 || service->status == 403);
+                if (!signedOut && !isCancellation(failure))
+                    stopDelivered(key);
+                co_return;
+            }
             if (const std::optional<APIError> service = serviceError(failure))
                 asked = service->retryAfter;
         }
-        if (!self)
-            co_return;
         const double delay = JobPolling::nextDelay(previousWait, asked);
         QCoro::Task<bool> wait = waitFor(delay, lifetime);
         if (!co_await wait)
             co_return;
         previousWait = delay;
     }
+}
+
+void AppState::resumeStops()
+{
+    if (!m_account)
+        return;
+    // Copied: a loop that ends at once changes the list under the iteration.
+    const std::vector<PendingJob> stopping = m_stopping;
+    for (const PendingJob& job : stopping)
+        if (job.accountID == m_account->id)
+            retryStop(job);
+}
+
+void AppState::stopDelivered(const QString& key)
+{
+    const auto delivered =
+        std::remove_if(m_stopping.begin(), m_stopping.end(), [&key](const PendingJob& job) { return job.key == key; });
+    if (delivered == m_stopping.end())
+        return;
+    m_stopping.erase(delivered, m_stopping.end());
+    m_storage->save();
 }
 
 void AppState::setWait(Wait wait)

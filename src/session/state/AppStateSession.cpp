@@ -40,8 +40,10 @@ QCoro::Task<void> AppState::restoreSession()
             client->request<std::optional<Account>>(QStringLiteral("/account"), QStringLiteral("GET"));
         account = co_await fetch;
     } catch (...) {
-        if (self)
+        if (self) {
             self->handle(std::current_exception());
+            Q_EMIT self->sessionRestoreFailed();
+        }
         co_return;
     }
     if (!self)
@@ -58,6 +60,7 @@ QCoro::Task<void> AppState::restoreSession()
         co_return;
     setBusy(false);
     QCoro::Task<void> resumed = run();
+    Q_EMIT jobResumed();
     co_await resumed;
 }
 
@@ -73,6 +76,8 @@ void AppState::restoreDrafts()
         return;
     if (std::optional<StoredWorkspace> workspace = m_storage->read(m_account->id, now()))
         restoreWorkspace(*workspace);
+    // Stops confirmed before a quit or a sign-out that the service never received go now.
+    resumeStops();
 }
 
 QCoro::Task<std::optional<StyleList>> AppState::fetchStyles(QString path)

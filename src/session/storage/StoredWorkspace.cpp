@@ -31,6 +31,7 @@ StoredWorkspace StoredWorkspace::fromJson(const QJsonValue& value)
     workspace.translationEnabled = json.optionalBoolean("translationEnabled");
     if (const QJsonValue target = json.optional("translationTarget"); !target.isUndefined())
         workspace.translationTarget = rawFromJson<TranslationLanguage>(target, "StoredWorkspace.translationTarget");
+    workspace.stopping = json.optionalList<PendingJob>("stopping");
     return workspace;
 }
 
@@ -52,6 +53,8 @@ QJsonValue StoredWorkspace::toJson() const
         json.set("mode", toRaw(*mode));
     if (translationTarget)
         json.set("translationTarget", toRaw(*translationTarget));
+    if (stopping && !stopping->empty())
+        json.setList("stopping", *stopping);
     return json.object();
 }
 
@@ -61,7 +64,7 @@ bool StoredWorkspace::operator==(const StoredWorkspace& other) const
            pending == other.pending && savedAt == other.savedAt && mode == other.mode &&
            Unicode::canonicallyEqual(language, other.language) && finished == other.finished &&
            history == other.history && translationEnabled == other.translationEnabled &&
-           translationTarget == other.translationTarget;
+           translationTarget == other.translationTarget && stopping == other.stopping;
 }
 
 } // namespace lorvane

@@ -31,6 +31,9 @@ struct StoredWorkspace
     std::optional<std::vector<HistoryEntry>> history;
     std::optional<bool> translationEnabled;
     std::optional<TranslationLanguage> translationTarget;
+    /// Jobs whose stop the person confirmed and the service has not yet received: each is sent again after
+    /// the next launch or sign-in. Left out when there are none, and absent from workspaces saved before it.
+    std::optional<std::vector<PendingJob>> stopping;
 
     /// The name of the sealed file of an account's workspace.
     static QString fileName(const QString& accountID);

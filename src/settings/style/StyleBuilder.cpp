@@ -234,6 +234,7 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent)
     setObjectName(QStringLiteral("styleBuilder"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(kSpacing);
 
@@ -392,6 +393,34 @@ StyleBuilder::StyleBuilder(StyleDraft& draft, QWidget* parent)
 
     retranslate();
     refresh();
+}
+
+namespace {
+
+bool holds(QLayoutItem* item, const QWidget* control)
+{
+    if (item->widget())
+        return item->widget() == control || item->widget()->isAncestorOf(control);
+    if (QLayout* inner = item->layout()) {
+        for (int i = 0; i < inner->count(); ++i)
+            if (holds(inner->itemAt(i), control))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void StyleBuilder::placeBeside(QWidget* notice, QWidget* control, bool above)
+{
+    if (QWidget* owner = notice->parentWidget(); owner && owner->layout())
+        owner->layout()->removeWidget(notice);
+    for (int i = 0; i < m_column->count(); ++i) {
+        if (holds(m_column->itemAt(i), control)) {
+            m_column->insertWidget(above ? i : i + 1, notice);
+            return;
+        }
+    }
 }
 
 QPushButton* StyleBuilder::addExampleButton() const

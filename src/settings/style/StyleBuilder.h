@@ -44,6 +44,9 @@ public:
     QPushButton* createButton() const;
     QCheckBox* consentBox() const { return m_consent; }
     QProgressBar* goalBar() const { return m_goal; }
+    /// Puts `notice` right above (or below) the row that holds `control`, one of the builder's own, so that the
+    /// page's answer to a press shows beside what was pressed.
+    void placeBeside(QWidget* notice, QWidget* control, bool above);
     /// "3,480 / 1,200 words" and "2 / 3 examples".
     QString wordCounter() const;
     QString sampleCounter() const;
@@ -68,6 +71,7 @@ private:
     void refreshCounters();
 
     StyleDraft& m_draft;
+    QVBoxLayout* m_column;
     LanguageMenu* m_language;
     QAbstractButton* m_upload;
     QPlainTextEdit* m_paste;

@@ -23,13 +23,17 @@
 #include "views/brand/menus/BrandPopup.h"
 #include "views/brand/palette/TypeScale.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -80,13 +84,25 @@ StylePage::StylePage(AppState& state, SettingsModel& model, QWidget* parent)
 
     m_builder = new StyleBuilder(draft(), this);
     column->addWidget(m_builder);
-    connect(m_builder, &StyleBuilder::chooseFilesRequested, this, &StylePage::chooseFiles);
+    // What answers a press of the builder shows below the control pressed: shown at the top of the page, it
+    // pushed that control down under the pointer.
+    connect(m_builder, &StyleBuilder::chooseFilesRequested, this, [this] {
+        m_pressed = m_builder->uploadArea();
+        chooseFiles();
+        m_pressed = nullptr;
+    });
     connect(m_builder, &StyleBuilder::filesDropped, this, [this](const QList<QUrl>& urls) {
+        m_pressed = m_builder->uploadArea();
         // Each dropped file is tried on its own: one that is refused does not keep the others out.
         for (const QUrl& url : urls)
             addFiles({url});
+        m_pressed = nullptr;
     });
-    connect(m_builder, &StyleBuilder::addExampleRequested, this, [this] { addPasted(); });
+    connect(m_builder, &StyleBuilder::addExampleRequested, this, [this] {
+        m_pressed = m_builder->addExampleButton();
+        addPasted();
+        m_pressed = nullptr;
+    });
     connect(m_builder, &StyleBuilder::removeRequested, this, &StylePage::removeSample);
     connect(m_builder, &StyleBuilder::createRequested, this, [this] { build(); });
     connect(m_builder, &StyleBuilder::privacyRequested, this, &StylePage::openPrivacyPolicy);
@@ -144,15 +160,53 @@ StyleCard* StylePage::card(const QString& revision) const
     return found == m_cards.end() ? nullptr : found->second;
 }
 
-void StylePage::setNotice(const QString& notice)
+void StylePage::setNotice(const QString& notice, QWidget* near)
 {
     m_notice = notice;
-    showNotice();
-    // The box sits at the top of the page, which may be scrolled down to the builder whose button answered
-    // with it: the page scrolls up to it, or the press seems to have done nothing.
-    if (!notice.isEmpty())
+    if (notice.isEmpty()) {
+        showNotice();
+    } else if (near && near->isVisible()) {
+        showNear(near);
+    } else {
+        if (m_noticeBox->parentWidget() != this) {
+            if (QLayout* holder = m_noticeBox->parentWidget()->layout())
+                holder->removeWidget(m_noticeBox);
+            static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_noticeBox);
+        }
+        showNotice();
+        // The box sits at the top of the page, which may be scrolled down to the builder: the page scrolls up to
+        // it, or the outcome would go unseen.
         InView::reveal(m_noticeBox);
+    }
     Q_EMIT noticeChanged();
+}
+
+void StylePage::showNear(QWidget* near)
+{
+    // The answer to a press stands right above the control pressed, and the page scrolls by its height, so the
+    // control stays under the pointer; where the page cannot scroll that far (it fits its window), the answer
+    // goes below the control instead, which moves nothing above it.
+    QScrollArea* area = nullptr;
+    for (QWidget* around = parentWidget(); around && !area; around = around->parentWidget())
+        area = qobject_cast<QScrollArea*>(around);
+    const int scrolled = area ? area->verticalScrollBar()->value() : 0;
+    const int before = near->mapTo(window(), QPoint(0, 0)).y();
+    const auto moved = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return near->mapTo(window(), QPoint(0, 0)).y() - before;
+    };
+    m_builder->placeBeside(m_noticeBox, near, true);
+    showNotice();
+    if (const int shift = moved(); shift != 0 && area)
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + shift);
+    if (moved() != 0) {
+        if (area)
+            area->verticalScrollBar()->setValue(scrolled);
+        m_builder->placeBeside(m_noticeBox, near, false);
+        showNotice();
+        moved();
+    }
+    InView::reveal(m_noticeBox);
 }
 
 void StylePage::showNotice()
@@ -212,6 +266,25 @@ void StylePage::refreshCards()
     for (const StyleProfile& profile : profiles)
         if (placed.insert(profile.revision).second)
             m_cardColumn->addWidget(card(profile.revision));
+
+    if (m_revealLanguage) {
+        // The new guide is the one being built or waiting for review; an older one in the language may be listed
+        // beside it.
+        const auto inLanguage = [this](const StyleProfile& profile) { return profile.language == *m_revealLanguage; };
+        auto guide = std::find_if(profiles.begin(), profiles.end(), [&](const StyleProfile& profile) {
+            return inLanguage(profile) && (profile.state == QLatin1String("building") ||
+                                           profile.state == QLatin1String("review"));
+        });
+        if (guide == profiles.end())
+            guide = std::find_if(profiles.begin(), profiles.end(), inLanguage);
+        if (guide != profiles.end()) {
+            m_revealLanguage.reset();
+            // A card just placed is shown by its layout on the next turn of the event loop; revealed after it.
+            QMetaObject::invokeMethod(
+                this, [shown = QPointer<StyleCard>(card(guide->revision))] { InView::reveal(shown); },
+                Qt::QueuedConnection);
+        }
+    }
 
     const bool nowBuilding = building();
     refreshEnabled();
@@ -324,7 +397,7 @@ void StylePage::addFiles(const QList<QUrl>& urls)
         const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
         const StyleSampleFiles::Reading reading = StyleSampleFiles::read(path);
         if (reading.refusal) {
-            setNotice(*reading.refusal);
+            setNotice(*reading.refusal, m_pressed);
             break;
         }
         if (!add(reading.text, QFileInfo(path).fileName()))
@@ -349,7 +422,7 @@ bool StylePage::add(const QString& text, const QString& name)
 {
     const QString trimmed = text.trimmed();
     if (const std::optional<QString> refusal = StyleSamples::refusal(trimmed, draft().texts())) {
-        setNotice(*refusal);
+        setNotice(*refusal, m_pressed);
         return false;
     }
     draft().samples.push_back({QUuid::createUuid(), name, trimmed});
@@ -368,11 +441,15 @@ QCoro::Task<void> StylePage::build()
     if (m_submitting || building())
         co_return;
     setNotice(QString());
-    if (!draft().paste.trimmed().isEmpty() && !addPasted())
+    const QPointer<QWidget> create = m_builder->createButton();
+    m_pressed = create;
+    const bool pasteRefused = !draft().paste.trimmed().isEmpty() && !addPasted();
+    m_pressed = nullptr;
+    if (pasteRefused)
         co_return;
     const QStringList texts = draft().texts();
     if (!StyleSamples::ready(texts)) {
-        setNotice(QString::fromLatin1(kNotReady));
+        setNotice(QString::fromLatin1(kNotReady), create);
         co_return;
     }
     setSubmitting(true);
@@ -381,6 +458,7 @@ QCoro::Task<void> StylePage::build()
     QPointer<AppState> state(&this->state());
     QPointer<SettingsModel> model(&this->model());
     APIClient* client = &state->client();
+    const QString language = draft().language;
     std::set<QUuid> sent;
     for (const StyleSample& sample : draft().samples)
         sent.insert(sample.id);
@@ -394,8 +472,9 @@ QCoro::Task<void> StylePage::build()
     const bool current = self && !visit.stop_requested();
     if (failure) {
         if (current) {
-            setNotice(*failure);
+            // The builder takes its controls back first: the answer stands among them.
             setSubmitting(false);
+            setNotice(*failure, create);
         }
         co_return;
     }
@@ -406,8 +485,10 @@ QCoro::Task<void> StylePage::build()
                       [&sent](const StyleSample& sample) { return sent.count(sample.id); });
         model->styleDraft().consent = false;
     }
-    if (current)
+    if (current) {
         m_builder->refresh();
+        m_revealLanguage = language;
+    }
     if (state) {
         QCoro::Task<void> refresh = current ? m_refresh() : state->refreshStylePage();
         co_await refresh;
@@ -437,6 +518,7 @@ void StylePage::hideEvent(QHideEvent* event)
 {
     SettingsPage::hideEvent(event);
     m_shown = false;
+    m_revealLanguage.reset();
     endPollWait();
 }
 

@@ -101,7 +101,11 @@ protected:
 
 private:
     StyleDraft& draft() const;
-    void setNotice(const QString& notice);
+    /// Shows `notice`: below the row of `near`, a builder control whose press it answers, else at the top of the
+    /// page.
+    void setNotice(const QString& notice, QWidget* near = nullptr);
+    /// Shows the notice beside `near` without moving it.
+    void showNear(QWidget* near);
     /// The box with the message in the interface language, or hidden without one.
     void showNotice();
     void setSubmitting(bool submitting);
@@ -132,6 +136,11 @@ private:
     bool m_shown = false;
     bool m_polling = false;
     bool m_lastBuilding = false;
+    /// The language of a guide just sent to be built: its card, once listed, is brought into view, as the
+    /// builder the person was looking at greys out and empties.
+    std::optional<QString> m_revealLanguage;
+    /// The builder control whose press is being answered, while it is.
+    QPointer<QWidget> m_pressed;
     /// Ends the poll's current wait: the poll then looks again whether to go on.
     std::optional<std::stop_source> m_pollWait;
 };

@@ -21,7 +21,9 @@
 #include "views/brand/palette/TypeScale.h"
 #include "views/editor/ErrorLabel.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -62,10 +64,26 @@ private:
     Fill m_fill;
 };
 
-QColor dividerColour(ColorScheme scheme)
+/// The platform's divider between sidebar and pane column: line ink at 12 % over the window's background. The
+/// view under it is left to Qt, whose default fill is light grey in either scheme.
+class Divider : public QWidget
 {
-    return Brand::withOpacity(Brand::lineInk(scheme), 0.12);
-}
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("settingsDivider"));
+        setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const ColorScheme scheme = Brand::schemeOf(this);
+        painter.fillRect(rect(), Brand::windowBackground(scheme));
+        painter.fillRect(rect(), Brand::withOpacity(Brand::lineInk(scheme), 0.12));
+    }
+};
 
 /// The red circle with an exclamation mark before the error text.
 class ErrorSymbol : public QWidget
@@ -101,9 +119,7 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     m_sidebar = new SettingsSidebar(state, this);
     m_sidebar->setUpdateCard(new UpdateCard(state, *m_model));
     row->addWidget(m_sidebar);
-    auto* divider = new Surface(dividerColour, this);
-    divider->setFixedWidth(1);
-    row->addWidget(divider);
+    row->addWidget(new Divider(this));
 
     auto* paneColumn = new Surface(Brand::windowBackground, this);
     paneColumn->setObjectName(QStringLiteral("paneColumn"));
@@ -158,6 +174,13 @@ SettingsView::SettingsView(AppState& state, SettingsModel* model, QWidget* paren
     content->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     row->addWidget(paneColumn, 1);
+    // Every control the keyboard reaches is scrolled into view, however it came: Tab from outside the pane
+    // (the window's foot, the sidebar) and a control's own moves pass the scroll area by.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_scroll->widget() && m_scroll->widget()->isAncestorOf(now) &&
+            QGuiApplication::mouseButtons() == Qt::NoButton)
+            m_scroll->ensureWidgetVisible(now, 0, InView::kMargin);
+    });
 
     // The window opens complete, not one turn of the event loop later: a binding refreshes once at once.
     follow(this, [this] { refresh(); }).on(&m_state, &AppState::settingsPaneChanged, &AppState::accountChanged);

@@ -43,12 +43,26 @@ QString menuTitle(const SelectionCommand& command)
 HotKeyFlow::HotKeyFlow(AppState& state, QObject* parent) : QObject(parent), m_state(state)
 {
     chooseCommand = [this] { return chooseSelectionCommand(); };
-    // The saved workspace, read back a moment after launch or after a sign-in, puts its own error on screen;
-    // a shortcut that still answers nothing is said again, or the person would never learn why.
-    connect(&m_state, &AppState::sessionRestored, this, [this] {
+    // The launch's own steps after the grab put their errors on screen or clear them: the saved workspace read
+    // back (at launch or after a sign-in), a job left pending taken up again (its run starts by clearing the
+    // error), and the stored session found expired. A shortcut that still answers nothing is said again after
+    // each, or the person would never learn why it does nothing.
+    const auto sayAgain = [this] {
         if (m_registrationFailed && !m_state.error())
             m_state.setError(QString::fromLatin1(kInUseMessage));
+    };
+    connect(&m_state, &AppState::sessionRestored, this, sayAgain);
+    connect(&m_state, &AppState::jobResumed, this, sayAgain);
+    connect(&m_state, &AppState::sessionRestoreFailed, this, [this] {
+        // The launch's restore only: a sign-in the person started keeps its own answer. The sign-in view that
+        // follows an expired session asks to sign in again by itself; what the shortcut lacks is said nowhere
+        // else.
+        if (!m_registrationFailed || m_restoreAnswered)
+            return;
+        m_restoreAnswered = true;
+        m_state.setError(QString::fromLatin1(kInUseMessage));
     });
+    connect(&m_state, &AppState::sessionRestored, this, [this] { m_restoreAnswered = true; });
 }
 
 HotKeyFlow::~HotKeyFlow() = default;
@@ -68,6 +82,9 @@ void HotKeyFlow::setup()
     // Whatever kept the grab from succeeding, the shortcut is dead until another is chosen: the person is told.
     if (m_registrationFailed)
         m_state.setError(QString::fromLatin1(kInUseMessage));
+    // Once one is grabbed, the message that none could be is no longer true and goes.
+    else if (m_state.error() == QLatin1String(kInUseMessage))
+        m_state.setError(std::nullopt);
 }
 
 void HotKeyFlow::release()

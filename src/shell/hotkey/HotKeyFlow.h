@@ -87,6 +87,8 @@ private:
     /// Counts the reads, so that a timer of a read that has ended shows nothing.
     quint64 m_reads = 0;
     bool m_registrationFailed = false;
+    /// The session stored at launch has been read back, or found unusable: later restores follow sign-ins.
+    bool m_restoreAnswered = false;
 };
 
 } // namespace lorvane

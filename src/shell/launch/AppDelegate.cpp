@@ -486,13 +486,8 @@ void AppDelegate::observeNotifications()
 
 void AppDelegate::subscribeToActivity()
 {
-    const auto current = [this] {
-        const auto& pending = m_state->pending();
-        return currentProcessingActivity(m_state->busy(), pending ? std::optional(pending->mode) : std::nullopt,
-                                         m_state->recognizing());
-    };
-    const auto changed = [this, current] {
-        const std::optional<ProcessingActivity> activity = current();
+    const auto changed = [this] {
+        const std::optional<ProcessingActivity> activity = m_state->activity();
         if (m_lastActivity && *m_lastActivity == activity)
             return;
         m_lastActivity = activity;
@@ -502,6 +497,10 @@ void AppDelegate::subscribeToActivity()
     connect(m_state.get(), &AppState::busyChanged, this, changed);
     connect(m_state.get(), &AppState::pendingChanged, this, changed);
     connect(m_state.get(), &AppState::recognizingChanged, this, changed);
+    // Signed out, a job kept for the next sign-in shows nothing at work; signed in again, it runs as any job.
+    connect(m_state.get(), &AppState::accountChanged, this, changed);
+    connect(m_state.get(), &AppState::accountChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { updateStatusItem(); }); });
     changed();
 }
 
@@ -532,8 +531,11 @@ void AppDelegate::connectApplication()
     });
     connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         const QWidget* editor = m_presentation->editorWindow();
+        // A question the editor asks (the stop confirmation) keeps the person in the editor.
         if (window)
-            m_state->setEditorFrontmost(editor && editor->windowHandle() == window);
+            m_state->setEditorFrontmost(
+                editor && editor->isVisible() && editor->windowHandle() &&
+                (editor->windowHandle() == window || window->transientParent() == editor->windowHandle()));
     });
     connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
@@ -561,10 +563,12 @@ void AppDelegate::showFromKeyboard()
 {
     if (!showForReopen())
         return;
-    if (m_presentation->openWindowBehind())
+    if (m_presentation->openWindowBehind()) {
         m_presentation->bringOpenWindowForward();
-    else if (m_panel)
+    } else if (m_panel) {
+        m_presentation->rememberFrontApplication();
         m_panel->takeKeyboard();
+    }
 }
 
 void AppDelegate::applicationWillTerminate()

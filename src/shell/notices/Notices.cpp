@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 namespace lorvane {
 
 Q_LOGGING_CATEGORY(lcNotices, "app.lorvane.desktop.window-presentation")
@@ -96,6 +98,7 @@ void Notices::taskFinished(const FinishedWork& work)
     // unread, the next reopen would put the submitted text back over whatever the user wrote since.
     const bool sameTool = m_state.mode() == work.mode;
     m_completionUnread = !(panelVisible && m_state.editorFrontmost() && sameTool);
+    m_finishedWhileConfirming = m_confirmingStop;
     // Every completion is told, read or not: the tray item's text names the finished work.
     Q_EMIT completionUnreadChanged();
     switch (NoticeRules::finished(
@@ -231,6 +234,13 @@ void Notices::confirmStop()
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     m_confirmation = box;
     connect(box, &QDialog::finished, this, [this, box, key] { stopAnswered(box->confirmed(), key); });
+    // A job that ends, or gives way to another, while the question is open leaves nothing to stop: the question
+    // goes by itself, nothing is cancelled, and the end is told as it would have been without the question.
+    connect(&m_state, &AppState::pendingChanged, box, [this, box, key] {
+        const auto& now = m_state.pending();
+        if (!now || now->key != key)
+            box->reject();
+    });
     // Asked from a notice on screen (the tip over the toolbar, the popover from the tray), the question stands
     // beside it, where the user's eyes are; otherwise the window system centres it.
     QWidget* notice = m_presentation.window(kTip);
@@ -239,8 +249,8 @@ void Notices::confirmStop()
     if (notice && notice->isVisible()) {
         box->adjustSize();
         const QRectF frame = QRectF(notice->frameGeometry());
-        const QRectF placed = NoticeRules::confirmationFrame(
-            frame, QSizeF(box->size()), screenOf(frame.center())->availableGeometry());
+        const QRectF placed =
+            NoticeRules::confirmationFrame(frame, QSizeF(box->size()), screenOf(frame.center())->availableGeometry());
         box->move(placed.topLeft().toPoint());
     }
     box->open();
@@ -270,8 +280,8 @@ void Notices::stopAnswered(bool stop, const QString& key)
         cancel(&m_state);
         return;
     }
-    // The job ended, or another took its place, while the question was open: what ended is told now.
-    if (!pending && m_state.finished())
+    // A completion that came while the question was open is told now.
+    if (std::exchange(m_finishedWhileConfirming, false) && !pending && m_state.finished())
         taskFinished(*m_state.finished());
 }
 

@@ -16,7 +16,6 @@
 
 namespace lorvane {
 
-
 /// The notices' log: the tray, the completion popover and the task window they reopen.
 Q_DECLARE_LOGGING_CATEGORY(lcNotices)
 
@@ -98,6 +97,8 @@ private:
     std::function<std::optional<QRectF>()> m_trayIconFrame;
     bool m_completionUnread = false;
     bool m_confirmingStop = false;
+    /// A job's end was told while the stop confirmation was open, and waits to be announced once it closes.
+    bool m_finishedWhileConfirming = false;
     QPointer<BrandAlert> m_confirmation;
     QPointer<QWidget> m_toolbar;
     /// The tool whose button the tip stands over.

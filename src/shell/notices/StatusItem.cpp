@@ -157,11 +157,10 @@ void StatusItem::setReadingSelection(bool reading)
 void StatusItem::update(bool completionUnread)
 {
     m_completionUnread = completionUnread;
-    const auto& pending = m_state.pending();
-    const std::optional<ProcessingActivity> activity = currentProcessingActivity(
-        m_state.busy(), pending ? std::optional(pending->mode) : std::nullopt, m_state.recognizing());
+    // A job kept for the next sign-in is not shown at work while signed out.
+    const bool pending = m_state.shownJob().has_value();
     const auto& finished = m_state.finished();
-    const Look next = look(activity, pending.has_value(), completionUnread,
+    const Look next = look(m_state.activity(), pending, completionUnread,
                            finished ? std::optional(finished->title()) : std::nullopt, m_readingSelection);
     const bool imageChanged = next.image != m_look.image;
     m_look = next;

@@ -121,14 +121,15 @@ public:
 };
 
 /// One permission on the access page: badge, title, detail (or what to check, once asked), state and the
-/// button.
-class PermissionRow : public QWidget
+/// button. Named apart from the Privacy pane's row: under one name the two classes were one to the linker,
+/// and the pane's rows took this one's rounded box.
+class OnboardingPermissionRow : public QWidget
 {
 public:
     static constexpr int kPadding = 18;
     static constexpr qreal kRadius = 14;
 
-    PermissionRow(const char* titleKey, const char* detailKey, const char* helpKey, QWidget* parent = nullptr)
+    OnboardingPermissionRow(const char* titleKey, const char* detailKey, const char* helpKey, QWidget* parent = nullptr)
         : QWidget(parent), m_titleKey(titleKey), m_detailKey(detailKey), m_helpKey(helpKey)
     {
         auto* row = new QHBoxLayout(this);
@@ -286,12 +287,12 @@ QWidget* OnboardingView::makeAccessPage()
     m_accessTitle = label(28, QFont::DemiBold, ink);
     m_accessIntro = label(14, QFont::Normal, muted, true);
     m_accessIntro->setObjectName(QStringLiteral("accessIntro"));
-    m_screenRow = new PermissionRow("Screen capture", "Drag to select an area. Recognition happens on your Mac.",
+    m_screenRow = new OnboardingPermissionRow("Screen capture", "Drag to select an area. Recognition happens on your Mac.",
                                     OnboardingState::kScreenHelp);
     m_screenRow->setObjectName(QStringLiteral("screenRow"));
     m_screenRow->button->setObjectName(QStringLiteral("screenSettingsButton"));
     m_selectionRow =
-        new PermissionRow("Selected text", "Accessibility lets the shortcut copy your selection into AI Ravizezu.",
+        new OnboardingPermissionRow("Selected text", "Accessibility lets the shortcut copy your selection into AI Ravizezu.",
                           OnboardingState::kSelectionHelp);
     m_selectionRow->setObjectName(QStringLiteral("selectionRow"));
     m_selectionRow->button->setObjectName(QStringLiteral("selectionSettingsButton"));

@@ -11,7 +11,7 @@ class BrandActionButton;
 class BrandLabel;
 class OnboardingState;
 class PermissionBadge;
-class PermissionRow;
+class OnboardingPermissionRow;
 
 /// The first-launch window's content: a header, then the access page (one row per permission, each with
 /// its state and a button that explains what it depends on) until both permissions hold, then the welcome
@@ -56,8 +56,8 @@ private:
     BrandLabel* m_firstLaunch;
     BrandLabel* m_accessTitle;
     BrandLabel* m_accessIntro;
-    PermissionRow* m_screenRow;
-    PermissionRow* m_selectionRow;
+    OnboardingPermissionRow* m_screenRow;
+    OnboardingPermissionRow* m_selectionRow;
     BrandLabel* m_privacyNote;
     BrandLabel* m_waiting;
     BrandActionButton* m_checkAgain;

@@ -2,12 +2,15 @@
 
 #include "core/Localization.h"
 #include "core/Preferences.h"
+#include "platform/OtherApplications.h"
+#include "platform/Platform.h"
 #include "session/state/AppState.h"
 #include "session/signin/BrowserAuthentication.h"
 #include "shell/windows/FilePanels.h"
 #include "shell/placement/WindowPlacement.h"
 #include "text/documents/DocumentFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -49,7 +52,13 @@ WindowPresentation::WindowPresentation(AppState& state, WindowPlacement& placeme
     : QObject(parent), m_state(state), m_placement(placement)
 {}
 
-WindowPresentation::~WindowPresentation() = default;
+WindowPresentation::~WindowPresentation()
+{
+    // The windows go after the members their events are checked against: they must not be watched as they go.
+    for (const auto& entry : m_windows)
+        if (entry->window)
+            entry->window->removeEventFilter(this);
+}
 
 void WindowPresentation::setPanel(QWidget* panel)
 {
@@ -109,9 +118,17 @@ QWidget* WindowPresentation::make(Registered& entry)
     case WindowKind::editor:
         m_placement.setEditor(window);
         break;
-    case WindowKind::attached:
+    case WindowKind::attached: {
         m_placement.attach(window, entry.registration.placement, [this, &entry] { return presented(entry); });
+        // Ctrl+W closes it as desktop programs close their windows, through the same close as its title bar.
+        auto* close = new QAction(window);
+        close->setObjectName(QStringLiteral("closeWindowAction"));
+        close->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+        close->setShortcutContext(Qt::WindowShortcut);
+        connect(close, &QAction::triggered, window, &QWidget::close);
+        window->addAction(close);
         break;
+    }
     case WindowKind::notice:
     case WindowKind::standalone:
         break;
@@ -208,6 +225,9 @@ bool WindowPresentation::isKey(const QWidget* window)
 
 void WindowPresentation::activate(QWidget* window)
 {
+    rememberFrontApplication();
+    m_keyboardOrder.removeAll(window);
+    m_keyboardOrder.append(window);
     window->show();
     window->raise();
     window->activateWindow();
@@ -508,9 +528,66 @@ void WindowPresentation::releaseWindow(const QString& name)
     entry->window.release()->deleteLater();
 }
 
+bool WindowPresentation::takesKeyboard(WindowKind kind)
+{
+    return kind != WindowKind::notice;
+}
+
+void WindowPresentation::rememberFrontApplication()
+{
+    const std::shared_ptr<OtherApplications> applications = Platform::current().otherApplications;
+    if (!applications)
+        return;
+    const std::optional<RunningApplication> front = applications->frontmostApplication();
+    if (front && front->processIdentifier != QCoreApplication::applicationPid())
+        m_previousApplication = front->processIdentifier;
+}
+
+void WindowPresentation::keyboardWindowActivated(QWidget* window)
+{
+    m_keyboardWindow = window;
+    m_keyboardOrder.removeAll(window);
+    m_keyboardOrder.append(window);
+}
+
+void WindowPresentation::returnKeyboard()
+{
+    // A window that took the keyboard meanwhile keeps it: one of ours, a dialog, a menu, a capture's overlay.
+    QWidget* active = QApplication::activeWindow();
+    if ((active && active->isVisible()) || QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
+        m_fileDialogOpen)
+        return;
+    // So does another application: the person went there, or the window manager handed the keyboard on.
+    const std::shared_ptr<OtherApplications> applications = Platform::current().otherApplications;
+    const std::optional<RunningApplication> front = applications ? applications->frontmostApplication() : std::nullopt;
+    if (front && front->processIdentifier != QCoreApplication::applicationPid())
+        return;
+    for (auto window = m_keyboardOrder.crbegin(); window != m_keyboardOrder.crend(); ++window) {
+        if (*window && (*window)->isVisible()) {
+            (*window)->raise();
+            (*window)->activateWindow();
+            return;
+        }
+    }
+    // The window manager does not hand the keyboard on by itself: it stays with the window that went, and
+    // typing goes nowhere. The application the person came from gets it back.
+    if (applications && m_previousApplication && applications->runningApplication(qint32(*m_previousApplication)))
+        applications->activate(qint32(*m_previousApplication));
+}
+
 bool WindowPresentation::eventFilter(QObject* watched, QEvent* event)
 {
     auto* window = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::WindowActivate) {
+        if (const Registered* entry = find(window); entry && takesKeyboard(entry->registration.kind))
+            keyboardWindowActivated(window);
+    } else if (event->type() == QEvent::Hide && m_keyboardWindow == window) {
+        // The window that had the keyboard last goes (Qt has already deactivated it). Once its hiding has run
+        // its course and whatever the person asked for next has shown, the keyboard goes on unless it is
+        // somewhere already.
+        m_keyboardWindow = nullptr;
+        QTimer::singleShot(0, this, &WindowPresentation::returnKeyboard);
+    }
     if (event->type() == QEvent::Close) {
         // A window whose own handler accepts the close hides at once, before the close returns; one that
         // refuses it stays, and its close changes nothing.
@@ -560,6 +637,8 @@ void WindowPresentation::captureVisibility(bool visible)
         show();
         return;
     }
+    // The picker's overlay takes the keyboard now: it must not go back to another application underneath.
+    m_keyboardWindow = nullptr;
     // `expanded` stays, so that showing again brings back the panel and the editor. An attached window does
     // not come back, and its flag goes with it: a flag left set would light its toolbar button and make the
     // next toolbar click bring the window forward instead of doing what was clicked.

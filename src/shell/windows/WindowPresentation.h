@@ -116,6 +116,9 @@ public:
     void windowClosed(QWidget* window);
     /// Gives every made window its title in the current interface language.
     void retitle();
+    /// Remembers the application in front when it is another one: once the last of the program's windows that
+    /// take the keyboard has gone, the keyboard goes back to it.
+    void rememberFrontApplication();
 
     /// The window title of the editor for the current tool.
     QString editorTitle() const;
@@ -153,6 +156,12 @@ private:
     /// The window a dialog opened now belongs to.
     QWidget* dialogOwner() const;
     void setAnchor(QWidget* window);
+    /// Whether windows of this kind take the keyboard when they show.
+    static bool takesKeyboard(WindowKind kind);
+    void keyboardWindowActivated(QWidget* window);
+    /// A window of the program that had the keyboard went: the keyboard goes to the one of the program's
+    /// windows that had it last and still shows, else to the application that had it before the program.
+    void returnKeyboard();
 
     AppState& m_state;
     WindowPlacement& m_placement;
@@ -170,6 +179,12 @@ private:
     /// The window whose close is under way, until it hides.
     QPointer<QWidget> m_closing;
     bool m_fileDialogOpen = false;
+    /// The window of the program that had the keyboard last.
+    QPointer<QWidget> m_keyboardWindow;
+    /// The windows that took the keyboard or were asked to, the latest last.
+    QList<QPointer<QWidget>> m_keyboardOrder;
+    /// The process of the application in front before the program took the keyboard.
+    std::optional<qint64> m_previousApplication;
 };
 
 } // namespace lorvane

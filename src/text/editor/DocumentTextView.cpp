@@ -1,13 +1,16 @@
 #include "text/editor/DocumentTextView.h"
 
+#include "text/ListParagraphs.h"
 #include "text/Pasteboard.h"
 #include "text/RichBridge.h"
+#include "text/TextConventions.h"
 #include "text/Typeface.h"
 
 #include <QAbstractUndoItem>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -85,6 +88,39 @@ QTextCharFormat toggled(QTextCharFormat format, bool bold)
     return format;
 }
 
+// Widens the stretch `from`..`to` by a change of the text, carrying it over into the positions after it.
+void addChange(int& from, int& to, int position, int removed, int added)
+{
+    if (from < 0) {
+        from = position;
+        to = position + added;
+        return;
+    }
+    const auto moved = [&](int at) {
+        return at < position ? at : at >= position + removed ? at + added - removed : position;
+    };
+    from = std::min(moved(from), position);
+    to = std::max(moved(to), position + added);
+}
+
+// Keys that put text where the caret is or take it away.
+bool editsText(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 // A copy of part of a document as a document of its own.
 std::unique_ptr<QTextDocument> copyOf(const QTextCursor& selection)
 {
@@ -120,6 +156,35 @@ private:
     QPointer<DocumentTextView> m_view;
     TextRange m_selection;
     bool m_restoredByUndo;
+};
+
+// One edit by the person (a key, a paste, a drop): the changes it makes are noted, and once it is done the
+// lists it touched are renumbered within the same undo step.
+class DocumentTextView::PersonsEdit
+{
+public:
+    explicit PersonsEdit(DocumentTextView* view) : m_view(view)
+    {
+        QTextDocument* text = view->document();
+        if (view->m_numberedDocument != text) {
+            if (view->m_numberedDocument)
+                disconnect(view->m_numberedDocument, &QTextDocument::contentsChange, view, nullptr);
+            view->m_numberedDocument = text;
+            view->m_listChangedFrom = -1;
+            connect(text, &QTextDocument::contentsChange, view, &DocumentTextView::noteListChange);
+        }
+        ++view->m_personsEdits;
+    }
+    ~PersonsEdit()
+    {
+        if (m_view && --m_view->m_personsEdits == 0)
+            m_view->renumberLists();
+    }
+    PersonsEdit(const PersonsEdit&) = delete;
+    PersonsEdit& operator=(const PersonsEdit&) = delete;
+
+private:
+    QPointer<DocumentTextView> m_view;
 };
 
 DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
@@ -228,17 +293,111 @@ QList<DocumentTextView::ReadingColor> DocumentTextView::readingColorsIn(int from
 void DocumentTextView::noteContentsChange(int position, int removed, int added)
 {
     m_colouredLength += added - removed;
-    if (m_changedFrom < 0) {
-        m_changedFrom = position;
-        m_changedTo = position + added;
+    addChange(m_changedFrom, m_changedTo, position, removed, added);
+}
+
+void DocumentTextView::noteListChange(int position, int removed, int added)
+{
+    if (m_personsEdits > 0 && !m_renumbering && sender() == document())
+        addChange(m_listChangedFrom, m_listChangedTo, position, removed, added);
+}
+
+void DocumentTextView::renumberLists()
+{
+    if (m_listChangedFrom < 0)
         return;
+    QTextDocument* text = document();
+    const auto changes = ListParagraphs::markerChanges(*text, m_listChangedFrom, m_listChangedTo);
+    m_listChangedFrom = m_listChangedTo = -1;
+    if (changes.empty())
+        return;
+    m_renumbering = true;
+    QTextCursor cursor(text);
+    // Part of the edit that moved the numbers: one undo takes both back, and undo never has to renumber.
+    cursor.joinPreviousEditBlock();
+    // From the end, so that the positions found stay right.
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        const QTextBlock block = text->findBlock(change->position);
+        QTextCharFormat format = block.charFormat();
+        if (block.length() > 1) {
+            QTextCursor first(text);
+            first.setPosition(change->position + 1);
+            format = first.charFormat();
+        }
+        format.setProperty(TextConventions::BlockProperty, QStringLiteral("li"));
+        cursor.setPosition(change->position);
+        cursor.setPosition(change->position + change->removed, QTextCursor::KeepAnchor);
+        cursor.insertText(change->marker, format);
     }
-    // Carry the earlier changed stretch over into the positions after this change.
-    const auto moved = [&](int at) {
-        return at < position ? at : at >= position + removed ? at + added - removed : position;
-    };
-    m_changedFrom = std::min(moved(m_changedFrom), position);
-    m_changedTo = std::max(moved(m_changedTo), position + added);
+    cursor.endEditBlock();
+    m_renumbering = false;
+    // What the person types next is a step of its own, not part of the markers' edit.
+    breakUndoCoalescing();
+}
+
+int DocumentTextView::caretMarkerLength() const
+{
+    const QTextCursor caret = textCursor();
+    if (caret.hasSelection())
+        return 0;
+    const QTextBlock block = caret.block();
+    if (block.blockFormat().property(TextConventions::ListLevelsProperty).toInt() <= 0)
+        return 0;
+    const auto marker = ListParagraphs::markerPattern().match(block.text());
+    return marker.hasMatch() ? int(marker.capturedLength()) : 0;
+}
+
+void DocumentTextView::keepCaretOffMarker(int previous)
+{
+    const int markerLength = caretMarkerLength();
+    if (markerLength == 0)
+        return;
+    QTextCursor caret = textCursor();
+    const QTextBlock block = caret.block();
+    const int textStart = block.position() + markerLength;
+    if (caret.position() >= textStart)
+        return;
+    if (previous == textStart && block.previous().isValid())
+        caret.setPosition(block.position() - 1);
+    else
+        caret.setPosition(textStart);
+    setTextCursor(caret);
+}
+
+void DocumentTextView::endListItem()
+{
+    const int markerLength = caretMarkerLength();
+    const QTextBlock block = textCursor().block();
+    QTextDocument* text = document();
+    breakUndoCoalescing();
+    QTextCursor cursor(block);
+    cursor.beginEditBlock();
+    QTextCharFormat first = block.charFormat();
+    if (block.length() > 1) {
+        QTextCursor at(text);
+        at.setPosition(block.position() + 1);
+        first = at.charFormat();
+    }
+    // A paragraph stands at its own indent, as the bridge lays one out.
+    QTextBlockFormat paragraph = block.blockFormat();
+    paragraph.clearProperty(TextConventions::ListLevelsProperty);
+    paragraph.clearProperty(TextConventions::ListDecimalProperty);
+    paragraph.clearProperty(TextConventions::ListIndentProperty);
+    paragraph.setLeftMargin(qreal(first.property(TextConventions::IndentProperty).toLongLong()));
+    paragraph.setTextIndent(0);
+    paragraph.setTabPositions({});
+    cursor.setBlockFormat(paragraph);
+    cursor.setPosition(block.position() + markerLength, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTextCharFormat type;
+    type.setProperty(TextConventions::BlockProperty, QStringLiteral("p"));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    if (cursor.hasSelection())
+        cursor.mergeCharFormat(type);
+    cursor.mergeBlockCharFormat(type);
+    cursor.endEditBlock();
+    breakUndoCoalescing();
+    setTextCursor(QTextCursor(block));
 }
 
 void DocumentTextView::applyReadingColors()
@@ -485,6 +644,7 @@ void DocumentTextView::lorvaneUnderline()
 
 void DocumentTextView::paste()
 {
+    PersonsEdit edit(this);
     if (const auto text = Pasteboard::paste())
         insertNormalized(*text);
 }
@@ -546,6 +706,7 @@ bool DocumentTextView::canInsertFromMimeData(const QMimeData* source) const
 // through the document model, and HTML is sanitised before Qt reads it.
 void DocumentTextView::insertFromMimeData(const QMimeData* source)
 {
+    PersonsEdit edit(this);
     if (const auto text = Pasteboard::read(source))
         insertNormalized(*text);
 }
@@ -580,6 +741,7 @@ void DocumentTextView::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> files = fileUrls(event->mimeData());
     if (files.isEmpty()) {
+        PersonsEdit edit(this);
         QTextEdit::dropEvent(event);
         return;
     }
@@ -619,7 +781,43 @@ void DocumentTextView::keyPressEvent(QKeyEvent* event)
         paste();
         return;
     }
+    PersonsEdit edit(this);
+    if (!isReadOnly() && editsText(event)) {
+        // A list marker is one mark: what is typed goes into the item's text, never into its marker.
+        if (const int markerLength = caretMarkerLength()) {
+            QTextCursor caret = textCursor();
+            const QTextBlock block = caret.block();
+            const int textStart = block.position() + markerLength;
+            const bool atTextStart = caret.position() <= textStart;
+            if (caret.position() < textStart) {
+                caret.setPosition(textStart);
+                setTextCursor(caret);
+            }
+            const bool emptyItem = block.length() - 1 == markerLength;
+            const bool newLine = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                                 !(event->modifiers() & Qt::ShiftModifier);
+            // Backspace before an item's text, and Return on an empty item, end the item as word processors do.
+            if ((event->key() == Qt::Key_Backspace && atTextStart) || (newLine && emptyItem)) {
+                endListItem();
+                return;
+            }
+        }
+    }
+    const int before = textCursor().position();
     QTextEdit::keyPressEvent(event);
+    keepCaretOffMarker(before);
+}
+
+void DocumentTextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    PersonsEdit edit(this);
+    QTextEdit::inputMethodEvent(event);
+}
+
+void DocumentTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    keepCaretOffMarker(-1);
 }
 
 void DocumentTextView::contextMenuEvent(QContextMenuEvent* event)
@@ -640,6 +838,7 @@ void DocumentTextView::contextMenuEvent(QContextMenuEvent* event)
         QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
         connect(action, &QAction::triggered, this, handler);
     }
+    PersonsEdit edit(this);
     menu->exec(event->globalPos());
 }
 

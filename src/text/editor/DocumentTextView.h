@@ -102,12 +102,26 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     class SelectionStep;
+    class PersonsEdit;
+
+    void noteListChange(int position, int removed, int added);
+    /// Gives the lists the person's edit touched the markers their copies show, as part of that edit's undo step.
+    void renumberLists();
+    /// Makes the caret's list item a plain paragraph: its marker and list levels go, its text stays.
+    void endListItem();
+    /// The length of the marker the caret's paragraph shows when it is a list item, else 0.
+    int caretMarkerLength() const;
+    /// Keeps a caret out of a list marker, which is one mark on screen: moving left out of an item's text goes
+    /// on to the paragraph before; anything else lands on the item's text.
+    void keepCaretOffMarker(int previous);
 
     void toggleFontTrait(bool bold);
     void insertNormalized(const QTextDocument& text);
@@ -142,6 +156,13 @@ private:
     int m_colouredLength = 0;
     int m_changedFrom = -1;
     int m_changedTo = -1;
+
+    // The stretch of the text the person's edit in progress changed, for the list numbering.
+    QPointer<QTextDocument> m_numberedDocument;
+    int m_personsEdits = 0;
+    bool m_renumbering = false;
+    int m_listChangedFrom = -1;
+    int m_listChangedTo = -1;
 };
 
 } // namespace lorvane

@@ -17,7 +17,9 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace lorvane::SelectedText {
 
@@ -96,6 +98,23 @@ QCoro::Task<SelectionText> readSelection(std::function<SelectionText()> reader)
     co_return co_await QtConcurrent::run(std::move(reader));
 }
 
+// The user's clipboard is copied with the bounds of a reading, and away from the event loop: a slow owner
+// may take seconds to hand over everything it offers. Whoever writes to the clipboard meanwhile makes the
+// copy stale, and it is taken again.
+QCoro::Task<SavedClipboard> saveClipboard(std::shared_ptr<Clipboard> board)
+{
+    SavedClipboard saved;
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+        const qint64 before = board->changeCount();
+        // Named, not a temporary of the co_await expression: g++ 12 may destroy such temporaries twice.
+        QFuture<SavedClipboard> saving = QtConcurrent::run(board->saver());
+        saved = co_await saving;
+        if (board->changeCount() == before)
+            break;
+    }
+    co_return saved;
+}
+
 } // namespace
 
 QString validate(const QString& text)
@@ -108,7 +127,18 @@ QString validate(const QString& text)
     return trimmed;
 }
 
-QCoro::Task<QString> capture(RunningApplication application, std::stop_token stop)
+namespace {
+
+/// The selection as the application holds it, once it is known to be one that can be sent: the white space
+/// and line breaks around it are still there.
+QString checked(const QString& text)
+{
+    validate(text);
+    return text;
+}
+
+/// `capture` without the trimming: what the paste back will stand in place of.
+QCoro::Task<QString> selectionText(RunningApplication application, std::stop_token stop)
 {
     const auto apps = applications();
     const auto board = pasteboard();
@@ -127,7 +157,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
         if (focused->secure)
             throw SelectionError(SelectionError::Kind::empty);
         if (focused->selectedText && !focused->selectedText->isEmpty())
-            co_return validate(*focused->selectedText);
+            co_return checked(*focused->selectedText);
         toldNothingSelected = focused->selectedText.has_value();
     }
 
@@ -140,7 +170,7 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
         if (selected.tooLarge)
             throw SelectionError(SelectionError::Kind::tooLarge);
         if (selected.text && !Unicode::trimmed(*selected.text).isEmpty())
-            co_return validate(*selected.text);
+            co_return checked(*selected.text);
         if (kind == EditingWindow::terminalWithoutShortcuts)
             throw SelectionError(SelectionError::Kind::empty);
     }
@@ -151,11 +181,19 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
 
     if (!inFront(*apps, pid))
         throw SelectionError(SelectionError::Kind::changedApplication);
+    const SavedClipboard saved = co_await saveClipboard(board);
+    // The person may have moved on while a slow owner handed the clipboard over.
+    if (stop.stop_requested())
+        throw CancellationError();
+    if (!inFront(*apps, pid))
+        throw SelectionError(SelectionError::Kind::changedApplication);
 
-    const SavedClipboard saved = board->save();
     const qint64 recorded = board->changeCount();
     if (!apps->sendKeystroke(EditKey::copy, pid))
         throw SelectionError(SelectionError::Kind::empty);
+    // An application that cannot tell through accessibility may still show that it has handled the keystroke.
+    const std::function<bool()> handled = toldNothingSelected ? nullptr : apps->inputHandled(pid);
+    int handledAt = 0;
 
     for (int step = 1;; ++step) {
         try {
@@ -177,16 +215,41 @@ QCoro::Task<QString> capture(RunningApplication application, std::stop_token sto
                 board->restore(saved);
             if (copied.tooLarge)
                 throw SelectionError(SelectionError::Kind::tooLarge);
-            co_return validate(copied.text.value_or(QString()));
+            co_return checked(copied.text.value_or(QString()));
         }
-        // An application that told it has nothing selected and copies nothing at once had nothing to
-        // copy: the whole copy wait is for those that cannot tell.
-        if (step == kCopySteps || (toldNothingSelected && step == kNothingSelectedCopySteps)) {
+        if (handled && !handledAt && handled())
+            handledAt = step;
+        // An application that told it has nothing selected, or that has handled the keystroke, and copies
+        // nothing at once had nothing to copy: the whole copy wait is for those that can tell neither.
+        const bool told = toldNothingSelected && step == kNothingSelectedCopySteps;
+        const bool shown = handledAt && step >= std::max(kNothingSelectedCopySteps, handledAt + kHandledCopySteps);
+        if (step == kCopySteps || told || shown) {
             // The message need not wait for the watch: it goes on by itself.
             watchForLateCopy(board, recorded, saved);
             throw SelectionError(SelectionError::Kind::empty);
         }
     }
+}
+
+} // namespace
+
+QString framed(const QString& selection, const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = selection.size();
+    while (begin < end && Unicode::isWhiteSpaceOrNewline(selection.at(begin).unicode()))
+        ++begin;
+    while (end > begin && Unicode::isWhiteSpaceOrNewline(selection.at(end - 1).unicode()))
+        --end;
+    if (begin == end)
+        return text;
+    return selection.left(begin) + text + selection.mid(end);
+}
+
+QCoro::Task<QString> capture(RunningApplication application, std::stop_token stop)
+{
+    const QString selected = co_await selectionText(std::move(application), std::move(stop));
+    co_return Unicode::trimmed(selected);
 }
 
 QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_token stop)
@@ -208,10 +271,13 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
         co_await wait(kStep, stop);
     }
     co_await wait(kSettleTime, stop);
+    // Nothing is ever pasted into a terminal, whatever was in front when the selection was taken.
+    if (apps->windowKind(pid) != EditingWindow::application)
+        throw SelectionError(SelectionError::Kind::selectionChanged);
 
     QString selected;
     try {
-        selected = co_await capture(*application, stop);
+        selected = co_await selectionText(*application, stop);
     } catch (const SelectionError& error) {
         if (error.kind() == SelectionError::Kind::empty)
             throw SelectionError(SelectionError::Kind::selectionChanged);
@@ -220,8 +286,16 @@ QCoro::Task<> replace(SelectionSource source, RichDocument document, std::stop_t
     if (!source.matches(selected))
         throw SelectionError(SelectionError::Kind::selectionChanged);
 
-    const SavedClipboard saved = board->save();
-    board->write(Pasteboard::mimeData(document));
+    const SavedClipboard saved = co_await saveClipboard(board);
+    if (stop.stop_requested())
+        throw CancellationError();
+    if (!inFront(*apps, pid))
+        throw SelectionError(SelectionError::Kind::changedApplication);
+    // What was sent had the white space around the selection trimmed off; the paste puts it back, so a
+    // selection of whole lines still ends in its line break and the next line is not joined to the result.
+    std::unique_ptr<QMimeData> pasted = Pasteboard::mimeData(document);
+    pasted->setText(framed(selected, document.text()));
+    board->write(std::move(pasted));
     const qint64 written = board->changeCount();
     if (!apps->sendKeystroke(EditKey::paste, pid)) {
         // The result must not stay on the clipboard in place of what the user had copied.
@@ -248,7 +322,9 @@ std::optional<RunningApplication> frontmostApplication()
 
 bool pastesBack(qint32 processIdentifier)
 {
-    return applications()->windowKind(processIdentifier) != EditingWindow::terminalWithoutShortcuts;
+    // A terminal's selection is output, not a field: a paste would go into the shell's input line, where a
+    // line break runs it as a command.
+    return applications()->windowKind(processIdentifier) == EditingWindow::application;
 }
 
 } // namespace lorvane::SelectedText

@@ -12,7 +12,7 @@ struct SelectionSource
     QString applicationName;
     /// The selection as `SelectedText::capture` returned it: trimmed and validated.
     QString text;
-    /// Whether a result can be pasted over it: a terminal that takes no paste keystroke cannot have one.
+    /// Whether a result can be pasted over it: never in a terminal, whose selection is output.
     bool pastesBack = true;
 
     SelectionSource() = default;

@@ -174,6 +174,13 @@ void EditorActions::refresh()
 
     m_retry->setVisible(shown.retry);
     setTitle(m_retry, lorvane::tr(QStringLiteral("Retry")));
+    // A stop that takes effect takes its button away: the keyboard goes back to the text, rather than on to
+    // whichever control follows the button. The window may be behind the stop's question meanwhile.
+    if ((!shown.stop || !shown.stopEnabled) && window()->focusWidget() == m_stop) {
+        QWidget* text = m_state.editorHistory().textView();
+        if (text->isVisibleTo(window()) && window()->isAncestorOf(text))
+            text->setFocus(Qt::OtherFocusReason);
+    }
     m_stop->setVisible(shown.stop);
     m_stop->setEnabled(shown.stopEnabled);
     setTitle(m_stop, lorvane::tr(QStringLiteral("Stop process")));

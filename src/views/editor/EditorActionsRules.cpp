@@ -25,7 +25,7 @@ Layout layout(const Snapshot& state)
     const bool zezurezez = state.mode == ToolMode::zezurezez;
     Layout shown;
     shown.replaceRow = state.replaceable;
-    // Nothing is pasted into a terminal that has no paste keystroke: the row says so instead of offering it.
+    // Nothing is pasted into a terminal, whose selection is its output: the row says so instead of offering it.
     shown.replaceButton = state.replaceable && state.pastesBack;
     if (state.replaceable)
         shown.replaceNote = state.pastesBack

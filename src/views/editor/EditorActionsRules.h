@@ -28,7 +28,7 @@ struct Snapshot
     /// "auto" or a language code.
     QString language = QStringLiteral("auto");
     bool replaceable = false;
-    /// The replaceable selection takes a paste; a terminal without a paste keystroke does not.
+    /// The replaceable selection takes a paste; a terminal's selection, which is output, does not.
     bool pastesBack = true;
 
     bool operator==(const Snapshot&) const = default;

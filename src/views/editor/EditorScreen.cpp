@@ -38,6 +38,8 @@
 #include <QTextEdit>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace lorvane {
 
 namespace {
@@ -473,6 +475,15 @@ void EditorScreen::refresh()
 
 void EditorScreen::runningChanged(bool running)
 {
+    // Under the step list the editor is out of reach: none of its controls is a stop, and the focus it held
+    // moves on to what shows until the job is over.
+    QWidget* focused = QApplication::focusWidget();
+    if (running && m_editorBlur->isEnabled())
+        m_focusBeforeRun = focused && m_editorBlur->isAncestorOf(focused) ? focused : nullptr;
+    m_editorBlur->setEnabled(!running);
+    if (!running && m_focusBeforeRun && focused && window()->isAncestorOf(focused) &&
+        !m_editorBlur->isAncestorOf(focused))
+        std::exchange(m_focusBeforeRun, nullptr)->setFocus(Qt::OtherFocusReason);
     const qreal target = running ? 1 : 0;
     const bool moving = m_runningAnimation->state() == QAbstractAnimation::Running;
     if (moving ? m_runningAnimation->endValue().toReal() == target : m_runningProgress == target) {

@@ -2,6 +2,7 @@
 
 #include "views/editor/EditorScreenRules.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QBoxLayout;
@@ -101,6 +102,8 @@ private:
     EditorCardFrame* m_card = nullptr;
     QWidget* m_editorFade = nullptr;
     QWidget* m_editorBlur = nullptr;
+    /// The control of the editor that had the keyboard when a job covered it; it gets it back afterwards.
+    QPointer<QWidget> m_focusBeforeRun;
     QWidget* m_editor = nullptr;
     PageFade* m_fade = nullptr;
     QGraphicsBlurEffect* m_blur = nullptr;

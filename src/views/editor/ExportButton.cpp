@@ -2,6 +2,7 @@
 
 #include "views/Accessibility.h"
 #include "views/brand/controls/BrandLabel.h"
+#include "views/brand/menus/BrandMenu.h"
 #include "views/brand/menus/BrandPopup.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/controls/FocusRing.h"
@@ -14,6 +15,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace lorvane {
 
@@ -63,8 +67,64 @@ protected:
             click();
             return;
         }
+        // The arrow keys are the menu's.
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_Left ||
+            event->key() == Qt::Key_Right) {
+            event->ignore();
+            return;
+        }
         QAbstractButton::keyPressEvent(event);
     }
+};
+
+/// The menu's column: Up and Down move the keyboard through the formats, to the first when none has it yet;
+/// Return chooses the focused one (its row answers it), or closes the menu when none is focused.
+class FormatMenu : public QWidget
+{
+public:
+    explicit FormatMenu(std::function<void()> close) : m_close(std::move(close)) {}
+
+    QList<FormatRow*> rows() const { return findChildren<FormatRow*>(Qt::FindDirectChildrenOnly); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QList<FormatRow*> formats = rows();
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            std::optional<int> focused;
+            for (int i = 0; i < formats.size(); ++i)
+                if (formats.at(i)->hasFocus())
+                    focused = i;
+            // Nothing is chosen beforehand: the first move lands on the first format.
+            const std::optional<int> next =
+                focused ? MenuFocus::moved(focused, int(formats.size()),
+                                           event->key() == Qt::Key_Up ? MenuFocus::Move::up : MenuFocus::Move::down)
+                        : (formats.isEmpty() ? std::nullopt : std::optional(0));
+            if (next)
+                formats.at(*next)->setFocus(Qt::TabFocusReason);
+            event->accept();
+            return;
+        }
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            if (m_close)
+                m_close();
+            return;
+        default:
+            // Escape reaches the popup, which closes.
+            QWidget::keyPressEvent(event);
+        }
+    }
+
+private:
+    std::function<void()> m_close;
 };
 
 } // namespace
@@ -78,7 +138,7 @@ ExportButton::ExportButton(AppState& state, QWidget* parent)
     connect(this, &ExportButton::presentedChanged, this,
             [this](bool presented) { Accessibility::setExpanded(this, presented); });
 
-    auto* menu = new QWidget;
+    auto* menu = new FormatMenu([this] { setPresented(false); });
     menu->setObjectName(QStringLiteral("exportMenu"));
     auto* column = new QVBoxLayout(menu);
     column->setContentsMargins(kMenuPadding, kMenuPadding, kMenuPadding, kMenuPadding);
@@ -119,6 +179,8 @@ void ExportButton::setPresented(bool presented)
         return;
     if (presented) {
         m_popup->open(PopupPlacement::Edge::below);
+        // The menu holds the keyboard from the start, so the arrow keys reach it before any Tab.
+        m_popup->content()->setFocus(Qt::OtherFocusReason);
         Q_EMIT presentedChanged(true);
     } else {
         // Hiding emits `closed`, which reports the change.

@@ -135,7 +135,8 @@ HistoryDetail::HistoryDetail(QWidget* parent) : QWidget(parent)
 
     m_summary = new SignalSummary({}, true, this);
     m_summary->setObjectName(QStringLiteral("historySummary"));
-    column->addWidget(m_summary, 0, Qt::AlignLeft);
+    // The card's own row ends in a flexible space, so the card spans the column as in the editor.
+    column->addWidget(m_summary);
 
     auto* footer = new QHBoxLayout;
     m_words = new BrandLabel(QString(), Brand::font(12), Brand::mutedInk, this);

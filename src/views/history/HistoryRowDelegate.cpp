@@ -84,7 +84,7 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 {
     const ColorScheme scheme = Brand::schemeOf(option.widget);
     const bool shown = index.data(HistoryListModel::ShownRole).toBool();
-    const QRect row = option.rect.adjusted(kSideInset, 0, -kSideInset, -kRowSpacing);
+    const QRect row = rowRect(option.rect);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

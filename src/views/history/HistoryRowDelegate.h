@@ -32,6 +32,8 @@ public:
 
     /// The height of every row, its gap below included.
     static int rowHeight();
+    /// The rounded row drawn inside an item's rectangle, without the list's side padding and the gap below.
+    static QRect rowRect(const QRect& item) { return item.adjusted(kSideInset, 0, -kSideInset, -kRowSpacing); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -7,6 +7,7 @@
 #include "views/brand/controls/BrandLabel.h"
 #include "views/brand/artwork/BrandMark.h"
 #include "views/brand/controls/BrandScrollBar.h"
+#include "views/brand/controls/FocusRing.h"
 #include "views/brand/controls/BrandSegments.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/editor/PlainSymbolButton.h"
@@ -105,6 +106,33 @@ public:
         viewport()->setAutoFillBackground(false);
         setViewportMargins(0, 0, 0, 12);
         BrandScrollBar::apply(verticalScrollBar());
+        FocusRing::follow(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QListView::paintEvent(event);
+        // The keyboard's place in the list: the ring around the current entry (the list itself without one).
+        if (!FocusRing::shown(this))
+            return;
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect current = visualRect(currentIndex());
+        const QRect ring = current.isValid() ? HistoryRowDelegate::rowRect(current) : viewport()->rect();
+        FocusRing::paint(painter, QRectF(ring), HistoryRowDelegate::kCornerRadius, Brand::schemeOf(this));
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QListView::focusInEvent(event);
+        viewport()->update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QListView::focusOutEvent(event);
+        viewport()->update();
     }
 };
 
@@ -503,6 +531,9 @@ void HistoryView::showEvent(QShowEvent* event)
     m_view.selection = HistoryRules::selectionOnAppearance(m_view.selection, m_model->listedIds());
     m_watched = watched(m_view);
     render();
+    // The window opens ready to search, as the keyboard's first stop.
+    if (m_main->currentWidget() == m_signedIn && m_search->isVisibleTo(this))
+        m_search->setFocus(Qt::OtherFocusReason);
 }
 
 void HistoryView::changeEvent(QEvent* event)

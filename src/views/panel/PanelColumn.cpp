@@ -170,7 +170,8 @@ void PanelColumn::focusFirstIn(QWidget* screen)
     for (QWidget* next = screen->nextInFocusChain(); next && next != screen; next = next->nextInFocusChain()) {
         if (screen->isAncestorOf(next) && next->isVisibleTo(screen) && next->isEnabled() &&
             (next->focusPolicy() & Qt::TabFocus)) {
-            next->setFocus(Qt::OtherFocusReason);
+            // Handed over as Tab would, so the control shows its ring: without one nothing tells where typing goes.
+            next->setFocus(Qt::TabFocusReason);
             return;
         }
     }

@@ -9,8 +9,9 @@ Inputs Inputs::of(const AppState& state)
     Inputs in;
     in.mode = state.mode();
     in.expanded = state.expanded();
-    if (state.pending())
-        in.pendingMode = state.pending()->mode;
+    // A job kept for the next sign-in holds no tool while signed out.
+    if (state.shownJob())
+        in.pendingMode = state.shownJob()->mode;
     in.busy = state.busy();
     in.editorFrontmost = state.editorFrontmost();
     in.signedIn = state.account().has_value();

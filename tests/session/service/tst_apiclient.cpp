@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <QFile>
 
@@ -25,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <stop_token>
@@ -89,6 +92,17 @@ public:
     /// The connection was closed by the client and the peer has stopped sending.
     bool ended() const { return m_ended; }
     qint64 sent() const { return m_sent; }
+    /// The most that the buffers of the connection can hold between what this peer has sent and what the client
+    /// has taken: this peer's send buffer and the system's largest receive buffer, plus the client's own reading
+    /// buffers (two of `kReadChunk`'s size, one in the socket and one in the reply, taken generously).
+    qint64 bufferedBetween() const
+    {
+        QFile limits(QStringLiteral("/proc/sys/net/ipv4/tcp_rmem"));
+        if (!limits.open(QIODevice::ReadOnly))
+            return -1;
+        const qint64 receive = limits.readAll().simplified().split(' ').value(2).toLongLong();
+        return receive <= 0 ? -1 : receive + m_sendBuffer + 4 * 1024 * 1024;
+    }
 
 private:
     bool wait(int fd, short events)
@@ -111,6 +125,15 @@ private:
         const int connection = ::accept(m_listener, nullptr, nullptr);
         if (connection < 0)
             return;
+        int sendBuffer = 0;
+        socklen_t size = sizeof sendBuffer;
+        if (::getsockopt(connection, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &size) == 0)
+            m_sendBuffer = sendBuffer;
+        // The send buffer grows with the connection's use; its largest size counts.
+        QFile limits(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+        if (limits.open(QIODevice::ReadOnly))
+            m_sendBuffer =
+                std::max<qint64>(m_sendBuffer, limits.readAll().simplified().split(' ').value(2).toLongLong());
         QByteArray request;
         char incoming[4096];
         while (!request.contains("\r\n\r\n") && wait(connection, POLLIN)) {
@@ -143,6 +166,7 @@ private:
     std::atomic<bool> m_stop = false;
     std::atomic<bool> m_ended = false;
     std::atomic<qint64> m_sent = 0;
+    std::atomic<qint64> m_sendBuffer = 0;
     std::thread m_thread;
 };
 
@@ -576,6 +600,33 @@ private Q_SLOTS:
         const qint64 grown = memoryFigure("VmHWM") - before;
         QVERIFY2(grown < APIClient::kReplyLimit + 8 * 1024 * 1024,
                  qPrintable(QStringLiteral("grew by %1 bytes while the service sent %2").arg(grown).arg(peer.sent())));
+    }
+
+    // The limit holds where the bytes arrive, however busy the GUI thread is: reading stops at the limit, so
+    // the service gets no further than the limit and the buffers between the two ends of the connection
+    // (the network layer's own, bounded by the client, and the system's).
+    void endlessReplyStopsAtTheLimitWhileTheGuiThreadIsBusy()
+    {
+        FloodingPeer peer(false);
+        QVERIFY(peer.isListening());
+        APIClient client(peer.origin());
+        // Every turn of the event loop takes a while, as on a loaded machine or behind a long layout.
+        QTimer busy;
+        connect(&busy, &QTimer::timeout, this, [] { QThread::msleep(5); });
+        busy.start(0);
+        const auto outcome = await(
+            client.requestData(QStringLiteral("/style"), QStringLiteral("GET"), std::nullopt, std::nullopt, false));
+        const auto error = outcome.errorAs<APIError>();
+        QVERIFY(error);
+        QCOMPARE(error->status, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.ended(), 30000);
+        busy.stop();
+        const qint64 between = peer.bufferedBetween();
+        QVERIFY(between > 0);
+        QVERIFY2(peer.sent() <= APIClient::kReplyLimit + between,
+                 qPrintable(QStringLiteral("the service sent %1 bytes; the limit and the connection's buffers hold %2")
+                                .arg(peer.sent())
+                                .arg(APIClient::kReplyLimit + between)));
     }
 
     void transportFailuresStayApartFromServiceErrors()

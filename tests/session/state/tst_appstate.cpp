@@ -263,18 +263,28 @@ private Q_SLOTS:
         QCOMPARE(state().result().has_value(), next != QLatin1String("B"));
     }
 
+    // The status line goes with the result it spoke of; what it says of an action done stays.
     void typingRunsTheInputRule_data()
     {
         QTest::addColumn<bool>("pending");
-        QTest::newRow("no job") << false;
-        QTest::newRow("job pending") << true;
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("statusAfter");
+        const QString copied = QStringLiteral("Copied with formatting.");
+        const QString running = QStringLiteral("Processing…");
+        QTest::newRow("no job, a completed result") << false << QStringLiteral("Complete") << QString();
+        QTest::newRow("no job, a cancelled job's result") << false << QStringLiteral("Cancelled") << QString();
+        QTest::newRow("no job, the result copied") << false << copied << copied;
+        QTest::newRow("job pending") << true << running << running;
     }
 
     void typingRunsTheInputRule()
     {
         QFETCH(bool, pending);
+        QFETCH(QString, status);
+        QFETCH(QString, statusAfter);
         state().setResult(resultOf("completed", "out"));
         state().setShowOriginal(false);
+        state().setStatus(status);
         if (pending)
             state().setPending(jobOf(ToolMode::ravizezu, "x"));
         QSignalSpy inputChanges(&state(), &AppState::inputChanged);
@@ -285,6 +295,7 @@ private Q_SLOTS:
         QCOMPARE(inputText(state()), QStringLiteral("Hello"));
         QCOMPARE(state().result().has_value(), pending);
         QCOMPARE(state().showOriginal(), !pending);
+        QCOMPARE(state().status(), statusAfter);
     }
 
     void assignedInputIsTheCurrentToolsText()
@@ -440,11 +451,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("busy");
         QTest::addColumn<bool>("pending");
         QTest::addColumn<bool>("recognizing");
+        QTest::addColumn<bool>("signedIn");
         QTest::addColumn<std::optional<ProcessingActivity>>("expected");
-        QTest::newRow("idle") << false << false << false << std::optional<ProcessingActivity>();
-        QTest::newRow("busy without a job") << true << false << false << std::optional<ProcessingActivity>();
-        QTest::newRow("job of the other tool") << true << true << false << std::optional(ProcessingActivity::zezurezez);
-        QTest::newRow("recognition") << true << false << true << std::optional(ProcessingActivity::recognition);
+        const std::optional<ProcessingActivity> none;
+        QTest::newRow("idle") << false << false << false << true << none;
+        QTest::newRow("busy without a job") << true << false << false << true << none;
+        QTest::newRow("job of the other tool")
+            << true << true << false << true << std::optional(ProcessingActivity::zezurezez);
+        QTest::newRow("recognition") << true << false << true << true << std::optional(ProcessingActivity::recognition);
+        // Signed out, the job only waits for the next sign-in, and a sign-in under way is not the job running.
+        QTest::newRow("job kept while signed out") << false << true << false << false << none;
+        QTest::newRow("signing in with a job kept") << true << true << false << false << none;
     }
 
     void activity()
@@ -452,12 +469,16 @@ private Q_SLOTS:
         QFETCH(bool, busy);
         QFETCH(bool, pending);
         QFETCH(bool, recognizing);
+        QFETCH(bool, signedIn);
         QFETCH(std::optional<ProcessingActivity>, expected);
+        if (signedIn)
+            state().setAccount(accountOf("A"));
         state().setBusy(busy);
         if (pending)
             state().setPending(jobOf(ToolMode::zezurezez, "x")); // the shown tool stays the detector
         state().setRecognizing(recognizing);
         QCOMPARE(state().activity(), expected);
+        QCOMPARE(state().shownJob().has_value(), pending && signedIn);
     }
 
     void handleShowsErrors_data()

@@ -286,10 +286,12 @@ private Q_SLOTS:
         QTest::addColumn<ToolMode>("tool");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("showOriginal");
+        QTest::addColumn<QString>("statusLine");
 
-        QTest::newRow("assessment") << ToolMode::ravizezu << "completed" << true;
-        QTest::newRow("rewrite") << ToolMode::zezurezez << "completed" << false;
-        QTest::newRow("failed rewrite") << ToolMode::zezurezez << "failed" << true;
+        QTest::newRow("assessment") << ToolMode::ravizezu << "completed" << true << "Complete";
+        QTest::newRow("rewrite") << ToolMode::zezurezez << "completed" << false << "Complete";
+        QTest::newRow("failed rewrite") << ToolMode::zezurezez << "failed" << true << "";
+        QTest::newRow("cancelled rewrite") << ToolMode::zezurezez << "cancelled" << true << "Cancelled";
     }
 
     void returningToTheFinishedToolShowsItsResult()
@@ -297,6 +299,7 @@ private Q_SLOTS:
         QFETCH(ToolMode, tool);
         QFETCH(QString, status);
         QFETCH(bool, showOriginal);
+        QFETCH(QString, statusLine);
 
         const ToolMode other = tool == ToolMode::ravizezu ? ToolMode::zezurezez : ToolMode::ravizezu;
         state().choose(tool);
@@ -305,11 +308,14 @@ private Q_SLOTS:
                                          QStringLiteral("auto"), resultOf(status, QStringLiteral("out"))});
         state().choose(other);
         QVERIFY(!state().result());
+        QCOMPARE(state().status(), QString());
 
+        // The result and what the status line says of it come back together.
         state().choose(tool);
         QVERIFY(state().result());
         QCOMPARE(state().result()->status, status);
         QCOMPARE(state().showOriginal(), showOriginal);
+        QCOMPARE(state().status(), statusLine);
 
         // Once the text is edited, the result belongs to another text.
         state().setInput(RichDocument::fromText(QStringLiteral("edited")));

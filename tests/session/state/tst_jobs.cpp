@@ -759,6 +759,46 @@ private Q_SLOTS:
         QVERIFY(state().history().empty());
     }
 
+    // The person confirmed the stop while the service was down and quit before it came back: the stop is
+    // kept with the workspace and sent after the next launch, once, and forgotten when the service has it.
+    void confirmedStopIsSentAfterTheNextLaunch()
+    {
+        m_scale = 300;
+        m_fixture->service->pollsUntilComplete = 1000;
+        state().setInput(RichDocument::fromText(words(5)));
+        state().run();
+        QTRY_COMPARE(state().status(), QStringLiteral("Processing…"));
+        // Until the quit, the service stays down and the next try is far off.
+        state().setWait([](double, std::stop_token stop) { return AppState::sleep(std::chrono::hours(1), stop); });
+        const QList<FakeReply> down{FakeReply::detail(503, QStringLiteral("Down.")),
+                                    FakeReply::detail(503, QStringLiteral("Down."))};
+        m_fixture->service->script("DELETE", "/analyze/*", down);
+        const QString job = QStringLiteral("/analyze/") + m_jobId;
+
+        test::await(state().cancel());
+        QCOMPARE(state().status(), QStringLiteral("Cancelled"));
+        QTRY_COMPARE(m_fixture->service->requestsTo("DELETE", "/analyze/*").size(), 2);
+        std::optional<StoredWorkspace> onDisk = saved();
+        QVERIFY(onDisk && !onDisk->pending);
+        QVERIFY(onDisk->stopping && onDisk->stopping->size() == 1);
+        QCOMPARE(onDisk->stopping->front().id, std::optional(m_jobId));
+
+        // Quit, and launch again once the service is back.
+        state().persist();
+        m_state.reset();
+        m_events.clear();
+        m_state = std::make_unique<AppState>(false, true, m_fixture->client.get());
+        test::await(state().restoreSession());
+
+        QTRY_COMPARE(m_fixture->service->requestsTo("DELETE", "/analyze/*").size(), 3);
+        QVERIFY(m_events.contains(QStringLiteral("DELETE ") + job));
+        QTRY_VERIFY(saved() && !saved()->stopping);
+        // Nothing of the stopped job comes back on screen, and nothing follows it.
+        QCOMPARE(state().pending(), std::nullopt);
+        QVERIFY(!state().busy());
+        QVERIFY(!m_events.contains(QStringLiteral("GET ") + job));
+    }
+
     void stopWhileTheSubmissionIsUnderWay()
     {
         // The first submission's reply is held back; the stop submits under the same key, deletes and

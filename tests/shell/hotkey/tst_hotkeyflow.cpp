@@ -383,6 +383,62 @@ private Q_SLOTS:
         QCOMPARE(state().error(), std::nullopt);
     }
 
+    // Whatever the launch does after the grab failed, the person learns that the shortcut is dead: a job left
+    // pending is taken up again (its run clears the error), or the stored session turns out to have ended.
+    void launchSaysTheShortcutIsDead_data()
+    {
+        QTest::addColumn<QString>("launch");
+        QTest::newRow("job pending at quit") << "pending";
+        QTest::newRow("session ended") << "expired";
+    }
+
+    void launchSaysTheShortcutIsDead()
+    {
+        QFETCH(QString, launch);
+        if (launch == QLatin1String("pending")) {
+            PendingJob job = jobOf(ToolMode::ravizezu, QStringLiteral("Some words to look at again later on"));
+            job.accountID = state().account()->id;
+            state().setPending(job);
+            state().persist();
+        } else {
+            m_fixture->service->script("GET", QStringLiteral("/account"),
+                                       {FakeReply::detail(401, QStringLiteral("Session expired."))});
+        }
+        m_hotKey->answer = GlobalHotKey::Result::inUse;
+        m_flow->setup();
+        const std::optional<QString> message = QString::fromLatin1(HotKeyFlow::kInUseMessage);
+        QSignalSpy resumed(&state(), &AppState::jobResumed);
+        QSignalSpy failed(&state(), &AppState::sessionRestoreFailed);
+        state().restoreSession();
+        QTRY_VERIFY_WITH_TIMEOUT(resumed.count() + failed.count() > 0, 60000);
+        QCOMPARE(state().error(), message);
+    }
+
+    // A shortcut grabbed after one that could not be (another chosen in the settings) takes back the message
+    // that none works; any other message stays.
+    void aWorkingShortcutEndsTheMessage_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("the shortcut's message") << QString::fromLatin1(HotKeyFlow::kInUseMessage) << QString();
+        QTest::newRow("another message") << QStringLiteral("Server unavailable.")
+                                         << QStringLiteral("Server unavailable.");
+    }
+
+    void aWorkingShortcutEndsTheMessage()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, after);
+        m_hotKey->answer = GlobalHotKey::Result::inUse;
+        m_flow->setup();
+        state().setError(shown);
+        Preferences::setHotkey(QStringLiteral("space"));
+        m_hotKey->answer = GlobalHotKey::Result::registered;
+        m_flow->setup();
+        QVERIFY(!m_flow->registrationFailed());
+        QCOMPARE(state().error().value_or(QString()), after);
+    }
+
     // Every grab answers the press once, however often the combination was grabbed anew.
     void pressStartsOneFlow()
     {

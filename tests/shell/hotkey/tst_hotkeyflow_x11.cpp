@@ -142,6 +142,46 @@ private Q_SLOTS:
         runToEnd(QStringLiteral("xdotool"), {"key", "ctrl+alt+space"});
         QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, 20000);
     }
+    // With the combination held by another client, the launch says so whatever else it does, and stops saying so
+    // once another combination works.
+    void heldCombinationIsToldAtLaunch_data()
+    {
+        QTest::addColumn<QString>("launch");
+        QTest::newRow("job pending at quit") << "pending";
+        QTest::newRow("session ended") << "expired";
+        QTest::newRow("another combination chosen") << "space";
+    }
+
+    void heldCombinationIsToldAtLaunch()
+    {
+        QFETCH(QString, launch);
+        const std::optional<QString> message = QString::fromLatin1(HotKeyFlow::kInUseMessage);
+        if (launch == QLatin1String("pending")) {
+            PendingJob job = jobOf(ToolMode::ravizezu, QStringLiteral("Some words to look at again later on"));
+            job.accountID = state().account()->id;
+            state().setPending(job);
+            state().persist();
+        } else if (launch == QLatin1String("expired")) {
+            m_service->script("GET", QStringLiteral("/account"),
+                              {FakeReply::detail(401, QStringLiteral("Session expired."))});
+        }
+        OtherClient holder;
+        QVERIFY(holder.grab('t'));
+        m_flow->setup();
+        QCOMPARE(state().error(), message);
+        if (launch == QLatin1String("space")) {
+            Preferences::setHotkey(QStringLiteral("space"));
+            m_flow->setup();
+            QVERIFY(!m_flow->registrationFailed());
+            QCOMPARE(state().error(), std::nullopt);
+            return;
+        }
+        QSignalSpy resumed(m_state.get(), &AppState::jobResumed);
+        QSignalSpy failed(m_state.get(), &AppState::sessionRestoreFailed);
+        state().restoreSession();
+        QTRY_VERIFY_WITH_TIMEOUT(resumed.count() + failed.count() > 0, 60000);
+        QCOMPARE(state().error(), message);
+    }
 };
 
 LORVANE_TEST_MAIN(TestHotKeyFlowX11)

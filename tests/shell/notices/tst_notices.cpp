@@ -146,8 +146,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("jobEnds");
         QTest::addColumn<bool>("announced");
         QTest::newRow("keep working") << "keep" << false << false;
-        QTest::newRow("keep working, the job ended meanwhile") << "keep" << true << true;
-        QTest::newRow("stop, the job ended meanwhile") << "stop" << true << true;
+        QTest::newRow("the job ended meanwhile") << "" << true << true;
     }
 
     void stopConfirmation()
@@ -173,10 +172,16 @@ private Q_SLOTS:
         m_notices->showRunningTip();
         QVERIFY(!shows(tip()));
         if (jobEnds) {
-            state().setPending(std::nullopt);
+            // There is nothing left to stop: the question goes by itself, and the end is told when it comes.
             state().setFinished(finished(ToolMode::ravizezu));
-            m_notices->taskFinished(*state().finished());
+            state().setPending(std::nullopt);
+            QVERIFY(!m_notices->confirmingStop());
+            QVERIFY(!m_notices->confirmation());
             QVERIFY(!shows(tip()) && !shows(popover()));
+            m_notices->taskFinished(*state().finished());
+            QCOMPARE(state().status(), QString());
+            QCOMPARE(shows(tip()), announced);
+            return;
         }
         box->findChild<QPushButton*>(answer == QLatin1String("stop") ? QStringLiteral("stopProcessButton")
                                                                      : QStringLiteral("keepWorkingButton"))

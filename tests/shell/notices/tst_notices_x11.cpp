@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -212,11 +213,10 @@ private Q_SLOTS:
         // The question stands beside the tip it was asked from, over it and not on it, not in the screen's middle.
         BrandAlert* asked = notices().confirmation();
         QTRY_VERIFY(asked->isVisible());
-        QTRY_VERIFY2(asked->frameGeometry().bottom() < tipFrame.top() &&
-                         tipFrame.top() - asked->frameGeometry().bottom() < 40,
-                     qPrintable(QStringLiteral("tip at %1, question at %2")
-                                    .arg(tipFrame.top())
-                                    .arg(asked->frameGeometry().bottom())));
+        QTRY_VERIFY2(
+            asked->frameGeometry().bottom() < tipFrame.top() && tipFrame.top() - asked->frameGeometry().bottom() < 40,
+            qPrintable(
+                QStringLiteral("tip at %1, question at %2").arg(tipFrame.top()).arg(asked->frameGeometry().bottom())));
         QVERIFY(qAbs(asked->frameGeometry().center().x() - tipFrame.center().x()) < 24);
         QTest::mouseClick(asked->findChild<QPushButton*>(QStringLiteral("stopProcessButton")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!state().pending(), 20000);
@@ -228,6 +228,7 @@ private Q_SLOTS:
         QTest::newRow("keep working") << QStringLiteral("keep");
         QTest::newRow("stop process") << QStringLiteral("stop");
         QTest::newRow("job ends while it is open") << QStringLiteral("ended");
+        QTest::newRow("job ends while it is open over the editor") << QStringLiteral("ended in the editor");
     }
 
     void stopConfirmation()
@@ -271,16 +272,26 @@ private Q_SLOTS:
             QCOMPARE(service().requestsTo("DELETE", QStringLiteral("/analyze/*")).size(), 1);
             return;
         }
-        // The job ends while the question is open: nothing shows over it; answered, the end is told.
-        state().collapse();
+        // The job ends while the question is open: there is nothing left to stop, and the question goes by
+        // itself. Nothing is cancelled, the result stays, and the end is told as it would have been without the
+        // question; over the editor that shows the result, by nothing more than the result.
+        const bool inEditor = outcome == QLatin1String("ended in the editor");
+        if (!inEditor)
+            state().collapse();
+        QSignalSpy told(&notices(), &Notices::completionUnreadChanged);
         service().pollsUntilComplete = 0;
         QTRY_VERIFY_WITH_TIMEOUT(!state().pending(), 20000);
-        QVERIFY(!tip() || !tip()->isVisible());
-        QVERIFY(box->isVisible());
-        QTest::mouseClick(stop, Qt::LeftButton);
-        QTRY_VERIFY(!notices().confirmingStop());
+        QTRY_VERIFY(!notices().confirmation());
+        QVERIFY(!notices().confirmingStop());
+        QTRY_VERIFY(told.count() > 0);
         QVERIFY(service().requestsTo("DELETE", QStringLiteral("/analyze/*")).isEmpty());
-        QTRY_VERIFY(tip() && tip()->isVisible());
+        QVERIFY(state().finished());
+        QCOMPARE(state().result() ? state().result()->status : QString(), QStringLiteral("completed"));
+        if (inEditor) {
+            QVERIFY(delegate().presentation().editorWindow()->isVisible());
+            QVERIFY(!tip() || !tip()->isVisible());
+            QVERIFY(!popover() || !popover()->isVisible());
+        }
     }
 
     // A new language re-titles the tray menu, the tooltip and the windows at once.

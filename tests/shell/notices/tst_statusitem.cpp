@@ -1,5 +1,7 @@
 // The tray item: what it shows for what runs and what waits.
 #include "shell/notices/StatusItem.h"
+#include "session/state/AppState.h"
+#include "support/StateRecords.h"
 #include "support/TestMain.h"
 #include "support/MetaTypes.h"
 
@@ -55,6 +57,33 @@ private Q_SLOTS:
             StatusItem::look(activity, pending, unread, finished.isNull() ? std::nullopt : std::optional(finished));
         QCOMPARE(look.text, text);
         QCOMPARE(look.image, image);
+    }
+
+    // A sign-out forced during a job keeps the job for the next sign-in: meanwhile nothing shows at work, even
+    // while the sign-in runs; picked up again after it, the job shows as any running job does.
+    void jobKeptForTheNextSignInShowsNoWork()
+    {
+        AppState state(false, false);
+        StatusItem item(state);
+        state.setAccount(test::accountOf(QStringLiteral("A")));
+        state.setPending(test::jobOf(ToolMode::ravizezu, QStringLiteral("text")));
+        state.setBusy(true);
+        item.update(false);
+        QCOMPARE(item.currentLook(),
+                 (StatusItem::Look{QStringLiteral("Checking your text…"), StatusItem::Image::working}));
+
+        state.setBusy(false);
+        state.setAccount(std::nullopt);
+        item.update(false);
+        QCOMPARE(item.currentLook(), (StatusItem::Look{QStringLiteral("Show Lorvane"), StatusItem::Image::idle}));
+        state.setBusy(true);
+        item.update(false);
+        QCOMPARE(item.currentLook(), (StatusItem::Look{QStringLiteral("Show Lorvane"), StatusItem::Image::idle}));
+
+        state.setAccount(test::accountOf(QStringLiteral("A")));
+        item.update(false);
+        QCOMPARE(item.currentLook(),
+                 (StatusItem::Look{QStringLiteral("Checking your text…"), StatusItem::Image::working}));
     }
 
     // The hot key's read of a selection shows the program at work, whatever else the item would show.

@@ -1,16 +1,20 @@
 // The program by keys alone on a real X server, the keys sent from outside as a person types them: the tray
 // menu worked by keys hands the keyboard to the floating panel, whose tools the arrow keys reach and Enter
 // runs, while the same command chosen with the pointer leaves the focus where it was; the editor's controls
-// follow one another down the window by Ctrl+Tab and Tab; and every control of the editor that takes the
-// focus has a name in the real accessibility tree a screen reader walks.
+// follow one another down the window by Ctrl+Tab and Tab; every control of the editor that takes the focus
+// has a name in the real accessibility tree a screen reader walks; and a window closed by keys hands the
+// keyboard back to the application the person came from.
 #include "shell/launch/AppDelegate.h"
 #include "shell/windows/FloatingPanel.h"
 #include "shell/notices/StatusItem.h"
 
 #include "core/Preferences.h"
+#include "platform/Platform.h"
+#include "platform/linux/X11Applications.h"
 #include "text/editor/DocumentTextView.h"
 #include "views/panel/PanelColumn.h"
 
+#include "support/FakeLaunchAtLogin.h"
 #include "support/ProgramFixture.h"
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
@@ -150,6 +154,28 @@ class KeyboardX11Test : public QObject
         return QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
     }
 
+    /// Brings the panel up by the tray menu worked by keys, and runs its control of that name by keys.
+    bool runFromPanelByKeys(const QString& control)
+    {
+        QMenu* menu = openTrayMenu();
+        if (!menu)
+            return false;
+        xdotool({"key", "Down"});
+        if (!QTest::qWaitFor([&] { return menu->activeAction() == menu->actions().constFirst(); }, LORVANE_AWAIT_MS))
+            return false;
+        xdotool({"key", "Return"});
+        if (!QTest::qWaitFor([&] { return panel().holdsKeyboard() && !focusedName().isEmpty(); }, LORVANE_AWAIT_MS))
+            return false;
+        for (int i = 0; i < 8 && focusedName() != control; ++i) {
+            if (!pressAndMove("Tab"))
+                return false;
+        }
+        if (focusedName() != control)
+            return false;
+        xdotool({"key", "Return"});
+        return true;
+    }
+
     /// Sets up a finished rewrite with a captured area's preview and an error: every control of the editor
     /// shows at once.
     void finishedRewrite()
@@ -165,7 +191,13 @@ class KeyboardX11Test : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_program = std::make_unique<ProgramFixture>(accountOf(QStringLiteral("A")));
+        // The desktop's own view of the other applications (which one is in front, bringing one forward); the
+        // settings window's general pane reads the start at login.
+        m_program = std::make_unique<ProgramFixture>(
+            accountOf(QStringLiteral("A")), StateFixture::Service::none, [](Platform& platform) {
+                platform.otherApplications = std::make_shared<X11Applications>();
+                platform.launchAtLogin = std::make_shared<FakeLaunchAtLogin>();
+            });
         QVERIFY(m_program->launch());
         QVERIFY(QTest::qWaitForWindowExposed(&panel()));
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() && editorWindow()->isVisible(), LORVANE_AWAIT_MS);
@@ -202,7 +234,8 @@ private Q_SLOTS:
         // The arrow keys go from tool to tool as they stand; Tab does too.
         QStringList visited;
         for (const char* key : {"Right", "Right", "Right", "Tab", "Right", "Left"}) {
-            QVERIFY2(pressAndMove(key), qPrintable(visited.join(u' ') + QStringLiteral(" then ") + QString::fromLatin1(key)));
+            QVERIFY2(pressAndMove(key),
+                     qPrintable(visited.join(u' ') + QStringLiteral(" then ") + QString::fromLatin1(key)));
             visited << focusedName();
         }
         QCOMPARE(visited, (QStringList{"tool.ravizezu", "tool.zezurezez", "viewfinder.rectangular",
@@ -228,6 +261,59 @@ private Q_SLOTS:
         QCOMPARE(state().mode(), ToolMode::ravizezu);
         QTRY_VERIFY(!panel().holdsKeyboard());
         m_program->delegate->presentation().hideWindow(QStringLiteral("history"));
+    }
+
+    // History and Settings closed by keys or by the window manager: the keyboard goes back to the application
+    // the person worked in before, as the X server and the window manager see it, instead of nowhere.
+    void keyboardGoesBackWhenAWindowCloses_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("History, Escape") << "history"
+                                         << "clock.arrow.circlepath"
+                                         << "Escape";
+        QTest::newRow("History, Ctrl+W") << "history"
+                                         << "clock.arrow.circlepath"
+                                         << "ctrl+w";
+        QTest::newRow("Settings, Ctrl+W") << "settings"
+                                          << "gearshape"
+                                          << "ctrl+w";
+        QTest::newRow("Settings, Alt+F4") << "settings"
+                                          << "gearshape"
+                                          << "alt+F4";
+    }
+
+    void keyboardGoesBackWhenAWindowCloses()
+    {
+#ifdef LORVANE_SELECTION_HELPER
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, keys);
+        state().collapse();
+        QTRY_VERIFY(!editorWindow()->isVisible());
+        SelectionHelper other({QStringLiteral("Words of another application")});
+        QVERIFY(other.ready());
+        const std::shared_ptr<OtherApplications> applications = Platform::current().otherApplications;
+        QVERIFY(applications);
+        applications->activate(other.pid());
+        QVERIFY(comesToFront(*applications, other.pid()));
+
+        QVERIFY(runFromPanelByKeys(control));
+        QWidget* opened = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((opened = m_program->delegate->presentation().window(window)) && opened->isVisible() &&
+                                     opened->isActiveWindow(),
+                                 LORVANE_AWAIT_MS);
+        xdotool({"key", keys});
+        QTRY_VERIFY_WITH_TIMEOUT(!opened->isVisible(), LORVANE_AWAIT_MS);
+        QVERIFY(!m_program->delegate->presentation().presented(window));
+        QVERIFY2(comesToFront(*applications, other.pid()), qPrintable(xdotool({"getactivewindow", "getwindowname"})));
+        // The X server's input focus went with it: typing reaches the other application.
+        QTRY_COMPARE_WITH_TIMEOUT(xdotool({"getwindowfocus", "getwindowpid"}), QString::number(other.pid()),
+                                  LORVANE_AWAIT_MS);
+#else
+        QSKIP("built without the other application's helper");
+#endif
     }
 
     // Ctrl+Tab takes the keyboard out of the text, then Tab goes round the window's controls down the screen,
@@ -288,8 +374,8 @@ private Q_SLOTS:
             if (stop.name.isEmpty())
                 unnamed << stop.role;
         }
-        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("unnamed: %1; named: %2")
-                                                   .arg(unnamed.join(u", "), names.join(u", "))));
+        QVERIFY2(unnamed.isEmpty(),
+                 qPrintable(QStringLiteral("unnamed: %1; named: %2").arg(unnamed.join(u", "), names.join(u", "))));
         for (const char* wanted : {"Text language", "Original", "Result", "Hide preview", "Copy result"})
             QVERIFY2(names.contains(QString::fromLatin1(wanted)), qPrintable(names.join(u", ")));
     }

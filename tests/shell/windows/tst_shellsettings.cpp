@@ -126,6 +126,35 @@ private Q_SLOTS:
         QVERIFY(delegate.state().settingsPresented());
     }
 
+    // The Privacy pane's permission rows draw nothing of their own: no box around the mark, the texts and the
+    // button. The first-launch window's rows do draw one, and the program holds both.
+    void permissionRowsDrawNoBox()
+    {
+        AppDelegate& delegate = launch();
+        delegate.state().selectSettingsPane(SettingsPane::privacy);
+        delegate.state().openSettings();
+        SettingsWindow* window = settingsWindow();
+        QVERIFY(window);
+        for (const char* name : {"screenPermissionRow", "selectionPermissionRow"}) {
+            QWidget* row = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((row = window->findChild<QWidget*>(QLatin1String(name))) && row->isVisible(), 60000);
+            QImage drawn(row->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            row->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            // Along the row's top and bottom edges, wherever none of its parts stands, nothing is drawn.
+            QRegion parts;
+            for (QWidget* part : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (part->isVisible())
+                    parts += part->geometry();
+            int drawnPixels = 0;
+            for (int y : {0, row->height() - 1})
+                for (int x = 0; x < row->width(); ++x)
+                    if (!parts.contains(QPoint(x, y)) && qAlpha(drawn.pixel(x, y)) != 0)
+                        ++drawnPixels;
+            QCOMPARE(drawnPixels, 0);
+        }
+    }
+
     // Choosing a language in the settings redraws every window in it at once, with no restart.
     void languageRedrawsEveryWindow()
     {

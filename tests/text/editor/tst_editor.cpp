@@ -90,6 +90,66 @@ void dropOn(DocumentTextView& view, QMimeData& data, bool* accepted = nullptr)
         *accepted = drop.isAccepted();
 }
 
+// The paragraphs a text shows, list markers written out ("2. banana"); empty paragraphs left out.
+QStringList shownLines(const QTextDocument& text)
+{
+    QStringList lines;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().isEmpty())
+            lines << block.text().replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
+    }
+    return lines;
+}
+
+// What leaves the editor (a copy, an export, the saved draft) is the bridge's document of its text.
+QStringList leavingLines(const QTextDocument& text)
+{
+    return shownLines(*RichBridge::attributed(RichBridge::document(text)));
+}
+
+RichDocument numberedList(const QStringList& items)
+{
+    std::vector<RichBlock> blocks;
+    for (const QString& item : items)
+        blocks.push_back(test::block(QStringLiteral("li"), {run(item)}, [](RichBlock& b) { b.list = "ol"; }));
+    return RichDocument(blocks);
+}
+
+// One step of a person's editing: "after:T" / "before:T" put the caret beside the first T, "select:A:B" selects
+// from after A to after B, "type:T" types, "key:Name" presses a key, "undo" and "redo" press their shortcuts.
+void edit(DocumentTextView& view, const QString& step)
+{
+    const QString argument = step.section(QLatin1Char(':'), 1);
+    if (step.startsWith(QLatin1String("after:")) || step.startsWith(QLatin1String("before:"))) {
+        const QTextCursor found = view.document()->find(argument);
+        QVERIFY2(!found.isNull(), qPrintable(step));
+        QTextCursor caret(view.document());
+        caret.setPosition(step.startsWith(QLatin1String("after:")) ? found.selectionEnd() : found.selectionStart());
+        view.setTextCursor(caret);
+    } else if (step.startsWith(QLatin1String("select:"))) {
+        const QTextCursor from = view.document()->find(step.section(QLatin1Char(':'), 1, 1));
+        const QTextCursor to = view.document()->find(step.section(QLatin1Char(':'), 2, 2));
+        QVERIFY2(!from.isNull() && !to.isNull(), qPrintable(step));
+        selectRange(view, from.selectionEnd(), to.selectionEnd() - from.selectionEnd());
+    } else if (step.startsWith(QLatin1String("type:"))) {
+        QTest::keyClicks(&view, argument);
+    } else if (step.startsWith(QLatin1String("key:"))) {
+        static const QMap<QString, Qt::Key> keys{{"Return", Qt::Key_Return}, {"Backspace", Qt::Key_Backspace},
+                                                 {"Delete", Qt::Key_Delete}, {"Home", Qt::Key_Home},
+                                                 {"Left", Qt::Key_Left}};
+        QVERIFY2(keys.contains(argument), qPrintable(step));
+        QTest::keyClick(&view, keys.value(argument));
+    } else if (step == QLatin1String("undo") || step == QLatin1String("redo")) {
+        // The platform's own shortcut, whichever it is here.
+        const auto keys = QKeySequence::keyBindings(step == QLatin1String("undo") ? QKeySequence::Undo
+                                                                                  : QKeySequence::Redo);
+        QVERIFY(!keys.isEmpty());
+        QTest::keySequence(&view, keys.first());
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+}
+
 } // namespace
 
 class TestEditor : public QObject
@@ -126,6 +186,71 @@ private Q_SLOTS:
         for (QTextBlock b = read.begin(); b.isValid(); b = b.next())
             paragraphs << b.text().simplified();
         QCOMPARE(paragraphs, (QStringList{"1. first", "2. second", "3. third"}));
+    }
+
+    // The numbers the editor shows are the numbers its text leaves with, after every keystroke of an edit,
+    // and one undo takes back one edit with the numbers it moved.
+    void listNumbersFollowEditing_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList list{"1. apple", "2. banana", "3. cherry"};
+        QTest::newRow("return after the last item") << QStringList{"after:cherry", "key:Return", "type:four"}
+                                                    << (list + QStringList{"4. four"});
+        QTest::newRow("return inside an item")
+            << QStringList{"after:ba", "key:Return"} << QStringList{"1. apple", "2. ba", "3. nana", "4. cherry"};
+        QTest::newRow("return before an item's text")
+            << QStringList{"before:banana", "key:Return"}
+            << QStringList{"1. apple", "2.", "3. banana", "4. cherry"};
+        QTest::newRow("deleting an item") << QStringList{"select:apple:banana", "key:Delete"}
+                                          << QStringList{"1. apple", "2. cherry"};
+        QTest::newRow("backspace before an item's text ends the item")
+            << QStringList{"before:banana", "key:Backspace"} << QStringList{"1. apple", "banana", "1. cherry"};
+        QTest::newRow("return on an empty item ends the list")
+            << QStringList{"after:cherry", "key:Return", "key:Return", "type:done"} << (list + QStringList{"done"});
+        QTest::newRow("typing at the line's start goes into the item")
+            << QStringList{"after:banana", "key:Home", "type:ripe "}
+            << QStringList{"1. apple", "2. ripe banana", "3. cherry"};
+        QTest::newRow("undo and redo of a deleted item")
+            << QStringList{"select:apple:banana", "key:Delete", "undo", "redo", "undo"} << list;
+        QTest::newRow("undo of typing, then of the new item")
+            << QStringList{"after:cherry", "key:Return", "type:four", "undo", "undo"} << list;
+        QTest::newRow("redo of the new item and its text")
+            << QStringList{"after:cherry", "key:Return", "type:four", "undo", "undo", "redo", "redo"}
+            << (list + QStringList{"4. four"});
+        QTest::newRow("undo of a split item")
+            << QStringList{"after:ba", "key:Return", "undo"} << list;
+        QTest::newRow("undo of an ended item") << QStringList{"before:banana", "key:Backspace", "undo"} << list;
+    }
+
+    void listNumbersFollowEditing()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, shown);
+        DocumentTextView view;
+        load(view, numberedList({"apple", "banana", "cherry"}));
+        for (const QString& step : steps) {
+            edit(view, step);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(shownLines(*view.document()) == leavingLines(*view.document()),
+                     qPrintable(step + QStringLiteral(": ") + shownLines(*view.document()).join(" | ") +
+                                QStringLiteral(" leaves as ") + leavingLines(*view.document()).join(" | ")));
+        }
+        QCOMPARE(shownLines(*view.document()), shown);
+    }
+
+    // Renumbering is part of the edit that caused it: the undo history holds the person's steps, no more.
+    void renumberingAddsNoUndoStep()
+    {
+        DocumentTextView view;
+        load(view, numberedList({"apple", "banana", "cherry"}));
+        edit(view, "select:apple:banana");
+        edit(view, "key:Delete");
+        QVERIFY(view.canUndo());
+        edit(view, "undo");
+        QVERIFY(!view.canUndo());
+        QVERIFY(view.canRedo());
     }
 
     void boldToggleUndoesExactly()

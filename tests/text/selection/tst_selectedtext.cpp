@@ -256,14 +256,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("copied");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("handledAtOnce");
 
-        QTest::newRow("no focused element") << true << 1 << QByteArray("  copied\n") << QStringLiteral("copied") << -1;
+        QTest::newRow("no focused element")
+            << true << 1 << QByteArray("  copied\n") << QStringLiteral("copied") << -1 << false;
         QTest::newRow("focused element without selection")
-            << false << 1 << QByteArray("copied") << QStringLiteral("copied") << -1;
-        QTest::newRow("lands at the last step") << true << 40 << QByteArray("late") << QStringLiteral("late") << -1;
+            << false << 1 << QByteArray("copied") << QStringLiteral("copied") << -1 << false;
+        QTest::newRow("lands at the last step")
+            << true << 40 << QByteArray("late") << QStringLiteral("late") << -1 << false;
+        // An application that shows it has handled the keystroke at once: its copy may still come a little later.
+        QTest::newRow("keystroke handled at once, lands as the wait after it ends")
+            << true << SelectedText::kNothingSelectedCopySteps << QByteArray("slow") << QStringLiteral("slow") << -1
+            << true;
         QTest::newRow("copied only white space")
-            << true << 3 << QByteArray(" \n") << QString() << int(SelectionKind::empty);
-        QTest::newRow("copied no plain text") << true << 3 << QByteArray() << QString() << int(SelectionKind::empty);
+            << true << 3 << QByteArray(" \n") << QString() << int(SelectionKind::empty) << false;
+        QTest::newRow("copied no plain text")
+            << true << 3 << QByteArray() << QString() << int(SelectionKind::empty) << false;
     }
 
     void captureThroughCopy()
@@ -273,8 +281,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, copied);
         QFETCH(QString, expected);
         QFETCH(int, error);
+        QFETCH(bool, handledAtOnce);
         if (!noFocusedElement)
             desktop().focused = FocusedElement{false, QString()};
+        if (handledAtOnce)
+            desktop().handlesInputAfter = 0;
         // Each copy-wait step asks once which application is in front.
         desktop().script = After{"keystroke:copy", "frontmost", landsAtStep, [this, copied] {
                                      desktop().foreignWrite(copied.isNull() ? SavedClipboard{{{"image/png", "png"}}}
@@ -304,27 +315,39 @@ private Q_SLOTS:
         QCOMPARE(desktop().items, usersClipboard());
     }
 
-    // An application that tells through accessibility that nothing is selected, and copies nothing at
-    // once, gets the message after a few steps rather than at the end of the whole copy wait. One that
-    // cannot tell gets the whole wait.
+    // An application that tells through accessibility that nothing is selected, or shows that it has handled
+    // the keystroke, and copies nothing at once, gets the message after a few steps rather than at the end of
+    // the whole copy wait. One that can do neither gets the whole wait.
     void captureEndsEarlyWhenTheApplicationTellsNothingIsSelected_data()
     {
         QTest::addColumn<bool>("tells");
+        QTest::addColumn<int>("handlesAfter");
         QTest::addColumn<int>("steps");
-        QTest::newRow("nothing selected, as accessibility tells") << true << SelectedText::kNothingSelectedCopySteps;
-        QTest::newRow("no accessibility") << false << SelectedText::kCopySteps;
+        QTest::newRow("nothing selected, as accessibility tells")
+            << true << -1 << SelectedText::kNothingSelectedCopySteps;
+        QTest::newRow("no accessibility") << false << -1 << SelectedText::kCopySteps;
+        QTest::newRow("no accessibility, keystroke handled at once")
+            << false << 0 << SelectedText::kNothingSelectedCopySteps;
+        QTest::newRow("no accessibility, keystroke handled late")
+            << false << 19 << 20 + SelectedText::kHandledCopySteps;
+        QTest::newRow("no accessibility, keystroke handled after the whole wait")
+            << false << SelectedText::kCopySteps << SelectedText::kCopySteps;
     }
 
     void captureEndsEarlyWhenTheApplicationTellsNothingIsSelected()
     {
         QFETCH(bool, tells);
+        QFETCH(int, handlesAfter);
         QFETCH(int, steps);
         if (tells)
             desktop().focused = FocusedElement{false, QString()};
+        if (handlesAfter >= 0)
+            desktop().handlesInputAfter = handlesAfter;
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
         QCOMPARE(desktop().callCount("keystroke:copy"), 1);
-        QCOMPARE(desktop().callCount("frontmost"), 1 + steps);
+        // The front is asked before and after the user's clipboard is saved, then once a step.
+        QCOMPARE(desktop().callCount("frontmost"), 2 + steps);
         QCOMPARE(desktop().items, usersClipboard());
     }
 
@@ -373,7 +396,8 @@ private Q_SLOTS:
         QCOMPARE(desktop().callCount("primary"), 1);
         QCOMPARE(desktop().callCount("keystroke:copy"), copies);
         QCOMPARE(desktop().items, usersClipboard());
-        QCOMPARE(SelectedText::pastesBack(kOtherPid), kind != int(EditingWindow::terminalWithoutShortcuts));
+        // A terminal's selection is output: nothing is pasted back into any terminal.
+        QVERIFY(!SelectedText::pastesBack(kOtherPid));
     }
 
     void captureRestoresSavedItemsExactly_data()
@@ -454,7 +478,7 @@ private Q_SLOTS:
     {
         const SelectionOutcome outcome = finish(SelectedText::capture(kOther));
         QCOMPARE(outcome.kind(), SelectionKind::empty);
-        QCOMPARE(desktop().callCount("frontmost"), 1 + SelectedText::kCopySteps);
+        QCOMPARE(desktop().callCount("frontmost"), 2 + SelectedText::kCopySteps);
         QCOMPARE(desktop().callCount("restore"), 0);
         QCOMPARE(desktop().items, usersClipboard());
     }
@@ -548,10 +572,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("quit");
         QTest::addColumn<bool>("staysBehind");
         QTest::addColumn<int>("error");
+        QTest::addColumn<int>("kind");
 
-        QTest::newRow("not trusted") << false << false << false << int(SelectionKind::permission);
-        QTest::newRow("application quit") << true << true << false << int(SelectionKind::applicationClosed);
-        QTest::newRow("never comes to the front") << true << false << true << int(SelectionKind::changedApplication);
+        const int application = int(EditingWindow::application);
+        QTest::newRow("not trusted") << false << false << false << int(SelectionKind::permission) << application;
+        QTest::newRow("application quit")
+            << true << true << false << int(SelectionKind::applicationClosed) << application;
+        QTest::newRow("never comes to the front")
+            << true << false << true << int(SelectionKind::changedApplication) << application;
+        // Whatever was in front when the text was taken, nothing is typed into a terminal's command line.
+        QTest::newRow("a terminal with a paste shortcut")
+            << true << false << false << int(SelectionKind::selectionChanged) << int(EditingWindow::terminal);
+        QTest::newRow("a terminal without one") << true << false << false << int(SelectionKind::selectionChanged)
+                                                << int(EditingWindow::terminalWithoutShortcuts);
     }
 
     void replaceRefuses()
@@ -560,6 +593,8 @@ private Q_SLOTS:
         QFETCH(bool, quit);
         QFETCH(bool, staysBehind);
         QFETCH(int, error);
+        QFETCH(int, kind);
+        desktop().kind = EditingWindow(kind);
         desktop().isTrusted = trusted;
         desktop().front = kThird;
         if (quit)
@@ -661,6 +696,46 @@ private Q_SLOTS:
 
         QCOMPARE(desktop().items,
                  foreignWriteAfterPaste ? SavedClipboard{textItem("copied meanwhile")} : usersClipboard());
+    }
+
+    // The text sent had the white space around the selection trimmed off; what is pasted over the selection
+    // has it back, so whole lines stay whole lines.
+    void pasteKeepsTheWhiteSpaceAroundTheSelection_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("pasted");
+
+        QTest::newRow("nothing around it") << QStringLiteral("Old words") << QStringLiteral("Better words.");
+        QTest::newRow("whole lines end in a line break")
+            << QStringLiteral("Old\nwords\n") << QStringLiteral("Better words.\n");
+        QTest::newRow("line breaks and spaces on both sides")
+            << QStringLiteral("\n\n  Old words \n") << QStringLiteral("\n\n  Better words. \n");
+        QTest::newRow("Windows line ends") << QStringLiteral("Old words\r\n") << QStringLiteral("Better words.\r\n");
+        QTest::newRow("tab and no-break space")
+            << QStringLiteral("\tOld words\u00A0") << QStringLiteral("\tBetter words.\u00A0");
+        QTest::newRow("white space within stays the result's")
+            << QStringLiteral("Old \n\n words") << QStringLiteral("Better words.");
+    }
+
+    void pasteKeepsTheWhiteSpaceAroundTheSelection()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, pasted);
+        QCOMPARE(SelectedText::framed(selection, QStringLiteral("Better words.")), pasted);
+
+        desktop().focused = FocusedElement{false, selection};
+        SavedClipboard written;
+        desktop().script = [&](const QString& call) {
+            if (call == QLatin1String("keystroke:paste"))
+                written = desktop().items;
+        };
+        const SelectionOutcome outcome =
+            finish(SelectedText::replace(SelectionSource(kOtherPid, "Notes", "Old words"), resultDocument()));
+        QVERIFY(!outcome.error);
+        QCOMPARE(written.size(), size_t(1));
+        QCOMPARE(written.front().front().first, QStringLiteral("text/plain"));
+        QCOMPARE(QString::fromUtf8(written.front().front().second), pasted);
+        QCOMPARE(desktop().items, usersClipboard());
     }
 
     void replaceRestoresWhenThePasteCannotBeSent()

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -249,28 +250,158 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clipboardTextFromOutside("text/plain"), kPrevious, 20000);
     }
 
-    // A terminal's selection is its primary selection: a line selected with the mouse in xterm, which has
-    // no copy shortcut, is read from there. No keystroke reaches the terminal, and nothing is to be pasted
-    // back into it.
+    // The user's clipboard is saved away from the event loop, as the shortcut reads it and as the result is
+    // pasted back: the owner here answers each request only once it sees that this process's event loop has
+    // turned while it waits, and every type it offers comes back byte for byte.
+    void slowClipboardOwnerWaitsOnOurEventLoop_data()
+    {
+        QTest::addColumn<bool>("pasteBack");
+        QTest::newRow("shortcut reading through the copy keystroke") << false;
+        QTest::newRow("result pasted back") << true;
+    }
+
+    void slowClipboardOwnerWaitsOnOurEventLoop()
+    {
+        QFETCH(bool, pasteBack);
+        const QString notes = QStringLiteral("ünïcode\r\nnotes\t ");
+        QTemporaryDir gate;
+        QVERIFY(gate.isValid());
+        m_holder = std::make_unique<SelectionHelper>(QStringList{"--hold-clipboard", kPrevious, kPreviousHtml,
+                                                                 "application/x-private-notes=" + notes,
+                                                                 "--gate=" + gate.path()},
+                                                     false);
+        QVERIFY(m_holder->ready());
+        // Opens the gate whenever the owner waits at it: only while this event loop turns.
+        int opened = 0;
+        QTimer keeper;
+        connect(&keeper, &QTimer::timeout, this, [&] {
+            if (QFile::exists(gate.filePath("asked")) && !QFile::exists(gate.filePath("open"))) {
+                QFile(gate.filePath("open")).open(QIODevice::WriteOnly);
+                ++opened;
+            }
+        });
+        keeper.start(10);
+
+        SelectionHelper other({QStringLiteral("Old words here")}, pasteBack);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+        if (pasteBack) {
+            QTRY_VERIFY(m_applications.focusedElement(other.pid()).has_value());
+            const SelectionSource source(application->processIdentifier, application->localizedName,
+                                         QStringLiteral("Old words here"));
+            const SelectionOutcome outcome =
+                finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
+            QVERIFY2(!outcome.error, outcome.describe().constData());
+            QCOMPARE(other.state().value("text").toString(), QStringLiteral("New words"));
+        } else {
+            const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*application));
+            QVERIFY2(!outcome.error, outcome.describe().constData());
+            QCOMPARE(outcome.text, QStringLiteral("Old words here"));
+            QCOMPARE(other.state().value("copies").toInt(), 1);
+        }
+        QCOMPARE(opened, 1);
+        keeper.stop();
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+        QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
+        QCOMPARE(clipboardFromOutside("application/x-private-notes"), notes.toUtf8());
+    }
+
+    // An application without accessibility shows that it has handled the copy keystroke by answering the
+    // window manager's ping, and the copy wait ends soon after that. The answer comes only once the keystroke
+    // was handled, however long the application takes over it: a slow application's copy has landed by then,
+    // and is read.
+    void handledKeystrokeHasCopiedBefore_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("copying");
+        QTest::newRow("a quick copy") << QStringLiteral("The selected words") << QString();
+        QTest::newRow("a slow copy") << QStringLiteral("The selected words") << QStringLiteral("--slow-copy");
+        QTest::newRow("nothing selected") << QString() << QString();
+    }
+
+    void handledKeystrokeHasCopiedBefore()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, copying);
+        QStringList arguments{selected};
+        if (!copying.isEmpty())
+            arguments << copying;
+        SelectionHelper other(arguments, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+
+        QVERIFY(m_applications.sendKeystroke(EditKey::copy, other.pid()));
+        const std::function<bool()> handled = m_applications.inputHandled(other.pid());
+        QTRY_VERIFY_WITH_TIMEOUT(handled(), 20000);
+        QCOMPARE(other.state().value("copies").toInt(), 1);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), selected.isEmpty() ? kPrevious : selected);
+
+        QVERIFY(inFront(other.pid()));
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        if (selected.isEmpty()) {
+            QCOMPARE(outcome.kind(), SelectionError::Kind::empty);
+        } else {
+            QVERIFY2(!outcome.error, outcome.describe().constData());
+            QCOMPARE(outcome.text, selected);
+        }
+        QCOMPARE(other.state().value("copies").toInt(), 2);
+        QTRY_COMPARE(clipboardTextFromOutside("text/plain"), selected.isEmpty() ? kPrevious : selected);
+    }
+
+    // A terminal's selection is its primary selection: a line selected with the mouse is read from there,
+    // with no keystroke to the terminal. It is output, not a field: nothing is pasted back into it, with a
+    // paste keystroke (lxterminal) or without one (xterm), since the paste would land on the command line.
+    void terminalSelectionComesFromThePrimarySelection_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("xterm, no edit shortcuts") << QStringLiteral("xterm") << QStringList{"-geometry", "60x4"}
+                                                  << int(EditingWindow::terminalWithoutShortcuts);
+        QTest::newRow("lxterminal, Control+Shift+V")
+            << QStringLiteral("lxterminal") << QStringList{"--no-remote", "--geometry=60x4"}
+            << int(EditingWindow::terminal);
+    }
+
     void terminalSelectionComesFromThePrimarySelection()
     {
+        QFETCH(QString, program);
+        QFETCH(QStringList, options);
+        QFETCH(int, kind);
         QProcess terminal;
-        terminal.start(QStringLiteral("xterm"),
-                       {"-geometry", "60x4", "-e", "sh", "-c", "printf 'the terminal words\\n'; exec sleep 120"});
+        // The words stand on every line but the last, so a click on the middle of the window finds them
+        // whatever the terminal puts above its lines.
+        terminal.start(program, options + QStringList{"-e", "sh", "-c",
+                                                      "printf 'the terminal words\\n%.0s' 1 2 3; exec sleep 120"});
         QVERIFY(terminal.waitForStarted());
         const qint32 pid = qint32(terminal.processId());
         QVERIFY(inFront(pid));
         const QString window = xdotool({"getactivewindow"});
-        xdotool({"mousemove", "--window", window, "40", "8", "click", "--repeat", "3", "--delay", "80", "1"});
+        const QString height = xdotool({"getwindowgeometry", "--shell", window})
+                                   .section(QStringLiteral("HEIGHT="), 1)
+                                   .section(QLatin1Char('\n'), 0, 0);
+        const QString middle = QString::number(height.toInt() / 2);
+        xdotool({"mousemove", "--window", window, "40", middle, "click", "--repeat", "3", "--delay", "80", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(runToEnd(QStringLiteral("xclip"), {"-selection", "primary", "-o"}))
                                      .contains(QLatin1String("the terminal words")),
                                  10000);
 
-        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*m_applications.frontmostApplication()));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*application));
         QVERIFY2(!outcome.error, outcome.describe().constData());
         QCOMPARE(outcome.text, QStringLiteral("the terminal words"));
+        QCOMPARE(m_applications.windowKind(pid), EditingWindow(kind));
         QVERIFY(!SelectedText::pastesBack(pid));
-        QCOMPARE(m_applications.windowKind(pid), EditingWindow::terminalWithoutShortcuts);
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+
+        // Even asked to, the result is not typed into the terminal, and the user's clipboard stays.
+        const SelectionSource source(pid, application->localizedName, outcome.text);
+        const SelectionOutcome replaced =
+            finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("echo pasted\n")));
+        QCOMPARE(replaced.kind(), SelectionError::Kind::selectionChanged);
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
         QCOMPARE(terminal.state(), QProcess::Running);
 
@@ -361,6 +492,30 @@ private Q_SLOTS:
         QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
     }
 
+    // Whole lines selected in an editor end in a line break, which was trimmed before the text was sent: the
+    // result goes back with it, and the line after the selection is not joined to the result.
+    void pasteBackKeepsTheLineBreakEndingTheSelection()
+    {
+        SelectionHelper other(
+            {QStringLiteral("Sample 01 budget.\nSample 02 plan.\nSample 09 Iris"), QStringLiteral("--lines")}, false);
+        QVERIFY(other.ready());
+        QVERIFY(inFront(other.pid()));
+        QCOMPARE(other.state().value("selected").toString(), QStringLiteral("Sample 01 budget.\nSample 02 plan.\n"));
+        const auto application = m_applications.frontmostApplication();
+        QVERIFY(application);
+
+        const SelectionOutcome outcome = finishOnDisplay(SelectedText::capture(*application));
+        QVERIFY2(!outcome.error, outcome.describe().constData());
+        QCOMPARE(outcome.text, QStringLiteral("Sample 01 budget.\nSample 02 plan."));
+
+        const SelectionSource source(application->processIdentifier, application->localizedName, outcome.text);
+        const SelectionOutcome replaced =
+            finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("The rewritten lines.")));
+        QVERIFY2(!replaced.error, replaced.describe().constData());
+        QCOMPARE(other.state().value("text").toString(), QStringLiteral("The rewritten lines.\nSample 09 Iris"));
+        QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
+    }
+
     // Files copied in a file manager, and any other type the owner offers, are the user's clipboard too.
     void everyOfferedTypeComesBack()
     {
@@ -386,7 +541,8 @@ private Q_SLOTS:
         QCOMPARE(clipboardTextFromOutside("text/html"), kPreviousHtml);
     }
 
-    // A terminal reads Control+C as "interrupt the command": it gets Control+Shift+C and V instead.
+    // A terminal reads Control+C as "interrupt the command": it gets Control+Shift+C instead. Its selection
+    // is output: the result is not pasted into it.
     void terminalGetsItsOwnShortcuts()
     {
         SelectionHelper other({QStringLiteral("Old words here"), QStringLiteral("--terminal")}, false);
@@ -401,12 +557,13 @@ private Q_SLOTS:
         QJsonObject state = other.state();
         QCOMPARE(state.value("copies").toInt(), 1);
         QCOMPARE(state.value("interrupts").toInt(), 0);
+        QVERIFY(!SelectedText::pastesBack(other.pid()));
 
         const SelectionSource source(application->processIdentifier, application->localizedName, outcome.text);
         const SelectionOutcome replaced = finishOnDisplay(SelectedText::replace(source, RichDocument::fromText("New words")));
-        QVERIFY2(!replaced.error, replaced.describe().constData());
+        QCOMPARE(replaced.kind(), SelectionError::Kind::selectionChanged);
         state = other.state();
-        QCOMPARE(state.value("text").toString(), QStringLiteral("New words"));
+        QCOMPARE(state.value("text").toString(), QStringLiteral("Old words here"));
         QCOMPARE(state.value("interrupts").toInt(), 0);
         QCOMPARE(clipboardTextFromOutside("text/plain"), kPrevious);
     }

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
@@ -108,6 +109,7 @@ private Q_SLOTS:
 
     void focusRingOnlyFromTheKeyboard_data();
     void focusRingOnlyFromTheKeyboard();
+    void confirmedStopGivesTheKeyboardBackToTheText();
 
 private:
     EditorActions& actions();
@@ -390,6 +392,43 @@ void EditorActionsTest::pendingJobShowsRetryAndStop()
     m_state->requestStop = nullptr;
     QTRY_VERIFY(row.stopButton()->isEnabled());
     QTest::mouseClick(row.stopButton(), Qt::LeftButton);
+}
+
+// The stop button goes away as the stop takes effect: the keyboard goes back to the text, not on to the control
+// that follows the button (the language menu, in the editor).
+void EditorActionsTest::confirmedStopGivesTheKeyboardBackToTheText()
+{
+    signIn();
+    m_state->setInput(RichDocument::fromText(words(10)));
+    m_state->setPending(jobOf(ravizezu, words(10)));
+    m_state->setBusy(true);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* row = new EditorActions(*m_state, &window);
+    layout->addWidget(row);
+    auto* next = new QPushButton(QStringLiteral("Language"), &window);
+    layout->addWidget(next);
+    QWidget* text = m_state->editorHistory().textView();
+    layout->addWidget(text);
+    // The text belongs to the state, which outlives this window.
+    const auto giveBack = qScopeGuard([text] { text->setParent(nullptr); });
+    QWidget::setTabOrder(row->stopButton(), next);
+    QWidget::setTabOrder(next, text);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    row->stopButton()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(row->stopButton()->hasFocus());
+
+    m_state->setStatus(QStringLiteral("Cancelling…"));
+    QTRY_VERIFY(!row->stopButton()->isEnabled());
+    QVERIFY(text->hasFocus());
+
+    m_state->setPending(std::nullopt);
+    m_state->setBusy(false);
+    m_state->setStatus(QStringLiteral("Cancelled"));
+    QTRY_VERIFY(!row->stopButton()->isVisible());
+    QVERIFY(text->hasFocus());
 }
 
 void EditorActionsTest::statusIsPlainTextOnTwoLines()

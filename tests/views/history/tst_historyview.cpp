@@ -217,6 +217,8 @@ private Q_SLOTS:
         QCOMPARE(view().detail()->editor()->textView()->accessibleName(), QStringLiteral("Result"));
         QVERIFY(child<QWidget>("historyTextView")->isVisible());
         QVERIFY(child<QWidget>("historySummary")->isVisible());
+        // The card spans the detail's column, as wide as the page above it, whatever its texts' length.
+        QTRY_COMPARE_WITH_TIMEOUT(child<QWidget>("historySummary")->width(), child<QWidget>("historyPage")->width(), 60000);
         QVERIFY(!child<QWidget>("historyShortTextNote")->isVisible());
         QCOMPARE(text("historyWordCount"), QStringLiteral("5 words"));
         // One editor serves every entry.

@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 #include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "support/StateRecords.h"
 #include "support/TestMain.h"
 #include "support/TestPlatform.h"
 
@@ -124,6 +125,8 @@ void TaskProgressTest::init()
     Motion::setSystemReduced(false);
     Preferences::setDisableAnimations(false);
     m_state = std::make_unique<AppState>(false, false, m_client.get());
+    // Jobs run for a signed-in account.
+    m_state->setAccount(test::accountOf(QStringLiteral("A")));
 }
 
 void TaskProgressTest::cleanup()

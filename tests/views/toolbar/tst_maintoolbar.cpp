@@ -324,6 +324,18 @@ private Q_SLOTS:
         QVERIFY(!ravizezu->isEnabled());
         QVERIFY(!capture->isEnabled());
 
+        // Signed out by the service, the job waits for the next sign-in: no tool is held, nothing runs.
+        state().setBusy(true);
+        state().setAccount(std::nullopt);
+        QTRY_VERIFY(ravizezu->isEnabled());
+        QVERIFY(!zezurezez->processing());
+        QVERIFY(zezurezez->isEnabled());
+        // Picked up again after the sign-in, it shows as running, as any running job does.
+        state().setAccount(accountOf(QStringLiteral("A")));
+        QTRY_VERIFY(zezurezez->processing());
+        QVERIFY(!ravizezu->isEnabled());
+        state().setBusy(false);
+
         state().setPending(std::nullopt);
         state().setHistoryPresented(true);
         state().setSettingsPresented(true);
@@ -354,6 +366,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, editorFrontmost);
         QFETCH(int, tips);
+        state().setAccount(accountOf(QStringLiteral("A")));
         state().setPending(jobOf(ToolMode::ravizezu, QStringLiteral("text")));
         state().setEditorFrontmost(editorFrontmost);
         settle();

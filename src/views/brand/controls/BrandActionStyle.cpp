@@ -2,6 +2,7 @@
 
 #include "views/brand/controls/FocusRing.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -101,6 +102,18 @@ QSize BrandActionButton::sizeHint() const
 QSize BrandActionButton::minimumSizeHint() const
 {
     return sizeHint();
+}
+
+void BrandActionButton::keyPressEvent(QKeyEvent* event)
+{
+    // Return presses the focused button as Space does, in a window as in a dialog (where Qt alone does it).
+    if (m_returnPresses && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat() && isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void BrandActionButton::paintEvent(QPaintEvent*)

@@ -55,15 +55,20 @@ public:
     bool destructive() const { return m_destructive; }
     void setDestructive(bool destructive);
 
+    /// Whether Return presses the button while it has the focus, as Space does; on by default.
+    void setReturnPresses(bool presses) { m_returnPresses = presses; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_primary;
     bool m_destructive = false;
+    bool m_returnPresses = true;
 };
 
 } // namespace lorvane

@@ -11,7 +11,9 @@ namespace lorvane::FocusRing {
 
 namespace {
 
+/// Unset until the control first takes the focus in a way that tells.
 constexpr const char* kFromKeyboard = "lorvaneFocusFromKeyboard";
+constexpr const char* kFollowed = "lorvaneFocusFollowed";
 
 /// Watches a control's focus-in events for how the focus came. It runs before the control's own
 /// handler, so the repaint that handler asks for already sees the new state.
@@ -33,6 +35,12 @@ protected:
             case Qt::MouseFocusReason:
                 watched->setProperty(kFromKeyboard, false);
                 break;
+            case Qt::ActiveWindowFocusReason:
+                // The control a window hands the keyboard to as it comes forward, before any click chose one:
+                // the person only learns where typing goes from its ring.
+                if (!watched->property(kFromKeyboard).isValid())
+                    watched->setProperty(kFromKeyboard, true);
+                break;
             default:
                 break;
             }
@@ -45,9 +53,9 @@ protected:
 
 void follow(QWidget* widget)
 {
-    if (widget->property(kFromKeyboard).isValid())
+    if (widget->property(kFollowed).toBool())
         return;
-    widget->setProperty(kFromKeyboard, false);
+    widget->setProperty(kFollowed, true);
     widget->installEventFilter(new FocusReasonWatch(widget));
 }
 

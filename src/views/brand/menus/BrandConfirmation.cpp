@@ -38,7 +38,10 @@ BrandConfirmation::BrandConfirmation(const QString& messageKey, const QString& c
     m_cancel->setObjectName(QStringLiteral("confirmationCancel"));
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);
-    m_confirm = new BrandActionButton(QString(), true, this);
+    auto* confirm = new BrandActionButton(QString(), true, this);
+    // The confirming button answers no key of its own, not even Return when it has the focus: only a press.
+    confirm->setReturnPresses(false);
+    m_confirm = confirm;
     m_confirm->setObjectName(QStringLiteral("confirmationConfirm"));
     m_confirm->setAutoDefault(false);
     buttons->addWidget(m_confirm);
@@ -71,6 +74,9 @@ void BrandConfirmation::retranslate()
     m_message->setText(lorvane::tr(m_messageKey));
     m_cancel->setText(lorvane::tr(QStringLiteral("Cancel")));
     m_confirm->setText(lorvane::tr(m_confirmKey));
+    // A screen reader names the popover by its question.
+    if (auto* popup = qobject_cast<BrandPopup*>(parentWidget()))
+        popup->setAccessibleName(m_message->text());
 }
 
 void BrandConfirmation::paintEvent(QPaintEvent*)

@@ -9,6 +9,7 @@
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -47,8 +48,11 @@ BrandPopup::BrandPopup(QWidget* anchor)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setFocusPolicy(Qt::StrongFocus);
-    // Assistive technology finds the popup through its anchor, as one of the anchor's children.
+    // Assistive technology finds the popup through its anchor, as one of the anchor's children: a button that
+    // opens one says so, and lists it while it is open.
     Accessibility::mark(this, Accessibility::Kind::window);
+    if (qobject_cast<QAbstractButton*>(anchor) && !Accessibility::kindOf(anchor))
+        Accessibility::mark(anchor, Accessibility::Kind::menuButton);
 }
 
 void BrandPopup::setContent(QWidget* content)
@@ -170,9 +174,18 @@ void BrandPopup::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+void BrandPopup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_anchor && Accessibility::kindOf(m_anchor) == Accessibility::Kind::menuButton)
+        Accessibility::setExpanded(m_anchor, true);
+}
+
 void BrandPopup::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (m_anchor && Accessibility::kindOf(m_anchor) == Accessibility::Kind::menuButton)
+        Accessibility::setExpanded(m_anchor, false);
     Q_EMIT closed();
 }
 
