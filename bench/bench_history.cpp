@@ -5,8 +5,8 @@
 // - The first opening: the toolbar's History button pressed in a program that has not shown History yet, the
 //   window made and shown by the shell, until its first frame is painted and whatever it left for later is
 //   done. Beside it, in the same run, a plain reference: a window of the same size made and shown from the same
-//   kind of call, holding a QListWidget of uniform rows with one plain item per stored entry (its first 400 characters) and a
-//   read-only QTextEdit with the newest entry's text. Figures: the GUI thread's processor time and the time on
+//   kind of call, holding a QListWidget of uniform rows with one plain item per stored entry (its first 400 characters)
+//   and a read-only QTextEdit with the newest entry's text. Figures: the GUI thread's processor time and the time on
 //   the wall to the first frame, and the longest turn of the event loop, each as a ratio to the reference's.
 //   Target: the longest turn within 100 ms with 1,000 stored.
 // - A search keystroke in the window the program made: one character typed into the search field, the list
@@ -188,19 +188,15 @@ void measure(int stored, double keyTarget)
         auto program = launched(history);
         AppState& state = program->delegate->state();
         const auto openOurs = [&] {
-            ours.push_back(bench::measureOpening([&] { state.historyClick(); },
-                                                 [](const QWidget* widget) {
-                                                     return inWindowNamed(widget, QStringLiteral("history"));
-                                                 },
-                                                 800));
+            ours.push_back(bench::measureOpening(
+                [&] { state.historyClick(); },
+                [](const QWidget* widget) { return inWindowNamed(widget, QStringLiteral("history")); }, 800));
         };
         std::unique_ptr<QWidget> reference;
         const auto openPlain = [&] {
-            plain.push_back(bench::measureOpening([&] { reference = plainWindow(history); },
-                                                  [](const QWidget* widget) {
-                                                      return inWindowNamed(widget, QStringLiteral("plainHistory"));
-                                                  },
-                                                  800));
+            plain.push_back(bench::measureOpening(
+                [&] { reference = plainWindow(history); },
+                [](const QWidget* widget) { return inWindowNamed(widget, QStringLiteral("plainHistory")); }, 800));
             reference.reset();
         };
         // Whichever goes first in a round finds less of the process warmed up: the order changes every round.
@@ -230,7 +226,9 @@ void measure(int stored, double keyTarget)
     for (const bench::Opening& opening : ours)
         slowest = std::max(slowest, opening.longestTurn);
     std::printf("  longest turn over all rounds %.1f ms (target 100 ms with 1,000 stored)%s\n", slowest,
-                stored < 1000 ? "" : slowest <= 100 ? " ok" : " MISSED");
+                stored < 1000    ? ""
+                : slowest <= 100 ? " ok"
+                                 : " MISSED");
     if (auto* view = historyWindow()->findChild<HistoryView*>())
         searchKeystrokes(*view, keyTarget);
     last.reset();
