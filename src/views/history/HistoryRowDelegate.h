@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+class QFontMetrics;
+
 namespace lorvane {
 
 /// Paints one row of the history list: the tool's icon and name with the status symbol, two lines of the
@@ -42,6 +44,15 @@ public:
     static QStringList excerptLines(const QString& excerpt, int rowWidth);
 
 private:
+    /// How much of the excerpt is laid out first: two lines of the widest row in all but the narrowest letters.
+    static constexpr qsizetype kFirstLayoutLength = 160;
+    /// How far past the second line's text its elision looks, so as to be sure the stretch does not fit.
+    static constexpr qsizetype kElisionSlack = 48;
+
+    /// The second line: the rest of the excerpt from it on, cut with an ellipsis where it stops fitting `width`.
+    /// `fits` is how many of its characters the line took.
+    static QString elidedLine(const QString& rest, qsizetype fits, const QFontMetrics& metrics, int width);
+
     QString m_language;
 };
 
