@@ -103,6 +103,20 @@ QString HistoryRowDelegate::elidedLine(const QString& rest, qsizetype fits, cons
     return metrics.elidedText(rest, Qt::ElideRight, width);
 }
 
+const QStringList& HistoryRowDelegate::shownLines(const QString& excerpt, int rowWidth) const
+{
+    // A row is painted again at every change of the selection, the focus or the scroll position, with the same
+    // lines as before while the list keeps its width.
+    if (rowWidth != m_linesWidth || m_lines.size() > kRememberedLines) {
+        m_lines.clear();
+        m_linesWidth = rowWidth;
+    }
+    auto found = m_lines.find(excerpt);
+    if (found == m_lines.end())
+        found = m_lines.insert(excerpt, excerptLines(excerpt, rowWidth));
+    return *found;
+}
+
 void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ColorScheme scheme = Brand::schemeOf(option.widget);
@@ -145,8 +159,7 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(excerptFont());
     painter->setPen(Brand::lineInk(scheme));
     int y = content.top() + head + kLineSpacing;
-    for (const QString& line :
-         excerptLines(index.data(HistoryListModel::ExcerptRole).toString(), option.rect.width())) {
+    for (const QString& line : shownLines(index.data(HistoryListModel::ExcerptRole).toString(), option.rect.width())) {
         painter->drawText(QRect(content.left(), y, content.width(), excerptMetrics.lineSpacing()),
                           Qt::AlignLeft | Qt::AlignVCenter, line);
         y += excerptMetrics.lineSpacing();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 class QFontMetrics;
@@ -53,7 +55,14 @@ private:
     /// `fits` is how many of its characters the line took.
     static QString elidedLine(const QString& rest, qsizetype fits, const QFontMetrics& metrics, int width);
 
+    /// The lines of an excerpt at a row width, as last found for it.
+    const QStringList& shownLines(const QString& excerpt, int rowWidth) const;
+    /// More rows than the archive keeps: the lines of excerpts no longer listed go now and then.
+    static constexpr qsizetype kRememberedLines = 256;
+
     QString m_language;
+    mutable QHash<QString, QStringList> m_lines;
+    mutable int m_linesWidth = -1;
 };
 
 } // namespace lorvane
