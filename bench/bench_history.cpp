@@ -4,7 +4,8 @@
 //
 // - The first opening: the toolbar's History button pressed in a program that has not shown History yet, the
 //   window made and shown by the shell, until its first frame is painted and whatever it left for later is
-//   done. Beside it, in the same run, a plain reference: a window of the same size made and shown from the same
+//   done. The editor is open when the button is pressed, as after launch, so its card's fade-out runs beside
+//   History's coming in and counts as well. Beside it, in the same run, a plain reference: a window of the same size made and shown from the same
 //   kind of call, holding a QListWidget of uniform rows with one plain item per stored entry (its first 400 characters)
 //   and a read-only QTextEdit with the newest entry's text. Figures: the GUI thread's processor time and the time on
 //   the wall to the first frame, and the longest turn of the event loop, each as a ratio to the reference's.
