@@ -249,7 +249,7 @@ SaveFigures saveAfterKey(QWidget* view, QChar key, const QString& file)
     clock.start();
     QEventLoop loop;
     QTimer poll;
-    poll.setInterval(2);
+    poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (fileVersion(file) == before && clock.elapsed() < (view ? 120'000 : 650))
             return;
