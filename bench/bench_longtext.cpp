@@ -31,7 +31,6 @@
 
 using namespace lorvane;
 using bench::documentOf;
-using bench::NoSecrets;
 
 namespace {
 
@@ -191,12 +190,7 @@ void switchingTools(bool* ok)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Platform platform;
-    platform.secretStore = std::make_shared<NoSecrets>();
-    Platform::install(platform);
+    bench::EditorBenchApplication application(argc, argv);
 
     // "setting" or "switching" measures that part alone, for a profiler.
     const QString only = QCoreApplication::arguments().value(1);
@@ -207,6 +201,5 @@ int main(int argc, char** argv)
     if (only != QLatin1String("setting"))
         switchingTools(&ok);
     std::printf("load average %s\n", qPrintable(loadAverage()));
-    Platform::install({});
     return ok ? 0 : 1;
 }
