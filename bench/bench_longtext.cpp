@@ -146,13 +146,16 @@ void switchingTools(bool* ok)
     const RichDocument second = documentOf(3333);
     // Both texts come back with the saved workspace: the other tool's editor is made at the first switch.
     bench::WiredEditor editor(RichDocument{});
-    StoredWorkspace workspace;
-    workspace.accountID = QStringLiteral("bench");
-    workspace.savedAt = QDateTime::currentDateTimeUtc();
-    workspace.mode = ToolMode::ravizezu;
-    workspace.documents.insert(toRaw(ToolMode::ravizezu), first);
-    workspace.documents.insert(toRaw(ToolMode::zezurezez), second);
-    editor.state.restoreWorkspace(workspace);
+    {
+        // Gone once restored, as the program's read of the saved file is: the state then owns its texts alone.
+        StoredWorkspace workspace;
+        workspace.accountID = QStringLiteral("bench");
+        workspace.savedAt = QDateTime::currentDateTimeUtc();
+        workspace.mode = ToolMode::ravizezu;
+        workspace.documents.insert(toRaw(ToolMode::ravizezu), first);
+        workspace.documents.insert(toRaw(ToolMode::zezurezez), second);
+        editor.state.restoreWorkspace(workspace);
+    }
     longestTurnWithin(3000);
 
     QStackedWidget reference;
@@ -182,8 +185,10 @@ void switchingTools(bool* ok)
                 "(target: no turn over 50 ms) -> %s\n",
                 ours.front(), worst, bench::median(ours), plain.front(), *std::max_element(plain.begin(), plain.end()),
                 bench::median(plain), worst / *std::max_element(plain.begin(), plain.end()), fast ? "OK" : "TOO SLOW");
-    std::printf("  first switch: the call %.1f ms, the longest turn after it %.1f ms (the first show and the layout)\n",
-                firstSwitch.call, firstSwitch.longestLater);
+    std::printf(
+        "  first switch: the call %.1f ms (%.1f ms processor), the longest turn after it %.1f ms (the first show "
+        "and the layout)\n",
+        firstSwitch.call, firstSwitch.processor, firstSwitch.longestLater);
 }
 
 } // namespace

@@ -148,8 +148,10 @@ void AppState::choose(ToolMode mode)
 
     const RichDocument shown = carried ? *carried : documents().value(documentKey(), emptyDocument());
     // The tool's own view usually still holds its text, unchanged since it was taken from there; writing it
-    // again would only add an undo step.
-    if (!holdsInput(shown)) {
+    // again would only add an undo step. A view never given a text holds none: comparing a long text with it
+    // would only convert the text twice more.
+    const bool emptyView = editorHistory().textView()->document()->isEmpty() && !shown.text().isEmpty();
+    if (emptyView || !holdsInput(shown)) {
         const bool firstText = !editorHistory().initialized();
         m_restoring = true;
         setInput(shown);
