@@ -15,11 +15,13 @@
 // the same launch: a plain QTextEdit holding the same text writes it as HTML to a file (toHtml and a write).
 // Target: the first save after a launch holds the GUI thread at most 16 ms of processor time, a frame.
 //
-// Measured on a shared 8-core machine. Before the save gathered kept paragraph captures and read the key on the
-// saving thread (load average 3 to 33): first save 19.1 ms processor in events, 33.6 ms the whole thread,
-// longest turn 36.2 ms; later saves 7.8 ms, longest turn 18.7 ms; plain QTextEdit 68.7 ms. After (load average
-// 18 to 24): first save 2.5 ms in events, 1.9 ms the whole thread, longest turn 2.5 ms; later saves 1.7 ms,
-// longest turn 2.1 ms; plain QTextEdit 69.8 ms.
+// Measured on a shared 8-core machine. Before the save gathered kept paragraph captures (load average 3 to 33): first
+// save 19.1 ms processor in events, 33.6 ms the whole thread, longest turn 36.2 ms; later saves 7.8 ms, longest
+// turn 18.7 ms; plain QTextEdit 68.7 ms. After (load average 18 to 24) with the key also read on the saving thread:
+// first save 2.5 ms in events, 1.9 ms the whole thread, longest turn 2.5 ms; later saves 1.7 ms, longest turn 2.1 ms;
+// plain QTextEdit 69.8 ms. The key is read on the window's thread again (the secret service's library leaves per-thread
+// objects behind on the saving thread): with kept captures alone the first save took 11.8 ms in events, longest
+// turn 31.6 ms (load 13 to 26).
 //
 // Arguments: "--launch" runs one launch and prints its figures (the parent runs five of these).
 #include "EditorBench.h"
@@ -476,8 +478,8 @@ int main(int argc, char** argv)
                 bench::median(laterProcessor) / reference);
     std::printf("  the file holds the last edit: %s\n", latest ? "yes" : "NO");
     std::printf("  recorded before the save gathered kept captures and read the key on its own thread (load 3-33): "
-                "first save 19.1 ms in events, 33.6 ms the whole thread, longest turn 36.2 ms; after (load 18-24): "
-                "2.5 ms, 1.9 ms, 2.5 ms\n");
+                "first save 19.1 ms in events, 33.6 ms the whole thread, longest turn 36.2 ms; after (load 13-26): "
+                "11.8 ms in events, longest turn 31.6 ms\n");
     std::printf("load average at end: %s\n", qPrintable(loadAverage()));
     met = met && latest && std::max(first, bench::median(firstThread)) <= 16.0;
     Platform::install({});

@@ -327,10 +327,12 @@ private Q_SLOTS:
         delegate.applicationDidFinishLaunching();
         delegate.state().setAccount(accountOf("A"));
         delegate.state().setInput(RichDocument::fromText("Unsaved words"));
-        // A save taken before the last keystroke is still being written when the person quits.
-        delegate.state().workspace().save();
         QTextCursor typing(delegate.state().editorHistory().textView()->document());
         typing.movePosition(QTextCursor::End);
+        if (storeWorks) {
+            // A save taken before the last keystroke is still being written when the person quits.
+            delegate.state().workspace().save();
+        }
         typing.insertText(QStringLiteral(", typed last"));
         if (!storeWorks)
             m_secrets->failWith(SecretStore::Status::Unavailable);
