@@ -2,7 +2,9 @@
 
 // What the editor's benchmarks stand on: the editor screen over the application state, put together as the
 // program puts it together, the processor time of the GUI thread, and a watch of the event loop's turns.
+#include "BenchSupport.h"
 #include "core/account/Account.h"
+#include "platform/Platform.h"
 #include "session/state/AppState.h"
 #include "text/RichBridge.h"
 #include "text/editor/DocumentTextView.h"
@@ -11,9 +13,11 @@
 #include "views/editor/EditorScreen.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -28,6 +32,33 @@
 
 namespace lorvane::bench {
 
+/// Offscreen unless a display is given, so that the benchmarks run the same from a terminal and from a script.
+inline int& offscreenUnlessShown(int& argc)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return argc;
+}
+
+/// What the editor's benchmarks run in: the application, and the platform the state reaches the secret store
+/// through, with a store that holds nothing.
+class EditorBenchApplication
+{
+public:
+    EditorBenchApplication(int& argc, char** argv) : m_application(offscreenUnlessShown(argc), argv)
+    {
+        Platform platform;
+        platform.secretStore = std::make_shared<NoSecrets>();
+        Platform::install(platform);
+    }
+    ~EditorBenchApplication() { Platform::install({}); }
+    EditorBenchApplication(const EditorBenchApplication&) = delete;
+    EditorBenchApplication& operator=(const EditorBenchApplication&) = delete;
+
+private:
+    QApplication m_application;
+};
+
 /// The window size of every editor the benchmarks compare.
 inline constexpr QSize kEditorWindow{700, 800};
 
@@ -40,6 +71,16 @@ inline void waitUntilExposed(QWidget& window)
     while (!window.windowHandle()->isExposed() && exposing.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
+}
+
+/// One key pressed and released in `view`, as the keyboard delivers it: a lower-case letter or a space.
+inline void typeKey(QWidget* view, QChar key)
+{
+    const int code = key == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (key.unicode() - 'a');
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(view, &release);
 }
 
 /// Processor time of the calling thread, in milliseconds: unlike the clock on the wall, it does not grow with
@@ -66,6 +107,25 @@ inline double percentile95(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() * 95 / 100];
 }
+
+/// The times a kind of step took, each on the GUI thread's processor and on the clock.
+struct Times
+{
+    std::vector<double> processor;
+    std::vector<double> wall;
+
+    /// Runs `step` and the event processing it leaves (layout, bindings, paint), and records how long they took.
+    template <typename Step> void measure(Step step)
+    {
+        QElapsedTimer clock;
+        const double start = threadMilliseconds();
+        clock.start();
+        step();
+        QCoreApplication::processEvents();
+        wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+        processor.push_back(threadMilliseconds() - start);
+    }
+};
 
 /// Gives a plain QTextEdit the editor's text of `document`, in the editor's own document as Qt makes it (a
 /// document set from outside would be laid out without the widget's screen metrics, which is cheaper and not

@@ -1,48 +1,51 @@
-// The history window with a full archive: 100 retained entries of 2,000 words each (half of them rewrites
-// with a 2,000-word result), and a stored history of 1,000 entries of which the archive keeps the newest
-// 100. Reports, for each, the median and the slowest of:
-// - opening: building the window's content, showing it and drawing its first frame;
-// - a search keystroke: one character typed into the search field, the list re-filtered and the window
-//   drawn again, over a sequence that narrows, widens, hides the shown entry and clears the search.
-// Targets: opening within 100 ms and a keystroke within one frame (16 ms) for 100 entries; within three
-// times those for 1,000.
+// History in the running program: the program launched with its panel on screen and a signed-in account whose
+// stored history holds 100 or 1,000 entries of 2,000 words each (half of them rewrites with a 2,000-word result),
+// of which the archive keeps the newest 100.
+//
+// - The first opening: the toolbar's History button pressed in a program that has not shown History yet, the
+//   window made and shown by the shell, until its first frame is painted and whatever it left for later is
+//   done. The editor is open when the button is pressed, as after launch, so its card's fade-out runs beside
+//   History's coming in and counts as well. Beside it, in the same run, a plain reference: a window of the same size made and shown from the same
+//   kind of call, holding a QListWidget of uniform rows with one plain item per stored entry (its first 400 characters)
+//   and a read-only QTextEdit with the newest entry's text. Figures: the GUI thread's processor time and the time on
+//   the wall to the first frame, and the longest turn of the event loop, each as a ratio to the reference's.
+//   Target: the longest turn within 100 ms with 1,000 stored.
+// - A search keystroke in the window the program made: one character typed into the search field, the list
+//   re-filtered and the window drawn again, over a sequence that narrows, widens, hides the shown entry and
+//   clears the search. Target: within one frame (16 ms) for 100 stored, three times that for 1,000.
+//
+// Run it inside an X session (scripts/x11-session build/bench/bench_history) for the figures a person sees; it
+// runs on the offscreen platform too. An argument of 100 or 1000 measures that size alone.
+#include "WindowBench.h"
+
+#include "shell/launch/AppDelegate.h"
 #include "views/history/HistoryListModel.h"
 #include "views/history/HistoryView.h"
-#include "views/brand/palette/Brand.h"
 
 #include "core/account/Account.h"
-#include "core/Preferences.h"
-#include "platform/Platform.h"
-#include "platform/SecretStore.h"
-#include "session/service/APIClient.h"
 #include "session/state/AppState.h"
+#include "support/ProgramFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include <QListWidget>
+#include <QPointer>
 #include <QTest>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace lorvane;
 
 namespace {
 
-/// The window keeps nothing secret; the state only asks.
-class NoSecrets final : public SecretStore
-{
-public:
-    Status read(const QString&, const QString&, QByteArray*) override { return Status::NotFound; }
-    Status update(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
-    Status add(const QString&, const QString&, const QByteArray&) override { return Status::Unavailable; }
-    Status remove(const QString&, const QString&) override { return Status::NotFound; }
-};
+constexpr int kRounds = 5;
 
 const QStringList kWords{"the",    "report",  "café",   "naïve",   "planning", "écrire",   "team",      "update",
                          "Straße", "measure", "résumé", "quickly", "between",  "document", "árvíztűrő", "signal"};
@@ -83,22 +86,59 @@ std::vector<HistoryEntry> archive(int count)
     return entries;
 }
 
-struct Timing
+QWidget* historyWindow()
 {
-    double median = 0;
-    double p90 = 0;
-    double slowest = 0;
-};
-
-Timing summarise(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples[samples.size() * 9 / 10], samples.back()};
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("history"))
+            return window;
+    }
+    return nullptr;
 }
 
-double milliseconds(const QElapsedTimer& timer)
+/// The program, launched, its panel on screen and settled, with this stored history.
+std::unique_ptr<test::ProgramFixture> launched(const std::vector<HistoryEntry>& history)
 {
-    return double(timer.nsecsElapsed()) / 1e6;
+    Account account;
+    account.id = QStringLiteral("bench");
+    account.email = QStringLiteral("writer@example.com");
+    auto program = std::make_unique<test::ProgramFixture>(account);
+    program->delegate->state().setHistory(history);
+    if (!program->launch() || !QTest::qWaitForWindowExposed(program->delegate->panel(), 20000)) {
+        std::fputs("The program did not launch.\n", stderr);
+        std::exit(1);
+    }
+    bench::TurnWatch().settle(500);
+    return program;
+}
+
+/// The plain reference: a list of one plain item per stored entry and a text view of the newest, in a window of
+/// the history window's size.
+std::unique_ptr<QWidget> plainWindow(const std::vector<HistoryEntry>& history)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("plainHistory"));
+    auto* row = new QHBoxLayout(window.get());
+    auto* list = new QListWidget(window.get());
+    list->setFixedWidth(HistoryView::kSidebarWidth);
+    // Rows of one height, as the history's own list has: a plain list would otherwise measure every text.
+    list->setUniformItemSizes(true);
+    for (const HistoryEntry& entry : history)
+        list->addItem(entry.work.document.text().left(400));
+    list->setCurrentRow(0);
+    row->addWidget(list);
+    auto* text = new QTextEdit(window.get());
+    text->setReadOnly(true);
+    if (!history.empty())
+        text->setPlainText(history.front().work.document.text());
+    row->addWidget(text, 1);
+    window->resize(880, 650);
+    window->show();
+    return window;
+}
+
+bool inWindowNamed(const QWidget* widget, const QString& name)
+{
+    return widget->window()->objectName() == name;
 }
 
 /// Draws what is pending now, as the next frame would.
@@ -108,37 +148,8 @@ void drawFrame(QWidget& window)
     window.repaint();
 }
 
-void measure(int stored, double openTarget, double keyTarget)
+void searchKeystrokes(HistoryView& view, double target)
 {
-    APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9")));
-    AppState state(false, false, &client);
-    Account account;
-    account.id = QStringLiteral("bench");
-    state.setAccount(account);
-    state.setHistory(archive(stored));
-
-    std::vector<double> opening;
-    double cold = 0;
-    for (int run = 0; run < 9; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        HistoryView view(state);
-        const double built = milliseconds(timer);
-        view.resize(880, 650);
-        view.show();
-        const double shown = milliseconds(timer);
-        drawFrame(view);
-        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-            std::printf("  built %.1f ms, shown %.1f ms, drawn %.1f ms\n", built, shown, milliseconds(timer));
-        opening.push_back(milliseconds(timer));
-        if (run == 0)
-            cold = milliseconds(timer);
-    }
-
-    HistoryView view(state);
-    view.resize(880, 650);
-    view.show();
-    drawFrame(view);
     QLineEdit* field = view.searchField();
     field->setFocus();
     // Narrowing, a word in every text, a word in one text (which hides the shown entry), widening again.
@@ -154,22 +165,74 @@ void measure(int stored, double openTarget, double keyTarget)
                 QTest::keyClick(field, Qt::Key_Backspace);
             else
                 QTest::keyClick(field, key.at(0).toLatin1());
-            drawFrame(view);
-            const double elapsed = milliseconds(timer);
-            if (round == 0 && typing.empty())
+            drawFrame(*view.window());
+            const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+            if (typing.empty())
                 first = elapsed;
             typing.push_back(elapsed);
         }
     }
-    const Timing open = summarise(opening);
-    const Timing key = summarise(typing);
-    std::printf("%4d stored, %zu listed: open median %.1f ms, 90%% %.1f ms, slowest %.1f ms, first %.1f ms "
+    std::sort(typing.begin(), typing.end());
+    std::printf("  search keystroke, %zu listed: median %.2f ms, 90%% %.2f ms, slowest %.2f ms, first %.2f ms "
                 "(target %.0f) %s\n",
-                stored, size_t(view.model()->rowCount()), open.median, open.p90, open.slowest, cold, openTarget,
-                open.slowest <= openTarget ? "ok" : "MISSED");
-    std::printf("%4d stored: keystroke median %.2f ms, 90%% %.2f ms, slowest %.2f ms, first %.2f ms (target %.0f) "
-                "%s\n",
-                stored, key.median, key.p90, key.slowest, first, keyTarget, key.slowest <= keyTarget ? "ok" : "MISSED");
+                size_t(view.model()->rowCount()), typing[typing.size() / 2], typing[typing.size() * 9 / 10],
+                typing.back(), first, target, typing.back() <= target ? "ok" : "MISSED");
+}
+
+void measure(int stored, double keyTarget)
+{
+    const std::vector<HistoryEntry> history = archive(stored);
+    std::vector<bench::Opening> ours;
+    std::vector<bench::Opening> plain;
+    std::unique_ptr<test::ProgramFixture> last;
+    for (int round = 0; round < kRounds; ++round) {
+        auto program = launched(history);
+        AppState& state = program->delegate->state();
+        const auto openOurs = [&] {
+            ours.push_back(bench::measureOpening(
+                [&] { state.historyClick(); },
+                [](const QWidget* widget) { return inWindowNamed(widget, QStringLiteral("history")); }, 800));
+        };
+        std::unique_ptr<QWidget> reference;
+        const auto openPlain = [&] {
+            plain.push_back(bench::measureOpening(
+                [&] { reference = plainWindow(history); },
+                [](const QWidget* widget) { return inWindowNamed(widget, QStringLiteral("plainHistory")); }, 800));
+            reference.reset();
+        };
+        // Whichever goes first in a round finds less of the process warmed up: the order changes every round.
+        if (round % 2 == 0) {
+            openOurs();
+            openPlain();
+        } else {
+            openPlain();
+            openOurs();
+        }
+        if (!historyWindow() || !historyWindow()->isVisible()) {
+            std::fputs("History did not open.\n", stderr);
+            std::exit(1);
+        }
+        if (round == 0)
+            bench::printOpening(qPrintable(QStringLiteral("%1 stored, first round (the program's window opened "
+                                                          "first)")
+                                               .arg(stored)),
+                                ours.front(), plain.front());
+        if (round + 1 == kRounds)
+            last = std::move(program);
+    }
+    const bench::Opening median = bench::medianOf(ours);
+    bench::printOpening(qPrintable(QStringLiteral("%1 stored, median of %2 rounds").arg(stored).arg(kRounds)), median,
+                        bench::medianOf(plain));
+    double slowest = 0;
+    for (const bench::Opening& opening : ours)
+        slowest = std::max(slowest, opening.longestTurn);
+    std::printf("  longest turn over all rounds %.1f ms (target 100 ms with 1,000 stored)%s\n", slowest,
+                stored < 1000    ? ""
+                : slowest <= 100 ? " ok"
+                                 : " MISSED");
+    if (auto* view = historyWindow()->findChild<HistoryView*>())
+        searchKeystrokes(*view, keyTarget);
+    last.reset();
 }
 
 } // namespace
@@ -177,26 +240,19 @@ void measure(int stored, double openTarget, double keyTarget)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    Platform platform;
-    platform.secretStore = std::make_shared<NoSecrets>();
-    Platform::install(platform);
-    QTemporaryDir home;
-    Preferences::useFile(home.filePath(QStringLiteral("preferences.ini")));
-    Preferences::setUiLanguage(QStringLiteral("en"));
-    // The program draws its panel before the history can be opened: fonts and styles are loaded by then.
-    {
-        QLabel warm(QStringLiteral("Lorvane"));
-        warm.setFont(Brand::font(13));
-        warm.show();
-        warm.repaint();
-    }
-    // Figures on a machine busy with other work are worth little: say how busy it was.
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readLine().constData());
-    measure(100, 100, 16);
-    measure(1000, 300, 48);
-    Preferences::useFile({});
-    Platform::install({});
+    // The offscreen platform warns at every window it cannot raise or shape; only what is serious is told.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    bench::printLoad("at the start");
+    // One size alone when given (for a profiler), else both.
+    const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
+    if (only == 0 || only == 100)
+        measure(100, 16);
+    if (only == 0 || only == 1000)
+        measure(1000, 48);
+    bench::printLoad("at the end");
     return 0;
 }

@@ -25,7 +25,6 @@
 
 using namespace lorvane;
 using bench::documentOf;
-using bench::NoSecrets;
 
 namespace {
 
@@ -138,12 +137,7 @@ void switchingTools(bool* ok)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Platform platform;
-    platform.secretStore = std::make_shared<NoSecrets>();
-    Platform::install(platform);
+    bench::EditorBenchApplication application(argc, argv);
 
     // "setting" or "switching" measures that part alone, for a profiler.
     const QString only = QCoreApplication::arguments().value(1);
@@ -152,6 +146,5 @@ int main(int argc, char** argv)
         settingALongText(&ok);
     if (only != QLatin1String("setting"))
         switchingTools(&ok);
-    Platform::install({});
     return ok ? 0 : 1;
 }

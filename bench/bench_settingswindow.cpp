@@ -1,172 +1,184 @@
-// Opening the settings window: building it over a signed-in state (sidebar, the General pane with its
-// controls, the readings of the permissions and of the real autostart entry) until its first frame is painted
-// on screen. The first opening in a process pays for the fonts, the brand artwork and the controls' first
-// layout; later ones are measured as the median of 20. Target: the first opening within 100 ms, as the median
-// of nine fresh processes.
-// Run it on the offscreen platform or inside an X session (scripts/x11-session build/bench/bench_settingswindow).
-#include "BenchSupport.h"
+// Settings' first opening in the running program: the program launched with its panel on screen and a signed-in
+// account, the toolbar's Settings button pressed in a program that has not shown Settings yet, the window made
+// and shown by the shell (sidebar, the General pane with its controls, the readings of the permissions from the X
+// server and of the real autostart entry) until its first frame is painted and whatever it left for later is
+// done. Beside it, in the same run, a plain reference: a bare QWidget window of the same size made and shown from
+// the same kind of call, with a sidebar list and a form holding as many plain controls (labels, check boxes,
+// combo boxes, buttons) as the settings window showed. Figures: the GUI thread's processor time and the time on
+// the wall to the first frame, and the longest turn of the event loop, each as a ratio to the reference's.
+// Target: the first frame within 100 ms.
+//
+// Run it inside an X session (scripts/x11-session build/bench/bench_settingswindow) for the figures a person
+// sees; it runs on the offscreen platform too.
+#include "WindowBench.h"
+
+#include "shell/launch/AppDelegate.h"
+#include "settings/window/SettingsWindow.h"
+
 #include "core/account/Account.h"
-#include "core/Preferences.h"
-#include "platform/Appearance.h"
-#include "platform/Platform.h"
-#include "platform/SecretStore.h"
 #include "platform/linux/X11Permissions.h"
 #include "platform/linux/XdgAutostart.h"
-#include "session/service/APIClient.h"
 #include "session/state/AppState.h"
-#include "settings/window/SettingsPage.h"
-#include "settings/window/SettingsView.h"
-#include "settings/window/SettingsWindow.h"
-#include "views/brand/palette/Brand.h"
+#include "support/ProgramFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
-#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
-#include <QUrl>
-#include <QWindow>
+#include <QTest>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 using namespace lorvane;
-using bench::NoSecrets;
 
 namespace {
 
-class LightAppearance final : public Appearance
-{
-public:
-    bool dark() const override { return false; }
-    bool reduceMotion() const override { return false; }
-    bool reduceTransparency() const override { return true; }
-};
+constexpr int kRounds = 7;
 
-/// Notes when a widget has been painted.
-class PaintWatch : public QObject
+QWidget* settingsWindow()
 {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<SettingsWindow*>(window))
+            return window;
     }
-};
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return nullptr;
 }
 
-/// Time the GUI thread spent on the processor while opening, in ms: the part a busy machine does not inflate.
-double g_cpu = 0;
-
-/// Milliseconds from making the window to the end of its first painted frame.
-double openOnce(AppState& state)
+/// The program, launched, its panel on screen and settled, reading the permissions and the autostart entry as
+/// the program does.
+std::unique_ptr<test::ProgramFixture> launched(const QString& autostart)
 {
-    QElapsedTimer timer;
-    const double cpuStart = threadCpuMs();
-    timer.start();
-    auto window = std::make_unique<SettingsWindow>(state);
-    PaintWatch watch;
-    // The pane is the last thing painted in the window's first frame.
-    window->view()->page()->installEventFilter(&watch);
-    window->show();
-    while (!watch.painted || !window->windowHandle()->isExposed())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    g_cpu = threadCpuMs() - cpuStart;
-    window.reset();
-    QApplication::processEvents();
-    return elapsed;
+    Account account;
+    account.id = QStringLiteral("bench");
+    account.email = QStringLiteral("writer@example.com");
+    auto program =
+        std::make_unique<test::ProgramFixture>(account, StateFixture::Service::none, [&](Platform& platform) {
+            platform.permissions = std::make_shared<X11Permissions>();
+            platform.launchAtLogin =
+                std::make_shared<XdgAutostart>(autostart, QStringList{QStringLiteral("/usr/bin/lorvane")});
+        });
+    if (!program->launch() || !QTest::qWaitForWindowExposed(program->delegate->panel(), 20000)) {
+        std::fputs("The program did not launch.\n", stderr);
+        std::exit(1);
+    }
+    bench::TurnWatch().settle(500);
+    return program;
 }
 
-/// One process: the first opening and the median of later ones, as "first later".
-int measure(int argc, char** argv)
+/// The visible widgets of a window, itself left out.
+int visibleWidgets(const QWidget& window)
 {
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    Preferences::useFile(home.filePath(QStringLiteral("preferences.ini")));
-    Platform platform;
-    platform.appearance = std::make_shared<LightAppearance>();
-    platform.secretStore = std::make_shared<NoSecrets>();
-    platform.launchAtLogin = std::make_shared<XdgAutostart>(home.filePath(QStringLiteral("autostart")),
-                                                            QStringList{QStringLiteral("/usr/bin/lorvane")});
-    // The Privacy pane asks the X server what the program may do, as it does in the program.
-    platform.permissions = std::make_shared<X11Permissions>();
-    Platform::install(platform);
-    {
-        APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        AppState state(false, false, &client);
-        Account account;
-        account.id = QStringLiteral("bench");
-        account.email = QStringLiteral("writer@example.com");
-        state.setAccount(account);
+    int count = 0;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(&window))
+            ++count;
+    }
+    return count;
+}
 
-        // The program has drawn its panel before anyone opens the settings: the font system is up by then.
-        {
-            QLabel panelText(QStringLiteral("Lorvane"));
-            panelText.setFont(Brand::font(13));
-            panelText.show();
-            while (!panelText.windowHandle()->isExposed())
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
-            panelText.grab();
+/// The plain reference: a sidebar of the panes and a form of plain controls, `widgets` in all.
+std::unique_ptr<QWidget> plainWindow(int widgets)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("plainSettings"));
+    auto* row = new QHBoxLayout(window.get());
+    auto* sidebar = new QListWidget(window.get());
+    sidebar->setFixedWidth(200);
+    for (const char* pane : {"General", "Account", "Shortcuts", "Style", "Mail", "Privacy", "Updates", "About"})
+        sidebar->addItem(QString::fromLatin1(pane));
+    sidebar->setCurrentRow(0);
+    row->addWidget(sidebar);
+    auto* form = new QFormLayout;
+    row->addLayout(form, 1);
+    // The list counts as a widget, and so do its viewport and scroll bars; each form row is a label and a control.
+    for (int i = 0; i < std::max(1, (widgets - 4) / 2); ++i) {
+        QWidget* control = nullptr;
+        switch (i % 3) {
+        case 0:
+            control = new QCheckBox(QStringLiteral("Option %1").arg(i), window.get());
+            break;
+        case 1: {
+            auto* choice = new QComboBox(window.get());
+            choice->addItems({QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")});
+            control = choice;
+            break;
         }
-        QApplication::processEvents();
-        const double first = openOnce(state);
-        const double firstCpu = g_cpu;
-        std::vector<double> later;
-        for (int i = 0; i < 20; ++i)
-            later.push_back(openOnce(state));
-        std::sort(later.begin(), later.end());
-        std::printf("%.1f %.1f %.1f\n", first, later[later.size() / 2], firstCpu);
+        default:
+            control = new QPushButton(QStringLiteral("Action %1").arg(i), window.get());
+            break;
+        }
+        form->addRow(QStringLiteral("Setting %1").arg(i), control);
     }
-    Platform::install({});
-    return 0;
+    window->resize(SettingsWindow::kInitialSize);
+    window->show();
+    return window;
+}
+
+bool inWindowNamed(const QWidget* widget, const QString& name)
+{
+    return widget->window()->objectName() == name;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--once") == 0)
-        return measure(argc, argv);
-    // Each first opening needs a fresh process; the median of several evens out a busy machine.
-    constexpr int kRuns = 9;
-    std::vector<double> firsts;
-    std::vector<double> laters;
-    std::vector<double> cpus;
-    QCoreApplication app(argc, argv);
-    for (int run = 0; run < kRuns; ++run) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once")});
-        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-            std::fprintf(stderr, "a measuring run failed: %s\n", child.readAllStandardError().constData());
+    QApplication application(argc, argv);
+    // The offscreen platform warns at every window it cannot raise or shape; only what is serious is told.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    bench::printLoad("at the start");
+    QTemporaryDir home;
+    std::vector<bench::Opening> ours;
+    std::vector<bench::Opening> plain;
+    int widgets = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto program = launched(home.filePath(QStringLiteral("autostart")));
+        AppState& state = program->delegate->state();
+        const auto openOurs = [&] {
+            ours.push_back(bench::measureOpening(
+                [&] { state.settingsClick(); },
+                [](const QWidget* widget) { return qobject_cast<const SettingsWindow*>(widget->window()); }, 800));
+            if (QWidget* window = settingsWindow())
+                widgets = visibleWidgets(*window);
+        };
+        std::unique_ptr<QWidget> reference;
+        const auto openPlain = [&] {
+            plain.push_back(bench::measureOpening(
+                [&] { reference = plainWindow(widgets); },
+                [](const QWidget* widget) { return inWindowNamed(widget, QStringLiteral("plainSettings")); }, 800));
+            reference.reset();
+        };
+        // Whichever goes first in a round finds less of the process warmed up: the order changes every round. The
+        // first round opens the program's window first, which also counts the controls the reference copies.
+        if (round % 2 == 0) {
+            openOurs();
+            openPlain();
+        } else {
+            openPlain();
+            openOurs();
+        }
+        if (!settingsWindow() || !settingsWindow()->isVisible()) {
+            std::fputs("Settings did not open.\n", stderr);
             return 1;
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        firsts.push_back(figures.value(0).toDouble());
-        laters.push_back(figures.value(1).toDouble());
-        cpus.push_back(figures.value(2).toDouble());
+        if (round == 0)
+            bench::printOpening("first round (the program's window opened first)", ours.front(), plain.front());
     }
-    std::sort(firsts.begin(), firsts.end());
-    std::sort(laters.begin(), laters.end());
-    std::sort(cpus.begin(), cpus.end());
-    std::printf("platform %s, %d processes\n",
-                qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default"))), kRuns);
-    std::printf("first opening: median %.1f ms, fastest %.1f ms, slowest %.1f ms (target 100 ms)\n",
-                firsts[firsts.size() / 2], firsts.front(), firsts.back());
-    std::printf("first opening, processor time of the GUI thread: median %.1f ms\n", cpus[cpus.size() / 2]);
-    std::printf("later openings: median %.1f ms\n", laters[laters.size() / 2]);
+    std::printf("the settings window showed %d widgets; the reference as many\n", widgets);
+    const bench::Opening median = bench::medianOf(ours);
+    bench::printOpening(qPrintable(QStringLiteral("median of %1 rounds").arg(kRounds)), median, bench::medianOf(plain));
+    std::printf("  first frame %s the 100 ms target\n", median.firstFrame <= 100 ? "within" : "MISSES");
+    bench::printLoad("at the end");
     return 0;
 }

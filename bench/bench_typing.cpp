@@ -10,17 +10,11 @@
 // no more in a long text than Qt's own editor does; a median under 2 ms at 24,000. Arguments: a number of
 // characters and of keystrokes measure that document alone; a third, "editor" or "plain", types into that side
 // alone (for a profiler: the figures then compare nothing).
-#include "BenchSupport.h"
 #include "EditorBench.h"
-#include "platform/Platform.h"
-#include "platform/SecretStore.h"
 #include "session/state/AppState.h"
 #include "text/RichBridge.h"
 #include "text/editor/DocumentTextView.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -30,15 +24,9 @@
 
 using namespace lorvane;
 using bench::documentOf;
-using bench::NoSecrets;
+using bench::Times;
 
 namespace {
-
-struct Times
-{
-    std::vector<double> processor;
-    std::vector<double> wall;
-};
 
 void placeCaretInTheMiddle(QTextEdit* view)
 {
@@ -63,7 +51,6 @@ void placeCaretInTheMiddle(QTextEdit* view)
     QCoreApplication::processEvents();
 
     const QString typed = QStringLiteral("the quick brown fox jumps over the lazy dog ");
-    QElapsedTimer timer;
     // Under a profiler one side may be typed into alone.
     const QString only = QCoreApplication::arguments().value(3);
     for (int i = 0; i < 2 * keystrokes; ++i) {
@@ -72,16 +59,7 @@ void placeCaretInTheMiddle(QTextEdit* view)
             continue;
         Times* times = view == ours ? ourTimes : referenceTimes;
         const QChar key = typed.at((i / 2) % typed.size());
-        const double processor = bench::threadMilliseconds();
-        timer.start();
-        const int code = key == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (key.unicode() - 'a');
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
-        QCoreApplication::sendEvent(view, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
-        QCoreApplication::sendEvent(view, &release);
-        QCoreApplication::processEvents();
-        times->wall.push_back(double(timer.nsecsElapsed()) / 1e6);
-        times->processor.push_back(bench::threadMilliseconds() - processor);
+        times->measure([&] { bench::typeKey(view, key); });
     }
 }
 
@@ -89,12 +67,7 @@ void placeCaretInTheMiddle(QTextEdit* view)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Platform platform;
-    platform.secretStore = std::make_shared<NoSecrets>();
-    Platform::install(platform);
+    bench::EditorBenchApplication application(argc, argv);
 
     // A size and a number of keystrokes may be given, to look at one document under a profiler.
     const QStringList arguments = QCoreApplication::arguments();
@@ -133,6 +106,5 @@ int main(int argc, char** argv)
         std::printf("  editor / plain: processor %.2fx, clock %.2fx (target: processor <= 1.3x%s) -> %s\n", ratio,
                     wallRatio, paragraphs == 400 ? ", clock median < 2 ms" : "", fast ? "OK" : "TOO SLOW");
     }
-    Platform::install({});
     return ok ? 0 : 1;
 }

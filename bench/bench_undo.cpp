@@ -1,62 +1,41 @@
-// Undo and redo after typing, in the editor over the application state (bound as the document editor binds
-// it, with its reading colours and word count) beside a plain QTextEdit holding the same document, in the same
-// run, at 10,000, 100,000 and 1,000,000 characters. A few words are typed in the middle of each, into a grey
-// stretch that gets a reading colour, then the typing is undone and redone in turns. Reports the median time per undo and per redo, including the event processing
-// that lays out and paints, and the share of the viewport repainted per step. Target: undo and redo at most
-// 1.5 times the plain editor's at every size.
-#include "BenchSupport.h"
-#include "platform/Platform.h"
-#include "platform/SecretStore.h"
+// Undo and redo after typing, in the editor screen as the program puts it together (the document editor on the
+// tool's own text view with its reading colours, its word count and length notice, and the action row, all bound
+// to the application state), beside a plain QTextEdit holding the same document, in the same run, at 10,000,
+// 100,000 and 1,000,000 characters. A few words are typed in the middle of each, into a grey stretch that gets a
+// reading colour, then the typing is undone with Ctrl+Z and redone with Ctrl+Shift+Z in turns, step by step in
+// both editors. Reports per step the GUI thread's processor time and the time on the clock (medians), including
+// the event processing that lays out and paints, each as a multiple of the plain editor's, and the share of the
+// viewport repainted per step. Target: undo and redo at most 1.5 times the plain editor's processor time at every
+// size.
+#include "EditorBench.h"
 #include "session/state/AppState.h"
-#include "text/RichBridge.h"
 #include "text/editor/DocumentTextView.h"
-#include "text/editor/EditorHistory.h"
-#include "text/editor/RichEditor.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPaintEvent>
-#include <QTextEdit>
-#include <QWindow>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 
-#include <algorithm>
-#include <tuple>
-#include <utility>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 using namespace lorvane;
-using bench::NoSecrets;
 using bench::documentOf;
+using bench::Times;
 
 namespace {
 
 struct Steps
 {
-    std::vector<double> undo;
-    std::vector<double> redo;
+    Times undo;
+    Times redo;
     double painted = 0;
     int paints = 0;
+    /// Steps after which the text was another than before.
+    int changes = 0;
 };
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void waitUntilExposed(QWidget& window)
-{
-    window.resize(700, 800);
-    window.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!window.windowHandle()->isExposed() && exposing.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-}
 
 /// Adds up the area a viewport repaints, as a share of the viewport.
 class PaintMeter : public QObject
@@ -96,13 +75,19 @@ void typeInTheMiddle(QTextEdit* view)
     view->ensureCursorVisible();
     QCoreApplication::processEvents();
     for (const QChar key : QStringLiteral("some typed words")) {
-        const int code = key == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (key.unicode() - 'a');
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
-        QCoreApplication::sendEvent(view, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
-        QCoreApplication::sendEvent(view, &release);
+        bench::typeKey(view, key);
         QCoreApplication::processEvents();
     }
+}
+
+/// Ctrl+Z or Ctrl+Shift+Z, pressed and released.
+void step(QTextEdit* view, bool undo)
+{
+    const Qt::KeyboardModifiers modifiers = undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, modifiers);
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, modifiers);
+    QCoreApplication::sendEvent(view, &release);
 }
 
 // Undoes and redoes in both views, taking turns step by step, so a busy machine slows both alike.
@@ -110,76 +95,79 @@ void undoAndRedo(QTextEdit* ours, Steps* ourSteps, QTextEdit* reference, Steps* 
 {
     PaintMeter ourMeter(ours->viewport(), ourSteps);
     PaintMeter referenceMeter(reference->viewport(), referenceSteps);
-    QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         for (const bool undo : {true, false}) {
             for (QTextEdit* view : {ours, reference}) {
                 Steps* steps = view == ours ? ourSteps : referenceSteps;
                 PaintMeter& meter = view == ours ? ourMeter : referenceMeter;
+                Times& times = undo ? steps->undo : steps->redo;
+                const QString before = view->toPlainText();
                 meter.counting = true;
-                timer.start();
-                if (undo)
-                    view->undo();
-                else
-                    view->redo();
-                QCoreApplication::processEvents();
-                (undo ? steps->undo : steps->redo).push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                times.measure([&] { step(view, undo); });
                 meter.counting = false;
                 ++steps->paints;
+                if (view->toPlainText() != before)
+                    ++steps->changes;
             }
         }
     }
+}
+
+struct Ratio
+{
+    double processor;
+    double wall;
+};
+
+Ratio ratioOf(const Times& ours, const Times& plain)
+{
+    return {bench::median(ours.processor) / bench::median(plain.processor),
+            bench::median(ours.wall) / bench::median(plain.wall)};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Platform platform;
-    platform.secretStore = std::make_shared<NoSecrets>();
-    Platform::install(platform);
+    bench::EditorBenchApplication application(argc, argv);
 
     constexpr int kRounds = 40;
     bool ok = true;
     for (const int paragraphs : {167, 1667, 16667}) {
         const RichDocument document = documentOf(paragraphs);
-        AppState state(false, false);
-        Account account;
-        account.id = QStringLiteral("bench");
-        state.setAccount(account);
-        state.setInput(document);
-        RichEditor editor(&state.editorHistory());
-        const QTextDocument* own = state.editorHistory().textView()->document();
-        editor.updateView({[own] { return own; }, {}}, true, QStringLiteral("Text to review"));
-        waitUntilExposed(editor);
-        DocumentTextView* view = state.editorHistory().textView();
+        bench::WiredEditor editor(document);
+        DocumentTextView* view = editor.view();
 
         QTextEdit reference;
-        std::unique_ptr<QTextDocument> referenceText = RichBridge::attributed(document);
-        referenceText->setUndoRedoEnabled(true);
-        reference.setDocument(referenceText.get());
-        waitUntilExposed(reference);
+        bench::fillPlain(reference, document);
+        bench::waitUntilExposed(reference);
 
         typeInTheMiddle(view);
         typeInTheMiddle(&reference);
+        const QString typed = editor.state.input().toPlainText();
+        const QString typedPlain = reference.toPlainText();
         Steps ours;
         Steps plain;
         undoAndRedo(view, &ours, &reference, &plain, kRounds);
-        const double undoRatio = median(ours.undo) / median(plain.undo);
-        const double redoRatio = median(ours.redo) / median(plain.redo);
-        const bool fast = undoRatio <= 1.5 && redoRatio <= 1.5;
+        if (editor.state.input().toPlainText() != typed || reference.toPlainText() != typedPlain ||
+            ours.changes != 2 * kRounds || plain.changes != 2 * kRounds)
+            std::printf("  (not every step undid or redid the typing: %d and %d of %d)\n", ours.changes, plain.changes,
+                        2 * kRounds);
+        const Ratio undo = ratioOf(ours.undo, plain.undo);
+        const Ratio redo = ratioOf(ours.redo, plain.redo);
+        const bool fast = undo.processor <= 1.5 && redo.processor <= 1.5;
         ok = ok && fast;
         std::printf("document: %d characters\n", paragraphs * 60);
-        std::printf("  undo: editor %.3f ms, plain QTextEdit %.3f ms, %.2fx; redo: editor %.3f ms, plain %.3f ms, "
-                    "%.2fx (target: <= 1.5x) -> %s\n",
-                    median(ours.undo), median(plain.undo), undoRatio, median(ours.redo), median(plain.redo),
-                    redoRatio, fast ? "OK" : "TOO SLOW");
+        for (const auto& [name, ourTimes, plainTimes, ratio] :
+             {std::tuple{"undo", &ours.undo, &plain.undo, undo}, std::tuple{"redo", &ours.redo, &plain.redo, redo}})
+            std::printf("  %s: editor processor median %.3f ms, clock %.3f ms; plain QTextEdit processor %.3f ms, "
+                        "clock %.3f ms; editor / plain: processor %.2fx, clock %.2fx\n",
+                        name, bench::median(ourTimes->processor), bench::median(ourTimes->wall),
+                        bench::median(plainTimes->processor), bench::median(plainTimes->wall), ratio.processor,
+                        ratio.wall);
+        std::printf("  target: undo and redo processor <= 1.5x -> %s\n", fast ? "OK" : "TOO SLOW");
         std::printf("  viewport repainted per step: editor %.2f, plain %.2f\n", ours.painted / ours.paints,
                     plain.painted / plain.paints);
     }
-    Platform::install({});
     return ok ? 0 : 1;
 }

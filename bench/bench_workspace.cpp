@@ -1,26 +1,47 @@
-// Saving and restoring a full workspace: 100 history entries of 2,000-word documents, each with a rewrite
-// of two drafts, plus editor texts of the same size. A save converts the editor text, prunes the history,
-// encodes, seals and writes the file; a restore reads, opens and decodes the file and applies it to the
-// state. Reports the median of each, and the first save, which encodes every history entry; later saves
-// reuse the entries' encoding. Target: a save under 40 ms median.
+// Saving the workspace, measured where the person waits for it: in a running program with the real secret store
+// (libsecret over the session bus, as the program uses it: run it inside scripts/x11-session, which starts an
+// unlocked gnome-keyring), a history of 100 entries of 2,000-word documents, each with a rewrite of two drafts,
+// and a draft of about a megabyte in the editor screen as the program builds it.
 //
-// Then the saves the window makes while the person works (the debounced save and the others that do not
-// wait): how long each holds the GUI thread, for the first save after a launch (nothing encoded yet) and the
-// later ones, with this history and with a draft of about a megabyte. Target: never more than a frame,
-// 16 ms, measured against the whole save's time to disk in the same run.
+// First the file side on its own, in this process: a save that waits until the file is written (as a job's
+// start and sign-out save) and a restore that reads, opens and decodes the file and applies it. Target: a save
+// under 40 ms median.
+//
+// Then the save a person's edit brings, from a keystroke in the editor to the file on disk (the debounced save,
+// the one that happens while the person works), in fresh launches of this program: each launch restores the
+// workspace as the program does after start, types a key, waits until the save is on disk, then does it again.
+// For each save: the GUI thread's processor time from the keystroke's end until the file is written (the save
+// and whatever it leaves for later turns), and the event loop's longest turn meanwhile. The reference, measured in
+// the same launch: a plain QTextEdit holding the same text writes it as HTML to a file (toHtml and a write).
+// Target: the first save after a launch holds the GUI thread at most 16 ms of processor time, a frame.
+//
+// Arguments: "--launch" runs one launch and prints its figures (the parent runs five of these).
+#include "EditorBench.h"
 #include "core/account/Account.h"
 #include "platform/Platform.h"
-#include "platform/SecretStore.h"
+#include "platform/linux/LibsecretStore.h"
 #include "session/state/AppState.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
+#include "text/RichBridge.h"
+#include "text/editor/DocumentTextView.h"
+#include "views/editor/EditorColumn.h"
+#include "views/editor/EditorScreen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,38 +51,6 @@
 using namespace lorvane;
 
 namespace {
-
-// The key stays in memory, so the file side is what is measured.
-class MemoryStore final : public SecretStore
-{
-public:
-    Status read(const QString&, const QString& account, QByteArray* value) override
-    {
-        if (!m_items.contains(account))
-            return Status::NotFound;
-        *value = m_items.value(account);
-        return Status::Success;
-    }
-    Status update(const QString&, const QString& account, const QByteArray& value) override
-    {
-        if (!m_items.contains(account))
-            return Status::NotFound;
-        m_items.insert(account, value);
-        return Status::Success;
-    }
-    Status add(const QString&, const QString& account, const QByteArray& value) override
-    {
-        m_items.insert(account, value);
-        return Status::Success;
-    }
-    Status remove(const QString&, const QString& account) override
-    {
-        return m_items.remove(account) ? Status::Success : Status::NotFound;
-    }
-
-private:
-    QHash<QString, QByteArray> m_items;
-};
 
 // 2,000 words in 20 paragraphs of 100, each with a bold phrase and an italic one.
 RichDocument words(int variant)
@@ -114,31 +103,271 @@ FinishedWork finishedWork(int index)
     return work;
 }
 
-double median(std::vector<double> values)
+RichDocument megabyteDraft()
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    std::vector<RichBlock> large;
+    while (large.size() * 480 < 1'000'000) {
+        const RichDocument piece = words(static_cast<int>(large.size()));
+        large.insert(large.end(), piece.blocks.begin(), piece.blocks.end());
+    }
+    return RichDocument(std::move(large));
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+std::vector<HistoryEntry> historyBefore(const QDateTime& now)
 {
-    QApplication application(argc, argv);
-    QTemporaryDir home;
-    EncryptedStore::setFolder(home.filePath(QStringLiteral("data")));
-    Platform platform;
-    platform.secretStore = std::make_shared<MemoryStore>();
-    Platform::install(platform);
-
-    AppState state(false, true);
-    Account account;
-    account.id = QStringLiteral("bench");
-    state.setAccount(account);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     std::vector<HistoryEntry> history;
     for (int i = 0; i < 100; ++i)
         history.push_back(HistoryEntry::fromWork(finishedWork(i), now.addSecs(-i)));
+    return history;
+}
+
+Account benchAccount()
+{
+    Account account;
+    account.id = QStringLiteral("bench");
+    account.email = QStringLiteral("bench@lorvane.example");
+    return account;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+/// Tells one version of a file from the next: a save writes a new file that replaces the old one.
+QByteArray fileVersion(const QString& path)
+{
+    struct stat facts
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &facts) != 0)
+        return {};
+    return QByteArray::number(qulonglong(facts.st_ino)) + ':' + QByteArray::number(qlonglong(facts.st_mtim.tv_sec)) +
+           ':' + QByteArray::number(qlonglong(facts.st_mtim.tv_nsec));
+}
+
+/// The figures of one save that an edit brings.
+struct SaveFigures
+{
+    /// Inside the events the loop hands out.
+    double processor = 0;
+    /// The whole GUI thread's, the loop's own work included, less what the same wait costs without a save.
+    double threadProcessor = 0;
+    /// How long the watch lasted, on the clock.
+    double span = 0;
+    double longestTurn = 0;
+    /// From the keystroke's end to the file on disk, less the pause the save waits for.
+    double toDisk = 0;
+};
+
+void typeKey(QWidget* view, QChar key)
+{
+    const int code = key == QLatin1Char(' ') ? int(Qt::Key_Space) : Qt::Key_A + (key.unicode() - 'a');
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(view, &release);
+    QCoreApplication::processEvents();
+}
+
+/// Runs the event loop for `milliseconds`.
+void settle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/// The application, watching what each event it hands out costs the GUI thread: the processor time and the
+/// time on the clock from the moment an event is handed out of the event loop until its handling returns to it.
+/// The longest of these is how long a person's input waited at most. Events to one object may be left out.
+class WatchedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    void watch(const QObject* ignored)
+    {
+        m_ignored = ignored;
+        m_watching = true;
+        m_processor = 0;
+        m_longest = 0;
+    }
+    void stop() { m_watching = false; }
+    double processor() const { return m_processor; }
+    double longest() const { return m_longest; }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!m_watching || m_depth > 0 || receiver == m_ignored)
+            return depthCounted(receiver, event);
+        const double processor = bench::threadMilliseconds();
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = depthCounted(receiver, event);
+        m_processor += bench::threadMilliseconds() - processor;
+        m_longest = std::max(m_longest, double(clock.nsecsElapsed()) / 1e6);
+        return handled;
+    }
+
+private:
+    bool depthCounted(QObject* receiver, QEvent* event)
+    {
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        return handled;
+    }
+
+    const QObject* m_ignored = nullptr;
+    bool m_watching = false;
+    int m_depth = 0;
+    double m_processor = 0;
+    double m_longest = 0;
+};
+
+WatchedApplication* watchedApplication()
+{
+    return static_cast<WatchedApplication*>(QCoreApplication::instance());
+}
+
+/// Types a key and follows the save it brings until the file is on disk; without a view, waits as long as a
+/// save takes, for the cost of waiting alone.
+SaveFigures saveAfterKey(QWidget* view, QChar key, const QString& file)
+{
+    const QByteArray before = fileVersion(file);
+    if (view)
+        typeKey(view, key);
+    // What the keystroke left for the next turns (bindings, layout) is the keystroke's, not the save's.
+    settle(100);
+    const double threadProcessor = bench::threadMilliseconds();
+
+    SaveFigures figures;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (fileVersion(file) == before && clock.elapsed() < (view ? 120'000 : 650))
+            return;
+        poll.stop();
+        figures.toDisk = double(clock.nsecsElapsed()) / 1e6 - 100 - WorkspaceStorage::kSaveDelayMs;
+        // The save's report of its end comes back to the GUI thread after the file is written.
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    });
+    watchedApplication()->watch(&poll);
+    poll.start();
+    loop.exec();
+    watchedApplication()->stop();
+    figures.processor = watchedApplication()->processor();
+    figures.longestTurn = watchedApplication()->longest();
+    figures.threadProcessor = bench::threadMilliseconds() - threadProcessor;
+    figures.span = double(clock.nsecsElapsed()) / 1e6;
+    return figures;
+}
+
+/// What a plain editor pays to save the same text: a QTextEdit's HTML of it, written to a file.
+double plainSave(QTextEdit& reference, const QString& file)
+{
+    const double processor = bench::threadMilliseconds();
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(reference.toHtml().toUtf8());
+        out.commit();
+    }
+    return bench::threadMilliseconds() - processor;
+}
+
+/// One launch: the workspace restored as after start, then saves brought by keystrokes. Prints one line.
+int launch()
+{
+    QTemporaryDir home;
+    EncryptedStore::setFolder(home.filePath(QStringLiteral("data")));
+    Platform platform;
+    platform.secretStore = std::make_shared<LibsecretStore>();
+    Platform::install(platform);
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const RichDocument draft = megabyteDraft();
+    StoredWorkspace workspace;
+    workspace.accountID = benchAccount().id;
+    workspace.documents.insert(QStringLiteral("ravizezu"), draft);
+    workspace.savedAt = now;
+    workspace.history = historyBefore(now);
+    workspace.finished = workspace.history->front().work;
+
+    AppState state(false, true);
+    state.setAccount(benchAccount());
+    // As the session restore applies it: the text goes in without a save.
+    state.restoreWorkspace(workspace);
+    const std::unique_ptr<EditorScreen> screen(EditorColumn::editorScreen(state));
+    bench::waitUntilExposed(*screen);
+    DocumentTextView* view = state.editorHistory().textView();
+    QTextCursor caret(view->document());
+    caret.setPosition(view->document()->characterCount() / 2);
+    view->setTextCursor(caret);
+    settle(1000);
+
+    QTextEdit reference;
+    bench::fillPlain(reference, draft);
+    bench::waitUntilExposed(reference);
+    const QString referenceFile = home.filePath(QStringLiteral("reference.html"));
+    std::vector<double> plain;
+    for (int round = 0; round < 3; ++round)
+        plain.push_back(plainSave(reference, referenceFile));
+    reference.hide();
+    settle(200);
+
+    const QString file = EncryptedStore::folder() + QLatin1Char('/') + StoredWorkspace::fileName(workspace.accountID) +
+                         QStringLiteral(".encrypted");
+    std::vector<SaveFigures> saves;
+    const QString typed = QStringLiteral("save");
+    for (const QChar key : typed)
+        saves.push_back(saveAfterKey(view, key, file));
+    // What the same wait costs the thread without a save: the loop's own turns, the watch's polling.
+    std::vector<double> idleRates;
+    for (int round = 0; round < 3; ++round) {
+        const SaveFigures idle = saveAfterKey(nullptr, QChar(), file);
+        idleRates.push_back(idle.threadProcessor / idle.span);
+    }
+    for (SaveFigures& save : saves)
+        save.threadProcessor -= bench::median(idleRates) * save.span;
+
+    // The last edit is what the file holds.
+    state.workspace().waitForSaves();
+    const std::optional<StoredWorkspace> saved =
+        EncryptedStore::read<StoredWorkspace>(StoredWorkspace::fileName(workspace.accountID));
+    const bool latest = saved && saved->documents.value(QStringLiteral("ravizezu")).text() ==
+                                     RichBridge::document(*view->document()).text();
+
+    std::vector<double> laterProcessor;
+    std::vector<double> laterThread;
+    double laterTurn = 0;
+    for (size_t i = 1; i < saves.size(); ++i) {
+        laterProcessor.push_back(saves[i].processor);
+        laterThread.push_back(saves[i].threadProcessor);
+        laterTurn = std::max(laterTurn, saves[i].longestTurn);
+    }
+    std::printf("launch %.2f %.2f %.2f %.2f %.2f %.2f %d %.2f %.2f\n", bench::median(plain), saves.front().processor,
+                saves.front().longestTurn, saves.front().toDisk, bench::median(laterProcessor), laterTurn,
+                latest ? 1 : 0, saves.front().threadProcessor, bench::median(laterThread));
+    std::fflush(stdout);
+    Platform::install({});
+    return latest ? 0 : 1;
+}
+
+/// The file side alone: saves that wait for the file, and restores, in this process.
+bool fileSide()
+{
+    QTemporaryDir home;
+    EncryptedStore::setFolder(home.filePath(QStringLiteral("data")));
+    AppState state(false, true);
+    state.setAccount(benchAccount());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::vector<HistoryEntry> history = historyBefore(now);
     state.setHistory(history);
     state.setFinished(history.front().work);
     state.setInput(words(5000));
@@ -147,7 +376,7 @@ int main(int argc, char** argv)
     std::vector<double> saves;
     std::vector<double> restores;
     QElapsedTimer timer;
-    const QString name = StoredWorkspace::fileName(account.id);
+    const QString name = StoredWorkspace::fileName(benchAccount().id);
     for (int round = 0; round < kRounds; ++round) {
         timer.start();
         state.persist();
@@ -158,49 +387,90 @@ int main(int argc, char** argv)
         state.restoreWorkspace(*workspace);
         restores.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         if (state.history().size() != 100)
-            return 1;
+            return false;
     }
     const qint64 bytes =
         QFileInfo(EncryptedStore::folder() + QLatin1Char('/') + name + QStringLiteral(".encrypted")).size();
-    std::printf("workspace file: %.1f MB\n", static_cast<double>(bytes) / 1e6);
-    std::printf("first save (every entry encoded): %.1f ms\n", saves.front());
-    std::printf("save:    median %.1f ms (target < 40 ms)\n", median(saves));
-    std::printf("restore: median %.1f ms\n", median(restores));
-    bool met = median(saves) < 40.0;
+    std::printf("file side, in this process: workspace file %.1f MB\n", static_cast<double>(bytes) / 1e6);
+    std::printf("  first save (every entry encoded): %.1f ms\n", saves.front());
+    std::printf("  save:    median %.1f ms (target < 40 ms)\n", bench::median(saves));
+    std::printf("  restore: median %.1f ms\n", bench::median(restores));
+    EncryptedStore::setFolder(QString());
+    return bench::median(saves) < 40.0;
+}
 
-    // The saves that do not wait, as a fresh launch makes them: a new state, so nothing is encoded yet.
-    const auto blocking = [&](const char* label, const RichDocument& draft) {
-        AppState fresh(false, true);
-        fresh.setAccount(account);
-        fresh.setHistory(history);
-        fresh.setFinished(history.front().work);
-        fresh.setInput(draft);
-        std::vector<double> held;
-        std::vector<double> onDisk;
-        for (int round = 0; round < kRounds; ++round) {
-            // Each save follows an edit, as the debounced one does.
-            fresh.setInput(draft);
-            timer.start();
-            fresh.workspace().save();
-            held.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            fresh.workspace().waitForSaves();
-            onDisk.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        }
-        const double worst = *std::max_element(held.begin(), held.end());
-        std::printf("%s: GUI thread held: first %.1f ms, median %.1f ms, worst %.1f ms (target <= 16 ms); "
-                    "on disk: first %.1f ms, median %.1f ms; held/on disk (first) %.3f\n",
-                    label, held.front(), median(held), worst, onDisk.front(), median(onDisk),
-                    held.front() / onDisk.front());
-        met = met && worst <= 16.0;
-    };
-    blocking("history of 100", words(5000));
-    std::vector<RichBlock> large;
-    while (large.size() * 480 < 1'000'000) {
-        const RichDocument piece = words(static_cast<int>(large.size()));
-        large.insert(large.end(), piece.blocks.begin(), piece.blocks.end());
+} // namespace
+
+int main(int argc, char** argv)
+{
+    WatchedApplication application(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--launch")))
+        return launch();
+
+    Platform platform;
+    platform.secretStore = std::make_shared<LibsecretStore>();
+    Platform::install(platform);
+    // The launches read the key that is there, as every save after the first one in a user's life does.
+    try {
+        EncryptedStore::key();
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "No secret store answers: run this inside scripts/x11-session.\n");
+        return 3;
     }
-    const RichDocument megabyte(std::move(large));
-    std::printf("draft of %.1f MB characters\n", static_cast<double>(megabyte.text().size()) / 1e6);
-    blocking("history of 100, large draft", megabyte);
+    std::printf("load average at start: %s\n", qPrintable(loadAverage()));
+    bool met = fileSide();
+
+    constexpr int kLaunches = 5;
+    std::vector<double> plain, firstProcessor, firstTurn, firstDisk, laterProcessor, laterTurn, firstThread,
+        laterThread;
+    bool latest = true;
+    for (int i = 0; i < kLaunches; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--launch")});
+        if (!child.waitForFinished(600'000)) {
+            std::fprintf(stderr, "a launch did not finish\n");
+            return 1;
+        }
+        const QStringList figures = QString::fromLatin1(child.readAllStandardOutput())
+                                        .trimmed()
+                                        .section(QLatin1Char('\n'), -1)
+                                        .split(QLatin1Char(' '));
+        if (figures.size() != 10 || figures.front() != QLatin1String("launch")) {
+            std::fprintf(stderr, "a launch failed\n");
+            return 1;
+        }
+        plain.push_back(figures[1].toDouble());
+        firstProcessor.push_back(figures[2].toDouble());
+        firstTurn.push_back(figures[3].toDouble());
+        firstDisk.push_back(figures[4].toDouble());
+        laterProcessor.push_back(figures[5].toDouble());
+        laterTurn.push_back(figures[6].toDouble());
+        latest = latest && figures[7] == QLatin1String("1");
+        firstThread.push_back(figures[8].toDouble());
+        laterThread.push_back(figures[9].toDouble());
+        std::printf("  launch %d: first save %.1f ms processor in events (%.1f ms the whole thread), longest turn "
+                    "%.1f ms, on disk %.0f ms after the pause; later saves %.1f ms (%.1f ms), longest turn %.1f ms; "
+                    "plain QTextEdit HTML save %.1f ms\n",
+                    i + 1, firstProcessor.back(), firstThread.back(), firstTurn.back(), firstDisk.back(),
+                    laterProcessor.back(), laterThread.back(), laterTurn.back(), plain.back());
+    }
+    const double first = bench::median(firstProcessor);
+    const double reference = bench::median(plain);
+    std::printf("save brought by an edit, 1 MB draft, history of 100, real secret store, %d launches (medians):\n",
+                kLaunches);
+    std::printf("  first save after launch: GUI thread %.1f ms processor in events, %.1f ms the whole thread (target "
+                "<= 16 ms), longest turn %.1f ms\n",
+                first, bench::median(firstThread), bench::median(firstTurn));
+    std::printf(
+        "  later saves: GUI thread %.1f ms processor in events, %.1f ms the whole thread, longest turn %.1f ms\n",
+        bench::median(laterProcessor), bench::median(laterThread), bench::median(laterTurn));
+    std::printf("  plain QTextEdit saving the same text as HTML: %.1f ms processor\n", reference);
+    std::printf("  first save / plain: %.2fx; later saves / plain: %.2fx\n", first / reference,
+                bench::median(laterProcessor) / reference);
+    std::printf("  the file holds the last edit: %s\n", latest ? "yes" : "NO");
+    std::printf("load average at end: %s\n", qPrintable(loadAverage()));
+    met = met && latest && std::max(first, bench::median(firstThread)) <= 16.0;
+    Platform::install({});
     return met ? 0 : 2;
 }

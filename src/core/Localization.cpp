@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <optional>
+#include <utility>
 
 namespace lorvane {
 
@@ -100,8 +101,21 @@ QString languageFor(const QString& identifier)
 
 QString language()
 {
+    // Every interface text asks, and reading the preference opens the settings file: views that refresh on
+    // each keystroke spent a good part of it here. The language holds until the preferences change.
+    static QMutex mutex;
+    static std::optional<std::pair<quint64, QString>> known;
+    const quint64 revision = Preferences::revision();
+    {
+        QMutexLocker lock(&mutex);
+        if (known && known->first == revision)
+            return known->second;
+    }
     const std::optional<QString> chosen = Preferences::uiLanguage();
-    return languageFor(chosen ? *chosen : QLocale::system().name());
+    const QString language = languageFor(chosen ? *chosen : QLocale::system().name());
+    QMutexLocker lock(&mutex);
+    known = std::make_pair(revision, language);
+    return language;
 }
 
 Catalogue decodeCatalogue(const QByteArray& json)

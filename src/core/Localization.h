@@ -19,8 +19,8 @@ using Catalogue = QHash<QString, QHash<QString, QString>>;
 const QStringList& languages();
 
 /// The current interface language, one of `languages()`: the "uiLanguage" preference when it is stored (any
-/// text, the empty text included), else the system locale, reduced to its language part. Worked out afresh
-/// on every call so that a new choice applies at the next lookup.
+/// text, the empty text included), else the system locale, reduced to its language part. A choice written
+/// through `Preferences` applies at the next lookup.
 QString language();
 
 /// The language that a preference or locale identifier such as "uk_UA", "de-AT" or "UK" stands for; "en"

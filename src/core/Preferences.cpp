@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QVariantList>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ namespace {
 
 QMutex fileMutex;
 QString overrideFile;
+std::atomic<quint64> revisions{0};
 
 // A fresh object per call: QSettings objects are not to be shared between threads, while objects on the
 // same file within one process see each other's changes at once.
@@ -133,6 +135,7 @@ void writePrivately(const std::function<void(QSettings&)>& change)
     change(*settings);
     settings->sync();
     QFile::setPermissions(file.absoluteFilePath(), ownerOnly);
+    ++revisions;
 }
 
 void setValue(const char* key, const QVariant& value)
@@ -152,6 +155,12 @@ void Preferences::useFile(const QString& path)
 {
     QMutexLocker lock(&fileMutex);
     overrideFile = path;
+    ++revisions;
+}
+
+quint64 Preferences::revision()
+{
+    return revisions;
 }
 
 QVariant Preferences::raw(const char* key)

@@ -76,6 +76,10 @@ public:
     /// The stored value of any key as it is, invalid when absent.
     static QVariant raw(const char* key);
     static void remove(const char* key);
+
+    /// A number that changes with every write, removal and `useFile` made in this process, from any thread:
+    /// a value worked out from the preferences holds while it stays the same.
+    static quint64 revision();
 };
 
 } // namespace lorvane

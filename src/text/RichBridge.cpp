@@ -324,7 +324,11 @@ QFont headingFont(const QString& type)
 
 QString blockText(const QTextBlock& block)
 {
-    const CapturedBlock content = captureBlock(block);
+    return blockText(captureBlock(block));
+}
+
+QString blockText(const TextCapture::Block& content)
+{
     QStringList pieces;
     // The same paragraphs `document` makes of the block.
     forEachParagraph(content.text, [&](qsizetype start, qsizetype end) {
@@ -343,22 +347,27 @@ TextCapture capture(const QTextDocument& text)
         return captured;
     captured.blocks.reserve(size_t(text.blockCount()));
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next())
-        captured.blocks.push_back(captureBlock(block));
+        captured.blocks.push_back(std::make_shared<const CapturedBlock>(captureBlock(block)));
     return captured;
+}
+
+TextCapture::Block capture(const QTextBlock& block)
+{
+    return captureBlock(block);
 }
 
 RichDocument document(const TextCapture& text)
 {
     std::vector<RichBlock> blocks;
-    for (const CapturedBlock& block : text.blocks)
-        forEachParagraph(block.text,
-                         [&](qsizetype start, qsizetype end) { blocks.push_back(blockOf(block, start, end)); });
+    for (const auto& block : text.blocks)
+        forEachParagraph(block->text,
+                         [&](qsizetype start, qsizetype end) { blocks.push_back(blockOf(*block, start, end)); });
     if (!blocks.empty())
         return RichDocument(std::move(blocks));
     // Nothing but line breaks, or nothing at all: the text as it stands.
     QStringList plain;
-    for (const CapturedBlock& block : text.blocks)
-        plain << block.text;
+    for (const auto& block : text.blocks)
+        plain << block->text;
     return RichDocument::fromText(plain.join(QLatin1Char('\n')));
 }
 

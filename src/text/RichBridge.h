@@ -49,11 +49,15 @@ struct TextCapture
         qreal headIndent = 0;
         Qt::Alignment alignment;
     };
-    std::vector<Block> blocks;
+    /// Never changed once captured, so a block's capture can be kept and shared until the block changes.
+    std::vector<std::shared_ptr<const Block>> blocks;
 };
 
 /// Copies what `document` reads of `text`; call it on the thread that owns the text.
 TextCapture capture(const QTextDocument& text);
+
+/// Copies what `document` reads of one Qt block; call it on the thread that owns the text.
+TextCapture::Block capture(const QTextBlock& block);
 
 /// The document of a captured editor text, the same `document` gives for the text itself; safe on any thread.
 RichDocument document(const TextCapture& text);
@@ -62,6 +66,8 @@ RichDocument document(const TextCapture& text);
 /// (list markers and embedded objects left out). Words never span two Qt blocks, so counting the words of
 /// each block's text and adding them up gives the words of the whole document's text.
 QString blockText(const QTextBlock& block);
+/// The same for a block captured before; safe on any thread.
+QString blockText(const TextCapture::Block& block);
 
 /// Document to a new editor text. Also safe for documents that never passed validation.
 std::unique_ptr<QTextDocument> attributed(const RichDocument& document);

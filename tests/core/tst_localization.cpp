@@ -175,6 +175,25 @@ private Q_SLOTS:
         QCOMPARE(L10n::language(), QStringLiteral("uk"));
     }
 
+    // Each preferences file speaks its own language from the first lookup after it is taken into use, and a
+    // text looked up in between is in that language.
+    void languageFollowsTheFileInUse()
+    {
+        const QString german = m_dir.filePath(QStringLiteral("german.ini"));
+        Preferences::useFile(german);
+        Preferences::setUiLanguage(QStringLiteral("de"));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Abbrechen"));
+        Preferences::useFile(m_dir.filePath(QStringLiteral("french.ini")));
+        Preferences::setUiLanguage(QStringLiteral("fr"));
+        Preferences::useFile(m_dir.filePath(QStringLiteral("none.ini")));
+        QCOMPARE(L10n::language(), QStringLiteral("uk"));
+        Preferences::useFile(m_dir.filePath(QStringLiteral("french.ini")));
+        QCOMPARE(lorvane::tr(QStringLiteral("Cancel")), QStringLiteral("Annuler"));
+        Preferences::useFile(german);
+        QCOMPARE(L10n::language(), QStringLiteral("de"));
+        Preferences::useFile(m_dir.filePath(QStringLiteral("preferences.ini")));
+    }
+
     void lookup_data()
     {
         QTest::addColumn<QString>("language");

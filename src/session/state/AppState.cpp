@@ -610,9 +610,14 @@ std::optional<WorkspaceStorage::Snapshot> AppState::workspaceSnapshot()
         record.stopping = m_stopping;
     snapshot.history = m_history;
     // The text is converted only for a save, never per keystroke, and then on the saving thread: here it is
-    // only copied out of the editor. The documents kept here take it in when they are next read.
+    // only gathered from the paragraphs' captures, which the word count keeps up to date as the text changes,
+    // so a save after a keystroke in a long text copies one paragraph, not the whole text. The documents kept
+    // here take it in when they are next read.
     snapshot.editorKey = documentKey();
-    snapshot.editor = std::make_shared<const RichBridge::TextCapture>(RichBridge::capture(input()));
+    const QTextDocument& text = input();
+    const WordTally* tally = m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords;
+    snapshot.editor =
+        std::make_shared<const RichBridge::TextCapture>(tally ? tally->capture() : RichBridge::capture(text));
     m_savedInput.emplace(snapshot.editorKey, snapshot.editor);
     return snapshot;
 }

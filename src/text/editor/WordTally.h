@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/RichBridge.h"
+
 #include <QObject>
 #include <QTextBlock>
 
@@ -14,7 +16,8 @@ namespace lorvane {
 /// remembers its own counts, and an edit counts again only the paragraphs it touched, so a keystroke costs the
 /// same in a short text as in a long one. The words are those `RichBridge::document` of the whole text would
 /// give; the characters are the user-perceived characters of the text's plain form without its paragraph
-/// separators, as the length limit counts them.
+/// separators, as the length limit counts them. Each paragraph also keeps what the counting read of it, its
+/// capture, so that taking the whole text for a save copies only the paragraphs changed since.
 class WordTally : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,8 @@ public:
 
     qint64 words() const;
     qint64 characters() const;
+    /// The text as `RichBridge::capture` takes it, made of the paragraphs' kept captures.
+    RichBridge::TextCapture capture() const;
 
 private:
     struct Totals
@@ -35,6 +40,7 @@ private:
         qint64 words = 0;
         qint64 characters = 0;
     };
+    using Captured = std::shared_ptr<const RichBridge::TextCapture::Block>;
     class BlockCounts;
     void countBlock(QTextBlock block);
     void contentsChange(int position, int removed, int added);

@@ -428,7 +428,14 @@ void EditorScreen::retranslate()
 void EditorScreen::refresh()
 {
     using namespace EditorScreenRules;
-    const Snapshot snapshot = Snapshot::of(m_state, Motion::systemReduced(), Preferences::disableAnimations());
+    // The screen refreshes on each keystroke; reading a preference opens the settings file, so it is read
+    // again only after the preferences changed.
+    const quint64 revision = Preferences::revision();
+    if (m_animationsRead != revision) {
+        m_animationsDisabled = Preferences::disableAnimations();
+        m_animationsRead = revision;
+    }
+    const Snapshot snapshot = Snapshot::of(m_state, Motion::systemReduced(), m_animationsDisabled);
     const Layout next = EditorScreenRules::layout(snapshot);
     const bool toolChanged = m_built && next.title != m_layout.title;
     m_layout = next;

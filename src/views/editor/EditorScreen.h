@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QBoxLayout;
 class QGraphicsBlurEffect;
 class QGraphicsOpacityEffect;
@@ -84,6 +86,9 @@ private:
     AppState& m_state;
     EditorScreenRules::Layout m_layout;
     bool m_built = false;
+    /// The "disableAnimations" preference as last read, and the preferences' revision it was read at.
+    bool m_animationsDisabled = false;
+    std::optional<quint64> m_animationsRead;
 
     QBoxLayout* m_column = nullptr;
     BrandLabel* m_title = nullptr;

@@ -9,6 +9,9 @@ FittedImage::FittedImage(qreal cornerRadius, QWidget* parent) : QWidget(parent),
 
 void FittedImage::setImage(const QImage& image)
 {
+    // The screen shows its preview again after every change of the state; the same picture needs no paint.
+    if (image.cacheKey() == m_image.cacheKey())
+        return;
     m_image = image;
     update();
 }

@@ -60,24 +60,61 @@ QStringList HistoryRowDelegate::excerptLines(const QString& excerpt, int rowWidt
     if (excerpt.isEmpty() || width <= 0)
         return lines;
     const QFont font = excerptFont();
-    QTextLayout layout(excerpt, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == 1) {
-            lines << QFontMetrics(font).elidedText(excerpt.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << excerpt.mid(line.textStart(), line.textLength()).trimmed();
+    const QFontMetrics metrics(font);
+    // Shaping costs as much as the text is long, and a row shows two lines of a much longer excerpt: the lines
+    // are found in a start of it long enough that the second ends before that start does, which breaks them
+    // exactly where the whole excerpt would (a word cut at the start's end would have reached it).
+    for (qsizetype length = std::min(excerpt.size(), kFirstLayoutLength);;
+         length = std::min(excerpt.size(), 2 * length)) {
+        const QString start = excerpt.left(length);
+        QTextLayout layout(start, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(width);
+        QTextLine second = layout.createLine();
+        if (second.isValid())
+            second.setLineWidth(width);
+        layout.endLayout();
+        const qsizetype end = second.isValid() ? second.textStart() + second.textLength() : start.size();
+        if (end >= start.size() && length < excerpt.size())
+            continue;
+        lines.clear();
+        lines << excerpt.mid(first.textStart(), first.textLength()).trimmed();
+        if (second.isValid())
+            lines << elidedLine(excerpt.mid(second.textStart()), second.textLength(), metrics, width);
+        return lines;
     }
-    layout.endLayout();
-    return lines;
+}
+
+QString HistoryRowDelegate::elidedLine(const QString& rest, qsizetype fits, const QFontMetrics& metrics, int width)
+{
+    // The ellipsis goes where the line stops fitting: a stretch some way past the line's own text is cut at the
+    // same place as the whole rest, provided it is cut at all.
+    const qsizetype stretch = fits + kElisionSlack;
+    if (rest.size() > stretch) {
+        const QString start = rest.left(stretch);
+        const QString elided = metrics.elidedText(start, Qt::ElideRight, width);
+        if (elided != start)
+            return elided;
+    }
+    return metrics.elidedText(rest, Qt::ElideRight, width);
+}
+
+const QStringList& HistoryRowDelegate::shownLines(const QString& excerpt, int rowWidth) const
+{
+    // A row is painted again at every change of the selection, the focus or the scroll position, with the same
+    // lines as before while the list keeps its width.
+    if (rowWidth != m_linesWidth || m_lines.size() > kRememberedLines) {
+        m_lines.clear();
+        m_linesWidth = rowWidth;
+    }
+    auto found = m_lines.find(excerpt);
+    if (found == m_lines.end())
+        found = m_lines.insert(excerpt, excerptLines(excerpt, rowWidth));
+    return *found;
 }
 
 void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -122,8 +159,7 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(excerptFont());
     painter->setPen(Brand::lineInk(scheme));
     int y = content.top() + head + kLineSpacing;
-    for (const QString& line :
-         excerptLines(index.data(HistoryListModel::ExcerptRole).toString(), option.rect.width())) {
+    for (const QString& line : shownLines(index.data(HistoryListModel::ExcerptRole).toString(), option.rect.width())) {
         painter->drawText(QRect(content.left(), y, content.width(), excerptMetrics.lineSpacing()),
                           Qt::AlignLeft | Qt::AlignVCenter, line);
         y += excerptMetrics.lineSpacing();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QStringList>
 #include <QStyledItemDelegate>
+
+class QFontMetrics;
 
 namespace lorvane {
 
@@ -42,7 +46,23 @@ public:
     static QStringList excerptLines(const QString& excerpt, int rowWidth);
 
 private:
+    /// How much of the excerpt is laid out first: two lines of the widest row in all but the narrowest letters.
+    static constexpr qsizetype kFirstLayoutLength = 160;
+    /// How far past the second line's text its elision looks, so as to be sure the stretch does not fit.
+    static constexpr qsizetype kElisionSlack = 48;
+
+    /// The second line: the rest of the excerpt from it on, cut with an ellipsis where it stops fitting `width`.
+    /// `fits` is how many of its characters the line took.
+    static QString elidedLine(const QString& rest, qsizetype fits, const QFontMetrics& metrics, int width);
+
+    /// The lines of an excerpt at a row width, as last found for it.
+    const QStringList& shownLines(const QString& excerpt, int rowWidth) const;
+    /// More rows than the archive keeps: the lines of excerpts no longer listed go now and then.
+    static constexpr qsizetype kRememberedLines = 256;
+
     QString m_language;
+    mutable QHash<QString, QStringList> m_lines;
+    mutable int m_linesWidth = -1;
 };
 
 } // namespace lorvane

@@ -23,6 +23,7 @@
 #include "text/selection/SelectionError.h"
 #include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
+#include "text/TextConventions.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextList>
 
 #include <limits>
 #include <memory>
@@ -727,6 +729,146 @@ private Q_SLOTS:
         QCOMPARE(RichBridge::document(*view.document()), changed);
         state().persist();
         QCOMPARE(saved("A")->documents.value("ravizezu"), changed);
+    }
+
+    // A save writes the editor's text as a conversion of the whole text would give it, after any kind of edit,
+    // when earlier saves already took the text.
+    void savedTextIsTheWholeTextsAfterEachKindOfEdit_data()
+    {
+        QTest::addColumn<int>("edit");
+        const char* edits[] = {"typing in a list item",
+                               "bold across a link",
+                               "paragraph made a list item",
+                               "paragraphs split",
+                               "paragraphs joined",
+                               "format undone",
+                               "typing redone",
+                               "list pasted as HTML",
+                               "pasted list made numbered",
+                               "whole text replaced",
+                               "selection deleted across paragraphs"};
+        for (int edit = 0; edit < int(std::size(edits)); ++edit)
+            QTest::addRow("%s", edits[edit]) << edit;
+    }
+
+    void savedTextIsTheWholeTextsAfterEachKindOfEdit()
+    {
+        QFETCH(int, edit);
+        state().setAccount(accountOf("A"));
+        state().ravizezuHistory().setInitialized(true);
+        RichRun plain(QStringLiteral("Read the "));
+        RichRun link(QStringLiteral("guide"));
+        link.link = QStringLiteral("https://lorvane.example/guide");
+        RichRun coloured(QStringLiteral(" first."));
+        coloured.color = QStringLiteral("#336699");
+        RichBlock heading({RichRun(QStringLiteral("Heading"))});
+        heading.type = QStringLiteral("h2");
+        RichBlock item({RichRun(QStringLiteral("First item"))});
+        item.type = QStringLiteral("li");
+        item.list = QStringLiteral("ul");
+        item.depth = 0;
+        RichBlock nested = item;
+        nested.runs = {RichRun(QStringLiteral("Nested item"))};
+        nested.list = QStringLiteral("ol");
+        nested.depth = 1;
+        state().setInput(RichDocument({heading, RichBlock({plain, link, coloured}), item, nested,
+                                       RichBlock({RichRun(QStringLiteral("Closing words"))})}));
+        state().persist();
+        state().persist();
+
+        DocumentTextView& view = *state().ravizezuHistory().textView();
+        QTextDocument& text = *view.document();
+        const auto at = [&](const QString& words) {
+            QTextCursor cursor = text.find(words);
+            [&] { QVERIFY2(!cursor.isNull(), qPrintable(words)); }();
+            return cursor;
+        };
+        switch (edit) {
+        case 0: {
+            QTextCursor cursor = at(QStringLiteral("Nested"));
+            cursor.setPosition(cursor.selectionEnd());
+            cursor.insertText(QStringLiteral(" and typed"));
+            break;
+        }
+        case 1: {
+            QTextCursor cursor = at(QStringLiteral("the guide fir"));
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            cursor.mergeCharFormat(bold);
+            break;
+        }
+        case 2: {
+            QTextCursor cursor = at(QStringLiteral("Closing"));
+            QTextBlockFormat listed;
+            listed.setProperty(TextConventions::ListLevelsProperty, 1);
+            listed.setProperty(TextConventions::ListDecimalProperty, true);
+            cursor.mergeBlockFormat(listed);
+            break;
+        }
+        case 3: {
+            QTextCursor cursor = at(QStringLiteral("guide"));
+            cursor.setPosition(cursor.selectionStart());
+            cursor.insertBlock();
+            break;
+        }
+        case 4: {
+            QTextCursor cursor = at(QStringLiteral("Closing"));
+            cursor.movePosition(QTextCursor::StartOfBlock);
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        }
+        case 5: {
+            QTextCursor cursor = at(QStringLiteral("Heading"));
+            QTextCharFormat struck;
+            struck.setFontStrikeOut(true);
+            cursor.mergeCharFormat(struck);
+            state().persist();
+            view.undo();
+            break;
+        }
+        case 6: {
+            QTextCursor cursor = at(QStringLiteral("First item"));
+            cursor.insertText(QStringLiteral("Changed item"));
+            state().persist();
+            view.undo();
+            state().persist();
+            view.redo();
+            break;
+        }
+        case 7:
+        case 8: {
+            QTextCursor cursor = at(QStringLiteral("Closing words"));
+            cursor.insertHtml(QStringLiteral("<ul><li>Pasted one</li><li>Pasted two</li></ul>"));
+            if (edit == 8) {
+                state().persist();
+                QTextList* list = at(QStringLiteral("Pasted two")).block().textList();
+                QVERIFY(list);
+                QTextListFormat numbered = list->format();
+                numbered.setStyle(QTextListFormat::ListDecimal);
+                list->setFormat(numbered);
+            }
+            break;
+        }
+        case 9:
+            state().setInput(RichDocument::fromText(QStringLiteral("Something else\n\nentirely")));
+            break;
+        default: {
+            QTextCursor cursor = at(QStringLiteral("guide"));
+            cursor.setPosition(at(QStringLiteral("Nested")).selectionEnd(), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        }
+        }
+        if (QTest::currentTestFailed())
+            return;
+        const RichDocument whole = RichBridge::document(RichBridge::capture(text));
+        state().persist();
+        QCOMPARE(saved("A")->documents.value("ravizezu"), whole);
+        // And again, with nothing changed since.
+        state().persist();
+        QCOMPARE(saved("A")->documents.value("ravizezu"), whole);
     }
 
     void persistFailureIsPassedOnAndTheDebouncedSaveShowsIt()

@@ -120,6 +120,29 @@ QSize BrandLabel::minimumSizeHint() const
     return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height());
 }
 
+int BrandLabel::heightForWidth(int width) const
+{
+    // A window lays out all its wrapped labels again whenever any of its widgets changes size, a word count
+    // beside them on each word typed, and its layouts ask at several widths: the text is wrapped again only
+    // when it, its font, its margins or its screen's resolution changed, or at a width not asked for before.
+    const Wrapping now{text(), font(), contentsMargins(), margin(), indent(), alignment(), wordWrap(), logicalDpiY()};
+    if (!(now == m_measuredFrom)) {
+        m_measuredFrom = now;
+        m_heights.clear();
+    }
+    for (const auto& [measured, height] : m_heights) {
+        if (measured == width)
+            return height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    // A window asks at a few widths; one resized by hand asks at new ones, and the oldest go.
+    constexpr size_t kWidthsKept = 8;
+    if (m_heights.size() == kWidthsKept)
+        m_heights.erase(m_heights.begin());
+    m_heights.emplace_back(width, height);
+    return height;
+}
+
 void BrandLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -36,6 +38,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +50,27 @@ private:
     Colour m_colour;
     bool m_elided = false;
     bool m_tabular = false;
+
+    /// What the wrapped text was last measured from, and the heights it took at the widths asked for.
+    struct Wrapping
+    {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        Qt::Alignment alignment;
+        bool wrapped = false;
+        int dpi = 0;
+        bool operator==(const Wrapping& other) const
+        {
+            return text == other.text && font == other.font && margins == other.margins && margin == other.margin &&
+                   indent == other.indent && alignment == other.alignment && wrapped == other.wrapped &&
+                   dpi == other.dpi;
+        }
+    };
+    mutable Wrapping m_measuredFrom;
+    mutable std::vector<std::pair<int, int>> m_heights;
 };
 
 } // namespace lorvane

@@ -154,10 +154,9 @@ void BrandSegmentsBar::setSegments(std::vector<Segment> segments, int selected)
         }
         updateGeometry();
     }
-    for (int i = 0; i < m_buttons.size(); ++i) {
+    // A segment repaints itself when it is checked or unchecked; the same selection shown again repaints none.
+    for (int i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setChecked(i == m_selected);
-        m_buttons[i]->update();
-    }
 }
 
 QSize BrandSegmentsBar::sizeHint() const

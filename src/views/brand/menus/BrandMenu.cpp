@@ -232,6 +232,10 @@ void BrandMenuButton::setTitle(const QString& title)
 
 void BrandMenuButton::setEntries(const QStringList& titles, int selected)
 {
+    // Views show their selection again after every change of the state, each keystroke included: the same
+    // entries neither repaint the button nor lay out its window again.
+    if (titles == m_entries && selected == m_selected)
+        return;
     m_entries = titles;
     m_selected = selected;
     updateAccessibility();

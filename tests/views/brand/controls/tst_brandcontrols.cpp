@@ -106,6 +106,9 @@ private Q_SLOTS:
     void segmentsDrawTheChosenOneApart_data();
     void segmentsDrawTheChosenOneApart();
     void segmentsKeepTheirChoicesAcrossSelections();
+    void segmentsRepaintWhenTheChoiceMoves();
+    void wrappedLabelFitsWhatItWraps_data();
+    void wrappedLabelFitsWhatItWraps();
 
     void switchColours_data();
     void switchColours();
@@ -415,6 +418,77 @@ void BrandControlsTest::miniaturesIgnoreTheScheme()
     const QImage system = render(ColorScheme::light, QStringLiteral("system"));
     QVERIFY(near(system.pixelColor(2, 2), Brand::rgb(0.93, 0.94, 0.98)));
     QVERIFY(near(system.pixelColor(system.width() - 3, 2), Brand::rgb(0.1, 0.12, 0.19)));
+}
+
+// A segment chosen from outside, as views show the state's value after each change, is drawn chosen on screen,
+// and the one chosen before is drawn as the track again.
+void BrandControlsTest::segmentsRepaintWhenTheChoiceMoves()
+{
+    BrandSegments<Filter> bar(QStringLiteral("Tool filter"), Filter::ravizezu, filters());
+    bar.resize(360, bar.sizeHint().height());
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const auto segments = segmentsOf(bar);
+    QCoreApplication::processEvents();
+    struct Paints : QObject
+    {
+        QSet<QObject*> painted;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted << watched;
+            return false;
+        }
+    } paints;
+    for (QAbstractButton* segment : segments)
+        segment->installEventFilter(&paints);
+    bar.setSelection(Filter::ravizezu);
+    bar.setSelection(Filter::zezurezez);
+    QTRY_VERIFY(paints.painted.contains(segments[1]) && paints.painted.contains(segments[2]));
+    QVERIFY(segments[2]->isChecked());
+    QVERIFY(!segments[1]->isChecked());
+}
+
+void BrandControlsTest::wrappedLabelFitsWhatItWraps_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("longer text") << "text";
+    QTest::newRow("larger font") << "font";
+    QTest::newRow("margins") << "margins";
+    QTest::newRow("indent") << "indent";
+    QTest::newRow("narrower") << "width";
+}
+
+// A wrapped label's height for a width is that of its text, font, margins and indent as they are now, however
+// often it was asked before.
+void BrandControlsTest::wrappedLabelFitsWhatItWraps()
+{
+    QFETCH(QString, change);
+    const QString text = QStringLiteral("This text is too long to be sent as it is.");
+    const auto made = [&](BrandLabel& label, bool changed) {
+        label.setWordWrap(true);
+        if (!changed)
+            return;
+        if (change == QLatin1String("text"))
+            label.setText(text.repeated(3));
+        else if (change == QLatin1String("font"))
+            label.setFont(Brand::font(22));
+        else if (change == QLatin1String("margins"))
+            label.setContentsMargins(12, 4, 12, 10);
+        else if (change == QLatin1String("indent"))
+            label.setIndent(120);
+    };
+    const int width = change == QLatin1String("width") ? 120 : 240;
+    BrandLabel asked(text, Brand::font(11), Brand::red);
+    made(asked, false);
+    const int before = asked.heightForWidth(240);
+    asked.heightForWidth(500);
+    made(asked, true);
+
+    BrandLabel fresh(text, Brand::font(11), Brand::red);
+    made(fresh, true);
+    QCOMPARE(asked.heightForWidth(width), fresh.heightForWidth(width));
+    QVERIFY(asked.heightForWidth(width) != before);
 }
 
 LORVANE_TEST_MAIN(BrandControlsTest)

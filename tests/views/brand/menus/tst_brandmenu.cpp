@@ -80,6 +80,7 @@ private Q_SLOTS:
     void buttonToggles();
     void shownSelection_data();
     void shownSelection();
+    void shownSelectionFollowsItsChoices();
     void wholeTextFitsItsSize_data();
     void wholeTextFitsItsSize();
     void keepsItsWidthInACrowdedRow_data();
@@ -271,6 +272,31 @@ void BrandMenuTest::shownSelection()
         QCOMPARE(rows[i]->isChecked(), i == marked);
     // The list is never narrower than 190 points.
     QVERIFY(menu.popup()->width() >= 190);
+}
+
+// Shown again and again as views refresh, the selection and the choices' titles show as they are now: the button's
+// text, its value for assistive technology and the room it takes.
+void BrandMenuTest::shownSelectionFollowsItsChoices()
+{
+    BrandMenu<QString> menu(QStringLiteral("Setting"), QStringLiteral("b"), threeChoices());
+    menu.show();
+    const auto shows = [&](const QString& text) {
+        QCOMPARE(menu.displayedText(), text);
+        QCOMPARE(menu.accessibleDescription(), menu.selectedIndex() >= 0 ? text : QString());
+        QCOMPARE(menu.minimumSize(), menu.sizeHint());
+    };
+    menu.setSelection(QStringLiteral("b"));
+    shows(QStringLiteral("Beta"));
+    auto renamed = threeChoices();
+    renamed[1].title = QStringLiteral("Beta, renamed at length");
+    menu.setChoices(renamed);
+    shows(QStringLiteral("Beta, renamed at length"));
+    menu.setSelection(QStringLiteral("c"));
+    shows(QStringLiteral("Gamma"));
+    menu.setSelection(QStringLiteral("zz"));
+    shows(QStringLiteral("Setting"));
+    menu.setSelection(QStringLiteral("b"));
+    shows(QStringLiteral("Beta, renamed at length"));
 }
 
 void BrandMenuTest::wholeTextFitsItsSize_data()
