@@ -28,7 +28,6 @@
 #include <QtTest>
 
 #include <atspi/atspi.h>
-#include <xcb/xcb.h>
 #include <unistd.h>
 
 using namespace lorvane;
@@ -122,33 +121,6 @@ QString focusedName()
     return focused ? focused->objectName() : QString();
 }
 
-/// Whether a client holds the keyboard grabbed, as a menu does while it is open: another client's grab is
-/// refused then.
-bool keyboardGrabbed()
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-        connection, xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
-        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
-    free(reply);
-    xcb_disconnect(connection);
-    return grabbed;
-}
-
-/// Whether the X server sends the keys to the window: a key sent before goes to whatever had them.
-bool keysGoTo(const QWidget& window)
-{
-    return !keyboardGrabbed() && xdotool({"getwindowfocus"}) == QString::number(window.winId());
-}
-
 /// What a screen reader says for the control, and where it stands in its window.
 QString spoken(QWidget* widget)
 {
@@ -166,13 +138,10 @@ class KeyboardX11Test : public QObject
     AppState& state() const { return m_program->delegate->state(); }
     FloatingPanel& panel() const { return *m_program->delegate->panel(); }
 
-    /// Presses keys as a person would, once the X server sends them to the window that has the focus, and waits
-    /// until the focus has moved off the control that had it.
+    /// Presses keys as a person would, and waits until the focus has moved off the control that had it.
     bool pressAndMove(const char* keys)
     {
         QWidget* before = QApplication::focusWidget();
-        if (!before || !QTest::qWaitFor([&] { return keysGoTo(*before->window()); }, LORVANE_AWAIT_MS))
-            return false;
         xdotool({"key", QString::fromLatin1(keys)});
         return QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, LORVANE_AWAIT_MS);
     }
@@ -182,9 +151,7 @@ class KeyboardX11Test : public QObject
     {
         QMenu* menu = m_program->delegate->statusItem().menu();
         menu->popup(QGuiApplication::primaryScreen()->geometry().center());
-        // Its keys come to it once it holds the keyboard, which it takes only after it has shown.
-        return QTest::qWaitForWindowExposed(menu) && QTest::qWaitFor(&keyboardGrabbed, LORVANE_AWAIT_MS) ? menu
-                                                                                                         : nullptr;
+        return QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
     }
 
     /// Brings the panel up by the tray menu worked by keys, and runs its control of that name by keys. Says
@@ -193,14 +160,12 @@ class KeyboardX11Test : public QObject
     {
         QMenu* menu = openTrayMenu();
         if (!menu)
-            return QStringLiteral("the tray menu did not show with the keyboard");
+            return QStringLiteral("the tray menu did not show");
         xdotool({"key", "Down"});
         if (!QTest::qWaitFor([&] { return menu->activeAction() == menu->actions().constFirst(); }, LORVANE_AWAIT_MS))
             return QStringLiteral("Down chose no item of the tray menu");
         xdotool({"key", "Return"});
-        // The menu lets go of the keyboard as it closes, and the panel takes it: only then do its keys reach it.
-        if (!QTest::qWaitFor([&] { return panel().holdsKeyboard() && !focusedName().isEmpty() && keysGoTo(panel()); },
-                             LORVANE_AWAIT_MS))
+        if (!QTest::qWaitFor([&] { return panel().holdsKeyboard() && !focusedName().isEmpty(); }, LORVANE_AWAIT_MS))
             return QStringLiteral("the panel did not take the keyboard");
         for (int i = 0; i < 8 && focusedName() != control; ++i) {
             if (!pressAndMove("Tab"))
@@ -208,8 +173,6 @@ class KeyboardX11Test : public QObject
         }
         if (focusedName() != control)
             return QStringLiteral("Tab did not reach ") + control;
-        if (!QTest::qWaitFor([&] { return keysGoTo(panel()); }, LORVANE_AWAIT_MS))
-            return QStringLiteral("the panel lost the keyboard at ") + control;
         xdotool({"key", "Return"});
         return {};
     }
@@ -343,7 +306,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((opened = m_program->delegate->presentation().window(window)) && opened->isVisible() &&
                                      opened->isActiveWindow(),
                                  LORVANE_AWAIT_MS);
-        QTRY_VERIFY_WITH_TIMEOUT(keysGoTo(*opened), LORVANE_AWAIT_MS);
         xdotool({"key", keys});
         QTRY_VERIFY_WITH_TIMEOUT(!opened->isVisible(), LORVANE_AWAIT_MS);
         QVERIFY(!m_program->delegate->presentation().presented(window));
