@@ -228,9 +228,7 @@ void SettingsView::showPane(SettingsPane pane)
 void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The window opens with the keyboard on the pane list, at the pane it shows; Tab goes on into the pane. A
-    // pane chosen just before the window shows has its row already.
-    refresh();
+    // The window opens with the keyboard on the pane list, at the pane it shows; Tab goes on into the pane.
     for (SidebarRow* row : m_sidebar->rows()) {
         if (row->pane() == m_shown) {
             FocusOrder::startAt(row);
