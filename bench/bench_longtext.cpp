@@ -7,7 +7,11 @@
 //
 // Switching tools with 200,000 characters in each, the first switch showing the other tool's editor for the
 // first time, against a plain stack of two QTextEdits holding the same texts: the longest turn of the event loop
-// from the switch until the editor has settled. Target: no turn over 50 ms.
+// from the switch until the editor has settled. Target: no turn over 50 ms. The first switch is also told apart
+// into the call and the turns after it (the first show and the layout's steps).
+//
+// The longest turn is measured with a timer that beats on every pass of the event loop; the load average is
+// printed before and after, as the figures are only read beside it.
 #include "BenchSupport.h"
 #include "EditorBench.h"
 #include "platform/Platform.h"
@@ -17,7 +21,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTextEdit>
 
 #include <cstdio>
@@ -32,23 +38,58 @@ struct Cost
 {
     double processor = 0;
     double longestTurn = 0;
+    /// The call alone, and the longest turn of the event loop after it: what the call did at once, and what it
+    /// left for later (the layout's steps among it).
+    double call = 0;
+    double longestLater = 0;
 };
+
+/// The machine's load over the last minute, as /proc/loadavg gives it: the figures are read beside it.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0);
+}
+
+/// Runs the event loop for `milliseconds` beside a timer that fires on every pass of the loop, and answers the
+/// longest time between two of its beats: how long input waited at most. (The dispatcher's awake and aboutToBlock
+/// signals come around the glib iteration that dispatches the events and timers, so they leave out the work.)
+double longestTurnWithin(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(0);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    double longest = 0;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, double(now - last) / 1e6);
+        last = now;
+    });
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    beat.start();
+    loop.exec();
+    return longest;
+}
 
 /// Runs `call`, then the event loop until what it left for later is done: its processor time, and the longest
 /// turn, the call counting as one.
 template <typename Call> Cost measure(Call call)
 {
-    bench::TurnWatch watch;
     QElapsedTimer clock;
     const double processor = bench::threadMilliseconds();
     clock.start();
     call();
-    const double callTime = double(clock.nsecsElapsed()) / 1e6;
     Cost cost;
+    cost.call = double(clock.nsecsElapsed()) / 1e6;
     cost.processor = bench::threadMilliseconds() - processor;
-    watch.measureCall(callTime);
-    watch.settle(1500);
-    cost.longestTurn = watch.longest();
+    cost.longestLater = longestTurnWithin(1500);
+    cost.longestTurn = std::max(cost.call, cost.longestLater);
     return cost;
 }
 
@@ -66,6 +107,8 @@ void settingALongText(bool* ok)
     std::vector<double> oursTurn;
     std::vector<double> plain;
     std::vector<double> plainTurn;
+    std::vector<double> oursLater;
+    std::vector<double> plainLater;
     for (int round = 0; round < 3; ++round) {
         bench::WiredEditor editor(small);
         // An editor that shows its text makes each new text a step the user can undo, as a paste does.
@@ -79,10 +122,14 @@ void settingALongText(bool* ok)
         oursTurn.push_back(our.longestTurn);
         plain.push_back(their.processor);
         plainTurn.push_back(their.longestTurn);
+        oursLater.push_back(our.longestLater);
+        plainLater.push_back(their.longestLater);
         if (editor.state.input().characterCount() != reference.document()->characterCount())
             std::printf("  (the texts differ: %d and %d characters)\n", editor.state.input().characterCount(),
                         reference.document()->characterCount());
     }
+    std::printf("  longest turn after the call: editor %.1f ms, plain %.1f ms\n", bench::median(oursLater),
+                bench::median(plainLater));
     const double ratio = bench::median(ours) / bench::median(plain);
     const double turnRatio = bench::median(oursTurn) / bench::median(plainTurn);
     const bool fast = ratio <= 2.0;
@@ -99,14 +146,17 @@ void switchingTools(bool* ok)
     const RichDocument second = documentOf(3333);
     // Both texts come back with the saved workspace: the other tool's editor is made at the first switch.
     bench::WiredEditor editor(RichDocument{});
-    StoredWorkspace workspace;
-    workspace.accountID = QStringLiteral("bench");
-    workspace.savedAt = QDateTime::currentDateTimeUtc();
-    workspace.mode = ToolMode::ravizezu;
-    workspace.documents.insert(toRaw(ToolMode::ravizezu), first);
-    workspace.documents.insert(toRaw(ToolMode::zezurezez), second);
-    editor.state.restoreWorkspace(workspace);
-    bench::TurnWatch().settle(1500);
+    {
+        // Gone once restored, as the program's read of the saved file is: the state then owns its texts alone.
+        StoredWorkspace workspace;
+        workspace.accountID = QStringLiteral("bench");
+        workspace.savedAt = QDateTime::currentDateTimeUtc();
+        workspace.mode = ToolMode::ravizezu;
+        workspace.documents.insert(toRaw(ToolMode::ravizezu), first);
+        workspace.documents.insert(toRaw(ToolMode::zezurezez), second);
+        editor.state.restoreWorkspace(workspace);
+    }
+    longestTurnWithin(3000);
 
     QStackedWidget reference;
     for (const RichDocument* document : {&first, &second}) {
@@ -118,9 +168,13 @@ void switchingTools(bool* ok)
 
     std::vector<double> ours;
     std::vector<double> plain;
+    Cost firstSwitch;
     for (int round = 0; round < 6; ++round) {
         const ToolMode mode = round % 2 == 0 ? ToolMode::zezurezez : ToolMode::ravizezu;
-        ours.push_back(measure([&] { editor.state.choose(mode); }).longestTurn);
+        const Cost our = measure([&] { editor.state.choose(mode); });
+        if (round == 0)
+            firstSwitch = our;
+        ours.push_back(our.longestTurn);
         plain.push_back(measure([&] { reference.setCurrentIndex(round % 2 == 0 ? 1 : 0); }).longestTurn);
     }
     const double worst = *std::max_element(ours.begin(), ours.end());
@@ -131,6 +185,10 @@ void switchingTools(bool* ok)
                 "(target: no turn over 50 ms) -> %s\n",
                 ours.front(), worst, bench::median(ours), plain.front(), *std::max_element(plain.begin(), plain.end()),
                 bench::median(plain), worst / *std::max_element(plain.begin(), plain.end()), fast ? "OK" : "TOO SLOW");
+    std::printf(
+        "  first switch: the call %.1f ms (%.1f ms processor), the longest turn after it %.1f ms (the first show "
+        "and the layout)\n",
+        firstSwitch.call, firstSwitch.processor, firstSwitch.longestLater);
 }
 
 } // namespace
@@ -142,9 +200,11 @@ int main(int argc, char** argv)
     // "setting" or "switching" measures that part alone, for a profiler.
     const QString only = QCoreApplication::arguments().value(1);
     bool ok = true;
+    std::printf("load average %s\n", qPrintable(loadAverage()));
     if (only != QLatin1String("switching"))
         settingALongText(&ok);
     if (only != QLatin1String("setting"))
         switchingTools(&ok);
+    std::printf("load average %s\n", qPrintable(loadAverage()));
     return ok ? 0 : 1;
 }

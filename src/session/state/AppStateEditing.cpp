@@ -148,11 +148,19 @@ void AppState::choose(ToolMode mode)
 
     const RichDocument shown = carried ? *carried : documents().value(documentKey(), emptyDocument());
     // The tool's own view usually still holds its text, unchanged since it was taken from there; writing it
-    // again would only add an undo step.
-    if (!holdsInput(shown)) {
+    // again would only add an undo step. A view never given a text holds none: comparing a long text with it
+    // would only convert the text twice more.
+    const bool emptyView = editorHistory().textView()->document()->isEmpty() && !shown.text().isEmpty();
+    if (emptyView || !holdsInput(shown)) {
+        const bool firstText = !editorHistory().initialized();
         m_restoring = true;
         setInput(shown);
         m_restoring = false;
+        // A tool's text brought into its editor for the first time opens at its start, as a restored draft does.
+        // Left after its last character, the caret pulled the view to the end of the text when it first showed,
+        // which laid out all of a long text at once.
+        if (firstText)
+            editorHistory().textView()->showStart();
     }
 
     if (!carried)

@@ -6,10 +6,13 @@
 #include "text/TextConventions.h"
 #include "text/Typeface.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractTextDocumentLayout>
 #include <QAbstractUndoItem>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +22,8 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +32,10 @@
 namespace lorvane {
 
 namespace {
+
+// How long one step of a long text's layout may take before the event loop gets its turn again. A step stops at
+// the first of Qt's own resting points past this, which lie a screen or two of text apart.
+constexpr qint64 kLayoutStepMilliseconds = 8;
 
 QList<QUrl> fileUrls(const QMimeData* data)
 {
@@ -203,6 +212,198 @@ DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentTextView::showVisibleReadingColors);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int, int, int added) { m_insertedSinceCleared += added; });
+    m_layoutSteps = new QTimer(this);
+    m_layoutSteps->setSingleShot(true);
+    m_layoutSteps->setInterval(0);
+    connect(m_layoutSteps, &QTimer::timeout, this, &DocumentTextView::layoutStep);
+    watchDocument();
+}
+
+void DocumentTextView::watchDocument()
+{
+    QTextDocument* text = document();
+    if (m_watchedDocument == text)
+        return;
+    if (m_watchedDocument)
+        disconnect(m_watchedDocument, &QTextDocument::contentsChange, this, &DocumentTextView::noteEditWhilePending);
+    if (m_watchedLayout) {
+        m_watchedLayout->removeEventFilter(this);
+        disconnect(m_watchedLayout, &QAbstractTextDocumentLayout::update, this, &DocumentTextView::repairAfterEdit);
+    }
+    m_watchedDocument = text;
+    m_watchedLayout = text->documentLayout();
+    m_editedWhilePending = false;
+    // Qt reports a change to its watchers before its layout takes it in, and the layout tells when it has.
+    connect(text, &QTextDocument::contentsChange, this, &DocumentTextView::noteEditWhilePending);
+    connect(m_watchedLayout, &QAbstractTextDocumentLayout::update, this, &DocumentTextView::repairAfterEdit);
+    m_watchedLayout->installEventFilter(this);
+}
+
+void DocumentTextView::noteEditWhilePending()
+{
+    if (layoutPending())
+        m_editedWhilePending = true;
+}
+
+void DocumentTextView::repairAfterEdit()
+{
+    if (!m_editedWhilePending)
+        return;
+    m_editedWhilePending = false;
+    layOutRest();
+    scheduleLayout();
+}
+
+bool DocumentTextView::layoutPending() const
+{
+    const QTextDocument* text = document();
+    // A view never given a size has no layout to wait for.
+    return text->isLayoutEnabled() && !text->pageSize().isNull() && text->lastBlock().layout()->lineCount() == 0;
+}
+
+QTextBlock DocumentTextView::firstUnlaidBlock() const
+{
+    const QTextDocument* text = document();
+    if (text->lastBlock().layout()->lineCount() > 0)
+        return {};
+    // The layout goes from the start: the paragraphs with one come before those without.
+    int laid = 0;
+    int unlaid = text->blockCount() - 1;
+    while (laid < unlaid) {
+        const int middle = (laid + unlaid) / 2;
+        if (text->findBlockByNumber(middle).layout()->lineCount() > 0)
+            laid = middle + 1;
+        else
+            unlaid = middle;
+    }
+    return text->findBlockByNumber(unlaid);
+}
+
+void DocumentTextView::layOutRest()
+{
+    if (!layoutPending())
+        return;
+    QTextDocument* text = document();
+    const QTextBlock first = firstUnlaidBlock();
+    // A layout still in progress lays out from where it is.
+    text->documentLayout()->blockBoundingRect(first);
+    if (first.layout()->lineCount() > 0)
+        return;
+    // Qt's layout took an edit made while it was in progress for its last step and counts itself complete, with
+    // the paragraphs after the edit's left without lines: drawn as nothing, the caret lost among them.
+    text->markContentsDirty(first.position(), text->characterCount() - first.position());
+}
+
+void DocumentTextView::finishLayout()
+{
+    watchDocument();
+    if (!layoutPending())
+        return;
+    scheduleLayout();
+    QTextDocument* text = document();
+    text->documentLayout()->blockBoundingRect(text->lastBlock());
+    layOutRest();
+}
+
+void DocumentTextView::scheduleLayout()
+{
+    if (layoutPending() && !m_layoutSteps->isActive())
+        m_layoutSteps->start();
+}
+
+void DocumentTextView::layoutStep()
+{
+    watchDocument();
+    QElapsedTimer clock;
+    clock.start();
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    while (layoutPending()) {
+        const QTextBlock first = firstUnlaidBlock();
+        // Qt's layout goes on from where it stopped to its next resting point.
+        layout->blockBoundingRect(first);
+        if (first.layout()->lineCount() == 0) {
+            layOutRest();
+            break;
+        }
+        if (clock.elapsed() >= kLayoutStepMilliseconds)
+            break;
+    }
+    if (layoutPending()) {
+        m_layoutSteps->start();
+        return;
+    }
+    if (!isVisible())
+        showVisibleReadingColors();
+    Q_EMIT layoutCompleted();
+}
+
+bool DocumentTextView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedLayout && event->type() == QEvent::Timer) {
+        // Qt's layout goes on in steps of its own on a timer, each twice as long as the one before, up to a fifth
+        // of a million characters at once: those steps become this view's, which stay short. Its other timer
+        // tells the view the size the text has reached so far, and goes through.
+        const int id = static_cast<QTimerEvent*>(event)->timerId();
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(watched);
+        const bool layoutTimer = std::any_of(timers.begin(), timers.end(), [id](const auto& timer) {
+            return timer.timerId == id && timer.interval > 0;
+        });
+        if (layoutTimer) {
+            scheduleLayout();
+            return true;
+        }
+    }
+    return QTextEdit::eventFilter(watched, event);
+}
+
+template <typename Replace> void DocumentTextView::replaceWhole(Replace replace, bool keepScroll)
+{
+    watchDocument();
+    QTextDocument* text = document();
+    const bool holdBack = text->isLayoutEnabled() && !text->pageSize().isNull();
+    if (!holdBack) {
+        replace();
+        return;
+    }
+    // The colours on screen go while their lines are still laid out: taken away later, they would ask for the
+    // layout of wherever the replacement moved their cursors, which is the end of the new text.
+    if (!extraSelections().isEmpty())
+        setExtraSelections({});
+    const int scrolled = verticalScrollBar()->value();
+    // Laid out as it goes in, the whole text would be laid out at once. Held back, the layout starts again
+    // afterwards from the top, in steps.
+    text->setLayoutEnabled(false);
+    replace();
+    text->setLayoutEnabled(true);
+    if (keepScroll && scrolled > 0) {
+        // The view stays where it was, as far as the new text reaches: laid out that far, and the scroll bar told.
+        m_watchedLayout->hitTest(QPointF(0, scrolled + viewport()->height()), Qt::FuzzyHit);
+        Q_EMIT m_watchedLayout->documentSizeChanged(QSizeF());
+        verticalScrollBar()->setValue(scrolled);
+    } else if (!keepScroll) {
+        // A new content shows from its top, as it did when laid out at once.
+        verticalScrollBar()->setValue(0);
+    }
+    showVisibleReadingColors();
+    scheduleLayout();
+}
+
+void DocumentTextView::moveCaret(const QTextCursor& caret)
+{
+    QTextDocument* text = document();
+    const QTextCursor old = textCursor();
+    const QTextBlock left = text->findBlock(std::max(old.anchor(), old.position()));
+    if (!layoutPending() || left.layout()->lineCount() > 0) {
+        setTextCursor(caret);
+        return;
+    }
+    // Qt repaints where the caret was, which asks for the layout of the text up to there: a caret that a new text
+    // left after its last character would have all of it laid out at once. Moved with the layout held back, it
+    // is not; the layout starts again from the top.
+    text->setLayoutEnabled(false);
+    setTextCursor(caret);
+    text->setLayoutEnabled(true);
+    scheduleLayout();
 }
 
 bool DocumentTextView::applyPageMargins(QTextDocument* document)
@@ -236,28 +437,40 @@ void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& rep
     const TextRange before = selectedRange();
     const bool wholeText = range.start == 0 && range.length == length;
 
-    QTextCursor cursor(text);
-    cursor.beginEditBlock();
-    text->appendUndoItem(new SelectionStep(this, before, true));
-    cursor.setPosition(range.start);
-    cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
-    // Inserting an empty fragment leaves the selection in place, so an empty replacement would keep the text.
-    cursor.removeSelectedText();
-    if (wholeText) {
-        // A fragment takes the paragraph format of the block it lands in; a whole new text brings its own,
-        // given to that block before the text goes in (as in `replaceContent`).
-        cursor.setBlockFormat(replacement.begin().blockFormat());
-        cursor.setBlockCharFormat(replacement.begin().charFormat());
-    }
-    cursor.insertFragment(QTextDocumentFragment(&replacement));
-    const int inserted = cursor.position() - range.start;
-    const int newLength = text->characterCount() - 1;
-    const TextRange wanted = selection.value_or(TextRange{range.start, inserted});
-    const TextRange clamped{std::min(newLength, wanted.start),
+    TextRange clamped;
+    const auto replace = [&] {
+        QTextCursor cursor(text);
+        cursor.beginEditBlock();
+        text->appendUndoItem(new SelectionStep(this, before, true));
+        cursor.setPosition(range.start);
+        cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+        // Inserting an empty fragment leaves the selection in place, so an empty replacement would keep the text.
+        cursor.removeSelectedText();
+        if (wholeText) {
+            // A fragment takes the paragraph format of the block it lands in; a whole new text brings its own,
+            // given to that block before the text goes in (as in `replaceContent`).
+            cursor.setBlockFormat(replacement.begin().blockFormat());
+            cursor.setBlockCharFormat(replacement.begin().charFormat());
+        }
+        cursor.insertFragment(QTextDocumentFragment(&replacement));
+        const int inserted = cursor.position() - range.start;
+        const int newLength = text->characterCount() - 1;
+        const TextRange wanted = selection.value_or(TextRange{range.start, inserted});
+        clamped = TextRange{std::min(newLength, wanted.start),
                             std::min(std::max(newLength - wanted.start, 0), wanted.length)};
-    text->appendUndoItem(new SelectionStep(this, clamped, false));
-    cursor.endEditBlock();
-    if (wholeText && clamped == TextRange{0, 0})
+        text->appendUndoItem(new SelectionStep(this, clamped, false));
+        cursor.endEditBlock();
+        // Put in place while the layout is held back, the selection leaves no caret at the end of the new text.
+        if (wholeText)
+            select(clamped);
+    };
+    if (!wholeText) {
+        replace();
+        select(clamped);
+        return;
+    }
+    replaceWhole(replace, true);
+    if (clamped == TextRange{0, 0})
         showStart();
     else
         select(clamped);
@@ -465,9 +678,16 @@ void DocumentTextView::showVisibleReadingColors()
 {
     // Qt looks at every extra selection for every paragraph it paints: in a long text with many coloured
     // stretches that made each keystroke's repaint cost grow with the text. Only those on screen are given.
+    // While the text is held back from the layout, nothing can be placed on screen.
+    if (!document()->isLayoutEnabled())
+        return;
     QList<QTextEdit::ExtraSelection> visible;
     if (!isVisible() || viewport()->height() <= 0) {
-        visible = m_readingColors;
+        // A view not on screen takes every colour, unless its text still waits for the layout: each colour
+        // handed over asks for the layout of its place, which would lay out all of a long text at once. It gets
+        // them once it shows, or once the layout is complete.
+        if (!layoutPending())
+            visible = m_readingColors;
     } else {
         const int first = cursorForPosition(QPoint(0, 0)).position();
         const int last = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
@@ -489,14 +709,21 @@ void DocumentTextView::showVisibleReadingColors()
 
 void DocumentTextView::resizeEvent(QResizeEvent* event)
 {
+    watchDocument();
+    // A new size lays the text out again from the top, in steps: the colours handed over leave while their
+    // places are still laid out, as taking them away afterwards would lay out the text up to the last of them.
+    if (!extraSelections().isEmpty())
+        setExtraSelections({});
     QTextEdit::resizeEvent(event);
     showVisibleReadingColors();
+    scheduleLayout();
 }
 
 void DocumentTextView::showEvent(QShowEvent* event)
 {
     QTextEdit::showEvent(event);
     showVisibleReadingColors();
+    scheduleLayout();
 }
 
 void DocumentTextView::breakUndoCoalescing()
@@ -544,21 +771,25 @@ void DocumentTextView::compact()
 
 void DocumentTextView::replaceContent(const QTextDocument& value)
 {
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    // Inserting an empty fragment leaves the selection in place, so an empty value would keep the text.
-    cursor.removeSelectedText();
-    // The first paragraph of a fragment merges into the paragraph it is inserted into and takes that one's
-    // formats, so they are set before the text goes in. Set afterwards, they left the first paragraph's
-    // layout empty: a blank gap where its text should show.
-    cursor.setBlockFormat(value.begin().blockFormat());
-    cursor.setBlockCharFormat(value.begin().charFormat());
-    cursor.insertFragment(QTextDocumentFragment(&value));
+    replaceWhole(
+        [&] {
+            QTextCursor cursor(document());
+            cursor.select(QTextCursor::Document);
+            // Inserting an empty fragment leaves the selection in place, so an empty value would keep the text.
+            cursor.removeSelectedText();
+            // The first paragraph of a fragment merges into the paragraph it is inserted into and takes that one's
+            // formats, so they are set before the text goes in. Set afterwards, they left the first paragraph's
+            // layout empty: a blank gap where its text should show.
+            cursor.setBlockFormat(value.begin().blockFormat());
+            cursor.setBlockCharFormat(value.begin().charFormat());
+            cursor.insertFragment(QTextDocumentFragment(&value));
+        },
+        false);
 }
 
 void DocumentTextView::showStart()
 {
-    setTextCursor(QTextCursor(document()));
+    moveCaret(QTextCursor(document()));
     // Bringing the caret into view scrolls only as far as its line: a view left deep in a longer text
     // stopped just short of the top, and the shrinking text's layout settles later still.
     verticalScrollBar()->setValue(0);

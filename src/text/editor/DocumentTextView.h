@@ -2,13 +2,16 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
 
+class QAbstractTextDocumentLayout;
 class QMimeData;
+class QTimer;
 
 namespace lorvane {
 
@@ -78,9 +81,20 @@ public:
 
     TextRange selectedRange() const;
 
+    /// Whether part of the text still waits for its layout. A long text is laid out in steps, one short turn
+    /// of the event loop each, from the lines on screen on; whatever needs a place further on (the caret going
+    /// there, finding, scrolling to it) lays the text out that far at once.
+    bool layoutPending() const;
+    /// Lays out the rest of the text at once.
+    void finishLayout();
+
     /// The view's host editor, so an editor that has given the view away ignores its changes.
     QObject* host() const { return m_host; }
     void setHost(QObject* host) { m_host = host; }
+
+Q_SIGNALS:
+    /// The whole text is laid out, after a time when part of it waited.
+    void layoutCompleted();
 
 public Q_SLOTS:
     void lorvaneBold();
@@ -107,6 +121,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class SelectionStep;
@@ -131,6 +146,29 @@ private:
     /// Puts the text, as it stands, into the emptied document, with no undo history and the selection kept.
     void compact();
     void showVisibleReadingColors();
+
+    /// Follows the view's document (a view can be given another), its changes and its layout's own steps.
+    void watchDocument();
+    /// Replaces the whole text with the layout held back, so that it starts again afterwards in steps; the view
+    /// keeps its place or shows the new text's top.
+    template <typename Replace> void replaceWhole(Replace replace, bool keepScroll);
+    /// Lays out the part of the text a turn of the event loop can take, and asks for another turn while any is left.
+    void layoutStep();
+    void scheduleLayout();
+    /// The first paragraph without a layout; invalid when all have one.
+    QTextBlock firstUnlaidBlock() const;
+    /// Lays out the paragraphs an edit left without a layout: Qt's layout takes an edit made while it is still in
+    /// progress for its last, and lays out nothing after it again.
+    void layOutRest();
+    /// Gives the view `caret`, without laying out the text up to where the caret was.
+    void moveCaret(const QTextCursor& caret);
+    void noteEditWhilePending();
+    void repairAfterEdit();
+
+    QPointer<QTextDocument> m_watchedDocument;
+    QPointer<QAbstractTextDocumentLayout> m_watchedLayout;
+    QTimer* m_layoutSteps = nullptr;
+    bool m_editedWhilePending = false;
 
     bool m_configured = false;
     /// The characters inserted since the document was last emptied: Qt's store of text keeps them all.

@@ -420,6 +420,25 @@ private Q_SLOTS:
         QVERIFY(card->height() > 200);
     }
 
+    // The animations preference applies to the screen as soon as it is written, either way, while the screen
+    // goes on refreshing for the text between.
+    void followsTheAnimationsPreference()
+    {
+        Motion::setSystemReduced(false);
+        EditorScreen screen(state());
+        QVERIFY(!screen.currentLayout().reducedMotion);
+        for (const bool disabled : {true, false, true}) {
+            state().setInput(RichDocument::fromText(QStringLiteral("Some text")));
+            QTRY_COMPARE(screen.currentLayout().showHint, true);
+            Preferences::setDisableAnimations(disabled);
+            QTRY_COMPARE(screen.currentLayout().reducedMotion, disabled);
+            QCOMPARE(screen.currentLayout().cardOffset == 0, disabled);
+            state().setInput(RichDocument::fromText(QString()));
+            QTRY_COMPARE(screen.currentLayout().showHint, false);
+            QCOMPARE(screen.currentLayout().reducedMotion, disabled);
+        }
+    }
+
     void controlsWriteTheState()
     {
         EditorScreen screen(state());
