@@ -4,6 +4,7 @@ namespace lorvane {
 
 SecretStore::Status MemorySecretStore::read(const QString& service, const QString& account, QByteArray* value)
 {
+    const std::lock_guard lock(m_mutex);
     calls.append(QStringLiteral("read:") + account);
     if (m_failure)
         return *m_failure;
@@ -16,6 +17,7 @@ SecretStore::Status MemorySecretStore::read(const QString& service, const QStrin
 
 SecretStore::Status MemorySecretStore::update(const QString& service, const QString& account, const QByteArray& value)
 {
+    const std::lock_guard lock(m_mutex);
     calls.append(QStringLiteral("update:") + account);
     if (m_failure)
         return *m_failure;
@@ -28,6 +30,7 @@ SecretStore::Status MemorySecretStore::update(const QString& service, const QStr
 
 SecretStore::Status MemorySecretStore::add(const QString& service, const QString& account, const QByteArray& value)
 {
+    const std::lock_guard lock(m_mutex);
     calls.append(QStringLiteral("add:") + account);
     if (m_failure)
         return *m_failure;
@@ -39,6 +42,7 @@ SecretStore::Status MemorySecretStore::add(const QString& service, const QString
 
 SecretStore::Status MemorySecretStore::remove(const QString& service, const QString& account)
 {
+    const std::lock_guard lock(m_mutex);
     calls.append(QStringLiteral("remove:") + account);
     if (m_failure)
         return *m_failure;

@@ -9,12 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <optional>
 
 namespace lorvane {
 
 /// A secret store held in memory. It records every call, and can be made to fail like a locked or
-/// unreachable store.
+/// unreachable store. Calls may come from several threads (the workspace's saves read the key on their own);
+/// read `items` and `calls` only when no call is under way.
 class MemorySecretStore final : public SecretStore
 {
 public:
@@ -37,6 +39,7 @@ public:
 private:
     std::optional<Status> m_failure;
     std::optional<Status> m_additionFailure;
+    std::mutex m_mutex;
 };
 
 namespace test {

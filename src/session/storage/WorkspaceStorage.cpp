@@ -97,6 +97,9 @@ WorkspaceStorage::WorkspaceStorage(bool persistence, Source source, QObject* par
     m_timer->setInterval(kSaveDelayMs);
     connect(m_timer, &QTimer::timeout, this, [this] { save(); });
     m_thread.setMaxThreadCount(1);
+    // The saving thread lives as long as the storage: the secret service's client library keeps objects for
+    // each thread that asks it, and a thread made anew after every pause would leave a set behind each time.
+    m_thread.setExpiryTimeout(-1);
     m_thread.setObjectName(QStringLiteral("workspace saving"));
 }
 
@@ -114,9 +117,6 @@ std::optional<QFuture<std::exception_ptr>> WorkspaceStorage::enqueue()
 
     auto job = std::make_shared<Job>();
     job->name = StoredWorkspace::fileName(snapshot->record.accountID);
-    // The key is read here: the secret service's client library keeps objects for the thread that asks, and
-    // never lets go of those made on the saving thread.
-    job->key = EncryptedStore::key();
     job->record = std::move(snapshot->record);
     job->editorKey = std::move(snapshot->editorKey);
     job->editor = std::move(snapshot->editor);
@@ -125,6 +125,10 @@ std::optional<QFuture<std::exception_ptr>> WorkspaceStorage::enqueue()
     return QtConcurrent::run(&m_thread, [job, encoder = m_encoder]() -> std::exception_ptr {
         const CryptoThreadState cryptoState;
         try {
+            // The key is read afresh for every save, in turn with the saves, so a save never writes under a key
+            // older than the one before it; reading it here keeps the secret service's round trips (and, on
+            // the first save, the opening of its session) off the window's thread.
+            job->key = EncryptedStore::key();
             if (job->editor) {
                 job->record.documents.insert(job->editorKey, RichBridge::document(*job->editor));
                 job->editor.reset();

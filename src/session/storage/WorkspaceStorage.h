@@ -28,8 +28,8 @@ namespace lorvane {
 /// removing it, and the start-up clean-up of old files. Whatever the occasion, a save that fails is told
 /// to the user the same way, through `saveFailed`.
 ///
-/// A save takes what it writes on the calling thread, at once, and encodes, seals and writes it on the
-/// storage's own thread, one save after the other in the order they were asked for: the window never waits
+/// A save takes what it writes on the calling thread, at once, and reads the key, encodes, seals and writes it
+/// on the storage's own thread, one save after the other in the order they were asked for: the window never waits
 /// for megabytes of history to be encoded, and a later save always lands after an earlier one.
 class WorkspaceStorage : public QObject
 {

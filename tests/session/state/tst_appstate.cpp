@@ -871,6 +871,31 @@ private Q_SLOTS:
         QCOMPARE(saved("A")->documents.value("ravizezu"), whole);
     }
 
+    // Keystrokes that come while earlier saves are still being written end with the last text on disk.
+    void quickEditsEndWithTheLastTextSaved()
+    {
+        state().setAccount(accountOf("A"));
+        std::vector<HistoryEntry> history;
+        // Enough history that the saves queue up behind one another.
+        for (int i = 0; i < 100; ++i) {
+            FinishedWork work = finishedOf(ToolMode::ravizezu, QStringLiteral("job %1 ").arg(i).repeated(200));
+            work.result.id = QStringLiteral("job-%1").arg(i);
+            history.push_back(HistoryEntry::fromWork(work, kNow.addSecs(-i)));
+        }
+        state().setHistory(history);
+        state().setInput(RichDocument::fromText(QStringLiteral("Typed:")));
+        QTextCursor typing(state().ravizezuHistory().textView()->document());
+        typing.movePosition(QTextCursor::End);
+        for (const QChar key : QStringLiteral(" quick words")) {
+            typing.insertText(QString(key));
+            state().workspace().save();
+        }
+        typing.insertText(QStringLiteral("!"));
+        QTRY_COMPARE_WITH_TIMEOUT(saved("A")->documents.value("ravizezu").text(), QStringLiteral("Typed: quick words!"),
+                                  20000);
+        QCOMPARE(state().error(), std::nullopt);
+    }
+
     void persistFailureIsPassedOnAndTheDebouncedSaveShowsIt()
     {
         state().setAccount(accountOf("A"));

@@ -1,3 +1,4 @@
+#include "core/Bundle.h"
 #include "core/json/ReferenceDate.h"
 #include "session/storage/EncryptedStore.h"
 #include "session/storage/Keychain.h"
@@ -192,6 +193,33 @@ private Q_SLOTS:
         QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(last));
         QCoreApplication::processEvents();
         QCOMPARE(failures.size(), 0);
+    }
+
+    // Every save reads the key from the secret store, in turn with the other saves: a key replaced in the store
+    // seals the saves asked for after it, and only those.
+    void eachSaveReadsTheKeyAfresh()
+    {
+        const auto storage = makeStorage(true);
+        for (int i = 0; i < 200; ++i)
+            m_history.push_back(entryOf(QStringLiteral("job-%1").arg(i), i));
+        const auto keyReads = [this] { return m_secrets->calls.filter(QStringLiteral("read:draft-key")).size(); };
+        storage->write();
+        QCOMPARE(keyReads(), 1);
+        storage->save();
+        storage->save();
+        storage->waitForSaves();
+        QCOMPARE(keyReads(), 3);
+
+        const MemorySecretStore::Key keyItem{QString::fromLatin1(kBundleIdentifier), QStringLiteral("draft-key")};
+        QByteArray replaced = m_secrets->items.value(keyItem);
+        replaced[0] = char(replaced[0] ^ 0x5a);
+        m_secrets->items.insert(keyItem, replaced);
+        storage->save();
+        storage->waitForSaves();
+        QCOMPARE(keyReads(), 4);
+        StoredWorkspace expected = *m_record;
+        expected.history = m_history;
+        QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(expected));
     }
 
     void editorTextIsSavedAsItWasWhenTheSaveWasAsked()

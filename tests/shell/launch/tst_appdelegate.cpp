@@ -14,6 +14,7 @@
 #include "session/storage/StoredWorkspace.h"
 #include "session/update/AppUpdate.h"
 #include "text/editor/DocumentTextView.h"
+#include "text/editor/EditorHistory.h"
 #include "text/RichBridge.h"
 
 #include "support/FakeAppearance.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <csignal>
@@ -325,6 +327,11 @@ private Q_SLOTS:
         delegate.applicationDidFinishLaunching();
         delegate.state().setAccount(accountOf("A"));
         delegate.state().setInput(RichDocument::fromText("Unsaved words"));
+        // A save taken before the last keystroke is still being written when the person quits.
+        delegate.state().workspace().save();
+        QTextCursor typing(delegate.state().editorHistory().textView()->document());
+        typing.movePosition(QTextCursor::End);
+        typing.insertText(QStringLiteral(", typed last"));
         if (!storeWorks)
             m_secrets->failWith(SecretStore::Status::Unavailable);
         bool savedBeforeTermination = false;
@@ -336,7 +343,8 @@ private Q_SLOTS:
         QCOMPARE(m_terminations, 1);
         QCOMPARE(savedBeforeTermination, storeWorks);
         if (storeWorks) {
-            QCOMPARE(saved("A")->documents.value(QStringLiteral("ravizezu")).text(), QStringLiteral("Unsaved words"));
+            QCOMPARE(saved("A")->documents.value(QStringLiteral("ravizezu")).text(),
+                     QStringLiteral("Unsaved words, typed last"));
             QCOMPARE(delegate.state().error(), std::nullopt);
         } else {
             QCOMPARE(delegate.state().error(),
