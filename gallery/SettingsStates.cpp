@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -131,6 +132,17 @@ LORVANE_GALLERY_STATE("settings/mail-falls-back", [](const Context&) {
 
 LORVANE_GALLERY_STATE("settings/privacy-signed-out", [](const Context&) {
     return settingsWindowOf({false, [](AppState& state) { state.selectSettingsPane(SettingsPane::privacy); }});
+});
+
+// Reached by Tab, the site link at the window's foot shows its ring round the text, clear of the letters.
+LORVANE_GALLERY_STATE("settings/site-link-focused", [](const Context&) {
+    SettingsWindow* settings = settingsWindowOf({});
+    settings->show();
+    settings->activateWindow();
+    (void)QTest::qWaitForWindowActive(settings);
+    if (auto* link = settings->findChild<QWidget*>(QStringLiteral("serviceSiteLink")))
+        link->setFocus(Qt::TabFocusReason);
+    return settings;
 });
 
 LORVANE_GALLERY_STATE("settings/clear-data-alert", [](const Context&) {

@@ -12,4 +12,8 @@ namespace lorvane::FocusOrder {
 /// widget are made anew; Tab skips hidden ones, so every state of a window can share one order.
 void chain(const QList<QWidget*>& widgets);
 
+/// Makes `control` the first stop of its window as the window comes forward: the window hands it the keyboard
+/// once active, or at once when it is active already. Call as the window shows.
+void startAt(QWidget* control);
+
 } // namespace lorvane::FocusOrder

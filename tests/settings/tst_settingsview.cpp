@@ -25,6 +25,7 @@
 #include "views/brand/menus/BrandMenu.h"
 #include "support/BrandMenus.h"
 #include "views/brand/controls/BrandSwitch.h"
+#include "views/brand/controls/FocusRing.h"
 #include "views/brand/palette/Brand.h"
 #include "views/brand/palette/ColourPairs.h"
 #include "views/brand/palette/TypeScale.h"
@@ -213,6 +214,70 @@ private Q_SLOTS:
                                    QStringLiteral("footer")};
         QVERIFY2(places == plain || places == withCard, qPrintable(places.join(QStringLiteral(", "))));
         QCOMPARE(unnamed, QStringList());
+    }
+
+    // The window opens with the keyboard on the pane list, at the pane it shows and with its ring, every time it
+    // opens, wherever the keyboard was when it closed.
+    void opensOnThePaneList_data() { tabGoesFromTheSidebarIntoThePane_data(); }
+
+    void opensOnThePaneList()
+    {
+        QFETCH(SettingsPane, pane);
+        state().setAccount(test::accountOf(QStringLiteral("a1")));
+        state().selectSettingsPane(pane);
+        auto window = makeWindow();
+        const std::vector<SidebarRow*>& rows = window->view()->sidebar()->rows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](SidebarRow* row) { return row->pane() == pane; });
+        QVERIFY(row != rows.end());
+        QWidget* link = window->findChild<QWidget*>(QStringLiteral("serviceSiteLink"));
+        QVERIFY(link);
+        for (int opening = 0; opening < 2; ++opening) {
+            window->show();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            QTRY_COMPARE(QApplication::focusWidget(), *row);
+            QVERIFY(FocusRing::shown(*row));
+            link->setFocus(Qt::TabFocusReason);
+            window->hide();
+        }
+    }
+
+    // The ring that shows the site link has the keyboard runs round its text, clear of every letter.
+    void siteLinkRingClearsItsText()
+    {
+        auto window = makeWindow();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget* link = window->findChild<QWidget*>(QStringLiteral("serviceSiteLink"));
+        QVERIFY(link);
+        link->clearFocus();
+        const QImage plain = link->grab().toImage();
+        link->setFocus(Qt::TabFocusReason);
+        QVERIFY(FocusRing::shown(link));
+        const QImage ringed = link->grab().toImage();
+        QCOMPARE(ringed.size(), plain.size());
+        // The text and its arrow are what the plain link draws over its ground; the ring is what focus adds.
+        const QRgb ground = plain.pixel(0, 0);
+        QRect ink;
+        QList<QPoint> ring;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixel(x, y) != ground)
+                    ink |= QRect(x, y, 1, 1);
+                if (ringed.pixel(x, y) != plain.pixel(x, y))
+                    ring << QPoint(x, y);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        QVERIFY(!ring.isEmpty());
+        for (const QPoint& point : ring)
+            QVERIFY2(!ink.contains(point), qPrintable(QStringLiteral("ring at %1,%2 over the text in %3,%4 %5x%6")
+                                                          .arg(point.x())
+                                                          .arg(point.y())
+                                                          .arg(ink.x())
+                                                          .arg(ink.y())
+                                                          .arg(ink.width())
+                                                          .arg(ink.height())));
     }
 
     // On a screen too small for the minimum (1024 × 768 at scale 2) the placement fits the window to the

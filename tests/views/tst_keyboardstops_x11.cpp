@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTRY_COMPARE(pressed.count(), 3);
     }
 
-    // History opens ready to search; Tab on to the list shows where the keyboard is in it.
+    // History opens ready to search, every time; Tab on to the list shows where the keyboard is in it.
     void historyByKeys()
     {
         std::vector<HistoryEntry> history;
@@ -179,6 +179,12 @@ private Q_SLOTS:
             QVERIFY(pressAndMove(QStringLiteral("Tab")));
         QCOMPARE(QApplication::focusWidget(), list);
         QTRY_VERIFY(ringPixels(list) > 40);
+
+        // Closed from its list and opened again at once, while the X server still gives it the keys, it is
+        // ready to search again.
+        view.hide();
+        QVERIFY(activated(view));
+        QTRY_COMPARE(focusedName(), QStringLiteral("historySearchField"));
     }
 
     // While a rewrite runs, its steps cover the text: Tab never lands on the text underneath, and the text has

@@ -34,6 +34,9 @@ constexpr int kListPadding = 12;
 constexpr int kFooterPadding = 20;
 constexpr int kCardPadding = 12;
 constexpr qreal kFooterSymbolSize = 10;
+/// Room inside the site link around its text: the ring that shows the link has the keyboard is drawn there,
+/// clear of the letters. The footer's padding still runs to the text: the footer gives up the room the link takes.
+constexpr QMargins kLinkRingRoom(5, 3, 5, 3);
 
 /// The plain link to the service's web site: its name and an outward arrow, in the secondary colour.
 class SiteLink : public QAbstractButton
@@ -55,7 +58,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {qCeil(metrics.horizontalAdvance(text()) + 4 + kFooterSymbolSize), metrics.height()};
+        return QSize(qCeil(metrics.horizontalAdvance(text()) + 4 + kFooterSymbolSize), metrics.height())
+            .grownBy(kLinkRingRoom);
     }
 
 protected:
@@ -66,10 +70,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(font());
         painter.setPen(colour);
+        const QRectF label = QRectF(rect()).marginsRemoved(QMarginsF(kLinkRingRoom));
         const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
-        painter.drawText(QRectF(0, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.drawText(QRectF(label.left(), label.top(), textWidth, label.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
         Symbols::draw(painter, QStringLiteral("arrow.up.right"),
-                      QRectF(textWidth + 4, (height() - kFooterSymbolSize) / 2, kFooterSymbolSize, kFooterSymbolSize),
+                      QRectF(label.left() + textWidth + 4, label.center().y() - kFooterSymbolSize / 2,
+                             kFooterSymbolSize, kFooterSymbolSize),
                       colour);
         FocusRing::paintIfShown(painter, this, 4);
     }
@@ -202,7 +209,8 @@ SettingsSidebar::SettingsSidebar(AppState& state, QWidget* parent) : QWidget(par
     column->addLayout(m_cardSlot);
 
     auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(kFooterPadding, kFooterPadding, kFooterPadding, kFooterPadding);
+    footer->setContentsMargins(QMargins(kFooterPadding, kFooterPadding, kFooterPadding, kFooterPadding) -
+                               kLinkRingRoom);
     m_siteLink = new SiteLink(this);
     footer->addWidget(m_siteLink, 0, Qt::AlignLeft);
     column->addLayout(footer);

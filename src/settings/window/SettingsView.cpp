@@ -13,6 +13,7 @@
 #include "core/Notifier.h"
 #include "core/Preferences.h"
 #include "session/state/AppState.h"
+#include "views/FocusOrder.h"
 #include "views/ViewBinding.h"
 #include "views/brand/controls/BrandAlert.h"
 #include "views/brand/controls/BrandScrollBar.h"
@@ -222,6 +223,18 @@ void SettingsView::showPane(SettingsPane pane)
     if (m_page)
         m_content->insertWidget(0, m_page);
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window opens with the keyboard on the pane list, at the pane it shows; Tab goes on into the pane.
+    for (SidebarRow* row : m_sidebar->rows()) {
+        if (row->pane() == m_shown) {
+            FocusOrder::startAt(row);
+            break;
+        }
+    }
 }
 
 void SettingsView::refreshError()

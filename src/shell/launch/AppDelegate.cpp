@@ -522,10 +522,12 @@ void AppDelegate::connectApplication()
         return;
     // Windows come and go with the panel; closing the last of them must not end the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // A collapsed editor is no longer in front, though its window stays on screen while its card fades out and
+    // may still hold the keyboard, or a question it asked may: the result it held no longer shows.
     connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         const QWidget* editor = m_presentation->editorWindow();
         if (state == Qt::ApplicationActive)
-            m_state->setEditorFrontmost(editor && editor->isActiveWindow());
+            m_state->setEditorFrontmost(m_state->expanded() && editor && editor->isActiveWindow());
         else
             m_state->setEditorFrontmost(false);
     });
@@ -534,7 +536,7 @@ void AppDelegate::connectApplication()
         // A question the editor asks (the stop confirmation) keeps the person in the editor.
         if (window)
             m_state->setEditorFrontmost(
-                editor && editor->isVisible() && editor->windowHandle() &&
+                m_state->expanded() && editor && editor->isVisible() && editor->windowHandle() &&
                 (editor->windowHandle() == window || window->transientParent() == editor->windowHandle()));
     });
     connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);

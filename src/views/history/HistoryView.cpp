@@ -533,7 +533,7 @@ void HistoryView::showEvent(QShowEvent* event)
     render();
     // The window opens ready to search, as the keyboard's first stop.
     if (m_main->currentWidget() == m_signedIn && m_search->isVisibleTo(this))
-        m_search->setFocus(Qt::OtherFocusReason);
+        FocusOrder::startAt(m_search);
 }
 
 void HistoryView::changeEvent(QEvent* event)

@@ -274,7 +274,8 @@ private Q_SLOTS:
         }
         // The job ends while the question is open: there is nothing left to stop, and the question goes by
         // itself. Nothing is cancelled, the result stays, and the end is told as it would have been without the
-        // question; over the editor that shows the result, by nothing more than the result.
+        // question: by the tip when the editor was collapsed meanwhile, by nothing more than the result over the
+        // editor that shows it.
         const bool inEditor = outcome == QLatin1String("ended in the editor");
         if (!inEditor)
             state().collapse();
@@ -291,6 +292,8 @@ private Q_SLOTS:
             QVERIFY(delegate().presentation().editorWindow()->isVisible());
             QVERIFY(!tip() || !tip()->isVisible());
             QVERIFY(!popover() || !popover()->isVisible());
+        } else {
+            QTRY_VERIFY(tip() && tip()->isVisible());
         }
     }
 

@@ -154,26 +154,27 @@ class KeyboardX11Test : public QObject
         return QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
     }
 
-    /// Brings the panel up by the tray menu worked by keys, and runs its control of that name by keys.
-    bool runFromPanelByKeys(const QString& control)
+    /// Brings the panel up by the tray menu worked by keys, and runs its control of that name by keys. Says
+    /// which step did not come about, or nothing when all did.
+    QString runFromPanelByKeys(const QString& control)
     {
         QMenu* menu = openTrayMenu();
         if (!menu)
-            return false;
+            return QStringLiteral("the tray menu did not show");
         xdotool({"key", "Down"});
         if (!QTest::qWaitFor([&] { return menu->activeAction() == menu->actions().constFirst(); }, LORVANE_AWAIT_MS))
-            return false;
+            return QStringLiteral("Down chose no item of the tray menu");
         xdotool({"key", "Return"});
         if (!QTest::qWaitFor([&] { return panel().holdsKeyboard() && !focusedName().isEmpty(); }, LORVANE_AWAIT_MS))
-            return false;
+            return QStringLiteral("the panel did not take the keyboard");
         for (int i = 0; i < 8 && focusedName() != control; ++i) {
             if (!pressAndMove("Tab"))
-                return false;
+                return QStringLiteral("Tab did not move on from ") + focusedName();
         }
         if (focusedName() != control)
-            return false;
+            return QStringLiteral("Tab did not reach ") + control;
         xdotool({"key", "Return"});
-        return true;
+        return {};
     }
 
     /// Sets up a finished rewrite with a captured area's preview and an error: every control of the editor
@@ -299,7 +300,8 @@ private Q_SLOTS:
         applications->activate(other.pid());
         QVERIFY(comesToFront(*applications, other.pid()));
 
-        QVERIFY(runFromPanelByKeys(control));
+        const QString missed = runFromPanelByKeys(control);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed));
         QWidget* opened = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((opened = m_program->delegate->presentation().window(window)) && opened->isVisible() &&
                                      opened->isActiveWindow(),
