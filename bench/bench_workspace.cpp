@@ -477,7 +477,7 @@ int main(int argc, char** argv)
     std::printf("  first save / plain: %.2fx; later saves / plain: %.2fx\n", first / reference,
                 bench::median(laterProcessor) / reference);
     std::printf("  the file holds the last edit: %s\n", latest ? "yes" : "NO");
-    std::printf("  recorded before the save gathered kept captures and read the key on its own thread (load 3-33): "
+    std::printf("  recorded before the save gathered kept captures (load 3-33): "
                 "first save 19.1 ms in events, 33.6 ms the whole thread, longest turn 36.2 ms; after (load 13-26): "
                 "11.8 ms in events, longest turn 31.6 ms\n");
     std::printf("load average at end: %s\n", qPrintable(loadAverage()));
