@@ -133,4 +133,31 @@ inline void printLoad(const char* when)
         std::printf("load average %s: %s", when, load.readLine().constData());
 }
 
+/// Whether `widget` lies in the window of that object name.
+inline bool inWindowNamed(const QWidget* widget, const QString& name)
+{
+    return widget->window()->objectName() == name;
+}
+
+/// Whichever goes first in a round finds less of the process warmed up: the order changes every round.
+inline void inTurns(int round, const std::function<void()>& ours, const std::function<void()>& plain)
+{
+    if (round % 2 == 0) {
+        ours();
+        plain();
+    } else {
+        plain();
+        ours();
+    }
+}
+
+/// The offscreen platform warns at every window it cannot raise or shape; only what is serious is told.
+inline void tellOnlySerious()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+}
+
 } // namespace lorvane::bench

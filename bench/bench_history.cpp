@@ -5,11 +5,11 @@
 // - The first opening: the toolbar's History button pressed in a program that has not shown History yet, the
 //   window made and shown by the shell, until its first frame is painted and whatever it left for later is
 //   done. The editor is open when the button is pressed, as after launch, so its card's fade-out runs beside
-//   History's coming in and counts as well. Beside it, in the same run, a plain reference: a window of the same size made and shown from the same
-//   kind of call, holding a QListWidget of uniform rows with one plain item per stored entry (its first 400 characters)
-//   and a read-only QTextEdit with the newest entry's text. Figures: the GUI thread's processor time and the time on
-//   the wall to the first frame, and the longest turn of the event loop, each as a ratio to the reference's.
-//   Target: the longest turn within 100 ms with 1,000 stored.
+//   History's coming in and counts as well. Beside it, in the same run, a plain reference: a window of the same size
+//   made and shown from the same kind of call, holding a QListWidget of uniform rows with one plain item per stored
+//   entry (its first 400 characters) and a read-only QTextEdit with the newest entry's text. Figures: the GUI thread's
+//   processor time and the time on the wall to the first frame, and the longest turn of the event loop, each as a ratio
+//   to the reference's. Target: the longest turn within 100 ms with 1,000 stored.
 // - A search keystroke in the window the program made: one character typed into the search field, the list
 //   re-filtered and the window drawn again, over a sequence that narrows, widens, hides the shown entry and
 //   clears the search. Target: within one frame (16 ms) for 100 stored, three times that for 1,000.
@@ -136,11 +136,6 @@ std::unique_ptr<QWidget> plainWindow(const std::vector<HistoryEntry>& history)
     return window;
 }
 
-bool inWindowNamed(const QWidget* widget, const QString& name)
-{
-    return widget->window()->objectName() == name;
-}
-
 /// Draws what is pending now, as the next frame would.
 void drawFrame(QWidget& window)
 {
@@ -191,23 +186,17 @@ void measure(int stored, double keyTarget)
         const auto openOurs = [&] {
             ours.push_back(bench::measureOpening(
                 [&] { state.historyClick(); },
-                [](const QWidget* widget) { return inWindowNamed(widget, QStringLiteral("history")); }, 800));
+                [](const QWidget* widget) { return bench::inWindowNamed(widget, QStringLiteral("history")); }, 800));
         };
         std::unique_ptr<QWidget> reference;
         const auto openPlain = [&] {
             plain.push_back(bench::measureOpening(
                 [&] { reference = plainWindow(history); },
-                [](const QWidget* widget) { return inWindowNamed(widget, QStringLiteral("plainHistory")); }, 800));
+                [](const QWidget* widget) { return bench::inWindowNamed(widget, QStringLiteral("plainHistory")); },
+                800));
             reference.reset();
         };
-        // Whichever goes first in a round finds less of the process warmed up: the order changes every round.
-        if (round % 2 == 0) {
-            openOurs();
-            openPlain();
-        } else {
-            openPlain();
-            openOurs();
-        }
+        bench::inTurns(round, openOurs, openPlain);
         if (!historyWindow() || !historyWindow()->isVisible()) {
             std::fputs("History did not open.\n", stderr);
             std::exit(1);
@@ -240,11 +229,7 @@ void measure(int stored, double keyTarget)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    // The offscreen platform warns at every window it cannot raise or shape; only what is serious is told.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    bench::tellOnlySerious();
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
     bench::printLoad("at the start");
     // One size alone when given (for a profiler), else both.

@@ -121,21 +121,12 @@ std::unique_ptr<QWidget> plainWindow(int widgets)
     return window;
 }
 
-bool inWindowNamed(const QWidget* widget, const QString& name)
-{
-    return widget->window()->objectName() == name;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    // The offscreen platform warns at every window it cannot raise or shape; only what is serious is told.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    bench::tellOnlySerious();
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
     bench::printLoad("at the start");
     QTemporaryDir home;
@@ -156,18 +147,12 @@ int main(int argc, char** argv)
         const auto openPlain = [&] {
             plain.push_back(bench::measureOpening(
                 [&] { reference = plainWindow(widgets); },
-                [](const QWidget* widget) { return inWindowNamed(widget, QStringLiteral("plainSettings")); }, 800));
+                [](const QWidget* widget) { return bench::inWindowNamed(widget, QStringLiteral("plainSettings")); },
+                800));
             reference.reset();
         };
-        // Whichever goes first in a round finds less of the process warmed up: the order changes every round. The
-        // first round opens the program's window first, which also counts the controls the reference copies.
-        if (round % 2 == 0) {
-            openOurs();
-            openPlain();
-        } else {
-            openPlain();
-            openOurs();
-        }
+        // The first round opens the program's window first, which also counts the controls the reference copies.
+        bench::inTurns(round, openOurs, openPlain);
         if (!settingsWindow() || !settingsWindow()->isVisible()) {
             std::fputs("Settings did not open.\n", stderr);
             return 1;
