@@ -4,6 +4,7 @@
 #include "text/RichBridge.h"
 
 #include <QTextBlock>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTextDocument>
 
 namespace lorvane {
@@ -49,24 +50,57 @@ WordTally::WordTally(QTextDocument* text, Counter count, QObject* parent)
     connect(text, &QTextDocument::contentsChange, this, &WordTally::contentsChange);
 }
 
-WordTally::~WordTally() = default;
+WordTally::~WordTally()
+{
+    // The counting ahead reads the application's fonts: it ends before the application can.
+    settle();
+}
+
+void WordTally::countAhead(std::shared_ptr<const RichDocument> document)
+{
+    settle();
+    m_ahead = QtConcurrent::run([document = std::move(document), count = m_count] {
+        // The text the document makes in the editor, paragraph by paragraph as the editor's text is counted.
+        const std::unique_ptr<QTextDocument> text = RichBridge::attributed(*document);
+        Totals totals;
+        for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+            const Totals own = countsOf(RichBridge::capture(block), count);
+            totals.words += own.words;
+            totals.characters += own.characters;
+        }
+        return totals;
+    });
+}
+
+void WordTally::settle()
+{
+    if (!m_ahead.isValid())
+        return;
+    m_ahead.waitForFinished();
+    m_ahead = {};
+}
 
 qint64 WordTally::words() const
 {
-    return m_totals->words;
+    return m_ahead.isValid() ? m_ahead.result().words : m_totals->words;
 }
 
 qint64 WordTally::characters() const
 {
-    return m_totals->characters;
+    return m_ahead.isValid() ? m_ahead.result().characters : m_totals->characters;
+}
+
+WordTally::Totals WordTally::countsOf(const RichBridge::TextCapture::Block& captured, const Counter& count)
+{
+    // The plain text ends each paragraph and line with a line feed, which never joins the characters beside
+    // it (a carriage return never stays in a paragraph's text): its characters are those of its paragraphs.
+    return {count(RichBridge::blockText(captured)), Unicode::characterCount(captured.text)};
 }
 
 void WordTally::countBlock(QTextBlock block)
 {
-    // The plain text ends each paragraph and line with a line feed, which never joins the characters beside
-    // it (a carriage return never stays in a paragraph's text): its characters are those of its paragraphs.
     auto captured = std::make_shared<const RichBridge::TextCapture::Block>(RichBridge::capture(block));
-    const Totals own{m_count(RichBridge::blockText(*captured)), Unicode::characterCount(captured->text)};
+    const Totals own = countsOf(*captured, m_count);
     if (auto* record = dynamic_cast<BlockCounts*>(block.userData()))
         record->set(own, std::move(captured));
     else
