@@ -4,8 +4,11 @@
 #include "text/RichBridge.h"
 
 #include <QTextBlock>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace lorvane {
 
@@ -59,35 +62,64 @@ WordTally::~WordTally()
 void WordTally::countAhead(std::shared_ptr<const RichDocument> document)
 {
     settle();
-    m_ahead = QtConcurrent::run([document = std::move(document), count = m_count] {
-        // The text the document makes in the editor, paragraph by paragraph as the editor's text is counted.
-        const std::unique_ptr<QTextDocument> text = RichBridge::attributed(*document);
-        Totals totals;
-        for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
-            const Totals own = countsOf(RichBridge::capture(block), count);
-            totals.words += own.words;
-            totals.characters += own.characters;
-        }
-        return totals;
-    });
+    // In parts, on as many threads as the machine runs at once, so that the count is there soon even while other
+    // programs keep it busy. Each part starts at a paragraph that is no list item, where a list's numbers start
+    // again: every part makes in the editor the text it makes within the whole.
+    const std::vector<RichBlock>& blocks = document->blocks;
+    constexpr size_t kLeastParagraphs = 256;
+    const size_t parts = std::clamp<size_t>(blocks.size() / kLeastParagraphs, 1, size_t(QThread::idealThreadCount()));
+    const size_t partSize = blocks.size() / parts + 1;
+    size_t from = 0;
+    do {
+        size_t to = std::min(blocks.size(), from + partSize);
+        while (to < blocks.size() && blocks[to].type == QLatin1String("li"))
+            ++to;
+        m_ahead.push_back(QtConcurrent::run([document, from, to, count = m_count] {
+            // The text the paragraphs make in the editor, counted paragraph by paragraph as the editor's is.
+            QTextDocument text;
+            text.setUndoRedoEnabled(false);
+            RichBridge::Writer writer(&text);
+            writer.write(document->blocks, from, to);
+            writer.finish();
+            Totals totals;
+            for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+                const Totals own = countsOf(RichBridge::capture(block), count);
+                totals.words += own.words;
+                totals.characters += own.characters;
+            }
+            return totals;
+        }));
+        from = to;
+    } while (from < blocks.size());
 }
 
 void WordTally::settle()
 {
-    if (!m_ahead.isValid())
-        return;
-    m_ahead.waitForFinished();
-    m_ahead = {};
+    for (QFuture<Totals>& part : m_ahead)
+        part.waitForFinished();
+    m_ahead.clear();
+}
+
+WordTally::Totals WordTally::totals() const
+{
+    if (m_ahead.empty())
+        return *m_totals;
+    Totals whole;
+    for (const QFuture<Totals>& part : m_ahead) {
+        whole.words += part.result().words;
+        whole.characters += part.result().characters;
+    }
+    return whole;
 }
 
 qint64 WordTally::words() const
 {
-    return m_ahead.isValid() ? m_ahead.result().words : m_totals->words;
+    return totals().words;
 }
 
 qint64 WordTally::characters() const
 {
-    return m_ahead.isValid() ? m_ahead.result().characters : m_totals->characters;
+    return totals().characters;
 }
 
 WordTally::Totals WordTally::countsOf(const RichBridge::TextCapture::Block& captured, const Counter& count)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 
@@ -51,6 +52,7 @@ private:
     class BlockCounts;
     /// The counts of one paragraph, from what the counting read of it; safe on any thread.
     static Totals countsOf(const RichBridge::TextCapture::Block& captured, const Counter& count);
+    Totals totals() const;
     void countBlock(QTextBlock block);
     void contentsChange(int position, int removed, int added);
 
@@ -58,7 +60,8 @@ private:
     Counter m_count;
     // Shared with the paragraphs' records, which may outlive the tally inside the text.
     std::shared_ptr<Totals> m_totals;
-    QFuture<Totals> m_ahead;
+    /// The counts of the parts of a text counted ahead, while it is written.
+    std::vector<QFuture<Totals>> m_ahead;
 };
 
 } // namespace lorvane
