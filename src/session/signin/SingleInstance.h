@@ -21,8 +21,10 @@ class SingleInstance : public QObject
 public:
     /// The callback scheme the desktop entry registers.
     static constexpr char kScheme[] = "lorvane";
-    /// How long a second launch waits for the running instance to take its message.
-    static constexpr int kHandOffTimeoutMs = 3000;
+    /// How long a second launch waits for the running instance to take its message. Generous: the instance
+    /// has already accepted the connection, and giving up early starts a second instance beside it, which
+    /// a busy machine or a long text being laid out must not bring about.
+    static constexpr int kHandOffTimeoutMs = 15000;
 
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
     ~SingleInstance() override;

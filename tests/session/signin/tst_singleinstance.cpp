@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -130,7 +132,7 @@ private Q_SLOTS:
         QSignalSpy shows(&instance, &SingleInstance::showRequested);
 
         QCOMPARE(launch(m_name, arguments), 0);
-        QTRY_COMPARE(callbacks.size() + shows.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(callbacks.size() + shows.size(), 1, LORVANE_AWAIT_MS);
         if (callback.isNull()) {
             QCOMPARE(shows.size(), 1);
         } else {
@@ -153,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(launch(m_name, {url}), 0);
         // A message that did arrive would be read before this probe's.
         QCOMPARE(launch(m_name, {}), 0);
-        QTRY_COMPARE(shows.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shows.size(), 1, LORVANE_AWAIT_MS);
         QCOMPARE(callbacks.size(), 0);
     }
 
@@ -166,9 +168,9 @@ private Q_SLOTS:
 
         QLocalSocket socket;
         socket.connectToServer(m_name);
-        QVERIFY(socket.waitForConnected(2000));
+        QVERIFY(socket.waitForConnected(LORVANE_AWAIT_MS));
         socket.write("open lorvane://auth/callback?code=" + QByteArray(17 * 1024, 'c') + '\n');
-        QTRY_COMPARE(socket.state(), QLocalSocket::UnconnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, LORVANE_AWAIT_MS);
         QCOMPARE(callbacks.size(), 0);
     }
 
@@ -204,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(instance.listen());
         QSignalSpy shows(&instance, &SingleInstance::showRequested);
         QCOMPARE(launch(m_name, {}), 0);
-        QTRY_COMPARE(shows.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shows.size(), 1, LORVANE_AWAIT_MS);
     }
 
     // A shared temporary folder would let another user create the channel first and receive the sign-in
@@ -341,6 +343,36 @@ private Q_SLOTS:
         QCOMPARE(received, 0);
     }
 
+    // A running instance that is slow to answer (a busy machine, a long text being laid out) has accepted the
+    // connection already: the second launch waits for its answer rather than starting beside it.
+    void lateAnswerStillHandsOver()
+    {
+        const QByteArray path = QFile::encodeName(m_name);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(server >= 0);
+        const sockaddr_un address = addressOf(m_name);
+        QCOMPARE(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(server, 1), 0);
+        QByteArray received;
+        std::thread instance([&] {
+            const int connection = ::accept(server, nullptr, nullptr);
+            char buffer[256];
+            ssize_t count = 0;
+            while (!received.endsWith('\n') && (count = ::read(connection, buffer, sizeof buffer)) > 0)
+                received.append(buffer, count);
+            // Answers well after the moment a busy instance could once take before the launch gave up on it.
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            (void)::write(connection, "ok\n", 3);
+            ::close(connection);
+        });
+        const bool handed = SingleInstance::handOff(m_name, {QStringLiteral("lorvane://auth/callback?code=late")});
+        instance.join();
+        ::close(server);
+        ::unlink(path.constData());
+        QVERIFY(handed);
+        QCOMPARE(received, QByteArrayLiteral("open lorvane://auth/callback?code=late\n"));
+    }
+
     void foreignMessagesAreIgnored()
     {
         SingleInstance instance(m_name);
@@ -350,9 +382,10 @@ private Q_SLOTS:
 
         QLocalSocket socket;
         socket.connectToServer(m_name);
-        QVERIFY(socket.waitForConnected(2000));
+        QVERIFY(socket.waitForConnected(LORVANE_AWAIT_MS));
         socket.write("open https://elsewhere.example/desktop/authorize/x\n");
-        QTRY_VERIFY(socket.canReadLine() || socket.state() == QLocalSocket::UnconnectedState);
+        QTRY_VERIFY_WITH_TIMEOUT(socket.canReadLine() || socket.state() == QLocalSocket::UnconnectedState,
+                                 LORVANE_AWAIT_MS);
         QTest::qWait(50);
         QCOMPARE(callbacks.size(), 0);
         QCOMPARE(shows.size(), 0);
