@@ -166,10 +166,13 @@ class KeyboardX11Test : public QObject
     }
 
     /// Opens the tray menu at the screen's centre, as the tray host would, once the window manager is done with
-    /// the editor the test hid; the menu is ready for keys once the X server has told Qt it holds the keyboard.
+    /// the editor the test hid and Qt has taken in that no window of ours has the keys: Qt closes every open menu
+    /// when it learns that the program went inactive. The menu is ready for keys once the X server has told Qt
+    /// that it holds the keyboard.
     QMenu* openTrayMenu()
     {
-        if (!QTest::qWaitFor([&] { return windowManagerLetGo(*editorWindow()); }, LORVANE_AWAIT_MS))
+        if (!QTest::qWaitFor([&] { return !QGuiApplication::focusWindow() && windowManagerLetGo(*editorWindow()); },
+                             LORVANE_AWAIT_MS))
             return nullptr;
         QMenu* menu = m_program->delegate->statusItem().menu();
         menu->popup(QGuiApplication::primaryScreen()->geometry().center());
@@ -245,9 +248,9 @@ private Q_SLOTS:
         QVERIFY(menu);
         const QPoint show = menu->mapToGlobal(menu->actionGeometry(menu->actions().constFirst()).center());
         xdotool({"mousemove", "--sync", QString::number(show.x()), QString::number(show.y())});
-        QTRY_COMPARE(menu->activeAction(), menu->actions().constFirst());
+        QTRY_COMPARE_WITH_TIMEOUT(menu->activeAction(), menu->actions().constFirst(), LORVANE_AWAIT_MS);
         xdotool({"click", "1"});
-        QTRY_VERIFY(!menu->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), LORVANE_AWAIT_MS);
         QVERIFY(!panel().holdsKeyboard());
         QVERIFY(!panel().isActiveWindow());
 
@@ -255,7 +258,7 @@ private Q_SLOTS:
         menu = openTrayMenu();
         QVERIFY(menu);
         xdotool({"key", "Down"});
-        QTRY_COMPARE(menu->activeAction(), menu->actions().constFirst());
+        QTRY_COMPARE_WITH_TIMEOUT(menu->activeAction(), menu->actions().constFirst(), LORVANE_AWAIT_MS);
         xdotool({"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(panel().isActiveWindow(), LORVANE_AWAIT_MS);
         QTRY_COMPARE(focusedName(), QStringLiteral("xmark.circle.fill"));
