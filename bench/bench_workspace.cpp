@@ -11,7 +11,9 @@
 // the one that happens while the person works), in fresh launches of this program: each launch restores the
 // workspace as the program does after start, types a key, waits until the save is on disk, then does it again.
 // For each save: the GUI thread's processor time from the keystroke's end until the file is written (the save
-// and whatever it leaves for later turns), and the event loop's longest turn meanwhile. The reference, measured in
+// and whatever it leaves for later turns), and the event loop's longest turn meanwhile: the longest event, and the
+// longest pass of GLib's main loop under it, which also holds the secret store's answers (GLib sources that Qt's
+// event handling never sees). The reference, measured in
 // the same launch: a plain QTextEdit holding the same text writes it as HTML to a file (toHtml and a write).
 // Target: the first save after a launch holds the GUI thread at most 16 ms of processor time, a frame.
 //
@@ -21,7 +23,9 @@
 // first save 2.5 ms in events, 1.9 ms the whole thread, longest turn 2.5 ms; later saves 1.7 ms, longest turn 2.1 ms;
 // plain QTextEdit 69.8 ms. The key is read on the window's thread again (the secret service's library leaves per-thread
 // objects behind on the saving thread): with kept captures alone the first save took 11.8 ms in events, longest
-// turn 31.6 ms (load 13 to 26).
+// turn 31.6 ms (load 13 to 26). With the key read through the window's event loop without waiting for the store
+// (load 53 to 55): first save 5.4 ms in events, 6.9 ms the whole thread, longest turn 6.7 ms, longest loop pass
+// 7.6 ms; later saves 1.1 ms, longest turn 1.7 ms, loop pass 4.2 ms; plain QTextEdit 59.4 ms.
 //
 // Arguments: "--launch" runs one launch and prints its figures (the parent runs five of these).
 #include "EditorBench.h"
@@ -49,6 +53,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <glib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -166,6 +171,8 @@ struct SaveFigures
     /// How long the watch lasted, on the clock.
     double span = 0;
     double longestTurn = 0;
+    /// The longest pass of the main loop meanwhile, GLib's own sources included.
+    double longestPass = 0;
     /// From the keystroke's end to the file on disk, less the pause the save waits for.
     double toDisk = 0;
 };
@@ -241,6 +248,45 @@ WatchedApplication* watchedApplication()
     return static_cast<WatchedApplication*>(QCoreApplication::instance());
 }
 
+/// The longest pass of the GUI thread's GLib main loop, which Qt's event loop turns: from one wait for input to the
+/// next, everything the pass dispatched, Qt's events and timers and GLib's own sources (the secret store's answers
+/// among them), which the application's `notify` never sees.
+class LoopPasses
+{
+public:
+    LoopPasses() { g_main_context_set_poll_func(nullptr, &LoopPasses::poll); }
+    ~LoopPasses() { g_main_context_set_poll_func(nullptr, nullptr); }
+
+    void watch()
+    {
+        s_longest = 0;
+        s_woke = -1;
+        s_watching = true;
+    }
+    void stop() { s_watching = false; }
+    double longest() const { return s_longest; }
+
+private:
+    static gint poll(GPollFD* fds, guint count, gint timeout)
+    {
+        if (s_watching && s_woke >= 0)
+            s_longest = std::max(s_longest, double(g_get_monotonic_time() - s_woke) / 1e3);
+        const gint ready = g_poll(fds, count, timeout);
+        s_woke = g_get_monotonic_time();
+        return ready;
+    }
+
+    static inline bool s_watching = false;
+    static inline gint64 s_woke = -1;
+    static inline double s_longest = 0;
+};
+
+LoopPasses& loopPasses()
+{
+    static LoopPasses passes;
+    return passes;
+}
+
 /// Types a key and follows the save it brings until the file is on disk; without a view, waits as long as a
 /// save takes, for the cost of waiting alone.
 SaveFigures saveAfterKey(QWidget* view, QChar key, const QString& file)
@@ -267,11 +313,14 @@ SaveFigures saveAfterKey(QWidget* view, QChar key, const QString& file)
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
     });
     watchedApplication()->watch(&poll);
+    loopPasses().watch();
     poll.start();
     loop.exec();
+    loopPasses().stop();
     watchedApplication()->stop();
     figures.processor = watchedApplication()->processor();
     figures.longestTurn = watchedApplication()->longest();
+    figures.longestPass = loopPasses().longest();
     figures.threadProcessor = bench::threadMilliseconds() - threadProcessor;
     figures.span = double(clock.nsecsElapsed()) / 1e6;
     return figures;
@@ -354,14 +403,17 @@ int launch()
     std::vector<double> laterProcessor;
     std::vector<double> laterThread;
     double laterTurn = 0;
+    double laterPass = 0;
     for (size_t i = 1; i < saves.size(); ++i) {
         laterProcessor.push_back(saves[i].processor);
         laterThread.push_back(saves[i].threadProcessor);
         laterTurn = std::max(laterTurn, saves[i].longestTurn);
+        laterPass = std::max(laterPass, saves[i].longestPass);
     }
-    std::printf("launch %.2f %.2f %.2f %.2f %.2f %.2f %d %.2f %.2f\n", bench::median(plain), saves.front().processor,
-                saves.front().longestTurn, saves.front().toDisk, bench::median(laterProcessor), laterTurn,
-                latest ? 1 : 0, saves.front().threadProcessor, bench::median(laterThread));
+    std::printf("launch %.2f %.2f %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f\n", bench::median(plain),
+                saves.front().processor, saves.front().longestTurn, saves.front().toDisk, bench::median(laterProcessor),
+                laterTurn, latest ? 1 : 0, saves.front().threadProcessor, bench::median(laterThread),
+                saves.front().longestPass, laterPass);
     std::fflush(stdout);
     Platform::install({});
     return latest ? 0 : 1;
@@ -430,7 +482,7 @@ int main(int argc, char** argv)
 
     constexpr int kLaunches = 5;
     std::vector<double> plain, firstProcessor, firstTurn, firstDisk, laterProcessor, laterTurn, firstThread,
-        laterThread;
+        laterThread, firstPass, laterPass;
     bool latest = true;
     for (int i = 0; i < kLaunches; ++i) {
         QProcess child;
@@ -444,7 +496,7 @@ int main(int argc, char** argv)
                                         .trimmed()
                                         .section(QLatin1Char('\n'), -1)
                                         .split(QLatin1Char(' '));
-        if (figures.size() != 10 || figures.front() != QLatin1String("launch")) {
+        if (figures.size() != 12 || figures.front() != QLatin1String("launch")) {
             std::fprintf(stderr, "a launch failed\n");
             return 1;
         }
@@ -457,29 +509,34 @@ int main(int argc, char** argv)
         latest = latest && figures[7] == QLatin1String("1");
         firstThread.push_back(figures[8].toDouble());
         laterThread.push_back(figures[9].toDouble());
+        firstPass.push_back(figures[10].toDouble());
+        laterPass.push_back(figures[11].toDouble());
         std::printf("  launch %d: first save %.1f ms processor in events (%.1f ms the whole thread), longest turn "
-                    "%.1f ms, on disk %.0f ms after the pause; later saves %.1f ms (%.1f ms), longest turn %.1f ms; "
-                    "plain QTextEdit HTML save %.1f ms\n",
-                    i + 1, firstProcessor.back(), firstThread.back(), firstTurn.back(), firstDisk.back(),
-                    laterProcessor.back(), laterThread.back(), laterTurn.back(), plain.back());
+                    "%.1f ms (loop pass %.1f ms), on disk %.0f ms after the pause; later saves %.1f ms (%.1f ms), "
+                    "longest turn %.1f ms (loop pass %.1f ms); plain QTextEdit HTML save %.1f ms\n",
+                    i + 1, firstProcessor.back(), firstThread.back(), firstTurn.back(), firstPass.back(),
+                    firstDisk.back(), laterProcessor.back(), laterThread.back(), laterTurn.back(), laterPass.back(),
+                    plain.back());
     }
     const double first = bench::median(firstProcessor);
     const double reference = bench::median(plain);
     std::printf("save brought by an edit, 1 MB draft, history of 100, real secret store, %d launches (medians):\n",
                 kLaunches);
     std::printf("  first save after launch: GUI thread %.1f ms processor in events, %.1f ms the whole thread (target "
-                "<= 16 ms), longest turn %.1f ms\n",
-                first, bench::median(firstThread), bench::median(firstTurn));
+                "<= 16 ms), longest turn %.1f ms, longest pass of the main loop %.1f ms\n",
+                first, bench::median(firstThread), bench::median(firstTurn), bench::median(firstPass));
     std::printf(
-        "  later saves: GUI thread %.1f ms processor in events, %.1f ms the whole thread, longest turn %.1f ms\n",
-        bench::median(laterProcessor), bench::median(laterThread), bench::median(laterTurn));
+        "  later saves: GUI thread %.1f ms processor in events, %.1f ms the whole thread, longest turn %.1f ms, "
+        "longest pass of the main loop %.1f ms\n",
+        bench::median(laterProcessor), bench::median(laterThread), bench::median(laterTurn), bench::median(laterPass));
     std::printf("  plain QTextEdit saving the same text as HTML: %.1f ms processor\n", reference);
     std::printf("  first save / plain: %.2fx; later saves / plain: %.2fx\n", first / reference,
                 bench::median(laterProcessor) / reference);
     std::printf("  the file holds the last edit: %s\n", latest ? "yes" : "NO");
     std::printf("  recorded before the save gathered kept captures (load 3-33): "
                 "first save 19.1 ms in events, 33.6 ms the whole thread, longest turn 36.2 ms; after (load 13-26): "
-                "11.8 ms in events, longest turn 31.6 ms\n");
+                "11.8 ms in events, longest turn 31.6 ms; with the key read without waiting (load 53-55): 5.4 ms in "
+                "events, 6.9 ms the whole thread, longest turn 6.7 ms, loop pass 7.6 ms\n");
     std::printf("load average at end: %s\n", qPrintable(loadAverage()));
     met = met && latest && std::max(first, bench::median(firstThread)) <= 16.0;
     Platform::install({});

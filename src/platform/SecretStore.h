@@ -4,10 +4,13 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace lorvane {
 
 /// The per-user store of small secrets: generic items identified by a service and an account, each
-/// holding raw bytes. Calls are synchronous and may wait on the store (an unlock prompt, the bus).
+/// holding raw bytes. Calls are synchronous and may wait on the store (an unlock prompt, the bus), except
+/// `readLater`, which leaves the calling thread free while the store answers.
 class SecretStore
 {
 public:
@@ -34,6 +37,15 @@ public:
     virtual Status add(const QString& service, const QString& account, const QByteArray& value) = 0;
     /// Deletes the item; NotFound when there was none.
     virtual Status remove(const QString& service, const QString& account) = 0;
+
+    /// What `readLater` hands over: the status of the read and, on success, the item's value.
+    using ReadDone = std::function<void(Status status, const QByteArray& value)>;
+    /// Withdraws a read that `readLater` started; does nothing once it has answered.
+    using Withdraw = std::function<void()>;
+    /// Reads the item as `read` does without holding the calling thread while the store answers: `done` is
+    /// called once, on this thread from its event loop, or before this returns when the answer needs no
+    /// waiting. After the returned function is called, `done` is never called. This one reads at once.
+    virtual Withdraw readLater(const QString& service, const QString& account, ReadDone done);
 };
 
 } // namespace lorvane

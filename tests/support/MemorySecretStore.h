@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -26,6 +28,15 @@ public:
     Status update(const QString& service, const QString& account, const QByteArray& value) override;
     Status add(const QString& service, const QString& account, const QByteArray& value) override;
     Status remove(const QString& service, const QString& account) override;
+    /// Answers at once, as `read` does, unless reads are held.
+    Withdraw readLater(const QString& service, const QString& account, ReadDone done) override;
+
+    /// While on, `readLater` keeps its answer until `answerHeldRead`, as a store that waits for the bus does.
+    void holdReads(bool hold) { m_holding = hold; }
+    /// The reads held and not withdrawn.
+    int heldReads() const;
+    /// Answers the first read held and not withdrawn, with what the store holds now; false when there is none.
+    bool answerHeldRead();
 
     /// Every call from now on ends with this status, without touching the items; nothing ends that.
     void failWith(std::optional<Status> status) { m_failure = status; }
@@ -40,6 +51,15 @@ private:
     std::optional<Status> m_failure;
     std::optional<Status> m_additionFailure;
     std::mutex m_mutex;
+
+    struct HeldRead
+    {
+        QString service;
+        QString account;
+        ReadDone done;
+    };
+    bool m_holding = false;
+    std::deque<std::shared_ptr<HeldRead>> m_held;
 };
 
 namespace test {

@@ -1,5 +1,6 @@
 #include "platform/linux/LibsecretStore.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLoggingCategory>
 
 #include <libsecret/secret.h>
@@ -166,8 +167,20 @@ SecretStore::Status connectToService(ServicePtr* service)
     return *service ? SecretStore::Status::Success : SecretStore::Status::Unavailable;
 }
 
-// Finds the item, asking the store to unlock it when needed. Locked items are reported as such
-// rather than as missing: a caller that took "locked" for "absent" would replace a secret it cannot see.
+// What a search that asked the store to unlock found. Locked items are reported as such rather than as
+// missing: a caller that took "locked" for "absent" would replace a secret it cannot see.
+SecretStore::Status searchStatus(ErrorPtr failure, const ItemListPtr& items)
+{
+    if (failure)
+        return loggedStatusOf(failure.get(), "Searching the secret store");
+    if (!items)
+        return SecretStore::Status::NotFound;
+    if (secret_item_get_locked(static_cast<SecretItem*>(items->data)))
+        return SecretStore::Status::Locked;
+    return SecretStore::Status::Success;
+}
+
+// Finds the item, asking the store to unlock it when needed.
 SecretStore::Status findItem(SecretService* service, const QString& serviceName, const QString& account,
                              SecretSearchFlags extraFlags, ItemListPtr* items)
 {
@@ -176,13 +189,89 @@ SecretStore::Status findItem(SecretService* service, const QString& serviceName,
     items->reset(secret_service_search_sync(service, &kItemSchema, attributes.get(),
                                             SecretSearchFlags(SECRET_SEARCH_UNLOCK | extraFlags), nullptr,
                                             error.out()));
-    if (auto failure = error.take())
-        return loggedStatusOf(failure.get(), "Searching the secret store");
-    if (!*items)
-        return SecretStore::Status::NotFound;
-    if (secret_item_get_locked(static_cast<SecretItem*>((*items)->data)))
-        return SecretStore::Status::Locked;
+    return searchStatus(error.take(), *items);
+}
+
+// The secret of the first item found, loaded with the search.
+SecretStore::Status loadedSecret(const ItemListPtr& items, QByteArray* value)
+{
+    const ValuePtr secret(secret_item_get_secret(static_cast<SecretItem*>(items->data)));
+    if (!secret) {
+        // An unlocked item whose secret did not load: the store refused to hand it over.
+        qCWarning(lcSecretStore) << "The secret store returned an item without its secret";
+        return SecretStore::Status::Failed;
+    }
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(secret.get(), &length);
+    *value = QByteArray(bytes, qsizetype(length));
     return SecretStore::Status::Success;
+}
+
+// The answers of the asynchronous calls come back through the GLib main context of the thread that asked. Qt's
+// event loop turns it only when its dispatcher is GLib's: without it (QT_NO_GLIB set) they would never come.
+bool eventLoopTurnsGlib()
+{
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+}
+
+// One read under way without waiting: connecting to the service (its session opened), then a search that
+// unlocks and loads the secret. Each step's callback holds a reference; a withdrawn read drops `done` and
+// cancels what is still under way, which also dismisses an unlock prompt it brought up.
+struct PendingRead
+{
+    AttributesPtr attributes;
+    std::unique_ptr<GCancellable, GObjectUnref> cancellable{g_cancellable_new()};
+    ServicePtr service;
+    SecretStore::ReadDone done;
+
+    void finish(SecretStore::Status status, const QByteArray& value = {})
+    {
+        if (const SecretStore::ReadDone call = std::exchange(done, nullptr))
+            call(status, value);
+    }
+};
+using PendingReadRef = std::shared_ptr<PendingRead>;
+
+gpointer stepData(const PendingReadRef& read)
+{
+    return new PendingReadRef(read);
+}
+
+PendingReadRef takeStep(gpointer data)
+{
+    const std::unique_ptr<PendingReadRef> step(static_cast<PendingReadRef*>(data));
+    return std::move(*step);
+}
+
+void searched(GObject*, GAsyncResult* result, gpointer data)
+{
+    const PendingReadRef read = takeStep(data);
+    ErrorSlot error;
+    const ItemListPtr items(secret_service_search_finish(read->service.get(), result, error.out()));
+    if (!read->done)
+        return;
+    if (const SecretStore::Status status = searchStatus(error.take(), items); status != SecretStore::Status::Success)
+        return read->finish(status);
+    QByteArray value;
+    const SecretStore::Status status = loadedSecret(items, &value);
+    read->finish(status, value);
+}
+
+void connected(GObject*, GAsyncResult* result, gpointer data)
+{
+    const PendingReadRef read = takeStep(data);
+    ErrorSlot error;
+    read->service.reset(secret_service_get_finish(result, error.out()));
+    if (!read->done)
+        return;
+    if (auto failure = error.take())
+        return read->finish(loggedStatusOf(failure.get(), "Connecting to the secret service"));
+    if (!read->service)
+        return read->finish(SecretStore::Status::Unavailable);
+    secret_service_search(read->service.get(), &kItemSchema, read->attributes.get(),
+                          SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), read->cancellable.get(),
+                          searched, stepData(read));
 }
 
 } // namespace
@@ -218,16 +307,24 @@ SecretStore::Status LibsecretStore::read(const QString& service, const QString& 
     if (const Status status = findItem(connection.get(), service, account, SECRET_SEARCH_LOAD_SECRETS, &items);
         status != Status::Success)
         return status;
-    const ValuePtr secret(secret_item_get_secret(static_cast<SecretItem*>(items->data)));
-    if (!secret) {
-        // An unlocked item whose secret did not load: the store refused to hand it over.
-        qCWarning(lcSecretStore) << "The secret store returned an item without its secret";
-        return Status::Failed;
-    }
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(secret.get(), &length);
-    *value = QByteArray(bytes, qsizetype(length));
-    return Status::Success;
+    return loadedSecret(items, value);
+}
+
+SecretStore::Withdraw LibsecretStore::readLater(const QString& service, const QString& account, ReadDone done)
+{
+    if (!eventLoopTurnsGlib())
+        return SecretStore::readLater(service, account, std::move(done));
+    const auto read = std::make_shared<PendingRead>();
+    read->attributes = attributesOf(service, account);
+    read->done = std::move(done);
+    // The service's shared connection is made, or handed over, through the same main context.
+    secret_service_get(SECRET_SERVICE_OPEN_SESSION, read->cancellable.get(), connected, stepData(read));
+    return [weak = std::weak_ptr<PendingRead>(read)] {
+        if (const PendingReadRef withdrawn = weak.lock()) {
+            withdrawn->done = nullptr;
+            g_cancellable_cancel(withdrawn->cancellable.get());
+        }
+    };
 }
 
 SecretStore::Status LibsecretStore::update(const QString& service, const QString& account, const QByteArray& value)

@@ -15,6 +15,9 @@ public:
     Status update(const QString& service, const QString& account, const QByteArray& value) override;
     Status add(const QString& service, const QString& account, const QByteArray& value) override;
     Status remove(const QString& service, const QString& account) override;
+    /// Reads through the GLib main context that Qt's event loop turns on the calling thread; where the loop is
+    /// not GLib's, it reads at once.
+    Withdraw readLater(const QString& service, const QString& account, ReadDone done) override;
 
     /// What is true of the store when a call has failed, asked of the session bus then: the errors alone do
     /// not tell a missing service from a keyring whose prompt was dismissed (both can come as D-Bus errors).

@@ -210,9 +210,11 @@ void setFolder(const QString& path)
     folderOverride = path;
 }
 
-QByteArray key()
+namespace {
+
+// The key the store answered with, or a new one stored in its place when it has none.
+QByteArray keyFrom(const std::optional<QByteArray>& stored)
 {
-    const std::optional<QByteArray> stored = Keychain::read(QLatin1String(Keychain::kDraftKeyAccount));
     if (stored) {
         // A key of another length would make the cipher read past it or use part of it.
         if (stored->size() != kKeyLength)
@@ -222,6 +224,30 @@ QByteArray key()
     const QByteArray fresh = randomBytes(kKeyLength);
     Keychain::write(QLatin1String(Keychain::kDraftKeyAccount), fresh);
     return fresh;
+}
+
+} // namespace
+
+QByteArray key()
+{
+    return keyFrom(Keychain::read(QLatin1String(Keychain::kDraftKeyAccount)));
+}
+
+KeyWithdraw keyLater(KeyDone done)
+{
+    return Keychain::readLater(
+        QLatin1String(Keychain::kDraftKeyAccount),
+        [done = std::move(done)](const std::optional<QByteArray>& stored, std::exception_ptr failure) {
+            QByteArray key;
+            if (!failure) {
+                try {
+                    key = keyFrom(stored);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            done(key, failure);
+        });
 }
 
 void saveData(const QByteArray& plaintext, const QString& name)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace lorvane::EncryptedStore {
@@ -60,6 +61,15 @@ void setFolder(const QString& path);
 /// The file key: the 32 bytes of the "draft-key" item, made and stored when the store reports that no
 /// such item exists. Any other failure to read it throws, so an unreadable key is never replaced.
 QByteArray key();
+
+/// What `keyLater` hands over: the key, or the failure `key` would have thrown.
+using KeyDone = std::function<void(const QByteArray& key, std::exception_ptr failure)>;
+/// Withdraws the reading of the key that `keyLater` started: its `done` is never called.
+using KeyWithdraw = std::function<void()>;
+/// The file key as `key` gives it, without holding the calling thread while the secret store answers: `done` is
+/// called once, from this thread's event loop, or before this returns when the store answers at once. Only
+/// the making of a key when the store has none waits for the store.
+KeyWithdraw keyLater(KeyDone done);
 
 /// Seals the bytes and writes them to name + ".encrypted", atomically and with permissions 0600.
 void saveData(const QByteArray& plaintext, const QString& name);

@@ -62,6 +62,23 @@ std::optional<QByteArray> read(const QString& account)
     }
 }
 
+Withdraw readLater(const QString& account, ReadDone done)
+{
+    return store()->readLater(service(), account,
+                              [done = std::move(done)](SecretStore::Status status, const QByteArray& value) {
+                                  switch (status) {
+                                  case SecretStore::Status::Success:
+                                      done(value, nullptr);
+                                      break;
+                                  case SecretStore::Status::NotFound:
+                                      done(std::nullopt, nullptr);
+                                      break;
+                                  default:
+                                      done(std::nullopt, std::make_exception_ptr(KeyError::status(codeOf(status))));
+                                  }
+                              });
+}
+
 void write(const QString& account, const QByteArray& data)
 {
     const std::shared_ptr<SecretStore> target = store();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,16 @@ inline const QString kKeyringFailed =
 /// The item's value, or nothing when no such item exists. Any other failure of the store, a locked or
 /// unreachable one included, throws `KeyError::status`.
 std::optional<QByteArray> read(const QString& account);
+
+/// What `readLater` hands over: the item's value (nothing when no such item exists), or the failure `read` would
+/// have thrown.
+using ReadDone = std::function<void(const std::optional<QByteArray>& value, std::exception_ptr failure)>;
+/// Withdraws a read that `readLater` started: its `done` is never called.
+using Withdraw = std::function<void()>;
+
+/// Reads the item as `read` does without holding the calling thread while the store answers: `done` is called
+/// once, from this thread's event loop, or before this returns when the store answers at once.
+Withdraw readLater(const QString& account, ReadDone done);
 
 /// Sets the item's value, creating the item when it does not exist. A failed update throws
 /// `KeyError::status`, a failed addition `KeyError::write`.

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QPromise>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -38,6 +41,14 @@ struct WorkspaceStorage::Job
     QString editorKey;
     std::shared_ptr<const RichBridge::TextCapture> editor;
     std::shared_ptr<const std::vector<HistoryEntry>> history;
+};
+
+/// A save waiting for its key, or, without a job, the storage's own work queued behind such saves.
+struct WorkspaceStorage::Waiting
+{
+    std::shared_ptr<Job> job;
+    std::shared_ptr<QPromise<std::exception_ptr>> written;
+    std::function<void()> work;
 };
 
 /// What the saves keep from one to the next, on the storage's thread.
@@ -100,9 +111,14 @@ WorkspaceStorage::WorkspaceStorage(bool persistence, Source source, QObject* par
     m_thread.setObjectName(QStringLiteral("workspace saving"));
 }
 
-// The thread pool, the last member, is destroyed first and waits for the saves still queued: a save asked
-// for before the end is on disk when the storage is gone.
-WorkspaceStorage::~WorkspaceStorage() = default;
+// A save still waiting for its key gets it now, and the thread pool, the last member, is destroyed first and
+// waits for the saves still queued: a save asked for before the end is on disk when the storage is gone. A
+// failure then is only logged: whoever listened is going too.
+WorkspaceStorage::~WorkspaceStorage()
+{
+    const QSignalBlocker quiet(this);
+    finishKeyReads();
+}
 
 std::optional<QFuture<std::exception_ptr>> WorkspaceStorage::enqueue()
 {
@@ -114,27 +130,109 @@ std::optional<QFuture<std::exception_ptr>> WorkspaceStorage::enqueue()
 
     auto job = std::make_shared<Job>();
     job->name = StoredWorkspace::fileName(snapshot->record.accountID);
-    // The key is read here: the secret service's client library keeps objects for the thread that asks, and
-    // never lets go of those made on the saving thread.
-    job->key = EncryptedStore::key();
     job->record = std::move(snapshot->record);
     job->editorKey = std::move(snapshot->editorKey);
     job->editor = std::move(snapshot->editor);
     job->history = std::move(snapshot->history);
 
-    return QtConcurrent::run(&m_thread, [job, encoder = m_encoder]() -> std::exception_ptr {
+    auto written = std::make_shared<QPromise<std::exception_ptr>>();
+    QFuture<std::exception_ptr> future = written->future();
+    written->start();
+    m_waiting.push_back({std::move(job), std::move(written), {}});
+    readNextKey();
+    return future;
+}
+
+void WorkspaceStorage::readNextKey()
+{
+    while (!m_reading && !m_finishing && !m_waiting.empty()) {
+        if (!m_waiting.front().job) {
+            Waiting work = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            start(std::move(work), {}, nullptr);
+            continue;
+        }
+        // The key comes through the window's event loop: the secret store's round trips (and, on the first
+        // save, the opening of its session) never hold the window. Reading it on the saving thread instead
+        // left the secret service library's objects for that thread behind.
+        m_reading = true;
+        const quint64 serial = ++m_readSerial;
+        std::function<void()> withdraw =
+            EncryptedStore::keyLater([this, serial](const QByteArray& key, std::exception_ptr failure) {
+                if (!m_reading || serial != m_readSerial)
+                    return;
+                m_reading = false;
+                m_withdraw = nullptr;
+                Waiting waiting = std::move(m_waiting.front());
+                m_waiting.pop_front();
+                start(std::move(waiting), key, std::move(failure));
+                readNextKey();
+            });
+        // An answer given at once has already moved on to the next save.
+        if (m_reading && serial == m_readSerial)
+            m_withdraw = std::move(withdraw);
+        return;
+    }
+}
+
+void WorkspaceStorage::start(Waiting waiting, const QByteArray& key, std::exception_ptr failure)
+{
+    if (!waiting.job) {
+        m_thread.start(std::move(waiting.work));
+        return;
+    }
+    if (failure) {
+        waiting.written->addResult(failure);
+        waiting.written->finish();
+        return;
+    }
+    waiting.job->key = key;
+    m_thread.start([job = std::move(waiting.job), written = std::move(waiting.written), encoder = m_encoder] {
         const CryptoThreadState cryptoState;
+        std::exception_ptr failure;
         try {
             if (job->editor) {
                 job->record.documents.insert(job->editorKey, RichBridge::document(*job->editor));
                 job->editor.reset();
             }
             EncryptedStore::saveData(encoder->encode(*job), job->name, job->key);
-            return nullptr;
         } catch (...) {
-            return std::current_exception();
+            failure = std::current_exception();
         }
+        written->addResult(failure);
+        written->finish();
     });
+}
+
+void WorkspaceStorage::withdrawRead()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    ++m_readSerial;
+    if (const std::function<void()> withdraw = std::exchange(m_withdraw, nullptr))
+        withdraw();
+}
+
+void WorkspaceStorage::finishKeyReads()
+{
+    const QScopedValueRollback finishing(m_finishing, true);
+    // A failure reported on the way may ask for another save: it joins the queue and is read here too.
+    while (!m_waiting.empty()) {
+        withdrawRead();
+        Waiting waiting = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        QByteArray key;
+        std::exception_ptr failure;
+        if (waiting.job) {
+            try {
+                key = EncryptedStore::key();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        start(std::move(waiting), key, std::move(failure));
+    }
 }
 
 void WorkspaceStorage::write()
@@ -142,6 +240,7 @@ void WorkspaceStorage::write()
     const std::optional<QFuture<std::exception_ptr>> queued = enqueue();
     if (!queued)
         return;
+    finishKeyReads();
     if (const std::exception_ptr failure = queued->result())
         std::rethrow_exception(failure);
 }
@@ -207,6 +306,7 @@ void WorkspaceStorage::report(const std::exception_ptr& failure)
 
 void WorkspaceStorage::waitForSaves()
 {
+    finishKeyReads();
     m_thread.waitForDone();
     // The failures of those saves are told before this returns: at quit nothing turns the event loop again.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -263,8 +363,10 @@ void WorkspaceStorage::remove(const QString& accountID)
 
 void WorkspaceStorage::forgetEncodedHistory()
 {
-    // In turn with the saves: one queued before still finds the encodings it may reuse.
-    m_thread.start([encoder = m_encoder] { encoder->historyJson.clear(); });
+    // In turn with the saves: one queued before, even one still waiting for its key, finds the encodings it may
+    // reuse.
+    m_waiting.push_back({nullptr, nullptr, [encoder = m_encoder] { encoder->historyJson.clear(); }});
+    readNextKey();
 }
 
 void WorkspaceStorage::removeExpired(const QDateTime& now)

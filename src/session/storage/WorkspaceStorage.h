@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,9 +29,12 @@ namespace lorvane {
 /// removing it, and the start-up clean-up of old files. Whatever the occasion, a save that fails is told
 /// to the user the same way, through `saveFailed`.
 ///
-/// A save takes what it writes on the calling thread, at once, and encodes, seals and writes it on the
-/// storage's own thread, one save after the other in the order they were asked for: the window never waits
-/// for megabytes of history to be encoded, and a later save always lands after an earlier one.
+/// A save takes what it writes on the calling thread, at once, then reads the key from the secret store without
+/// waiting for it, and encodes, seals and writes it on the storage's own thread, one save after the other in
+/// the order they were asked for: the window never waits for the secret store or for megabytes of history to
+/// be encoded, and a later save always lands after an earlier one. Each save reads the key afresh, in turn:
+/// the next save's key is asked for once the one before has its own. Whatever waits for the saves (`write`,
+/// `waitForSaves`, the end of the storage) reads the keys still outstanding at once.
 class WorkspaceStorage : public QObject
 {
     Q_OBJECT
@@ -100,9 +104,19 @@ Q_SIGNALS:
 private:
     struct Encoder;
     struct Job;
+    struct Waiting;
 
     /// Takes the snapshot and queues its writing; nothing when there is nothing to write.
     std::optional<QFuture<std::exception_ptr>> enqueue();
+    /// Asks for the key of the first save waiting for one, handing the storage's own work queued before it to
+    /// its thread; does nothing while a key is being read.
+    void readNextKey();
+    /// Hands a save with its key, or its failure to get one, to the storage's thread.
+    void start(Waiting waiting, const QByteArray& key, std::exception_ptr failure);
+    /// Withdraws the key's reading under way, if any; its answer is never used.
+    void withdrawRead();
+    /// Reads the keys of every save still waiting for one at once, and hands those saves to the storage's thread.
+    void finishKeyReads();
     /// Logs a failed save and tells `saveFailed`.
     void report(const std::exception_ptr& failure);
 
@@ -112,6 +126,15 @@ private:
     QTimer* m_timer = nullptr;
     /// Used by the saves only, one at a time, in order, on the storage's thread.
     std::shared_ptr<Encoder> m_encoder;
+    /// The saves waiting for their key, in the order asked; the first one's key is being read when
+    /// `m_reading`.
+    std::deque<Waiting> m_waiting;
+    bool m_reading = false;
+    /// Tells the answer to the read under way from those of withdrawn reads.
+    quint64 m_readSerial = 0;
+    std::function<void()> m_withdraw;
+    /// While the outstanding keys are read at once, nothing starts a read that waits.
+    bool m_finishing = false;
     /// One thread, so that saves are written in the order they were taken.
     QThreadPool m_thread;
 };

@@ -90,37 +90,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const QList<FormatRow*> formats = rows();
-        switch (event->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            std::optional<int> focused;
-            for (int i = 0; i < formats.size(); ++i)
-                if (formats.at(i)->hasFocus())
-                    focused = i;
-            // Nothing is chosen beforehand: the first move lands on the first format.
-            const std::optional<int> next =
-                focused ? MenuFocus::moved(focused, int(formats.size()),
-                                           event->key() == Qt::Key_Up ? MenuFocus::Move::up : MenuFocus::Move::down)
-                        : (formats.isEmpty() ? std::nullopt : std::optional(0));
-            if (next)
-                formats.at(*next)->setFocus(Qt::TabFocusReason);
-            event->accept();
-            return;
-        }
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            event->accept();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->accept();
-            if (m_close)
-                m_close();
-            return;
-        default:
-            // Escape reaches the popup, which closes.
+        std::optional<int> focused;
+        for (int i = 0; i < formats.size(); ++i)
+            if (formats.at(i)->hasFocus())
+                focused = i;
+        // The menu opens with nothing focused: the first move lands on the first format.
+        const bool taken = MenuFocus::answerKey(
+            event, focused, int(formats.size()), MenuFocus::Unfocused::beforeFirstRow,
+            [&](int row) { formats.at(row)->setFocus(Qt::TabFocusReason); },
+            [&](std::optional<int> row) {
+                if (row)
+                    formats.at(*row)->click();
+                else if (m_close)
+                    m_close();
+            });
+        if (!taken)
             QWidget::keyPressEvent(event);
-        }
     }
 
 private:

@@ -7,6 +7,8 @@
 
 #include <libsecret/secret.h>
 
+#include <optional>
+
 using namespace lorvane;
 using Status = SecretStore::Status;
 
@@ -64,6 +66,17 @@ private Q_SLOTS:
         QCOMPARE(store.add(service, QStringLiteral("draft-key"), "x"), Status::Unavailable);
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("failed")));
         QCOMPARE(store.remove(service, QStringLiteral("draft-key")), Status::Unavailable);
+        // Nor does a read that leaves the caller free take the silence for an empty store.
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("failed")));
+        std::optional<Status> later;
+        store.readLater(service, QStringLiteral("draft-key"),
+                        [&later, &value](Status status, const QByteArray& answered) {
+                            later = status;
+                            value = answered;
+                        });
+        QTRY_VERIFY_WITH_TIMEOUT(later, 60000);
+        QCOMPARE(*later, Status::Unavailable);
+        QCOMPARE(value, QByteArray());
     }
 
     // What the user is told follows from these: a dismissed prompt is a refusal that trying again undoes, not

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <exception>
+#include <memory>
+#include <optional>
+
 using namespace lorvane;
 
 // The keychain against the desktop's real secret service: the private session's gnome-keyring, reached
@@ -125,6 +129,43 @@ private Q_SLOTS:
         Keychain::write(kSession, "ours now");
         QCOMPARE(Keychain::read(kSession), QByteArray("ours now"));
         QCOMPARE(itemsFor(kSession), 1);
+    }
+
+    // A read that leaves the caller free answers through the event loop what a read that waits answers; one
+    // withdrawn before its answer never answers.
+    void readLaterAnswersAsTheReadThatWaits()
+    {
+        struct Answer
+        {
+            int given = 0;
+            std::optional<QByteArray> value;
+            std::exception_ptr failure;
+        };
+        const auto readLater = [](const QString& account, const std::shared_ptr<Answer>& answer) {
+            return Keychain::readLater(account,
+                                       [answer](const std::optional<QByteArray>& value, std::exception_ptr failure) {
+                                           ++answer->given;
+                                           answer->value = value;
+                                           answer->failure = failure;
+                                       });
+        };
+        Keychain::write(kDraftKey, "the key");
+        const auto withdrawn = std::make_shared<Answer>();
+        readLater(kDraftKey, withdrawn)();
+        const auto stored = std::make_shared<Answer>();
+        const auto absent = std::make_shared<Answer>();
+        readLater(kDraftKey, stored);
+        readLater(kSession, absent);
+        QCOMPARE(stored->given, 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(stored->given && absent->given, 60000);
+        QCOMPARE(stored->given, 1);
+        QCOMPARE(stored->value, QByteArray("the key"));
+        QVERIFY(!stored->failure);
+        QCOMPARE(absent->given, 1);
+        QCOMPARE(absent->value, std::nullopt);
+        QVERIFY(!absent->failure);
+        QCOMPARE(withdrawn->given, 0);
     }
 
     void sealedFilesUseOneKeyFromTheStore()

@@ -120,25 +120,122 @@ private Q_SLOTS:
         QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(expected));
     }
 
+    void failedSaveIsReportedOnceAndKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("answersLater");
+        QTest::newRow("store answering at once") << false;
+        QTest::newRow("store answering through the event loop") << true;
+    }
+
     void failedSaveIsReportedOnceAndKeepsTheFile()
     {
+        QFETCH(bool, answersLater);
         const auto storage = makeStorage(true);
         storage->write();
         const QByteArray before = contentsOf(pathOf("A"));
         QVERIFY(!before.isEmpty());
         QSignalSpy failures(storage.get(), &WorkspaceStorage::saveFailed);
+        m_secrets->holdReads(answersLater);
         m_secrets->failWith(SecretStore::Status::Unavailable);
         m_record->documents.insert(QStringLiteral("ravizezu"), RichDocument::fromText(QStringLiteral("Newer")));
 
         QVERIFY_THROWS_EXCEPTION(Keychain::KeyError, storage->write());
         QCOMPARE(failures.size(), 0);
         storage->save();
+        if (answersLater) {
+            QCOMPARE(failures.size(), 0);
+            QVERIFY(m_secrets->answerHeldRead());
+        }
         QTRY_COMPARE(failures.size(), 1);
         QCOMPARE(contentsOf(pathOf("A")), before);
 
         storage->saveSoon();
-        QVERIFY(failures.wait(20000));
+        if (answersLater) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_secrets->heldReads(), 1, 20000);
+            QVERIFY(m_secrets->answerHeldRead());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 2, 20000);
+        storage->waitForSaves();
         QCOMPARE(failures.size(), 2);
+        QCOMPARE(contentsOf(pathOf("A")), before);
+    }
+
+    // The caller goes on while the store looks the key up; each save reads it afresh once the save before has
+    // its own, so a key replaced in the store seals only the saves whose turn came after, and the saves land in
+    // the order they were asked for.
+    void savesWaitingForTheirKeysLandInTheOrderAsked()
+    {
+        const auto storage = makeStorage(true);
+        for (int i = 0; i < 200; ++i)
+            m_history.push_back(entryOf(QStringLiteral("job-%1").arg(i), i));
+        storage->write();
+        const QByteArray before = contentsOf(pathOf("A"));
+        const auto keyReads = [this] { return m_secrets->calls.filter(QStringLiteral("read:draft-key")).size(); };
+        QSignalSpy failures(storage.get(), &WorkspaceStorage::saveFailed);
+        m_secrets->holdReads(true);
+        for (int round = 0; round < 3; ++round) {
+            m_record = recordOf(QStringLiteral("A"), QStringLiteral("Draft %1").arg(round));
+            storage->save();
+        }
+        QCOMPARE(m_secrets->heldReads(), 1);
+        QCOMPARE(contentsOf(pathOf("A")), before);
+
+        QVERIFY(m_secrets->answerHeldRead());
+        QCOMPARE(m_secrets->heldReads(), 1);
+        const MemorySecretStore::Key keyItem{QString::fromLatin1(kBundleIdentifier), QStringLiteral("draft-key")};
+        QByteArray replaced = m_secrets->items.value(keyItem);
+        replaced[0] = char(replaced[0] ^ 0x5a);
+        m_secrets->items.insert(keyItem, replaced);
+        QVERIFY(m_secrets->answerHeldRead());
+        QVERIFY(m_secrets->answerHeldRead());
+        QVERIFY(!m_secrets->answerHeldRead());
+        QCOMPARE(keyReads(), 4);
+
+        StoredWorkspace expected = *m_record;
+        expected.history = m_history;
+        QCOMPARE(storage->read(QStringLiteral("A"), kNow), std::optional(expected));
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.size(), 0);
+    }
+
+    // A save whose key the store has not answered yet is on disk when a quit waits for the saves, when a save
+    // asked for after it is written at once, and when the storage goes; the read withdrawn then never writes.
+    void savesWaitedForReadTheirKeysAtOnce_data()
+    {
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("waiting for the saves") << QStringLiteral("wait");
+        QTest::newRow("writing a later save") << QStringLiteral("write");
+        QTest::newRow("the storage going") << QStringLiteral("end");
+    }
+
+    void savesWaitedForReadTheirKeysAtOnce()
+    {
+        QFETCH(QString, waiting);
+        auto storage = makeStorage(true);
+        storage->write();
+        QSignalSpy failures(storage.get(), &WorkspaceStorage::saveFailed);
+        m_secrets->holdReads(true);
+        m_record = recordOf(QStringLiteral("A"), QStringLiteral("First"));
+        storage->save();
+        m_record = recordOf(QStringLiteral("A"), QStringLiteral("Second"));
+        storage->save();
+        QCOMPARE(m_secrets->heldReads(), 1);
+
+        if (waiting == QLatin1String("wait")) {
+            storage->waitForSaves();
+        } else if (waiting == QLatin1String("write")) {
+            m_record = recordOf(QStringLiteral("A"), QStringLiteral("Third"));
+            storage->write();
+        } else {
+            storage.reset();
+        }
+        QCOMPARE(m_secrets->heldReads(), 0);
+        QCOMPARE(failures.size(), 0);
+        StoredWorkspace expected = *m_record;
+        expected.history = m_history;
+        m_record = recordOf(QStringLiteral("A"), QStringLiteral("Not saved"));
+        QVERIFY(!m_secrets->answerHeldRead());
+        QCOMPARE(makeStorage(true)->read(QStringLiteral("A"), kNow), std::optional(expected));
     }
 
     void nothingIsWrittenWithoutPersistenceOrAccount_data()

@@ -316,19 +316,24 @@ private Q_SLOTS:
     void quitSavesFirstAndQuitsEvenWhenTheSaveFails_data()
     {
         QTest::addColumn<bool>("storeWorks");
-        QTest::newRow("save works") << true;
-        QTest::newRow("secret store unavailable") << false;
+        QTest::addColumn<bool>("keyAnsweredLater");
+        QTest::newRow("save works") << true << false;
+        QTest::newRow("save works, its key not answered yet") << true << true;
+        QTest::newRow("secret store unavailable") << false << false;
     }
 
     void quitSavesFirstAndQuitsEvenWhenTheSaveFails()
     {
         QFETCH(bool, storeWorks);
+        QFETCH(bool, keyAnsweredLater);
         AppDelegate& delegate = makeDelegate();
         delegate.applicationDidFinishLaunching();
         delegate.state().setAccount(accountOf("A"));
         delegate.state().setInput(RichDocument::fromText("Unsaved words"));
         QTextCursor typing(delegate.state().editorHistory().textView()->document());
         typing.movePosition(QTextCursor::End);
+        // The store still looks the keys up when the person quits.
+        m_secrets->holdReads(keyAnsweredLater);
         if (storeWorks) {
             // A save taken before the last keystroke is still being written when the person quits.
             delegate.state().workspace().save();
@@ -344,6 +349,7 @@ private Q_SLOTS:
         delegate.quit();
         QCOMPARE(m_terminations, 1);
         QCOMPARE(savedBeforeTermination, storeWorks);
+        QCOMPARE(m_secrets->heldReads(), 0);
         if (storeWorks) {
             QCOMPARE(saved("A")->documents.value(QStringLiteral("ravizezu")).text(),
                      QStringLiteral("Unsaved words, typed last"));

@@ -20,12 +20,38 @@ namespace lorvane {
 
 namespace MenuFocus {
 
-std::optional<int> moved(std::optional<int> focused, int count, Move move)
+std::optional<int> moved(std::optional<int> focused, int count, Move move, Unfocused unfocused)
 {
     if (count <= 0)
         return std::nullopt;
-    const int position = (focused && *focused >= 0 && *focused < count) ? *focused : 0;
+    const bool known = focused && *focused >= 0 && *focused < count;
+    if (!known && unfocused == Unfocused::beforeFirstRow)
+        return 0;
+    const int position = known ? *focused : 0;
     return move == Move::up ? std::max(position - 1, 0) : std::min(position + 1, count - 1);
+}
+
+bool answerKey(QKeyEvent* event, std::optional<int> focused, int count, Unfocused unfocused,
+               const std::function<void(int)>& focus, const std::function<void(std::optional<int>)>& choose)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (const auto next = moved(focused, count, event->key() == Qt::Key_Up ? Move::up : Move::down, unfocused))
+            focus(*next);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        choose(focused);
+        break;
+    default:
+        return false;
+    }
+    event->accept();
+    return true;
 }
 
 } // namespace MenuFocus
@@ -159,31 +185,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const std::optional<int> focused = m_focused >= 0 ? std::optional(m_focused) : std::nullopt;
-        switch (event->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            if (const auto next =
-                    MenuFocus::moved(focused, int(m_rows.size()),
-                                     event->key() == Qt::Key_Up ? MenuFocus::Move::up : MenuFocus::Move::down))
-                focusRow(*next);
-            event->accept();
-            return;
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            event->accept();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (focused)
-                m_menu->choose(*focused);
-            else
-                m_menu->closeList();
-            event->accept();
-            return;
-        default:
-            // Escape reaches the popup, which closes.
+        const bool taken = MenuFocus::answerKey(
+            event, focused, int(m_rows.size()), MenuFocus::Unfocused::atFirstRow, [this](int row) { focusRow(row); },
+            [this](std::optional<int> row) {
+                if (row)
+                    m_menu->choose(*row);
+                else
+                    m_menu->closeList();
+            });
+        if (!taken)
             QWidget::keyPressEvent(event);
-        }
     }
 
 private:

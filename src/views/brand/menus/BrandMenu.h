@@ -7,8 +7,12 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 #include <vector>
+
+class QKeyEvent;
 
 namespace lorvane {
 
@@ -22,10 +26,24 @@ enum class Move {
     down,
 };
 
-/// The row that has focus after a move. `focused` is the focused row, or nothing when no row has focus (the
-/// selection matches no choice); such a move starts from the first row. Up stops at the first row and down at
-/// the last; nothing when the menu has no rows.
-std::optional<int> moved(std::optional<int> focused, int count, Move move);
+/// Where a move starts when no row has focus.
+enum class Unfocused {
+    /// From the first row, as if it had the focus: a list whose selection matches no choice.
+    atFirstRow,
+    /// Before the first row: the first move lands on it, for a menu that opens with nothing focused.
+    beforeFirstRow,
+};
+
+/// The row that has focus after a move. `focused` is the focused row, or nothing when no row has focus; such a
+/// move starts as `unfocused` says. Up stops at the first row and down at the last; nothing when the menu has no
+/// rows.
+std::optional<int> moved(std::optional<int> focused, int count, Move move, Unfocused unfocused = Unfocused::atFirstRow);
+
+/// A menu's list answering a key: Up and Down move the focus (`focus` gets the row), Left and Right are taken
+/// and do nothing, Return and Enter `choose` the focused row (nothing when none has the focus). False for any
+/// other key, which the list passes on (Escape to its popup, which closes).
+bool answerKey(QKeyEvent* event, std::optional<int> focused, int count, Unfocused unfocused,
+               const std::function<void(int)>& focus, const std::function<void(std::optional<int>)>& choose);
 
 } // namespace MenuFocus
 

@@ -20,8 +20,10 @@
 
 using namespace lorvane;
 using Move = MenuFocus::Move;
+using Unfocused = MenuFocus::Unfocused;
 
 Q_DECLARE_METATYPE(lorvane::MenuFocus::Move)
+Q_DECLARE_METATYPE(lorvane::MenuFocus::Unfocused)
 Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
@@ -73,6 +75,8 @@ private Q_SLOTS:
 
     void focusMoves_data();
     void focusMoves();
+    void listKeys_data();
+    void listKeys();
 
     void keyboard_data();
     void keyboard();
@@ -113,18 +117,30 @@ void BrandMenuTest::focusMoves_data()
     QTest::addColumn<std::optional<int>>("focused");
     QTest::addColumn<int>("count");
     QTest::addColumn<Move>("move");
+    QTest::addColumn<Unfocused>("unfocused");
     QTest::addColumn<std::optional<int>>("expected");
 
-    QTest::newRow("down from the first") << std::optional(0) << 3 << Move::down << std::optional(1);
-    QTest::newRow("up from the middle") << std::optional(1) << 3 << Move::up << std::optional(0);
-    QTest::newRow("up stops at the first") << std::optional(0) << 3 << Move::up << std::optional(0);
-    QTest::newRow("down stops at the last") << std::optional(2) << 3 << Move::down << std::optional(2);
+    const auto atFirst = Unfocused::atFirstRow;
+    const auto beforeFirst = Unfocused::beforeFirstRow;
+    const std::optional<int> none;
+    QTest::newRow("down from the first") << std::optional(0) << 3 << Move::down << atFirst << std::optional(1);
+    QTest::newRow("up from the middle") << std::optional(1) << 3 << Move::up << atFirst << std::optional(0);
+    QTest::newRow("up stops at the first") << std::optional(0) << 3 << Move::up << atFirst << std::optional(0);
+    QTest::newRow("down stops at the last") << std::optional(2) << 3 << Move::down << atFirst << std::optional(2);
     // No row focused (the selection matches no choice): moves start from the first row.
-    QTest::newRow("nothing focused, down") << std::optional<int>() << 3 << Move::down << std::optional(1);
-    QTest::newRow("nothing focused, up") << std::optional<int>() << 3 << Move::up << std::optional(0);
-    QTest::newRow("nothing focused, one row, down") << std::optional<int>() << 1 << Move::down << std::optional(0);
-    QTest::newRow("stale focus past the end") << std::optional(7) << 3 << Move::down << std::optional(1);
-    QTest::newRow("no rows") << std::optional<int>() << 0 << Move::down << std::optional<int>();
+    QTest::newRow("nothing focused, down") << none << 3 << Move::down << atFirst << std::optional(1);
+    QTest::newRow("nothing focused, up") << none << 3 << Move::up << atFirst << std::optional(0);
+    QTest::newRow("nothing focused, one row, down") << none << 1 << Move::down << atFirst << std::optional(0);
+    QTest::newRow("stale focus past the end") << std::optional(7) << 3 << Move::down << atFirst << std::optional(1);
+    QTest::newRow("no rows") << none << 0 << Move::down << atFirst << none;
+    // A menu opened with nothing focused: the first move, either way, lands on the first row; later ones move on.
+    QTest::newRow("opened unfocused, down") << none << 3 << Move::down << beforeFirst << std::optional(0);
+    QTest::newRow("opened unfocused, up") << none << 3 << Move::up << beforeFirst << std::optional(0);
+    QTest::newRow("opened unfocused, then down")
+        << std::optional(0) << 3 << Move::down << beforeFirst << std::optional(1);
+    QTest::newRow("opened unfocused, stale focus")
+        << std::optional(5) << 3 << Move::down << beforeFirst << std::optional(0);
+    QTest::newRow("opened unfocused, no rows") << none << 0 << Move::down << beforeFirst << none;
 }
 
 void BrandMenuTest::focusMoves()
@@ -132,7 +148,56 @@ void BrandMenuTest::focusMoves()
     QFETCH(std::optional<int>, focused);
     QFETCH(int, count);
     QFETCH(Move, move);
-    QTEST(MenuFocus::moved(focused, count, move), "expected");
+    QFETCH(Unfocused, unfocused);
+    QTEST(MenuFocus::moved(focused, count, move, unfocused), "expected");
+}
+
+void BrandMenuTest::listKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<std::optional<int>>("focused");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<std::optional<int>>("focusedAfter");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<std::optional<int>>("choice");
+
+    const std::optional<int> none;
+    QTest::newRow("Down moves") << int(Qt::Key_Down) << std::optional(0) << true << std::optional(1) << false << none;
+    QTest::newRow("Up moves") << int(Qt::Key_Up) << std::optional(2) << true << std::optional(1) << false << none;
+    QTest::newRow("Left is taken, does nothing")
+        << int(Qt::Key_Left) << std::optional(1) << true << none << false << none;
+    QTest::newRow("Right is taken, does nothing")
+        << int(Qt::Key_Right) << std::optional(1) << true << none << false << none;
+    QTest::newRow("Return chooses the focused row")
+        << int(Qt::Key_Return) << std::optional(2) << true << none << true << std::optional(2);
+    QTest::newRow("Enter chooses the focused row")
+        << int(Qt::Key_Enter) << std::optional(0) << true << none << true << std::optional(0);
+    QTest::newRow("Return with nothing focused") << int(Qt::Key_Return) << none << true << none << true << none;
+    QTest::newRow("Escape goes on to the popup")
+        << int(Qt::Key_Escape) << std::optional(1) << false << none << false << none;
+    QTest::newRow("a letter goes on") << int(Qt::Key_A) << std::optional(1) << false << none << false << none;
+}
+
+void BrandMenuTest::listKeys()
+{
+    QFETCH(int, key);
+    QFETCH(std::optional<int>, focused);
+    std::optional<int> focusedAfter;
+    bool chosen = false;
+    std::optional<int> choice;
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    event.ignore();
+    const bool taken = MenuFocus::answerKey(
+        &event, focused, 3, Unfocused::atFirstRow, [&](int row) { focusedAfter = row; },
+        [&](std::optional<int> row) {
+            chosen = true;
+            choice = row;
+        });
+    QTEST(taken, "taken");
+    QCOMPARE(event.isAccepted(), taken);
+    QTEST(focusedAfter, "focusedAfter");
+    QTEST(chosen, "chosen");
+    QTEST(choice, "choice");
 }
 
 void BrandMenuTest::keyboard_data()
