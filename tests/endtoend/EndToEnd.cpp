@@ -500,6 +500,13 @@ bool EndToEnd::typeInto(const Query& field, const QString& text) const
     const std::optional<Accessible> before = waitFor(field);
     if (!before || !clickOn(*before))
         return false;
+    // The click brings the window forward through the window manager; keys sent before it has done so go to
+    // the window that had the keyboard. Typing starts once the field holds the focus.
+    if (!waitUntil([&] {
+            const std::optional<Accessible> now = find(field);
+            return now && now->focused;
+        }))
+        return false;
     key(QStringLiteral("ctrl+End"));
     type(text);
     return waitUntil([&] {

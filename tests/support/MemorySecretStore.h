@@ -17,8 +17,9 @@
 namespace lorvane {
 
 /// A secret store held in memory. It records every call, and can be made to fail like a locked or
-/// unreachable store. Calls may come from several threads (the workspace's saves read the key on their own);
-/// read `items` and `calls` only when no call is under way.
+/// unreachable store, or made to keep the answers of `readLater` until the test gives them. Calls may come from
+/// several threads; read `items` and `calls` only when no call is under way. Held reads belong to the thread that
+/// asked.
 class MemorySecretStore final : public SecretStore
 {
 public:

@@ -15,16 +15,20 @@
 #include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
+#include <optional>
 
 using namespace lorvane;
 using test::editorWindow;
@@ -54,8 +58,7 @@ class TestPlacementX11 : public QObject
 {
     Q_OBJECT
 
-    /// What a loaded machine may add to the order-out's time: starting the pointer tool, the server's round
-    /// trips and asking the server from outside.
+    /// What a loaded machine may add to the order-out's time: late turns of the program's event loop.
     static constexpr qint64 kSlackMs = 2000;
 
     std::unique_ptr<ProgramFixture> m_program;
@@ -121,15 +124,37 @@ private Q_SLOTS:
         QTRY_VERIFY(tool->underMouse());
         QVERIFY(state().editorFrontmost());
 
+        // Timed by the program's own clock, from the press it takes to the window it orders out: starting the
+        // pointer tool and asking the server from outside take as long as a busy machine makes them.
+        auto* button = qobject_cast<QAbstractButton*>(tool);
+        QVERIFY(button);
+        QWindow* editorHandle = editor->windowHandle();
+        QVERIFY(editorHandle);
         QElapsedTimer clock;
+        std::optional<qint64> pressedAt;
+        std::optional<qint64> hiddenAt;
+        const QMetaObject::Connection pressed = connect(button, &QAbstractButton::pressed, this, [&] {
+            if (!pressedAt)
+                pressedAt = clock.elapsed();
+        });
+        const QMetaObject::Connection hidden = connect(editorHandle, &QWindow::visibleChanged, this, [&](bool visible) {
+            if (!visible && !hiddenAt)
+                hiddenAt = clock.elapsed();
+        });
+        const auto disconnect = qScopeGuard([&] {
+            QObject::disconnect(pressed);
+            QObject::disconnect(hidden);
+        });
         clock.start();
         xdotool({"click", "1"});
         QTRY_VERIFY(!state().expanded());
-        // Generous, so that a slow machine still sees it go; the time it took is checked after.
-        QTRY_VERIFY_WITH_TIMEOUT(geometryFromOutside(*editor).isEmpty(), 20000);
-        const qint64 took = clock.elapsed();
+        QTRY_VERIFY(hiddenAt.has_value());
+        QVERIFY(pressedAt.has_value());
+        const qint64 took = *hiddenAt - *pressedAt;
         QVERIFY2(took <= EditorPresentation::kOrderOutDelayMs + kSlackMs,
                  qPrintable(QStringLiteral("the editor took %1 ms to go").arg(took)));
+        // Gone as another program reads it too.
+        QTRY_VERIFY(geometryFromOutside(*editor).isEmpty());
         // The click collapsed the editor; the panel stays.
         QVERIFY(!geometryFromOutside(*m_program->delegate->panel()).isEmpty());
         QVERIFY(!state().expanded());
