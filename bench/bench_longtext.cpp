@@ -8,7 +8,7 @@
 // Switching tools with 200,000 characters in each, the first switch showing the other tool's editor for the
 // first time, against a plain stack of two QTextEdits holding the same texts: the longest turn of the event loop
 // from the switch until the editor has settled. Target: no turn over 50 ms. The first switch is also told apart
-// into the call and the turns after it (the first show and the layout's steps).
+// into the call and the turns after it (the text written in steps, the first show and the layout's steps).
 //
 // The longest turn is measured with a timer that beats on every pass of the event loop; the load average is
 // printed before and after, as the figures are only read beside it.
@@ -185,10 +185,11 @@ void switchingTools(bool* ok)
                 "(target: no turn over 50 ms) -> %s\n",
                 ours.front(), worst, bench::median(ours), plain.front(), *std::max_element(plain.begin(), plain.end()),
                 bench::median(plain), worst / *std::max_element(plain.begin(), plain.end()), fast ? "OK" : "TOO SLOW");
-    std::printf(
-        "  first switch: the call %.1f ms (%.1f ms processor), the longest turn after it %.1f ms (the first show "
-        "and the layout)\n",
-        firstSwitch.call, firstSwitch.processor, firstSwitch.longestLater);
+    std::printf("  first switch: longest turn %.1f ms, plain stack %.1f ms, editor / plain %.2fx; the call %.1f ms "
+                "(%.1f ms processor), the longest turn after it %.1f ms (the text's later parts written, the first "
+                "show and the layout)\n",
+                ours.front(), plain.front(), ours.front() / plain.front(), firstSwitch.call, firstSwitch.processor,
+                firstSwitch.longestLater);
 }
 
 } // namespace

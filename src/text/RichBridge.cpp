@@ -376,104 +376,117 @@ RichDocument document(const QTextDocument& text)
     return document(capture(text));
 }
 
+Writer::Writer(QTextDocument* text) : m_cursor(text)
+{
+    m_cursor.movePosition(QTextCursor::End);
+    m_separatorFormat.setFont(baseFont(), QTextCharFormat::FontPropertiesAll);
+}
+
+void Writer::write(const std::vector<RichBlock>& blocks, size_t from, size_t to)
+{
+    // One edit: Qt otherwise redoes its bookkeeping of the whole block after every run inserted into it.
+    m_cursor.beginEditBlock();
+    for (size_t index = from; index < to && index < blocks.size(); ++index)
+        write(blocks[index]);
+    m_cursor.endEditBlock();
+}
+
+void Writer::write(const RichBlock& block)
+{
+    QTextCursor& cursor = m_cursor;
+    const bool isItem = block.type == QLatin1String("li");
+    const qint64 indent = std::clamp<qint64>(block.indent.value_or(0), 0, kMaxIndent);
+    qint64 headIndent = indent;
+    qint64 firstLineIndent = indent;
+
+    QTextBlockFormat paragraph = Typeface::paragraphFormat();
+    if (const auto alignment = alignmentFor(block.align))
+        paragraph.setAlignment(*alignment);
+
+    const QFont font = block.type.startsWith(QLatin1Char('h')) ? headingFont(block.type) : baseFont();
+    QTextCharFormat textFormat;
+    textFormat.setFont(font, QTextCharFormat::FontPropertiesAll);
+    textFormat.setProperty(TextConventions::BlockProperty, block.type);
+    textFormat.setProperty(TextConventions::IndentProperty, indent);
+
+    QString marker;
+    if (!isItem) {
+        m_counters.clear();
+    } else {
+        const qint64 depth = std::clamp<qint64>(block.depth.value_or(0), 0, kMaxRenderedDepth);
+        const bool decimal = block.list == QLatin1String("ol");
+        const qint64 level = std::min(depth, kMaxListLevels - 1);
+        paragraph.setProperty(TextConventions::ListLevelsProperty, static_cast<int>(level + 1));
+        paragraph.setProperty(TextConventions::ListDecimalProperty, decimal);
+        m_counters.erase(m_counters.upper_bound(depth), m_counters.end());
+        const qint64 number = ++m_counters[depth];
+        marker = decimal ? QString::number(number) + QLatin1Char('.') : QStringLiteral("•");
+        headIndent = std::max(indent, (depth + 1) * kListIndentStep);
+        firstLineIndent = depth * kListIndentStep;
+        // The marker ends just before the item's text, which starts at the head indent: the tab stops
+        // say so, or Qt's default stops every 80 pixels would push both far in.
+        // Qt measures them from where the first line starts.
+        const qreal textStart = qreal(headIndent - firstLineIndent);
+        paragraph.setTabPositions({QTextOption::Tab(textStart - qreal(kMarkerGap), QTextOption::RightTab),
+                                   QTextOption::Tab(textStart, QTextOption::LeftTab)});
+    }
+    paragraph.setLeftMargin(static_cast<qreal>(headIndent));
+    paragraph.setTextIndent(static_cast<qreal>(firstLineIndent - headIndent));
+
+    if (m_firstBlock) {
+        cursor.setBlockFormat(paragraph);
+        cursor.setBlockCharFormat(m_separatorFormat);
+    } else {
+        cursor.insertBlock(QTextBlockFormat(), m_separatorFormat);
+        cursor.insertBlock(paragraph, m_separatorFormat);
+    }
+    m_firstBlock = false;
+
+    if (isItem) {
+        QTextCharFormat markerFormat = textFormat;
+        markerFormat.setProperty(TextConventions::BlockProperty, QStringLiteral("li"));
+        cursor.insertText(QLatin1Char('\t') + marker + QLatin1Char('\t'), markerFormat);
+    }
+    for (const RichRun& run : block.runs) {
+        QTextCharFormat format = textFormat;
+        if (run.bold == true)
+            format.setFontWeight(QFont::Bold);
+        if (run.italic == true)
+            format.setFontItalic(true);
+        if (run.underline == true)
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        if (run.strike == true)
+            format.setFontStrikeOut(true);
+        if (run.color)
+            format.setForeground(color(*run.color));
+        if (run.highlight)
+            format.setBackground(color(*run.highlight));
+        if (run.link && isShownLink(*run.link)) {
+            format.setAnchor(true);
+            format.setAnchorHref(*run.link);
+        }
+        cursor.insertText(run.text, format);
+    }
+}
+
+void Writer::finish()
+{
+    if (!m_firstBlock)
+        return;
+    // An empty text is where typing starts: it gets the spacing and face of the paragraphs it would
+    // have held, or typed lines stood closer together than the same text restored later.
+    m_cursor.setBlockFormat(Typeface::paragraphFormat());
+    m_cursor.setBlockCharFormat(m_separatorFormat);
+}
+
 std::unique_ptr<QTextDocument> attributed(const RichDocument& document)
 {
     auto result = std::make_unique<QTextDocument>();
     result->setUndoRedoEnabled(false);
     result->setDefaultFont(baseFont());
-    QTextCursor cursor(result.get());
-    // One edit: Qt otherwise redoes its bookkeeping of the whole block after every run inserted into it.
-    cursor.beginEditBlock();
-
-    QTextCharFormat separatorFormat;
-    separatorFormat.setFont(baseFont(), QTextCharFormat::FontPropertiesAll);
-
-    // One counter per depth. Any other block ends the list, an empty one too; bulleted and numbered items count
-    // alike, so a numbered item after a bullet shows its place in the list.
-    std::map<qint64, qint64> counters;
-    bool firstBlock = true;
-    for (const RichBlock& block : document.blocks) {
-        const bool isItem = block.type == QLatin1String("li");
-        const qint64 indent = std::clamp<qint64>(block.indent.value_or(0), 0, kMaxIndent);
-        qint64 headIndent = indent;
-        qint64 firstLineIndent = indent;
-
-        QTextBlockFormat paragraph = Typeface::paragraphFormat();
-        if (const auto alignment = alignmentFor(block.align))
-            paragraph.setAlignment(*alignment);
-
-        const QFont font = block.type.startsWith(QLatin1Char('h')) ? headingFont(block.type) : baseFont();
-        QTextCharFormat textFormat;
-        textFormat.setFont(font, QTextCharFormat::FontPropertiesAll);
-        textFormat.setProperty(TextConventions::BlockProperty, block.type);
-        textFormat.setProperty(TextConventions::IndentProperty, indent);
-
-        QString marker;
-        if (!isItem) {
-            counters.clear();
-        } else {
-            const qint64 depth = std::clamp<qint64>(block.depth.value_or(0), 0, kMaxRenderedDepth);
-            const bool decimal = block.list == QLatin1String("ol");
-            const qint64 level = std::min(depth, kMaxListLevels - 1);
-            paragraph.setProperty(TextConventions::ListLevelsProperty, static_cast<int>(level + 1));
-            paragraph.setProperty(TextConventions::ListDecimalProperty, decimal);
-            counters.erase(counters.upper_bound(depth), counters.end());
-            const qint64 number = ++counters[depth];
-            marker = decimal ? QString::number(number) + QLatin1Char('.') : QStringLiteral("•");
-            headIndent = std::max(indent, (depth + 1) * kListIndentStep);
-            firstLineIndent = depth * kListIndentStep;
-            // The marker ends just before the item's text, which starts at the head indent: the tab stops
-            // say so, or Qt's default stops every 80 pixels would push both far in.
-            // Qt measures them from where the first line starts.
-            const qreal textStart = qreal(headIndent - firstLineIndent);
-            paragraph.setTabPositions({QTextOption::Tab(textStart - qreal(kMarkerGap), QTextOption::RightTab),
-                                       QTextOption::Tab(textStart, QTextOption::LeftTab)});
-        }
-        paragraph.setLeftMargin(static_cast<qreal>(headIndent));
-        paragraph.setTextIndent(static_cast<qreal>(firstLineIndent - headIndent));
-
-        if (firstBlock) {
-            cursor.setBlockFormat(paragraph);
-            cursor.setBlockCharFormat(separatorFormat);
-        } else {
-            cursor.insertBlock(QTextBlockFormat(), separatorFormat);
-            cursor.insertBlock(paragraph, separatorFormat);
-        }
-        firstBlock = false;
-
-        if (isItem) {
-            QTextCharFormat markerFormat = textFormat;
-            markerFormat.setProperty(TextConventions::BlockProperty, QStringLiteral("li"));
-            cursor.insertText(QLatin1Char('\t') + marker + QLatin1Char('\t'), markerFormat);
-        }
-        for (const RichRun& run : block.runs) {
-            QTextCharFormat format = textFormat;
-            if (run.bold == true)
-                format.setFontWeight(QFont::Bold);
-            if (run.italic == true)
-                format.setFontItalic(true);
-            if (run.underline == true)
-                format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-            if (run.strike == true)
-                format.setFontStrikeOut(true);
-            if (run.color)
-                format.setForeground(color(*run.color));
-            if (run.highlight)
-                format.setBackground(color(*run.highlight));
-            if (run.link && isShownLink(*run.link)) {
-                format.setAnchor(true);
-                format.setAnchorHref(*run.link);
-            }
-            cursor.insertText(run.text, format);
-        }
-    }
-    if (firstBlock) {
-        // An empty text is where typing starts: it gets the spacing and face of the paragraphs it would
-        // have held, or typed lines stood closer together than the same text restored later.
-        cursor.setBlockFormat(Typeface::paragraphFormat());
-        cursor.setBlockCharFormat(separatorFormat);
-    }
-    cursor.endEditBlock();
+    Writer writer(result.get());
+    writer.write(document.blocks, 0, document.blocks.size());
+    writer.finish();
     result->setUndoRedoEnabled(true);
     result->setModified(false);
     return result;

@@ -7,9 +7,11 @@
 #include <QFont>
 #include <QString>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,7 +71,29 @@ QString blockText(const QTextBlock& block);
 /// The same for a block captured before; safe on any thread.
 QString blockText(const TextCapture::Block& block);
 
-/// Document to a new editor text. Also safe for documents that never passed validation.
+/// Writes a document into an editor text paragraph by paragraph, the text `attributed` makes of it, so that a long
+/// document can go in a part at a time. The text must start out empty, and take nothing else meanwhile.
+class Writer
+{
+public:
+    explicit Writer(QTextDocument* text);
+    /// Writes the blocks `from` up to `to` as one edit, after those written before.
+    void write(const std::vector<RichBlock>& blocks, size_t from, size_t to);
+    /// Once every block is written: a text that received none gets the format typing starts with.
+    void finish();
+
+private:
+    void write(const RichBlock& block);
+
+    QTextCursor m_cursor;
+    QTextCharFormat m_separatorFormat;
+    // One counter per depth. Any other block ends the list, an empty one too; bulleted and numbered items count
+    // alike, so a numbered item after a bullet shows its place in the list.
+    std::map<qint64, qint64> m_counters;
+    bool m_firstBlock = true;
+};
+
+/// Document to a new editor text. Also safe for documents that never passed validation, and on any thread.
 std::unique_ptr<QTextDocument> attributed(const RichDocument& document);
 
 /// "#rrggbb" of the colour in sRGB, components truncated; absent for an invalid colour.

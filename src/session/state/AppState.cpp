@@ -79,10 +79,13 @@ AppState::AppState(bool restoreSession, bool persistence, APIClient* client, QOb
             // Every change of the text, formats included, is told here once it is complete.
             connect(view->document(), &QTextDocument::contentsChange, this,
                     [this, ravizezu] { ++(ravizezu ? m_ravizezuConverted : m_zezurezezConverted).changes; });
-            connect(view->document(), &QTextDocument::contentsChanged, this, [this, history] {
-                if (!m_writingInput && history == &editorHistory())
+            connect(view->document(), &QTextDocument::contentsChanged, this, [this, history, view] {
+                // The parts of a text written in steps are one change, told when the writing began.
+                if (!m_writingInput && !view->writing() && history == &editorHistory())
                     inputDidChange();
             });
+            connect(view, &DocumentTextView::written, this,
+                    [this, ravizezu] { (ravizezu ? m_ravizezuWords : m_zezurezezWords)->settle(); });
         });
     }
 
@@ -227,7 +230,14 @@ void AppState::setScreen(QString screen)
 
 const QTextDocument& AppState::input() const
 {
-    return *editorHistory().textView()->document();
+    DocumentTextView* view = editorHistory().textView();
+    view->finishWriting();
+    return *view->document();
+}
+
+qsizetype AppState::inputLength() const
+{
+    return editorHistory().textView()->document()->characterCount() - 1;
 }
 
 const RichDocument& AppState::inputDocument() const
@@ -235,7 +245,9 @@ const RichDocument& AppState::inputDocument() const
     const QTextDocument& text = input();
     ConvertedText& converted = m_mode == ToolMode::zezurezez ? m_zezurezezConverted : m_ravizezuConverted;
     if (converted.convertedAt != converted.changes) {
-        converted.document = RichBridge::document(text);
+        // The word count has taken every paragraph already, as it was counted.
+        const WordTally* tally = m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords;
+        converted.document = RichBridge::document(tally ? tally->capture() : RichBridge::capture(text));
         converted.convertedAt = converted.changes;
     }
     return converted.document;
@@ -258,6 +270,8 @@ void AppState::writeInput(const QTextDocument& text, InputStep step)
     stopImport();
     EditorHistory& history = editorHistory();
     DocumentTextView& view = *history.textView();
+    // The text replaced, and the caret's place in it, are the whole of a text still being written.
+    view.finishWriting();
     const bool writing = m_writingInput;
     m_writingInput = true;
     if (step == InputStep::undoable || (step == InputStep::asShown && history.initialized())) {
@@ -277,6 +291,23 @@ void AppState::writeInput(const QTextDocument& text, InputStep step)
     }
     m_writingInput = writing;
     history.refresh();
+}
+
+void AppState::writeFirstInput(RichDocument document)
+{
+    stopImport();
+    EditorHistory& history = editorHistory();
+    DocumentTextView& view = *history.textView();
+    const auto text = std::make_shared<const RichDocument>(std::move(document));
+    // Asked for on the next turn already, the counts cannot wait for the last part of a long text.
+    WordTally* tally = m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords;
+    tally->countAhead(text);
+    const bool writing = m_writingInput;
+    m_writingInput = true;
+    view.writeInSteps(text);
+    m_writingInput = writing;
+    history.refresh();
+    inputDidChange();
 }
 
 void AppState::inputDidChange()
@@ -440,15 +471,12 @@ qint64 AppState::wordCount() const
 
 std::optional<QString> AppState::lengthNotice() const
 {
-    const QTextDocument& text = input();
-    // The document's own length counts code units and one separator per paragraph, never fewer than the
-    // characters the limit counts: only a text that long needs the exact count, which is kept as the text
-    // changes (counting the whole text here made each keystroke in a long text slow).
-    if (text.characterCount() - 1 > DocumentLimits::characters) {
-        const WordTally* tally = m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords;
-        if (tally->characters() > DocumentLimits::characters)
-            return StateTexts::kTextTooLong;
-    }
+    // The characters are kept as the text changes (counting the whole text here made each keystroke in a long
+    // text slow), and known for the whole of a text still being written. A tool whose text view was never made
+    // has no text yet.
+    const WordTally* tally = m_mode == ToolMode::zezurezez ? m_zezurezezWords : m_ravizezuWords;
+    if (tally && tally->characters() > DocumentLimits::characters)
+        return StateTexts::kTextTooLong;
     if (m_mode == ToolMode::zezurezez && wordCount() > ZezurezezLimits::maximum(m_language))
         return StateTexts::kZezurezezLimits;
     return std::nullopt;

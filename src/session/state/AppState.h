@@ -91,8 +91,12 @@ public:
     const QString& screen() const { return m_screen; }
     /// The editor text of the current tool: the live document of that tool's text view. An editor built on
     /// that view binds to this document and need not write edits back: the state sees every change of the
-    /// view itself, and each one, typed or assigned, runs the change rule once.
+    /// view itself, and each one, typed or assigned, runs the change rule once. A text still being written into
+    /// the view is written whole first.
     const QTextDocument& input() const;
+    /// The length of the editor text in UTF-16 units, as its document counts them. A text still being written
+    /// into its view counts what is written so far, never nothing for a text that is not empty.
+    qsizetype inputLength() const;
     /// Replaces the current tool's editor text and runs the change rule (unless `restoring` is set).
     void setInput(const QTextDocument& text);
     void setInput(const RichDocument& document);
@@ -298,6 +302,9 @@ private:
     };
     /// Puts a text into the current tool's editor without running the change rule.
     void writeInput(const QTextDocument& text, InputStep step = InputStep::asShown);
+    /// Gives the current tool's editor, which holds no text and no history yet, its first text, written in steps
+    /// across turns of the event loop, and runs the change rule; the counts are those of the whole text at once.
+    void writeFirstInput(RichDocument document);
     void inputDidChange();
     void showError(bool signOut, const QString& message);
     /// Steps 3 to 5 of a save: the editor text is captured for the saved documents, the history is pruned, and the

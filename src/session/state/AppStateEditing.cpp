@@ -7,6 +7,7 @@
 #include "session/state/ImportThread.h"
 #include "session/state/StateTexts.h"
 
+#include "core/document/Unicode.h"
 #include "core/document/WordCount.h"
 #include "text/editor/DocumentTextView.h"
 #include "text/editor/EditorHistory.h"
@@ -65,6 +66,17 @@ ReadFile readFile(const QUrl& url, const std::stop_token& stop)
         read.failure = std::current_exception();
     }
     return read;
+}
+
+/// Whether the document's text holds more than white space: whether `text()` has anything, without joining it.
+bool hasText(const RichDocument& document)
+{
+    return std::any_of(document.blocks.begin(), document.blocks.end(), [](const RichBlock& block) {
+        return std::any_of(block.runs.begin(), block.runs.end(), [](const RichRun& run) {
+            return std::any_of(run.text.begin(), run.text.end(),
+                               [](QChar c) { return !Unicode::isWhiteSpaceOrNewline(c.unicode()); });
+        });
+    });
 }
 
 /// The document as the editor holds it, so that two documents compare by what the editor would show.
@@ -132,7 +144,7 @@ void AppState::choose(ToolMode mode)
     // The text leaving is at least as new as what the last save took of it: that capture need not be converted.
     if (m_savedInput && m_savedInput->first == documentKey())
         m_savedInput.reset();
-    const RichDocument leaving = inputDocument();
+    const RichDocument& leaving = inputDocument();
     documents().insert(documentKey(), leaving);
     // Recognised text goes along to the new tool with its preview.
     const std::optional<RichDocument> carried = m_capturePreview ? std::optional(leaving) : std::nullopt;
@@ -146,15 +158,19 @@ void AppState::choose(ToolMode mode)
     if (!carried)
         setStatus(QString());
 
-    const RichDocument shown = carried ? *carried : documents().value(documentKey(), emptyDocument());
+    RichDocument shown = carried ? *carried : documents().value(documentKey(), emptyDocument());
     // The tool's own view usually still holds its text, unchanged since it was taken from there; writing it
     // again would only add an undo step. A view never given a text holds none: comparing a long text with it
     // would only convert the text twice more.
-    const bool emptyView = editorHistory().textView()->document()->isEmpty() && !shown.text().isEmpty();
+    const bool emptyView = editorHistory().textView()->document()->isEmpty() && hasText(shown);
     if (emptyView || !holdsInput(shown)) {
         const bool firstText = !editorHistory().initialized();
         m_restoring = true;
-        setInput(shown);
+        // Written whole, a long text held the window for as long as it took to go in.
+        if (firstText && emptyView)
+            writeFirstInput(std::move(shown));
+        else
+            setInput(shown);
         m_restoring = false;
         // A tool's text brought into its editor for the first time opens at its start, as a restored draft does.
         // Left after its last character, the caret pulled the view to the end of the text when it first showed,

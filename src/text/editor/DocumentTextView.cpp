@@ -33,6 +33,9 @@ namespace lorvane {
 
 namespace {
 
+// How many paragraphs the writing puts in between two looks at the clock.
+constexpr size_t kParagraphsPerLook = 16;
+
 // How long one step of a long text's layout may take before the event loop gets its turn again. A step stops at
 // the first of Qt's own resting points past this, which lie a screen or two of text apart.
 constexpr qint64 kLayoutStepMilliseconds = 8;
@@ -216,7 +219,74 @@ DocumentTextView::DocumentTextView(QWidget* parent) : QTextEdit(parent)
     m_layoutSteps->setSingleShot(true);
     m_layoutSteps->setInterval(0);
     connect(m_layoutSteps, &QTimer::timeout, this, &DocumentTextView::layoutStep);
+    m_writeSteps = new QTimer(this);
+    m_writeSteps->setSingleShot(true);
+    m_writeSteps->setInterval(0);
+    connect(m_writeSteps, &QTimer::timeout, this, [this] { writeStep(false); });
     watchDocument();
+}
+
+void DocumentTextView::writeInSteps(std::shared_ptr<const RichDocument> document)
+{
+    finishWriting();
+    m_writing = std::move(document);
+    m_writer = std::make_unique<RichBridge::Writer>(this->document());
+    m_written = 0;
+    writeStep(false);
+}
+
+void DocumentTextView::finishWriting()
+{
+    if (!m_writer)
+        return;
+    m_writeSteps->stop();
+    writeStep(true);
+}
+
+void DocumentTextView::writeStep(bool all)
+{
+    if (!m_writer)
+        return;
+    QTextDocument* text = document();
+    // The layout of the part written so far goes first: laid out as it goes in, the next part would have it all
+    // laid out at once.
+    if (!all && m_written > 0 && layoutWaits()) {
+        m_writeSteps->start();
+        return;
+    }
+    const std::vector<RichBlock>& blocks = m_writing->blocks;
+    QElapsedTimer clock;
+    clock.start();
+    const auto write = [&] {
+        do {
+            const size_t next = all ? blocks.size() : std::min(blocks.size(), m_written + kParagraphsPerLook);
+            m_writer->write(blocks, m_written, next);
+            m_written = next;
+            // The first part holds some text, so that an editor with text never looks empty.
+        } while (m_written < blocks.size() && (clock.elapsed() < writeStepMilliseconds || text->isEmpty()));
+    };
+    // Nothing of the writing is a step to undo. Turning Qt's history off also forgets it, which a first text does
+    // anyway; every edit of the person's writes the rest first, so none is lost with it.
+    text->setUndoRedoEnabled(false);
+    if (all || m_written == 0) {
+        // Held back, the layout starts again afterwards from the top, in steps.
+        replaceWhole(write, true);
+    } else {
+        // Behind a complete layout, each paragraph is laid out as it goes in, which costs no more than the
+        // writing itself.
+        write();
+    }
+    if (m_written < blocks.size()) {
+        text->setUndoRedoEnabled(true);
+        m_writeSteps->start();
+        return;
+    }
+    m_writer->finish();
+    text->setUndoRedoEnabled(true);
+    // Whoever watches the text's changes sees the last part still being written.
+    m_writer.reset();
+    m_writing.reset();
+    Q_EMIT written();
 }
 
 void DocumentTextView::watchDocument()
@@ -241,7 +311,7 @@ void DocumentTextView::watchDocument()
 
 void DocumentTextView::noteEditWhilePending()
 {
-    if (layoutPending())
+    if (layoutWaits())
         m_editedWhilePending = true;
 }
 
@@ -255,6 +325,12 @@ void DocumentTextView::repairAfterEdit()
 }
 
 bool DocumentTextView::layoutPending() const
+{
+    // The part still to be written is laid out once it is in.
+    return writing() || layoutWaits();
+}
+
+bool DocumentTextView::layoutWaits() const
 {
     const QTextDocument* text = document();
     // A view never given a size has no layout to wait for.
@@ -281,7 +357,7 @@ QTextBlock DocumentTextView::firstUnlaidBlock() const
 
 void DocumentTextView::layOutRest()
 {
-    if (!layoutPending())
+    if (!layoutWaits())
         return;
     QTextDocument* text = document();
     const QTextBlock first = firstUnlaidBlock();
@@ -296,8 +372,9 @@ void DocumentTextView::layOutRest()
 
 void DocumentTextView::finishLayout()
 {
+    finishWriting();
     watchDocument();
-    if (!layoutPending())
+    if (!layoutWaits())
         return;
     scheduleLayout();
     QTextDocument* text = document();
@@ -307,7 +384,7 @@ void DocumentTextView::finishLayout()
 
 void DocumentTextView::scheduleLayout()
 {
-    if (layoutPending() && !m_layoutSteps->isActive())
+    if (layoutWaits() && !m_layoutSteps->isActive())
         m_layoutSteps->start();
 }
 
@@ -317,7 +394,7 @@ void DocumentTextView::layoutStep()
     QElapsedTimer clock;
     clock.start();
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    while (layoutPending()) {
+    while (layoutWaits()) {
         const QTextBlock first = firstUnlaidBlock();
         // Qt's layout goes on from where it stopped to its next resting point.
         layout->blockBoundingRect(first);
@@ -328,10 +405,13 @@ void DocumentTextView::layoutStep()
         if (clock.elapsed() >= kLayoutStepMilliseconds)
             break;
     }
-    if (layoutPending()) {
+    if (layoutWaits()) {
         m_layoutSteps->start();
         return;
     }
+    // The next part of the text starts the layout again; it is complete once the last part is laid out.
+    if (writing())
+        return;
     if (!isVisible())
         showVisibleReadingColors();
     Q_EMIT layoutCompleted();
@@ -393,7 +473,7 @@ void DocumentTextView::moveCaret(const QTextCursor& caret)
     QTextDocument* text = document();
     const QTextCursor old = textCursor();
     const QTextBlock left = text->findBlock(std::max(old.anchor(), old.position()));
-    if (!layoutPending() || left.layout()->lineCount() > 0) {
+    if (!layoutWaits() || left.layout()->lineCount() > 0) {
         setTextCursor(caret);
         return;
     }
@@ -426,6 +506,7 @@ bool DocumentTextView::applyPageMargins(QTextDocument* document)
 void DocumentTextView::replaceWithUndo(TextRange range, const QTextDocument& replacement,
                                        std::optional<TextRange> selection)
 {
+    finishWriting();
     QTextDocument* text = document();
     const int length = text->characterCount() - 1;
     if (range.start < 0 || range.length < 0 || range.start + range.length > length)
@@ -686,7 +767,7 @@ void DocumentTextView::showVisibleReadingColors()
         // A view not on screen takes every colour, unless its text still waits for the layout: each colour
         // handed over asks for the layout of its place, which would lay out all of a long text at once. It gets
         // them once it shows, or once the layout is complete.
-        if (!layoutPending())
+        if (!layoutWaits())
             visible = m_readingColors;
     } else {
         const int first = cursorForPosition(QPoint(0, 0)).position();
@@ -757,6 +838,7 @@ void DocumentTextView::removeAllUndoActions()
 
 void DocumentTextView::compact()
 {
+    finishWriting();
     QTextDocument* text = document();
     const TextRange selection = selectedRange();
     const std::unique_ptr<QTextDocument> current(text->clone());
@@ -771,6 +853,7 @@ void DocumentTextView::compact()
 
 void DocumentTextView::replaceContent(const QTextDocument& value)
 {
+    finishWriting();
     replaceWhole(
         [&] {
             QTextCursor cursor(document());
@@ -814,6 +897,7 @@ void DocumentTextView::lorvaneItalic()
 
 void DocumentTextView::toggleFontTrait(bool bold)
 {
+    finishWriting();
     if (isReadOnly())
         return;
     const QTextCursor cursor = textCursor();
@@ -849,6 +933,7 @@ void DocumentTextView::toggleFontTrait(bool bold)
 
 void DocumentTextView::lorvaneUnderline()
 {
+    finishWriting();
     if (isReadOnly())
         return;
     const QTextCursor cursor = textCursor();
@@ -875,6 +960,7 @@ void DocumentTextView::lorvaneUnderline()
 
 void DocumentTextView::paste()
 {
+    finishWriting();
     PersonsEdit edit(this);
     if (const auto text = Pasteboard::paste())
         insertNormalized(*text);
@@ -885,6 +971,7 @@ void DocumentTextView::undo()
 {
     if (isReadOnly())
         return;
+    finishWriting();
     m_pendingSelection.reset();
     QTextEdit::undo();
     applyPendingSelection();
@@ -894,6 +981,7 @@ void DocumentTextView::redo()
 {
     if (isReadOnly())
         return;
+    finishWriting();
     m_pendingSelection.reset();
     QTextEdit::redo();
     applyPendingSelection();
@@ -937,6 +1025,7 @@ bool DocumentTextView::canInsertFromMimeData(const QMimeData* source) const
 // through the document model, and HTML is sanitised before Qt reads it.
 void DocumentTextView::insertFromMimeData(const QMimeData* source)
 {
+    finishWriting();
     PersonsEdit edit(this);
     if (const auto text = Pasteboard::read(source))
         insertNormalized(*text);
@@ -970,6 +1059,7 @@ void DocumentTextView::dragMoveEvent(QDragMoveEvent* event)
 
 void DocumentTextView::dropEvent(QDropEvent* event)
 {
+    finishWriting();
     const QList<QUrl> files = fileUrls(event->mimeData());
     if (files.isEmpty()) {
         PersonsEdit edit(this);
@@ -1000,6 +1090,8 @@ bool DocumentTextView::event(QEvent* event)
 
 void DocumentTextView::keyPressEvent(QKeyEvent* event)
 {
+    // A key acts on the whole text: the end of the text is the end of all of it, and an edit is undone into it.
+    finishWriting();
     if (event == QKeySequence::Undo) {
         undo();
         return;
@@ -1041,6 +1133,7 @@ void DocumentTextView::keyPressEvent(QKeyEvent* event)
 
 void DocumentTextView::inputMethodEvent(QInputMethodEvent* event)
 {
+    finishWriting();
     PersonsEdit edit(this);
     QTextEdit::inputMethodEvent(event);
 }
@@ -1053,6 +1146,7 @@ void DocumentTextView::mouseReleaseEvent(QMouseEvent* event)
 
 void DocumentTextView::contextMenuEvent(QContextMenuEvent* event)
 {
+    finishWriting();
     std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
     // The standard entries talk to Qt's text control directly; ours restore selections and normalise pastes.
     for (QAction* action : menu->actions()) {

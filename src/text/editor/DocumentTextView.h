@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/RichBridge.h"
+
 #include <QList>
 #include <QPointer>
 #include <QTextBlock>
@@ -7,6 +9,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractTextDocumentLayout;
@@ -88,6 +91,18 @@ public:
     /// Lays out the rest of the text at once.
     void finishLayout();
 
+    /// Writes `document` into the view, which holds no text, in steps, one short turn of the event loop each: the
+    /// first part now, the rest in the turns after it. Whatever needs the whole text (an edit, the text read from
+    /// outside through `finishWriting`, a new text) has the rest written at once. The writing leaves nothing to undo.
+    void writeInSteps(std::shared_ptr<const RichDocument> document);
+    /// Whether part of a text given to `writeInSteps` is still to be written.
+    bool writing() const { return m_writer != nullptr; }
+    /// Writes the rest of the text at once.
+    void finishWriting();
+    /// The longest a step of the writing may take before the event loop gets its turn again; a step writes at
+    /// least one paragraph. Tests shorten it to have a text written in many steps on any machine.
+    static inline qint64 writeStepMilliseconds = 8;
+
     /// The view's host editor, so an editor that has given the view away ignores its changes.
     QObject* host() const { return m_host; }
     void setHost(QObject* host) { m_host = host; }
@@ -95,6 +110,8 @@ public:
 Q_SIGNALS:
     /// The whole text is laid out, after a time when part of it waited.
     void layoutCompleted();
+    /// The last part of a text given to `writeInSteps` is written.
+    void written();
 
 public Q_SLOTS:
     void lorvaneBold();
@@ -155,6 +172,8 @@ private:
     /// Lays out the part of the text a turn of the event loop can take, and asks for another turn while any is left.
     void layoutStep();
     void scheduleLayout();
+    /// Whether part of the text as it stands waits for its layout.
+    bool layoutWaits() const;
     /// The first paragraph without a layout; invalid when all have one.
     QTextBlock firstUnlaidBlock() const;
     /// Lays out the paragraphs an edit left without a layout: Qt's layout takes an edit made while it is still in
@@ -164,6 +183,14 @@ private:
     void moveCaret(const QTextCursor& caret);
     void noteEditWhilePending();
     void repairAfterEdit();
+
+    /// Writes the next part of the text being written; `all` writes the rest.
+    void writeStep(bool all);
+
+    std::shared_ptr<const RichDocument> m_writing;
+    std::unique_ptr<RichBridge::Writer> m_writer;
+    size_t m_written = 0;
+    QTimer* m_writeSteps = nullptr;
 
     QPointer<QTextDocument> m_watchedDocument;
     QPointer<QAbstractTextDocumentLayout> m_watchedLayout;

@@ -2,11 +2,13 @@
 
 #include "text/RichBridge.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QTextBlock>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 
@@ -29,6 +31,12 @@ public:
     WordTally(QTextDocument* text, Counter count, QObject* parent = nullptr);
     ~WordTally() override;
 
+    /// Until `settle`, the counts of `document` as it will stand in the text once it is written in: they are
+    /// counted at once, off the GUI thread, while the text is written in steps.
+    void countAhead(std::shared_ptr<const RichDocument> document);
+    /// Counts the text as it stands again.
+    void settle();
+
     qint64 words() const;
     qint64 characters() const;
     /// The text as `RichBridge::capture` takes it, made of the paragraphs' kept captures.
@@ -42,6 +50,9 @@ private:
     };
     using Captured = std::shared_ptr<const RichBridge::TextCapture::Block>;
     class BlockCounts;
+    /// The counts of one paragraph, from what the counting read of it; safe on any thread.
+    static Totals countsOf(const RichBridge::TextCapture::Block& captured, const Counter& count);
+    Totals totals() const;
     void countBlock(QTextBlock block);
     void contentsChange(int position, int removed, int added);
 
@@ -49,6 +60,8 @@ private:
     Counter m_count;
     // Shared with the paragraphs' records, which may outlive the tally inside the text.
     std::shared_ptr<Totals> m_totals;
+    /// The counts of the parts of a text counted ahead, while it is written.
+    std::vector<QFuture<Totals>> m_ahead;
 };
 
 } // namespace lorvane

@@ -289,7 +289,7 @@ void DocumentEditor::refresh()
 
 void DocumentEditor::inputDidChange()
 {
-    const qsizetype length = m_state.input().characterCount() - 1;
+    const qsizetype length = m_state.inputLength();
     m_placeholder->setVisible(DocumentEditorRules::placeholderShown(length));
     m_clear->setEnabled(DocumentEditorRules::clearEnabled(length, m_state.pending().has_value()));
     m_wordCount->setText(DocumentEditorRules::wordCountText(m_state.wordCount()));

@@ -761,6 +761,45 @@ private Q_SLOTS:
         }
     }
 
+    void countsAheadAreTheWrittenText_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("a long numbered list") << QStringLiteral("numbered");
+        QTest::newRow("lists of several depths between paragraphs") << QStringLiteral("nested");
+        QTest::newRow("nothing") << QStringLiteral("empty");
+    }
+
+    // The counts of a text counted ahead, off the GUI thread and in parts, are those of the text once written in:
+    // a list's numbers, counted as characters, run on across the parts.
+    void countsAheadAreTheWrittenText()
+    {
+        QFETCH(QString, shape);
+        std::vector<RichBlock> blocks;
+        for (int i = 0; shape != QLatin1String("empty") && i < 3000; ++i) {
+            RichBlock block({run(QStringLiteral("item %1 of the list").arg(i))});
+            const bool paragraph = shape == QLatin1String("nested") && i % 40 == 0;
+            if (!paragraph) {
+                block.type = QStringLiteral("li");
+                block.list = i % 3 == 0 ? QStringLiteral("ul") : QStringLiteral("ol");
+                if (shape == QLatin1String("nested"))
+                    block.depth = i % 5 == 0 ? 1 : 0;
+            }
+            blocks.push_back(block);
+        }
+        const RichDocument document(std::move(blocks));
+        for (const auto& count : {&WordCount::ravizezu, &WordCount::zezurezez}) {
+            const std::unique_ptr<QTextDocument> text = RichBridge::attributed(document);
+            const WordTally written(text.get(), count);
+            QTextDocument empty;
+            WordTally ahead(&empty, count);
+            ahead.countAhead(std::make_shared<const RichDocument>(document));
+            QCOMPARE(ahead.words(), written.words());
+            QCOMPARE(ahead.characters(), written.characters());
+            ahead.settle();
+            QCOMPARE(ahead.words(), 0);
+        }
+    }
+
     void firstValueArrivesWithoutUndo()
     {
         EditorHistory history;

@@ -1,12 +1,15 @@
 // A long text in the editor screen, while its layout is still being made in steps and once it is complete: what
 // the person sees at first, what reaches the whole text at once (finding, the end of the text, copying, the
-// counts, the saved text), a resize and edits in the middle of it, and the layout it ends in.
+// counts, the saved text), a resize and edits in the middle of it, and the layout it ends in. A tool's text shown
+// for the first time is also written into its editor in steps: whatever happens meanwhile sees the whole text.
 #include "views/editor/DocumentEditor.h"
 
 #include "core/Preferences.h"
 #include "core/document/WordCount.h"
 #include "session/state/AppState.h"
+#include "session/state/StateTexts.h"
 #include "session/storage/StoredWorkspace.h"
+#include "support/StateFixture.h"
 #include "support/StateRecords.h"
 #include "support/TestMain.h"
 #include "support/TestPlatform.h"
@@ -60,6 +63,32 @@ RichDocument longText(int paragraphs, const QString& tag = QStringLiteral("text"
 constexpr int kParagraphs = 1500;
 constexpr int kLayoutCeiling = 120000;
 
+/// Where two texts differ in their paragraphs, their formats or their formatted stretches; empty when they do not.
+QString difference(const QTextDocument& text, const QTextDocument& expected)
+{
+    if (text.blockCount() != expected.blockCount())
+        return QStringLiteral("%1 paragraphs against %2").arg(text.blockCount()).arg(expected.blockCount());
+    for (QTextBlock block = text.begin(), other = expected.begin(); block.isValid();
+         block = block.next(), other = other.next()) {
+        const QString where = QStringLiteral("paragraph %1: ").arg(block.blockNumber());
+        if (block.text() != other.text())
+            return where + block.text() + QStringLiteral(" against ") + other.text();
+        if (block.blockFormat() != other.blockFormat() || block.charFormat() != other.charFormat())
+            return where + QStringLiteral("its formats");
+        auto stretch = block.begin();
+        auto otherStretch = other.begin();
+        for (; !stretch.atEnd() && !otherStretch.atEnd(); ++stretch, ++otherStretch) {
+            const QTextFragment fragment = stretch.fragment();
+            const QTextFragment otherFragment = otherStretch.fragment();
+            if (fragment.text() != otherFragment.text() || fragment.charFormat() != otherFragment.charFormat())
+                return where + QStringLiteral("the stretch ") + fragment.text();
+        }
+        if (!stretch.atEnd() || !otherStretch.atEnd())
+            return where + QStringLiteral("its stretches");
+    }
+    return {};
+}
+
 /// Where each paragraph's lines stand: what the person sees of the layout.
 std::vector<QPointF> linePlaces(const QTextDocument& text)
 {
@@ -89,6 +118,9 @@ private Q_SLOTS:
     void wholeTextReachedAtOnce();
     void resizeWhileLaidOut();
     void editingWhileLaidOut();
+    void whileWritten_data();
+    void whileWritten();
+    void savedWhileWritten();
 
 private:
     /// Shows the editor screen with a short text, then puts the long one in as `how` says: set into the shown
@@ -107,6 +139,7 @@ private:
     bool caretShown() const;
 
     QTemporaryDir m_home;
+    std::unique_ptr<StateFixture> m_fixture;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<DocumentEditor> m_editor;
     RichDocument m_text;
@@ -116,12 +149,12 @@ void LongTextEditorTest::initTestCase()
 {
     QVERIFY(m_home.isValid());
     Preferences::useFile(m_home.filePath(QStringLiteral("preferences.ini")));
-    Platform::install(testPlatform());
     m_text = longText(kParagraphs);
 }
 
 void LongTextEditorTest::init()
 {
+    Platform::install(testPlatform());
     Preferences::setUiLanguage(QStringLiteral("en"));
     m_state = std::make_unique<AppState>(false, false);
     m_state->setAccount(accountOf(QStringLiteral("a1")));
@@ -131,6 +164,8 @@ void LongTextEditorTest::cleanup()
 {
     m_editor.reset();
     m_state.reset();
+    m_fixture.reset();
+    DocumentTextView::writeStepMilliseconds = 8;
 }
 
 void LongTextEditorTest::bringUp(const QString& how)
@@ -212,7 +247,7 @@ void LongTextEditorTest::opensAtItsStart()
     QFETCH(int, caret);
     bringUp(how);
     QVERIFY(view()->layoutPending());
-    QCOMPARE(RichBridge::document(*view()->document()), RichBridge::document(*RichBridge::attributed(m_text)));
+    QCOMPARE(RichBridge::document(m_state->input()), RichBridge::document(*RichBridge::attributed(m_text)));
     QCOMPARE(view()->textCursor().position(), caret);
     QCOMPARE(view()->textCursor().anchor(), caret);
     QCOMPARE(view()->verticalScrollBar()->value(), 0);
@@ -292,6 +327,97 @@ void LongTextEditorTest::editingWhileLaidOut()
     QCOMPARE(plain.size(), RichBridge::document(*RichBridge::attributed(m_text)).text().size() + 11);
     QCOMPARE(m_state->wordCount(), words(plain));
     checkCompleteLayout();
+}
+
+void LongTextEditorTest::whileWritten_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("left alone") << QStringLiteral("nothing");
+    QTest::newRow("typed into at its end") << QStringLiteral("type");
+    QTest::newRow("pasted into at its start") << QStringLiteral("paste");
+    QTest::newRow("switched away and back") << QStringLiteral("switch");
+    QTest::newRow("replaced") << QStringLiteral("replace");
+}
+
+// A tool's long text shown for the first time goes into its editor over several turns. Meanwhile its counts and its
+// length notice are the whole text's, and whatever the person does acts on the whole text: typing at its end, a
+// paste, switching away and back, a new text. The writing is no step to undo: an edit made meanwhile is undone into
+// the whole text, and no further.
+void LongTextEditorTest::whileWritten()
+{
+    QFETCH(QString, meanwhile);
+    DocumentTextView::writeStepMilliseconds = 0;
+    bringUp(QStringLiteral("switch"));
+    QVERIFY(view()->writing());
+    const RichDocument whole = RichBridge::document(*RichBridge::attributed(m_text));
+    const QString plain = whole.text();
+    QCOMPARE(m_state->wordCount(), words(plain));
+    QCOMPARE(m_state->lengthNotice(), std::optional<QString>(StateTexts::kTextTooLong));
+    QVERIFY(!m_state->editorHistory().canUndo());
+    // The writing is the one change the switch made: its parts run no change rule, which would drop a result shown.
+    QSignalSpy changes(m_state.get(), &AppState::inputChanged);
+
+    QString expected = plain;
+    view()->setFocus();
+    if (meanwhile == QLatin1String("type")) {
+        QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view(), QStringLiteral(" Last"));
+        expected += QStringLiteral(" Last");
+    } else if (meanwhile == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("Pasted "));
+        QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+        expected.prepend(QStringLiteral("Pasted "));
+    } else if (meanwhile == QLatin1String("switch")) {
+        m_state->choose(ToolMode::ravizezu);
+        QCOMPARE(RichBridge::document(m_state->input()).text(), longText(kParagraphs, QStringLiteral("other")).text());
+        m_state->choose(ToolMode::zezurezez);
+    } else if (meanwhile == QLatin1String("replace")) {
+        m_state->setInput(RichDocument::fromText(QStringLiteral("A new text.")));
+        expected = QStringLiteral("A new text.");
+    }
+    QCOMPARE(RichBridge::document(m_state->input()).text(), expected);
+    QCOMPARE(m_state->wordCount(), words(expected));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!view()->writing(), kLayoutCeiling);
+    QCOMPARE(RichBridge::document(*view()->document()).text(), expected);
+    QCOMPARE(m_state->wordCount(), words(expected));
+    if (meanwhile == QLatin1String("nothing") || meanwhile == QLatin1String("switch")) {
+        // The text the editor holds is the one it holds when written at once, formats and all.
+        QCOMPARE(RichBridge::document(*view()->document()), whole);
+        QCOMPARE(difference(*view()->document(), *RichBridge::attributed(m_text)), QString());
+        QCOMPARE(view()->textCursor().position(), 0);
+        QCOMPARE(view()->verticalScrollBar()->value(), 0);
+        QVERIFY(!m_state->editorHistory().canUndo());
+        if (meanwhile == QLatin1String("nothing"))
+            QCOMPARE(changes.count(), 0);
+    } else if (meanwhile != QLatin1String("replace")) {
+        QVERIFY(m_state->editorHistory().canUndo());
+        view()->undo();
+        QCOMPARE(RichBridge::document(*view()->document()), whole);
+        QVERIFY(!m_state->editorHistory().canUndo());
+    }
+    if (meanwhile != QLatin1String("replace"))
+        checkCompleteLayout();
+}
+
+// A save while the text is still being written saves the whole of it.
+void LongTextEditorTest::savedWhileWritten()
+{
+    m_state.reset();
+    m_fixture = std::make_unique<StateFixture>();
+    m_state = std::make_unique<AppState>(false, true, m_fixture->client.get());
+    m_state->setAccount(accountOf(QStringLiteral("a1")));
+    DocumentTextView::writeStepMilliseconds = 0;
+    bringUp(QStringLiteral("switch"));
+    QVERIFY(view()->writing());
+
+    m_state->workspace().write();
+    const std::optional<StoredWorkspace> saved =
+        m_state->workspace().read(QStringLiteral("a1"), QDateTime::currentDateTimeUtc());
+    QVERIFY(saved);
+    QCOMPARE(saved->documents.value(toRaw(ToolMode::zezurezez)), RichBridge::document(*RichBridge::attributed(m_text)));
+    QCOMPARE(saved->documents.value(toRaw(ToolMode::ravizezu)),
+             RichBridge::document(*RichBridge::attributed(longText(kParagraphs, QStringLiteral("other")))));
 }
 
 LORVANE_TEST_MAIN(LongTextEditorTest)
