@@ -2,6 +2,7 @@
 
 #include "views/Accessibility.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -46,6 +47,13 @@ FloatingPanel::FloatingPanel(QWidget* parent)
     // Mouse events are looked at on the window itself, before any widget of the hosted view sees them.
     winId();
     windowHandle()->installEventFilter(this);
+    // A window manager that refuses the request leaves the panel as it was: clicks must not activate it later.
+    m_keyboardGrant.setSingleShot(true);
+    m_keyboardGrant.setInterval(kKeyboardGrantMs);
+    connect(&m_keyboardGrant, &QTimer::timeout, this, [this] {
+        if (m_keyboard && !isActiveWindow())
+            releaseKeyboard();
+    });
 }
 
 FloatingPanel::~FloatingPanel() = default;
@@ -143,11 +151,7 @@ void FloatingPanel::takeKeyboard()
         focusFirstControl();
     else
         activateWindow();
-    // A window manager that refuses the request leaves the panel as it was: clicks must not activate it later.
-    QTimer::singleShot(kKeyboardGrantMs, this, [this] {
-        if (m_keyboard && !isActiveWindow())
-            releaseKeyboard();
-    });
+    m_keyboardGrant.start();
 }
 
 void FloatingPanel::focusFirstControl()
@@ -180,6 +184,7 @@ void FloatingPanel::releaseKeyboard()
     if (!m_keyboard)
         return;
     m_keyboard = false;
+    m_keyboardGrant.stop();
     acceptFocus(false);
     // The next request starts again at the first control.
     if (QWidget* focused = focusWidget())
@@ -193,6 +198,12 @@ void FloatingPanel::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && m_keyboard) {
         if (isActiveWindow()) {
             focusFirstControl();
+        } else if (m_keyboardGrant.isActive() && !QGuiApplication::focusWindow()) {
+            // Qt counts the panel active as soon as it asks the window manager for the focus, and takes that back
+            // when no focus arrived within a tenth of a second of a window of ours losing it (the closing tray
+            // menu). A busy window manager answers later: giving up the keyboard now would tell it the panel
+            // takes no focus, and the keys typed next would go nowhere. Until the grant time is over, only
+            // another window of the program taking the focus ends the panel's turn.
         } else {
             // Closing a menu can take the focus away for a moment and hand it straight back: only a loss that
             // lasts past the events already queued ends the panel's turn.

@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -65,7 +66,8 @@ public:
 
     /// The person asked for the panel from the keyboard: it becomes the active window with its first control
     /// focused, so that Tab and the arrow keys move between its controls and Space or Enter runs one. It
-    /// gives the focus up for good as soon as another window takes it: clicks never make it active.
+    /// gives the focus up for good as soon as another window takes it (while the window manager still has time to
+    /// answer the request, only a window of the program counts): clicks never make it active.
     void takeKeyboard();
     /// Whether the panel holds the keyboard after `takeKeyboard`.
     bool holdsKeyboard() const { return m_keyboard; }
@@ -109,6 +111,8 @@ private:
     /// Corrections in a row that did not stick; past a few, the window manager's placement is taken.
     int m_corrections = 0;
     bool m_keyboard = false;
+    /// Runs from a request from the keyboard until the window manager has had its time to grant it.
+    QTimer m_keyboardGrant;
 };
 
 } // namespace lorvane

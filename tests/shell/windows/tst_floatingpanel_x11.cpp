@@ -5,10 +5,13 @@
 #include "support/TestMain.h"
 #include "support/X11Fixtures.h"
 
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QWindow>
 #include <QtTest>
+
+#include <signal.h>
 
 using namespace lorvane;
 using namespace lorvane::test;
@@ -59,6 +62,7 @@ private Q_SLOTS:
     void dragMovesByExactlyThePointersMovement();
     void clickLeavesTheOtherApplicationActive();
     void keyboardRequestLendsTheFocusOnce();
+    void keyboardRequestOutlastsABusyWindowManager();
     void staysPutWhenItsContentChanges();
 };
 
@@ -147,6 +151,48 @@ void FloatingPanelX11Test::keyboardRequestLendsTheFocusOnce()
     QCOMPARE(xdotool({"getactivewindow"}), otherWindow);
     QVERIFY(!p.panel.isActiveWindow());
     QCOMPARE(other.state().value(QStringLiteral("text")).toString(), QStringLiteral("Text the user works on"));
+}
+
+// The request comes as the tray menu closes. Qt counts the panel active as soon as it asks for the focus, and
+// takes that back a tenth of a second after the menu let go of the keyboard when the window manager has not
+// answered yet, as a busy one does not: when the answer comes, the panel still takes the keyboard.
+void FloatingPanelX11Test::keyboardRequestOutlastsABusyWindowManager()
+{
+    const pid_t windowManager = pid_t(qEnvironmentVariableIntValue("LORVANE_WINDOW_MANAGER_PID"));
+    if (windowManager <= 0)
+        QSKIP("the session does not say which process its window manager is");
+
+    Panel p(QPoint(700, 300));
+    p.button->setFocusPolicy(Qt::TabFocus);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.panel));
+    QVERIFY(p.settled());
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Show"));
+    menu.popup(QPoint(300, 300));
+    // The menu holds the keyboard once the X server has told Qt so.
+    QTRY_VERIFY(menu.windowHandle() && QGuiApplication::focusWindow() == menu.windowHandle());
+
+    bool countedActive = false;
+    const QMetaObject::Connection watch =
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+                [&](QWindow* window) { countedActive = countedActive || window == p.panel.windowHandle(); });
+    ::kill(windowManager, SIGSTOP);
+    const auto resume = qScopeGuard([&] { ::kill(windowManager, SIGCONT); });
+    menu.hide();
+    p.panel.takeKeyboard();
+    QTRY_VERIFY_WITH_TIMEOUT(countedActive && !QGuiApplication::focusWindow(), LORVANE_AWAIT_MS);
+    disconnect(watch);
+    // What the loss left queued has run.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(p.panel.holdsKeyboard());
+
+    ::kill(windowManager, SIGCONT);
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool({"getwindowfocus"}), QString::number(p.panel.winId()), LORVANE_AWAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(p.panel.isActiveWindow() && p.button->hasFocus(), LORVANE_AWAIT_MS);
+    xdotool({"key", "space"});
+    QTRY_COMPARE(p.clicks, 1);
 }
 
 void FloatingPanelX11Test::staysPutWhenItsContentChanges()

@@ -121,6 +121,22 @@ QString focusedName()
     return focused ? focused->objectName() : QString();
 }
 
+/// Whether the X server sends typed keys to the window. Qt counts a window of ours active as soon as it asks the
+/// window manager for the focus, before the window manager has given it: a key sent then goes elsewhere.
+bool keysGoTo(const QWidget& window)
+{
+    return xdotool({"getwindowfocus"}) == QString::number(window.winId());
+}
+
+/// Whether the window manager is done with a window of ours that was hidden: it no longer manages it and the
+/// keys no longer go to it. A busy one hides it, and moves the focus away from it, well after the program did.
+bool windowManagerLetGo(const QWidget& window)
+{
+    const QString id = QString::number(window.winId());
+    return !runToEnd(QStringLiteral("xprop"), {"-id", id, "WM_STATE"}).contains("Normal") &&
+           xdotool({"getwindowfocus"}) != id;
+}
+
 /// What a screen reader says for the control, and where it stands in its window.
 QString spoken(QWidget* widget)
 {
@@ -138,20 +154,32 @@ class KeyboardX11Test : public QObject
     AppState& state() const { return m_program->delegate->state(); }
     FloatingPanel& panel() const { return *m_program->delegate->panel(); }
 
-    /// Presses keys as a person would, and waits until the focus has moved off the control that had it.
+    /// Presses keys as a person would, once the X server sends them to the window with the focused control, and
+    /// waits until the focus has moved off the control that had it.
     bool pressAndMove(const char* keys)
     {
         QWidget* before = QApplication::focusWidget();
+        if (!before || !QTest::qWaitFor([&] { return keysGoTo(*before->window()); }, LORVANE_AWAIT_MS))
+            return false;
         xdotool({"key", QString::fromLatin1(keys)});
         return QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, LORVANE_AWAIT_MS);
     }
 
-    /// Opens the tray menu at the screen's centre, as the tray host would.
+    /// Opens the tray menu at the screen's centre, as the tray host would, once the window manager is done with
+    /// the editor the test hid and Qt has taken in that no window of ours has the keys: Qt closes every open menu
+    /// when it learns that the program went inactive. The menu is ready for keys once the X server has told Qt
+    /// that it holds the keyboard.
     QMenu* openTrayMenu()
     {
+        if (!QTest::qWaitFor([&] { return !QGuiApplication::focusWindow() && windowManagerLetGo(*editorWindow()); },
+                             LORVANE_AWAIT_MS))
+            return nullptr;
         QMenu* menu = m_program->delegate->statusItem().menu();
         menu->popup(QGuiApplication::primaryScreen()->geometry().center());
-        return QTest::qWaitForWindowExposed(menu) ? menu : nullptr;
+        const bool ready = QTest::qWaitForWindowExposed(menu) &&
+                           QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == menu->windowHandle(); },
+                                           LORVANE_AWAIT_MS);
+        return ready ? menu : nullptr;
     }
 
     /// Brings the panel up by the tray menu worked by keys, and runs its control of that name by keys. Says
@@ -173,6 +201,8 @@ class KeyboardX11Test : public QObject
         }
         if (focusedName() != control)
             return QStringLiteral("Tab did not reach ") + control;
+        if (!QTest::qWaitFor([&] { return keysGoTo(panel()); }, LORVANE_AWAIT_MS))
+            return QStringLiteral("the keys no longer go to the panel");
         xdotool({"key", "Return"});
         return {};
     }
@@ -202,6 +232,8 @@ private Q_SLOTS:
         QVERIFY(m_program->launch());
         QVERIFY(QTest::qWaitForWindowExposed(&panel()));
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() && editorWindow()->isVisible(), LORVANE_AWAIT_MS);
+        // The window manager has shown the editor and given it the keys: what it does for the launch is over.
+        QTRY_VERIFY_WITH_TIMEOUT(keysGoTo(*editorWindow()), LORVANE_AWAIT_MS);
     }
 
     void cleanupTestCase() { m_program.reset(); }
@@ -216,9 +248,9 @@ private Q_SLOTS:
         QVERIFY(menu);
         const QPoint show = menu->mapToGlobal(menu->actionGeometry(menu->actions().constFirst()).center());
         xdotool({"mousemove", "--sync", QString::number(show.x()), QString::number(show.y())});
-        QTRY_COMPARE(menu->activeAction(), menu->actions().constFirst());
+        QTRY_COMPARE_WITH_TIMEOUT(menu->activeAction(), menu->actions().constFirst(), LORVANE_AWAIT_MS);
         xdotool({"click", "1"});
-        QTRY_VERIFY(!menu->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), LORVANE_AWAIT_MS);
         QVERIFY(!panel().holdsKeyboard());
         QVERIFY(!panel().isActiveWindow());
 
@@ -226,7 +258,7 @@ private Q_SLOTS:
         menu = openTrayMenu();
         QVERIFY(menu);
         xdotool({"key", "Down"});
-        QTRY_COMPARE(menu->activeAction(), menu->actions().constFirst());
+        QTRY_COMPARE_WITH_TIMEOUT(menu->activeAction(), menu->actions().constFirst(), LORVANE_AWAIT_MS);
         xdotool({"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(panel().isActiveWindow(), LORVANE_AWAIT_MS);
         QTRY_COMPARE(focusedName(), QStringLiteral("xmark.circle.fill"));
@@ -304,7 +336,7 @@ private Q_SLOTS:
         QVERIFY2(missed.isEmpty(), qPrintable(missed));
         QWidget* opened = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((opened = m_program->delegate->presentation().window(window)) && opened->isVisible() &&
-                                     opened->isActiveWindow(),
+                                     opened->isActiveWindow() && keysGoTo(*opened),
                                  LORVANE_AWAIT_MS);
         xdotool({"key", keys});
         QTRY_VERIFY_WITH_TIMEOUT(!opened->isVisible(), LORVANE_AWAIT_MS);
